@@ -1,0 +1,1 @@
+"""The grading library that book graders import as ``fenn.grade``."""

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the page, the sample book and the native programs into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+(cd web && npm run build --silent)
+mkdir -p build
+node tools/pack-fenn.mjs samples/first-steps build/first-steps.fenn
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
