@@ -15,7 +15,7 @@ import xml.etree.ElementTree as ET
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-BUILD = ROOT / "build"
+BUILD = Path(os.environ.get("FENN_BUILD_DIR", ROOT / "build")).resolve()
 RESULTS = ROOT / "test-results"
 JOBS = str(os.cpu_count() or 2)
 
