@@ -11,7 +11,7 @@ apt_packages=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev libicu-dev
   xvfb xauth dbus-x11 zip unzip minisign
-  python3 python3-pytest
+  python3 python3-pytest units
   shared-mime-info desktop-file-utils
 )
 
