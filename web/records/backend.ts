@@ -1,0 +1,56 @@
+import type {
+  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
+  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+} from './types';
+
+/** Every record of a profile, each table in its listing order. */
+export interface ProfileDump {
+  books: BookRecord[];
+  attempts: AttemptRecord[];
+  shown: ShownRecord[];
+  hints: HintRecord[];
+  predictions: PredictionRecord[];
+  concepts: ConceptRecord[];
+  gates: GateRecord[];
+  working: WorkingRecord[];
+  scratch: ScratchRecord[];
+  marks: MarkRecord[];
+}
+
+/** The operations both backends offer; the store calls one per operation. */
+export interface Backend {
+  putBook(book: BookRecord): Promise<void>;
+  getBook(bookId: string): Promise<BookRecord | undefined>;
+  listBooks(): Promise<BookRecord[]>;
+  insertAttempt(attempt: AttemptRecord): Promise<number>;
+  listAttempts(bookId: string, exerciseId?: string): Promise<AttemptRecord[]>;
+  insertShown(shown: ShownRecord): Promise<void>;
+  listShown(bookId: string, exerciseId?: string): Promise<ShownRecord[]>;
+  insertHint(hint: HintRecord): Promise<void>;
+  listHints(bookId: string, exerciseId?: string): Promise<HintRecord[]>;
+  insertPrediction(prediction: PredictionRecord): Promise<number>;
+  listPredictions(bookId: string, exploreId?: string): Promise<PredictionRecord[]>;
+  putConcept(concept: ConceptRecord): Promise<void>;
+  getConcept(bookId: string, conceptId: string): Promise<ConceptRecord | undefined>;
+  listConcepts(bookId: string): Promise<ConceptRecord[]>;
+  listDueConcepts(now: number, bookId?: string): Promise<ConceptRecord[]>;
+  insertGateIfAbsent(gate: GateRecord): Promise<boolean>;
+  listGates(bookId: string): Promise<GateRecord[]>;
+  getWorking(bookId: string, exerciseId: string, variant: number): Promise<WorkingRecord | undefined>;
+  putWorking(working: WorkingRecord): Promise<void>;
+  deleteWorking(bookId: string, exerciseId: string, variant: number): Promise<void>;
+  getScratch(bookId: string, exerciseId: string, variant: number): Promise<ScratchRecord | undefined>;
+  putScratch(scratch: ScratchRecord): Promise<void>;
+  deleteScratch(bookId: string, exerciseId: string, variant: number): Promise<void>;
+  insertMark(mark: MarkRecord): Promise<number>;
+  listMarks(bookId: string): Promise<MarkRecord[]>;
+  replaceMark(mark: MarkRecord): Promise<boolean>;
+  deleteMark(bookId: string, id: number): Promise<boolean>;
+  maxTimestamp(): Promise<number | undefined>;
+  dump(): Promise<ProfileDump>;
+  isEmpty(): Promise<boolean>;
+  clear(): Promise<void>;
+  begin(depth: number): Promise<void>;
+  commit(depth: number): Promise<void>;
+  rollback(depth: number): Promise<void>;
+}

@@ -1,0 +1,39 @@
+/** Failure codes of the learner store; every failure the store reports carries one. */
+export type StoreErrorCode =
+  | 'invalid-record'
+  | 'invalid-profile'
+  | 'unsupported-profile'
+  | 'corrupt-data'
+  | 'schema-too-new'
+  | 'migration-failed'
+  | 'transaction-closed'
+  | 'profile-not-empty';
+
+/** The most issues an error carries; messages show only the first few. */
+export const MAX_ISSUES = 200;
+export const MESSAGE_ISSUES = 10;
+
+export class StoreError extends Error {
+  readonly code: StoreErrorCode;
+  readonly issues: readonly string[];
+
+  constructor(code: StoreErrorCode, message: string, issues: readonly string[] = []) {
+    super(message);
+    this.name = 'StoreError';
+    this.code = code;
+    this.issues = Object.freeze(issues.slice(0, MAX_ISSUES));
+  }
+}
+
+export function isStoreError(error: unknown, code?: StoreErrorCode): error is StoreError {
+  return error instanceof StoreError && (code === undefined || error.code === code);
+}
+
+/** The message of an error or a text, trimmed, without trailing dots and blanks. */
+export function errorText(error: unknown): string {
+  let text: string;
+  if (typeof error === 'string') text = error;
+  else if (error instanceof Error) text = error.message;
+  else return '';
+  return text.trim().replace(/[.\s]+$/u, '');
+}

@@ -1,0 +1,181 @@
+import type { Backend, ProfileDump } from './backend';
+import { compareCodePoints } from './canonical';
+import type {
+  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
+  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+} from './types';
+
+interface Tables {
+  books: Map<string, BookRecord>;
+  concepts: Map<string, ConceptRecord>;
+  gates: Map<string, GateRecord>;
+  working: Map<string, WorkingRecord>;
+  scratch: Map<string, ScratchRecord>;
+  attempts: AttemptRecord[];
+  predictions: PredictionRecord[];
+  marks: MarkRecord[];
+  shown: ShownRecord[];
+  hints: HintRecord[];
+}
+
+function emptyTables(): Tables {
+  return {
+    books: new Map(), concepts: new Map(), gates: new Map(), working: new Map(), scratch: new Map(),
+    attempts: [], predictions: [], marks: [], shown: [], hints: [],
+  };
+}
+
+const copy = <T>(value: T): T => structuredClone(value);
+
+function copyTables(t: Tables): Tables {
+  return copy(t);
+}
+
+const key = (...parts: (string | number)[]): string => JSON.stringify(parts);
+
+function byKeys<T>(...getters: ((r: T) => string | number)[]): (a: T, b: T) => number {
+  return (a, b) => {
+    for (const get of getters) {
+      const x = get(a);
+      const y = get(b);
+      const c = typeof x === 'number' && typeof y === 'number' ? x - y : compareCodePoints(String(x), String(y));
+      if (c !== 0) return c;
+    }
+    return 0;
+  };
+}
+
+function insertWithId<T extends { id?: number }>(list: T[], record: T): number {
+  const id = record.id ?? (list.length > 0 ? (list[list.length - 1].id as number) + 1 : 1);
+  if (list.some((r) => r.id === id)) throw new Error(`UNIQUE constraint failed: id ${id}`);
+  list.push({ ...copy(record), id });
+  list.sort((a, b) => (a.id as number) - (b.id as number));
+  return id;
+}
+
+/** Keeps a profile in process memory, with the same orders as the SQL backend. */
+export class MemoryBackend implements Backend {
+  private t: Tables = emptyTables();
+  private snapshots: Tables[] = [];
+
+  async putBook(book: BookRecord) { this.t.books.set(book.bookId, copy(book)); }
+  async getBook(bookId: string) { const b = this.t.books.get(bookId); return b && copy(b); }
+  async listBooks() { return copy([...this.t.books.values()].sort(byKeys((b) => b.bookId))); }
+
+  async insertAttempt(a: AttemptRecord) { return insertWithId(this.t.attempts, a); }
+  async listAttempts(bookId: string, exerciseId?: string) {
+    return copy(this.t.attempts.filter((a) => a.bookId === bookId && (exerciseId === undefined || a.exerciseId === exerciseId)));
+  }
+
+  async insertShown(s: ShownRecord) { this.t.shown.push(copy(s)); }
+  async listShown(bookId: string, exerciseId?: string) {
+    return copy(this.t.shown.filter((s) => s.bookId === bookId && (exerciseId === undefined || s.exerciseId === exerciseId)));
+  }
+
+  async insertHint(h: HintRecord) { this.t.hints.push(copy(h)); }
+  async listHints(bookId: string, exerciseId?: string) {
+    return copy(this.t.hints.filter((h) => h.bookId === bookId && (exerciseId === undefined || h.exerciseId === exerciseId)));
+  }
+
+  async insertPrediction(p: PredictionRecord) { return insertWithId(this.t.predictions, p); }
+  async listPredictions(bookId: string, exploreId?: string) {
+    return copy(this.t.predictions.filter((p) => p.bookId === bookId && (exploreId === undefined || p.exploreId === exploreId)));
+  }
+
+  async putConcept(c: ConceptRecord) { this.t.concepts.set(key(c.bookId, c.conceptId), copy(c)); }
+  async getConcept(bookId: string, conceptId: string) {
+    const c = this.t.concepts.get(key(bookId, conceptId));
+    return c && copy(c);
+  }
+  async listConcepts(bookId: string) {
+    return copy([...this.t.concepts.values()].filter((c) => c.bookId === bookId).sort(byKeys((c) => c.conceptId)));
+  }
+  async listDueConcepts(now: number, bookId?: string) {
+    return copy([...this.t.concepts.values()]
+      .filter((c) => c.dueAt !== undefined && c.dueAt <= now && (bookId === undefined || c.bookId === bookId))
+      .sort(byKeys((c) => c.dueAt as number, (c) => c.bookId, (c) => c.conceptId)));
+  }
+
+  async insertGateIfAbsent(g: GateRecord) {
+    const k = key(g.bookId, g.gateId);
+    if (this.t.gates.has(k)) return false;
+    this.t.gates.set(k, copy(g));
+    return true;
+  }
+  async listGates(bookId: string) {
+    return copy([...this.t.gates.values()].filter((g) => g.bookId === bookId).sort(byKeys((g) => g.passedAt, (g) => g.gateId)));
+  }
+
+  async getWorking(bookId: string, exerciseId: string, variant: number) {
+    const w = this.t.working.get(key(bookId, exerciseId, variant));
+    return w && copy(w);
+  }
+  async putWorking(w: WorkingRecord) { this.t.working.set(key(w.bookId, w.exerciseId, w.variant), copy(w)); }
+  async deleteWorking(bookId: string, exerciseId: string, variant: number) { this.t.working.delete(key(bookId, exerciseId, variant)); }
+
+  async getScratch(bookId: string, exerciseId: string, variant: number) {
+    const s = this.t.scratch.get(key(bookId, exerciseId, variant));
+    return s && copy(s);
+  }
+  async putScratch(s: ScratchRecord) { this.t.scratch.set(key(s.bookId, s.exerciseId, s.variant), copy(s)); }
+  async deleteScratch(bookId: string, exerciseId: string, variant: number) { this.t.scratch.delete(key(bookId, exerciseId, variant)); }
+
+  async insertMark(m: MarkRecord) { return insertWithId(this.t.marks, m); }
+  async listMarks(bookId: string) { return copy(this.t.marks.filter((m) => m.bookId === bookId)); }
+  async replaceMark(m: MarkRecord) {
+    const i = this.t.marks.findIndex((x) => x.id === m.id && x.bookId === m.bookId);
+    if (i < 0) return false;
+    this.t.marks[i] = copy(m);
+    return true;
+  }
+  async deleteMark(bookId: string, id: number) {
+    const i = this.t.marks.findIndex((x) => x.id === id && x.bookId === bookId);
+    if (i < 0) return false;
+    this.t.marks.splice(i, 1);
+    return true;
+  }
+
+  async maxTimestamp() {
+    let max: number | undefined;
+    for (const list of [this.t.attempts, this.t.shown, this.t.hints, this.t.predictions] as { ts: number }[][]) {
+      for (const r of list) if (max === undefined || r.ts > max) max = r.ts;
+    }
+    return max;
+  }
+
+  async dump(): Promise<ProfileDump> {
+    const t = this.t;
+    const all = <T>(m: Map<string, T>) => [...m.values()];
+    return copy({
+      books: all(t.books).sort(byKeys((b) => b.bookId)),
+      attempts: t.attempts,
+      shown: t.shown,
+      hints: t.hints,
+      predictions: t.predictions,
+      concepts: all(t.concepts).sort(byKeys((c) => c.bookId, (c) => c.conceptId)),
+      gates: all(t.gates).sort(byKeys((g) => g.bookId, (g) => g.passedAt, (g) => g.gateId)),
+      working: all(t.working).sort(byKeys((w) => w.bookId, (w) => w.exerciseId, (w) => w.variant)),
+      scratch: all(t.scratch).sort(byKeys((s) => s.bookId, (s) => s.exerciseId, (s) => s.variant)),
+      marks: t.marks,
+    });
+  }
+
+  async isEmpty() {
+    const t = this.t;
+    return t.books.size + t.concepts.size + t.gates.size + t.working.size + t.scratch.size
+      + t.attempts.length + t.predictions.length + t.marks.length + t.shown.length + t.hints.length === 0;
+  }
+
+  async clear() { this.t = emptyTables(); }
+
+  async begin(depth: number) {
+    if (this.snapshots.length > depth - 1) this.snapshots.length = Math.max(0, depth - 1);
+    this.snapshots.push(copyTables(this.t));
+  }
+  async commit(depth: number) { this.snapshots.length = Math.max(0, Math.min(this.snapshots.length, depth - 1)); }
+  async rollback(depth: number) {
+    const snap = this.snapshots[depth - 1];
+    if (snap) this.t = snap;
+    this.snapshots.length = Math.max(0, Math.min(this.snapshots.length, depth - 1));
+  }
+}

@@ -1,0 +1,274 @@
+import type { SqlDriver } from './driver';
+import { StoreError } from './errors';
+import type {
+  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
+  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+} from './types';
+
+export interface Migration {
+  version: number;
+  statements: readonly string[];
+}
+
+export const META_TABLE = 'CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)';
+
+export const MIGRATIONS: readonly Migration[] = Object.freeze([
+  {
+    version: 1,
+    statements: [
+      'CREATE TABLE books (book_id TEXT PRIMARY KEY, version TEXT NOT NULL, runtime_profile TEXT, installed_at INTEGER NOT NULL)',
+      'CREATE TABLE attempts (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, '
+        + 'variant INTEGER NOT NULL, ts INTEGER NOT NULL, status TEXT NOT NULL, parts TEXT NOT NULL, '
+        + 'hints_used INTEGER NOT NULL DEFAULT 0, revealed INTEGER NOT NULL DEFAULT 0, '
+        + 'review INTEGER NOT NULL DEFAULT 0, duration_ms INTEGER, submission TEXT)',
+      'CREATE TABLE shown (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, ts INTEGER NOT NULL)',
+      'CREATE TABLE predictions (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, explore_id TEXT NOT NULL, '
+        + 'ts INTEGER NOT NULL, answer TEXT NOT NULL, correct INTEGER)',
+      'CREATE TABLE concepts (book_id TEXT NOT NULL, concept_id TEXT NOT NULL, state TEXT NOT NULL, card TEXT, '
+        + 'due_at INTEGER, PRIMARY KEY (book_id, concept_id))',
+      'CREATE TABLE gates (book_id TEXT NOT NULL, gate_id TEXT NOT NULL, passed_at INTEGER NOT NULL, '
+        + 'PRIMARY KEY (book_id, gate_id))',
+      'CREATE INDEX attempts_by_exercise ON attempts (book_id, exercise_id)',
+      'CREATE INDEX shown_by_exercise ON shown (book_id, exercise_id)',
+      'CREATE INDEX predictions_by_explore ON predictions (book_id, explore_id)',
+      'CREATE INDEX concepts_by_due ON concepts (book_id, due_at)',
+    ],
+  },
+  {
+    version: 2,
+    statements: [
+      'CREATE TABLE hints (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, '
+        + 'ts INTEGER NOT NULL, hint INTEGER NOT NULL, mistake TEXT, requested INTEGER NOT NULL)',
+      'CREATE INDEX hints_by_exercise ON hints (book_id, exercise_id)',
+    ],
+  },
+  {
+    version: 3,
+    statements: [
+      'CREATE TABLE working (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, '
+        + 'lines TEXT NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (book_id, exercise_id, variant))',
+      'CREATE TABLE scratch (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, '
+        + 'strokes TEXT NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (book_id, exercise_id, variant))',
+      'CREATE TABLE marks (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, chapter TEXT NOT NULL, kind TEXT NOT NULL, '
+        + 'anchor TEXT NOT NULL, note TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, resolved_at INTEGER)',
+      'CREATE INDEX marks_by_book ON marks (book_id)',
+    ],
+  },
+]);
+
+/** The ten record tables, in schema order. */
+export const RECORD_TABLES = Object.freeze([
+  'books', 'attempts', 'shown', 'predictions', 'concepts', 'gates', 'hints', 'working', 'scratch', 'marks',
+] as const);
+
+export const SCHEMA_VERSION = MIGRATIONS[MIGRATIONS.length - 1].version;
+
+function messageOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** Brings a database's schema up to date, one savepoint per migration. */
+export async function migrate(
+  driver: Pick<SqlDriver, 'exec' | 'run' | 'all'>,
+  migrations: readonly Migration[] = MIGRATIONS,
+): Promise<{ from: number; to: number }> {
+  await driver.exec(META_TABLE);
+  const rows = await driver.all('SELECT value FROM meta WHERE key = ?', ['schema_version']);
+  let current = 0;
+  if (rows.length > 0) {
+    const raw = rows[0].value;
+    const n = typeof raw === 'string' && raw.trim() !== '' ? Number(raw) : typeof raw === 'number' ? raw : NaN;
+    if (!Number.isInteger(n) || n < 0 || n > Number.MAX_SAFE_INTEGER) {
+      throw new StoreError('corrupt-data', `meta.schema_version is ${JSON.stringify(raw)}; expected an integer`);
+    }
+    current = n;
+  }
+  const highest = migrations.length > 0 ? migrations[migrations.length - 1].version : 0;
+  if (current > highest) {
+    throw new StoreError('schema-too-new',
+      `This learner profile was saved by a newer Fennwold (database schema ${current}); this version knows schema ${highest}. Update Fennwold to open it.`);
+  }
+  const from = current;
+  for (const migration of migrations) {
+    if (migration.version <= current) continue;
+    await driver.exec('SAVEPOINT fenn_migrate');
+    try {
+      for (const statement of migration.statements) await driver.exec(statement);
+      await driver.run(
+        'INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value',
+        ['schema_version', String(migration.version)],
+      );
+      await driver.exec('RELEASE fenn_migrate');
+    } catch (error) {
+      try {
+        await driver.exec('ROLLBACK TO fenn_migrate; RELEASE fenn_migrate');
+      } catch {
+        // The rollback's own failure adds nothing the caller can act on.
+      }
+      throw new StoreError('migration-failed',
+        `Migration to schema ${migration.version} failed and was rolled back: ${messageOf(error)}`);
+    }
+    current = migration.version;
+  }
+  return { from, to: current };
+}
+
+// ---- Reading rows back -------------------------------------------------------------
+
+type Row = Record<string, unknown>;
+
+function rawText(value: unknown): string {
+  if (typeof value === 'string') return value;
+  if (typeof value === 'bigint') return value.toString();
+  if (value instanceof Uint8Array) return `a blob of ${value.length} bytes`;
+  if (value === undefined) return 'nothing';
+  return String(value);
+}
+
+function corrupt(table: string, column: string, value: unknown, expected: string): never {
+  throw new StoreError('corrupt-data', `${table}.${column} holds ${rawText(value)}; expected ${expected}`);
+}
+
+function toInteger(value: unknown): number | undefined {
+  if (typeof value === 'bigint') {
+    if (value > BigInt(Number.MAX_SAFE_INTEGER) || value < -BigInt(Number.MAX_SAFE_INTEGER)) return undefined;
+    return Number(value);
+  }
+  if (typeof value === 'number' && Number.isInteger(value) && Math.abs(value) <= Number.MAX_SAFE_INTEGER) return value;
+  return undefined;
+}
+
+/** Column readers: each fails the whole row with `corrupt-data` naming the column. */
+class RowReader {
+  constructor(readonly table: string, readonly row: Row) {}
+
+  text(column: string): string {
+    const v = this.row[column];
+    if (typeof v !== 'string') corrupt(this.table, column, v, 'text');
+    return v;
+  }
+
+  optText(column: string): string | undefined {
+    const v = this.row[column];
+    return v === null || v === undefined ? undefined : this.text(column);
+  }
+
+  integer(column: string): number {
+    const v = toInteger(this.row[column]);
+    if (v === undefined) corrupt(this.table, column, this.row[column], 'an integer');
+    return v;
+  }
+
+  optInteger(column: string): number | undefined {
+    const v = this.row[column];
+    return v === null || v === undefined ? undefined : this.integer(column);
+  }
+
+  boolean(column: string): boolean {
+    const v = toInteger(this.row[column]);
+    if (v !== 0 && v !== 1) corrupt(this.table, column, this.row[column], '0 or 1');
+    return v === 1;
+  }
+
+  optBoolean(column: string): boolean | undefined {
+    const v = this.row[column];
+    return v === null || v === undefined ? undefined : this.boolean(column);
+  }
+
+  json(column: string): unknown {
+    const text = this.text(column);
+    try {
+      return JSON.parse(text);
+    } catch {
+      return corrupt(this.table, column, text, 'JSON text');
+    }
+  }
+
+  optJson(column: string): unknown {
+    const v = this.row[column];
+    return v === null || v === undefined ? undefined : this.json(column);
+  }
+}
+
+function compact<T extends object>(record: T): T {
+  for (const key of Object.keys(record)) {
+    if ((record as Row)[key] === undefined) delete (record as Row)[key];
+  }
+  return record;
+}
+
+export const readRow = {
+  books(row: Row): BookRecord {
+    const r = new RowReader('books', row);
+    return compact({
+      bookId: r.text('book_id'), version: r.text('version'), installedAt: r.integer('installed_at'),
+      runtimeProfile: r.optText('runtime_profile'),
+    });
+  },
+  attempts(row: Row): AttemptRecord {
+    const r = new RowReader('attempts', row);
+    return compact({
+      id: r.integer('id'), bookId: r.text('book_id'), exerciseId: r.text('exercise_id'),
+      variant: r.integer('variant'), ts: r.integer('ts'), status: r.text('status') as AttemptRecord['status'],
+      parts: r.json('parts') as AttemptRecord['parts'], hintsUsed: r.integer('hints_used'),
+      revealed: r.boolean('revealed'), review: r.boolean('review'), durationMs: r.optInteger('duration_ms'),
+      submission: r.optJson('submission'),
+    });
+  },
+  shown(row: Row): ShownRecord {
+    const r = new RowReader('shown', row);
+    return { bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'), ts: r.integer('ts') };
+  },
+  hints(row: Row): HintRecord {
+    const r = new RowReader('hints', row);
+    return compact({
+      bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'), ts: r.integer('ts'),
+      hint: r.integer('hint'), requested: r.boolean('requested'), mistake: r.optText('mistake'),
+    });
+  },
+  predictions(row: Row): PredictionRecord {
+    const r = new RowReader('predictions', row);
+    return compact({
+      id: r.integer('id'), bookId: r.text('book_id'), exploreId: r.text('explore_id'), ts: r.integer('ts'),
+      answer: r.json('answer'), correct: r.optBoolean('correct'),
+    });
+  },
+  concepts(row: Row): ConceptRecord {
+    const r = new RowReader('concepts', row);
+    return compact({
+      bookId: r.text('book_id'), conceptId: r.text('concept_id'), state: r.text('state') as ConceptRecord['state'],
+      card: r.optJson('card'), dueAt: r.optInteger('due_at'),
+    });
+  },
+  gates(row: Row): GateRecord {
+    const r = new RowReader('gates', row);
+    return { bookId: r.text('book_id'), gateId: r.text('gate_id'), passedAt: r.integer('passed_at') };
+  },
+  working(row: Row): WorkingRecord {
+    const r = new RowReader('working', row);
+    return {
+      bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'),
+      lines: r.json('lines') as string[], updatedAt: r.integer('updated_at'),
+    };
+  },
+  scratch(row: Row): ScratchRecord {
+    const r = new RowReader('scratch', row);
+    return {
+      bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'),
+      strokes: r.json('strokes') as ScratchRecord['strokes'], updatedAt: r.integer('updated_at'),
+    };
+  },
+  marks(row: Row): MarkRecord {
+    const r = new RowReader('marks', row);
+    return compact({
+      id: r.integer('id'), bookId: r.text('book_id'), chapter: r.text('chapter'), kind: r.text('kind') as MarkRecord['kind'],
+      anchor: r.json('anchor') as MarkRecord['anchor'], createdAt: r.integer('created_at'), updatedAt: r.integer('updated_at'),
+      note: r.optText('note'), resolvedAt: r.optInteger('resolved_at'),
+    });
+  },
+  /** The latest stamp over the four stamped tables. */
+  maxTimestamp(value: unknown): number | undefined {
+    const r = new RowReader('attempts, shown, hints, predictions', { ts: value });
+    return r.optInteger('ts');
+  },
+};

@@ -1,0 +1,224 @@
+import type { Backend, ProfileDump } from './backend';
+import { canonicalJson } from './canonical';
+import type { SqlDriver } from './driver';
+import { readRow } from './schema';
+import type {
+  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
+  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+} from './types';
+
+const bool = (v: boolean): number => (v ? 1 : 0);
+const opt = <T>(v: T | undefined): T | null => (v === undefined ? null : v);
+const optJson = (v: unknown, label: string): string | null => (v === undefined ? null : canonicalJson(v, label));
+
+/** Adds an equality condition only for the filters that were given. */
+function where(base: [string, unknown][], optional: [string, unknown | undefined][]): { sql: string; params: unknown[] } {
+  const terms = [...base, ...optional.filter(([, v]) => v !== undefined)];
+  return { sql: terms.map(([c]) => `${c} = ?`).join(' AND '), params: terms.map(([, v]) => v) };
+}
+
+/** Keeps a profile in a SQLite database reached through a driver. */
+export class SqlBackend implements Backend {
+  constructor(private readonly db: SqlDriver) {}
+
+  private async list<T>(reader: (row: Record<string, unknown>) => T, sql: string, params: unknown[] = []): Promise<T[]> {
+    const rows = await this.db.all(sql, params);
+    return rows.map(reader);
+  }
+
+  async putBook(b: BookRecord) {
+    await this.db.run(
+      'INSERT INTO books (book_id, version, runtime_profile, installed_at) VALUES (?, ?, ?, ?) '
+      + 'ON CONFLICT (book_id) DO UPDATE SET version = excluded.version, runtime_profile = excluded.runtime_profile, '
+      + 'installed_at = excluded.installed_at',
+      [b.bookId, b.version, opt(b.runtimeProfile), b.installedAt],
+    );
+  }
+  async getBook(bookId: string) {
+    return (await this.list(readRow.books, 'SELECT * FROM books WHERE book_id = ?', [bookId]))[0];
+  }
+  listBooks() { return this.list(readRow.books, 'SELECT * FROM books ORDER BY book_id'); }
+
+  async insertAttempt(a: AttemptRecord) {
+    const { lastInsertRowid } = await this.db.run(
+      'INSERT INTO attempts (id, book_id, exercise_id, variant, ts, status, parts, hints_used, revealed, review, '
+      + 'duration_ms, submission) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
+      [opt(a.id), a.bookId, a.exerciseId, a.variant, a.ts, a.status, canonicalJson(a.parts, 'attempt.parts'),
+        a.hintsUsed, bool(a.revealed), bool(a.review), opt(a.durationMs), optJson(a.submission, 'attempt.submission')],
+    );
+    return a.id ?? lastInsertRowid;
+  }
+  listAttempts(bookId: string, exerciseId?: string) {
+    const w = where([['book_id', bookId]], [['exercise_id', exerciseId]]);
+    return this.list(readRow.attempts, `SELECT * FROM attempts WHERE ${w.sql} ORDER BY id`, w.params);
+  }
+
+  async insertShown(s: ShownRecord) {
+    await this.db.run('INSERT INTO shown (book_id, exercise_id, variant, ts) VALUES (?, ?, ?, ?)',
+      [s.bookId, s.exerciseId, s.variant, s.ts]);
+  }
+  listShown(bookId: string, exerciseId?: string) {
+    const w = where([['book_id', bookId]], [['exercise_id', exerciseId]]);
+    return this.list(readRow.shown, `SELECT * FROM shown WHERE ${w.sql} ORDER BY rowid`, w.params);
+  }
+
+  async insertHint(h: HintRecord) {
+    await this.db.run(
+      'INSERT INTO hints (book_id, exercise_id, variant, ts, hint, mistake, requested) VALUES (?, ?, ?, ?, ?, ?, ?)',
+      [h.bookId, h.exerciseId, h.variant, h.ts, h.hint, opt(h.mistake), bool(h.requested)],
+    );
+  }
+  listHints(bookId: string, exerciseId?: string) {
+    const w = where([['book_id', bookId]], [['exercise_id', exerciseId]]);
+    return this.list(readRow.hints, `SELECT * FROM hints WHERE ${w.sql} ORDER BY rowid`, w.params);
+  }
+
+  async insertPrediction(p: PredictionRecord) {
+    const { lastInsertRowid } = await this.db.run(
+      'INSERT INTO predictions (id, book_id, explore_id, ts, answer, correct) VALUES (?, ?, ?, ?, ?, ?)',
+      [opt(p.id), p.bookId, p.exploreId, p.ts, canonicalJson(p.answer, 'prediction.answer'),
+        p.correct === undefined ? null : bool(p.correct)],
+    );
+    return p.id ?? lastInsertRowid;
+  }
+  listPredictions(bookId: string, exploreId?: string) {
+    const w = where([['book_id', bookId]], [['explore_id', exploreId]]);
+    return this.list(readRow.predictions, `SELECT * FROM predictions WHERE ${w.sql} ORDER BY id`, w.params);
+  }
+
+  async putConcept(c: ConceptRecord) {
+    await this.db.run(
+      'INSERT INTO concepts (book_id, concept_id, state, card, due_at) VALUES (?, ?, ?, ?, ?) '
+      + 'ON CONFLICT (book_id, concept_id) DO UPDATE SET state = excluded.state, card = excluded.card, due_at = excluded.due_at',
+      [c.bookId, c.conceptId, c.state, optJson(c.card, 'concept.card'), opt(c.dueAt)],
+    );
+  }
+  async getConcept(bookId: string, conceptId: string) {
+    return (await this.list(readRow.concepts, 'SELECT * FROM concepts WHERE book_id = ? AND concept_id = ?',
+      [bookId, conceptId]))[0];
+  }
+  listConcepts(bookId: string) {
+    return this.list(readRow.concepts, 'SELECT * FROM concepts WHERE book_id = ? ORDER BY concept_id', [bookId]);
+  }
+  listDueConcepts(now: number, bookId?: string) {
+    const book = bookId === undefined ? '' : ' AND book_id = ?';
+    return this.list(readRow.concepts,
+      `SELECT * FROM concepts WHERE due_at <= ?${book} ORDER BY due_at, book_id, concept_id`,
+      bookId === undefined ? [now] : [now, bookId]);
+  }
+
+  async insertGateIfAbsent(g: GateRecord) {
+    const found = await this.db.all('SELECT 1 AS one FROM gates WHERE book_id = ? AND gate_id = ?', [g.bookId, g.gateId]);
+    if (found.length > 0) return false;
+    await this.db.run('INSERT INTO gates (book_id, gate_id, passed_at) VALUES (?, ?, ?)', [g.bookId, g.gateId, g.passedAt]);
+    return true;
+  }
+  listGates(bookId: string) {
+    return this.list(readRow.gates, 'SELECT * FROM gates WHERE book_id = ? ORDER BY passed_at, gate_id', [bookId]);
+  }
+
+  async getWorking(bookId: string, exerciseId: string, variant: number) {
+    return (await this.list(readRow.working,
+      'SELECT * FROM working WHERE book_id = ? AND exercise_id = ? AND variant = ?', [bookId, exerciseId, variant]))[0];
+  }
+  async putWorking(w: WorkingRecord) {
+    await this.db.run(
+      'INSERT INTO working (book_id, exercise_id, variant, lines, updated_at) VALUES (?, ?, ?, ?, ?) '
+      + 'ON CONFLICT (book_id, exercise_id, variant) DO UPDATE SET lines = excluded.lines, updated_at = excluded.updated_at',
+      [w.bookId, w.exerciseId, w.variant, canonicalJson(w.lines, 'working.lines'), w.updatedAt],
+    );
+  }
+  async deleteWorking(bookId: string, exerciseId: string, variant: number) {
+    await this.db.run('DELETE FROM working WHERE book_id = ? AND exercise_id = ? AND variant = ?', [bookId, exerciseId, variant]);
+  }
+
+  async getScratch(bookId: string, exerciseId: string, variant: number) {
+    return (await this.list(readRow.scratch,
+      'SELECT * FROM scratch WHERE book_id = ? AND exercise_id = ? AND variant = ?', [bookId, exerciseId, variant]))[0];
+  }
+  async putScratch(s: ScratchRecord) {
+    await this.db.run(
+      'INSERT INTO scratch (book_id, exercise_id, variant, strokes, updated_at) VALUES (?, ?, ?, ?, ?) '
+      + 'ON CONFLICT (book_id, exercise_id, variant) DO UPDATE SET strokes = excluded.strokes, updated_at = excluded.updated_at',
+      [s.bookId, s.exerciseId, s.variant, canonicalJson(s.strokes, 'scratch.strokes'), s.updatedAt],
+    );
+  }
+  async deleteScratch(bookId: string, exerciseId: string, variant: number) {
+    await this.db.run('DELETE FROM scratch WHERE book_id = ? AND exercise_id = ? AND variant = ?', [bookId, exerciseId, variant]);
+  }
+
+  private markValues(m: MarkRecord): unknown[] {
+    return [m.bookId, m.chapter, m.kind, canonicalJson(m.anchor, 'mark.anchor'), opt(m.note), m.createdAt, m.updatedAt,
+      opt(m.resolvedAt)];
+  }
+  async insertMark(m: MarkRecord) {
+    const { lastInsertRowid } = await this.db.run(
+      'INSERT INTO marks (id, book_id, chapter, kind, anchor, note, created_at, updated_at, resolved_at) '
+      + 'VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)',
+      [opt(m.id), ...this.markValues(m)],
+    );
+    return m.id ?? lastInsertRowid;
+  }
+  listMarks(bookId: string) {
+    return this.list(readRow.marks, 'SELECT * FROM marks WHERE book_id = ? ORDER BY id', [bookId]);
+  }
+  async replaceMark(m: MarkRecord) {
+    const found = await this.db.all('SELECT id FROM marks WHERE id = ? AND book_id = ?', [m.id, m.bookId]);
+    if (found.length === 0) return false;
+    await this.db.run(
+      'UPDATE marks SET book_id = ?, chapter = ?, kind = ?, anchor = ?, note = ?, created_at = ?, updated_at = ?, '
+      + 'resolved_at = ? WHERE id = ? AND book_id = ?',
+      [...this.markValues(m), m.id, m.bookId],
+    );
+    return true;
+  }
+  async deleteMark(bookId: string, id: number) {
+    const found = await this.db.all('SELECT id FROM marks WHERE id = ? AND book_id = ?', [id, bookId]);
+    if (found.length === 0) return false;
+    await this.db.run('DELETE FROM marks WHERE id = ? AND book_id = ?', [id, bookId]);
+    return true;
+  }
+
+  async maxTimestamp() {
+    const rows = await this.db.all(
+      'SELECT (SELECT max(ts) FROM attempts) AS a, (SELECT max(ts) FROM shown) AS s, '
+      + '(SELECT max(ts) FROM hints) AS h, (SELECT max(ts) FROM predictions) AS p', []);
+    let max: number | undefined;
+    for (const v of Object.values(rows[0] ?? {})) {
+      const n = readRow.maxTimestamp(v);
+      if (n !== undefined && (max === undefined || n > max)) max = n;
+    }
+    return max;
+  }
+
+  async dump(): Promise<ProfileDump> {
+    return {
+      books: await this.list(readRow.books, 'SELECT * FROM books ORDER BY book_id'),
+      attempts: await this.list(readRow.attempts, 'SELECT * FROM attempts ORDER BY id'),
+      shown: await this.list(readRow.shown, 'SELECT * FROM shown ORDER BY rowid'),
+      hints: await this.list(readRow.hints, 'SELECT * FROM hints ORDER BY rowid'),
+      predictions: await this.list(readRow.predictions, 'SELECT * FROM predictions ORDER BY id'),
+      concepts: await this.list(readRow.concepts, 'SELECT * FROM concepts ORDER BY book_id, concept_id'),
+      gates: await this.list(readRow.gates, 'SELECT * FROM gates ORDER BY book_id, passed_at, gate_id'),
+      working: await this.list(readRow.working, 'SELECT * FROM working ORDER BY book_id, exercise_id, variant'),
+      scratch: await this.list(readRow.scratch, 'SELECT * FROM scratch ORDER BY book_id, exercise_id, variant'),
+      marks: await this.list(readRow.marks, 'SELECT * FROM marks ORDER BY id'),
+    };
+  }
+
+  async isEmpty() {
+    const probe = ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks']
+      .map((t) => `EXISTS (SELECT 1 FROM ${t})`).join(' OR ');
+    const rows = await this.db.all(`SELECT (${probe}) AS any_rows`, []);
+    return Number(rows[0]?.any_rows ?? 0) === 0;
+  }
+
+  async clear() {
+    await this.db.exec(['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks']
+      .map((t) => `DELETE FROM ${t};`).join(' '));
+  }
+
+  async begin(depth: number) { await this.db.exec(`SAVEPOINT fenn_tx${depth}`); }
+  async commit(depth: number) { await this.db.exec(`RELEASE fenn_tx${depth}`); }
+  async rollback(depth: number) { await this.db.exec(`ROLLBACK TO fenn_tx${depth}; RELEASE fenn_tx${depth}`); }
+}

@@ -1,0 +1,272 @@
+import type { Backend, ProfileDump } from './backend';
+import type { SqlDriver } from './driver';
+import { StoreError } from './errors';
+import { MemoryBackend } from './memory-backend';
+import { migrate } from './schema';
+import { SqlBackend } from './sql-backend';
+import type {
+  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
+  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+} from './types';
+import {
+  validateAttempt, validateBook, validateConcept, validateGate, validateHint, validateMark,
+  validatePrediction, validateScratch, validateShown, validateWorking,
+} from './validate';
+
+type Entry = <T>(work: () => Promise<T>) => Promise<T>;
+
+/** A chain of calls: each runs once everything before it has settled, and its outcome goes to its caller only. */
+function callQueue(guard?: () => void): Entry {
+  let tail: Promise<unknown> = Promise.resolve();
+  return <T>(work: () => Promise<T>): Promise<T> => {
+    const result = tail.then(() => {
+      guard?.();
+      return work();
+    });
+    tail = result.then(() => undefined, () => undefined);
+    return result;
+  };
+}
+
+function badArgument(message: string): StoreError {
+  return new StoreError('invalid-record', message, [message]);
+}
+
+function needText(name: string, value: unknown): void {
+  if (typeof value !== 'string' || value === '') throw badArgument(`${name} must be a non-empty string`);
+}
+
+function optText(name: string, value: unknown): void {
+  if (value !== undefined) needText(name, value);
+}
+
+function needVariant(value: unknown): void {
+  if (!Number.isSafeInteger(value) || (value as number) < 0) throw badArgument('variant must be an integer >= 0');
+}
+
+function isBlank(line: string): boolean {
+  return line.trim() === '';
+}
+
+/**
+ * The single way to read and write a profile's records. Records are validated
+ * before anything is queued; every call then runs strictly after the one
+ * before it, and transactions nest as savepoints.
+ */
+export class LearnerStore {
+  protected constructor(
+    readonly backend: Backend,
+    private readonly enter: Entry,
+    readonly depth: number,
+  ) {}
+
+  /** A store over a new, empty memory backend. */
+  static memory(): LearnerStore {
+    return new LearnerStore(new MemoryBackend(), callQueue(), 0);
+  }
+
+  /** Brings the database's schema up to date, then gives a store over it. */
+  static async open(driver: SqlDriver): Promise<LearnerStore> {
+    await migrate(driver);
+    return new LearnerStore(new SqlBackend(driver), callQueue(), 0);
+  }
+
+  /** Checks run first, synchronously, so a bad call rejects without being queued. */
+  private call<T>(check: () => void, work: (b: Backend) => Promise<T>): Promise<T> {
+    try {
+      check();
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    return this.enter(() => work(this.backend));
+  }
+
+  private validated<R, T>(validate: () => R, work: (b: Backend, record: R) => Promise<T>): Promise<T> {
+    let record: R;
+    try {
+      record = validate();
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    return this.enter(() => work(this.backend, record));
+  }
+
+  installBook(book: BookRecord): Promise<void> {
+    return this.validated(() => validateBook(book), (b, r) => b.putBook(r));
+  }
+  getBook(bookId: string): Promise<BookRecord | undefined> {
+    return this.call(() => needText('bookId', bookId), (b) => b.getBook(bookId));
+  }
+  listBooks(): Promise<BookRecord[]> {
+    return this.call(() => undefined, (b) => b.listBooks());
+  }
+
+  addAttempt(attempt: AttemptRecord): Promise<number> {
+    return this.validated(() => validateAttempt(attempt, 'new'), (b, r) => b.insertAttempt(r));
+  }
+  listAttempts(bookId: string, exerciseId?: string): Promise<AttemptRecord[]> {
+    return this.call(() => { needText('bookId', bookId); optText('exerciseId', exerciseId); },
+      (b) => b.listAttempts(bookId, exerciseId));
+  }
+
+  addShown(shown: ShownRecord): Promise<void> {
+    return this.validated(() => validateShown(shown), (b, r) => b.insertShown(r));
+  }
+  listShown(bookId: string, exerciseId?: string): Promise<ShownRecord[]> {
+    return this.call(() => { needText('bookId', bookId); optText('exerciseId', exerciseId); },
+      (b) => b.listShown(bookId, exerciseId));
+  }
+
+  addHint(hint: HintRecord): Promise<void> {
+    return this.validated(() => validateHint(hint), (b, r) => b.insertHint(r));
+  }
+  listHints(bookId: string, exerciseId?: string): Promise<HintRecord[]> {
+    return this.call(() => { needText('bookId', bookId); optText('exerciseId', exerciseId); },
+      (b) => b.listHints(bookId, exerciseId));
+  }
+
+  addPrediction(prediction: PredictionRecord): Promise<number> {
+    return this.validated(() => validatePrediction(prediction, 'new'), (b, r) => b.insertPrediction(r));
+  }
+  listPredictions(bookId: string, exploreId?: string): Promise<PredictionRecord[]> {
+    return this.call(() => { needText('bookId', bookId); optText('exploreId', exploreId); },
+      (b) => b.listPredictions(bookId, exploreId));
+  }
+
+  upsertConcept(concept: ConceptRecord): Promise<void> {
+    return this.validated(() => validateConcept(concept), (b, r) => b.putConcept(r));
+  }
+  getConcept(bookId: string, conceptId: string): Promise<ConceptRecord | undefined> {
+    return this.call(() => { needText('bookId', bookId); needText('conceptId', conceptId); },
+      (b) => b.getConcept(bookId, conceptId));
+  }
+  listConcepts(bookId: string): Promise<ConceptRecord[]> {
+    return this.call(() => needText('bookId', bookId), (b) => b.listConcepts(bookId));
+  }
+  listDueConcepts(now: number, bookId?: string): Promise<ConceptRecord[]> {
+    return this.call(() => {
+      if (!Number.isSafeInteger(now)) throw badArgument('now must be an integer timestamp in milliseconds');
+      optText('bookId', bookId);
+    }, (b) => b.listDueConcepts(now, bookId));
+  }
+
+  recordGatePass(gate: GateRecord): Promise<boolean> {
+    return this.validated(() => validateGate(gate), (b, r) => b.insertGateIfAbsent(r));
+  }
+  listGates(bookId: string): Promise<GateRecord[]> {
+    return this.call(() => needText('bookId', bookId), (b) => b.listGates(bookId));
+  }
+
+  loadWorking(bookId: string, exerciseId: string, variant: number): Promise<WorkingRecord | undefined> {
+    return this.call(() => { needText('bookId', bookId); needText('exerciseId', exerciseId); needVariant(variant); },
+      (b) => b.getWorking(bookId, exerciseId, variant));
+  }
+  saveWorking(working: WorkingRecord): Promise<void> {
+    return this.validated(() => validateWorking(working), (b, r) => (r.lines.every(isBlank)
+      ? b.deleteWorking(r.bookId, r.exerciseId, r.variant)
+      : b.putWorking(r)));
+  }
+
+  loadScratch(bookId: string, exerciseId: string, variant: number): Promise<ScratchRecord | undefined> {
+    return this.call(() => { needText('bookId', bookId); needText('exerciseId', exerciseId); needVariant(variant); },
+      (b) => b.getScratch(bookId, exerciseId, variant));
+  }
+  saveScratch(scratch: ScratchRecord): Promise<void> {
+    return this.validated(() => validateScratch(scratch), (b, r) => (r.strokes.length === 0
+      ? b.deleteScratch(r.bookId, r.exerciseId, r.variant)
+      : b.putScratch(r)));
+  }
+
+  addMark(mark: MarkRecord): Promise<number> {
+    return this.validated(() => validateMark(mark, 'new'), (b, r) => b.insertMark(r));
+  }
+  listMarks(bookId: string): Promise<MarkRecord[]> {
+    return this.call(() => needText('bookId', bookId), (b) => b.listMarks(bookId));
+  }
+  updateMark(mark: MarkRecord): Promise<boolean> {
+    return this.validated(() => validateMark(mark, 'stored'), (b, r) => b.replaceMark(r));
+  }
+  removeMark(bookId: string, id: number): Promise<boolean> {
+    return this.call(() => {
+      needText('bookId', bookId);
+      if (!Number.isSafeInteger(id) || id < 1) {
+        throw badArgument('id must be an integer >= 1 (a mark id from addMark or listMarks)');
+      }
+    }, (b) => b.deleteMark(bookId, id));
+  }
+
+  lastTimestamp(): Promise<number | undefined> {
+    return this.call(() => undefined, (b) => b.maxTimestamp());
+  }
+
+  /** Every record of the profile, in export order. */
+  dump(): Promise<ProfileDump> {
+    return this.call(() => undefined, (b) => b.dump());
+  }
+  isEmpty(): Promise<boolean> {
+    return this.call(() => undefined, (b) => b.isEmpty());
+  }
+
+  /**
+   * Runs `work` inside one savepoint one level deeper than this store; a
+   * failure of the work or of the commit rolls everything back.
+   */
+  protected atomically<T>(work: (depth: number) => Promise<T>): Promise<T> {
+    const depth = this.depth + 1;
+    return this.enter(async () => {
+      await this.backend.begin(depth);
+      try {
+        const result = await work(depth);
+        await this.backend.commit(depth);
+        return result;
+      } catch (error) {
+        try {
+          await this.backend.rollback(depth);
+        } catch {
+          // The original failure is the one worth reporting.
+        }
+        throw error;
+      }
+    });
+  }
+
+  /** Runs `body` with a store whose calls all land in one transaction. */
+  transaction<T>(body: (tx: LearnerStore) => Promise<T> | T): Promise<T> {
+    return this.atomically(async (depth) => {
+      let open = true;
+      const inner = callQueue(() => {
+        if (!open) {
+          throw new StoreError('transaction-closed', 'This transaction has finished; use the store, or start a new transaction');
+        }
+      });
+      let settled: Promise<unknown> = Promise.resolve();
+      const tracked: Entry = (work) => {
+        const result = inner(work);
+        settled = settled.then(() => result.then(() => undefined, () => undefined));
+        return result;
+      };
+      const tx = new LearnerStore(this.backend, tracked, depth);
+      let outcome: { ok: true; value: T } | { ok: false; error: unknown };
+      try {
+        outcome = { ok: true, value: await body(tx) };
+      } catch (error) {
+        outcome = { ok: false, error };
+      }
+      open = false;
+      await settled;
+      if (!outcome.ok) throw outcome.error;
+      return outcome.value;
+    });
+  }
+}
+
+/** A new, empty learner store held in memory: the reader's fallback when no database opens. */
+export class MemoryStore extends LearnerStore {
+  constructor() {
+    super(new MemoryBackend(), callQueue(), 0);
+  }
+}
+
+export function openSqlStore(driver: SqlDriver): Promise<LearnerStore> {
+  return LearnerStore.open(driver);
+}
