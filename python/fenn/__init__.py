@@ -1,1 +1,5 @@
-"""The grading library that book graders import as ``fenn.grade``."""
+"""Fennwold's Python library: ``fenn.chart`` for cells, ``fenn.grade`` for graders."""
+
+from ._charts import chart
+
+__all__ = ["chart"]
