@@ -13,23 +13,41 @@ export type SqlInvoke = (command: string, args: Record<string, unknown>) => Prom
 export const DRIVER_CLOSED = 'the learner database is closed';
 
 /**
+ * Runs a driver's calls one after another (a failure does not break the
+ * chain); once closed, every call still waiting or made later fails.
+ */
+export function driverQueue(): {
+  queue: <T>(work: () => T | Promise<T>) => Promise<T>;
+  close: (work: () => unknown) => Promise<void>;
+} {
+  let chain: Promise<unknown> = Promise.resolve();
+  let closed = false;
+  return {
+    queue: <T>(work: () => T | Promise<T>): Promise<T> => {
+      const result = chain.then(() => {
+        if (closed) throw new Error(DRIVER_CLOSED);
+        return work();
+      });
+      chain = result.catch(() => undefined);
+      return result;
+    },
+    close: (work) => {
+      if (closed) return Promise.resolve();
+      closed = true;
+      const result = chain.then(work).then(() => undefined);
+      chain = result.catch(() => undefined);
+      return result;
+    },
+  };
+}
+
+/**
  * A driver over the SQL plug-in's database `db`. Each call waits for the one
  * before it (whatever its outcome), so statements and savepoints reach the
  * single native connection in the order the store made them.
  */
 export function sqlDriver(invoke: SqlInvoke, db: string): SqlDriver {
-  let chain: Promise<unknown> = Promise.resolve();
-  let closed = false;
-
-  const queue = <T>(work: () => Promise<T>): Promise<T> => {
-    const result = chain.then(() => {
-      if (closed) throw new Error(DRIVER_CLOSED);
-      return work();
-    });
-    chain = result.catch(() => undefined);
-    return result;
-  };
-
+  const { queue, close } = driverQueue();
   return {
     exec: (sql) => queue(async () => {
       await invoke('plugin:sql|execute', { db, query: sql, values: [] });
@@ -43,12 +61,6 @@ export function sqlDriver(invoke: SqlInvoke, db: string): SqlDriver {
       const rows = await invoke('plugin:sql|select', { db, query: sql, values: [...params] });
       return (rows ?? []) as Record<string, unknown>[];
     }),
-    close: () => {
-      if (closed) return Promise.resolve();
-      closed = true;
-      const result = chain.then(() => invoke('plugin:sql|close', { db })).then(() => undefined);
-      chain = result.catch(() => undefined);
-      return result;
-    },
+    close: () => close(() => invoke('plugin:sql|close', { db })),
   };
 }

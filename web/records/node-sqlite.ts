@@ -1,7 +1,7 @@
 // Node only: a SQL driver over a real SQLite file for tests and the benchmark,
 // shaped like the driver the program gets from its SQL plug-in.
 import { createRequire } from 'node:module';
-import { DRIVER_CLOSED, type SqlDriver } from './driver';
+import { driverQueue, type SqlDriver } from './driver';
 
 interface Statement {
   reader: boolean;
@@ -34,27 +34,12 @@ export function openNodeSqlite(path: string): SqlDriver & { database: Database }
     }
     return s;
   };
-  let closed = false;
-  let chain: Promise<unknown> = Promise.resolve();
-  const queue = <T>(work: () => T): Promise<T> => {
-    const result = chain.then(() => {
-      if (closed) throw new Error(DRIVER_CLOSED);
-      return work();
-    });
-    chain = result.catch(() => undefined);
-    return result;
-  };
+  const { queue, close } = driverQueue();
   return {
     database,
     exec: (sql) => queue(() => { database.exec(sql); }),
     run: (sql, params = []) => queue(() => ({ lastInsertRowid: Number(prepared(sql).run(...params).lastInsertRowid) })),
     all: (sql, params = []) => queue(() => prepared(sql).all(...params)),
-    close: () => {
-      if (closed) return Promise.resolve();
-      closed = true;
-      const result = chain.then(() => database.close());
-      chain = result.catch(() => undefined);
-      return result;
-    },
+    close: () => close(() => database.close()),
   };
 }
