@@ -1,0 +1,93 @@
+// The content tree of a chapter: mdast and MyST nodes mixed with the book format's
+// own `fenn:` nodes, and the fixed vocabularies the rest of the reader shares.
+
+export interface Position {
+  start?: { line: number; column?: number };
+  end?: { line: number; column?: number };
+}
+
+/** One node of a chapter. Fields beyond `type`, `children` and `position` depend on the kind. */
+export interface ContentNode {
+  type: string;
+  children?: ContentNode[];
+  position?: Position;
+  [field: string]: unknown;
+}
+
+export const ANSWER_TYPES = [
+  'number',
+  'expression',
+  'vector',
+  'point',
+  'choice',
+  'order',
+  'position',
+  'table',
+  'matrix',
+  'direction',
+  'text',
+  'fraction',
+] as const;
+export type AnswerType = (typeof ANSWER_TYPES)[number];
+
+export const WORKING_MODES = [
+  'plain',
+  'arithmetic',
+  'algebra',
+  'calculator',
+  'calculator-functions',
+  'calculator-only',
+  'off',
+] as const;
+export type WorkingMode = (typeof WORKING_MODES)[number];
+export const WORKING_LEVELS = WORKING_MODES;
+
+export const INPUT_MODES = ['numeral', 'value', 'expression'] as const;
+export type InputMode = (typeof INPUT_MODES)[number];
+/** Answer types where the input mode "numeral" applies. */
+export const NUMERAL_TYPES: readonly AnswerType[] = ['number', 'fraction', 'table'];
+/** Answer types where an input mode applies at all. */
+export const VALUE_INPUT_TYPES: readonly AnswerType[] = ['number', 'fraction', 'table', 'point', 'vector'];
+
+export const ANSWER_VIEW_KINDS = ['line', 'tape', 'grid', 'map'] as const;
+export type AnswerViewKind = (typeof ANSWER_VIEW_KINDS)[number];
+
+/** Exercise, explore, check, gate, concept, answer, choice and mistake ids. */
+export const ID_RULE = /^[a-z0-9]+(?:-[a-z0-9]+)*$/;
+
+/** Node kinds that are carried in the tree but never shown. */
+export const NEVER_SHOWN = new Set(['html', 'comment', 'mystComment', 'definition', 'footnoteDefinition']);
+
+export function isId(text: unknown): text is string {
+  return typeof text === 'string' && ID_RULE.test(text);
+}
+
+export function isAnswerType(text: unknown): text is AnswerType {
+  return (ANSWER_TYPES as readonly unknown[]).includes(text);
+}
+
+export function isWorkingLevel(text: unknown): text is WorkingMode {
+  return (WORKING_MODES as readonly unknown[]).includes(text);
+}
+
+/** Whether a view (an object with a `kind`) is one of the answer views. */
+export function isAnswerView(view: unknown): boolean {
+  const kind = typeof view === 'object' && view !== null ? (view as { kind?: unknown }).kind : undefined;
+  return (ANSWER_VIEW_KINDS as readonly unknown[]).includes(kind);
+}
+
+/** 1 for line and tape views, 2 for grid views, undefined for every other view. */
+export function viewDimension(view: unknown): 1 | 2 | undefined {
+  const kind = typeof view === 'object' && view !== null ? (view as { kind?: unknown }).kind : undefined;
+  if (kind === 'line' || kind === 'tape') return 1;
+  if (kind === 'grid') return 2;
+  return undefined;
+}
+
+/** Walks a list of nodes depth first, in document order. */
+export function walk(nodes: readonly ContentNode[], visit: (node: ContentNode, siblings: readonly ContentNode[], index: number) => void): void {
+  nodes.forEach((node, index) => {
+    visit(node, nodes, index);
+    if (Array.isArray(node.children)) walk(node.children, visit);
+  });
+}

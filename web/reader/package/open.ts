@@ -1,0 +1,333 @@
+// Opening a package: the bytes of a .fenn file become the opened book the reader
+// shows, or a refusal that says why not. Nothing is thrown out of here.
+import { ManifestError, PackageError } from './errors';
+import { parseZip, readEntry, checkCrc, type ZipArchive, type ZipFile } from './zip';
+import {
+  META_CHECKSUMS,
+  compareChecksums,
+  readChecksums,
+  sha256HexAsync,
+  verifyPackage,
+  type ChecksumState,
+  type ReadFile,
+  type Verification,
+  type VerificationProblem,
+} from './verify';
+import {
+  CHAPTER_PATH,
+  missingCapabilities,
+  parseGraph,
+  parseManifest,
+  readChapters,
+  readPrintPages,
+  type Book,
+  type Chapter,
+  type Graph,
+  type Manifest,
+  type MissingCapability,
+} from './book';
+
+export type Origin =
+  | { kind: 'package'; name: string; size: number; verification: Verification }
+  | { kind: 'dev' };
+
+export type DeferredRead = { ok: true; data: Uint8Array } | { ok: false; problem: VerificationProblem };
+
+export interface OpenedBook {
+  book: Book;
+  data: Record<string, Uint8Array>;
+  missing: MissingCapability[];
+  origin: Origin;
+  printEdition?: PrintEdition;
+  review?: string;
+}
+
+export interface Refusal {
+  name: string;
+  code: string;
+  say: { key: string; params?: Record<string, unknown> };
+  detail: string;
+}
+
+export type OpenResult = { ok: true; opened: OpenedBook } | { ok: false; refusal: Refusal };
+
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+const PAGES_LIMIT = 16777216;
+const PRINT_BOOK = 'print/book.pdf';
+const PRINT_PAGES = 'print/pages.json';
+const REVIEW_RECORD = 'review/record.json';
+
+const SINGLE_FILES = new Set(['manifest.json', 'graph.json', PRINT_BOOK, PRINT_PAGES, REVIEW_RECORD]);
+
+/** The package layout rule: the first reason a path is outside the layout, or undefined. */
+export function layoutReason(path: string): string | undefined {
+  if (SINGLE_FILES.has(path)) return undefined;
+  if (path.startsWith('META/')) return 'META/ is written by the packager and cannot be supplied';
+  if (path.startsWith('content/')) {
+    return CHAPTER_PATH.test(path)
+      ? undefined
+      : 'content/ holds one JSON file per chapter, content/<chapter>.json, with no subfolders';
+  }
+  if (['graders/', 'scenes/', 'data/', 'assets/'].some((dir) => path.startsWith(dir))) return undefined;
+  if (path.startsWith('print/')) return 'print/ holds only book.pdf and pages.json';
+  if (path.startsWith('review/')) return "review/ holds only record.json, a review copy's review record";
+  return 'it is outside the package layout (manifest.json, graph.json, content/, graders/, scenes/, data/, assets/, print/book.pdf, print/pages.json, review/record.json)';
+}
+export const packageLayoutProblem = layoutReason;
+
+/**
+ * Files left unread at opening (those under print/): read on request, and handed out
+ * only when they match the checksum list, signed or not.
+ */
+export class DeferredFiles {
+  readonly #archive: ZipArchive;
+  readonly #files: Map<string, ZipFile>;
+  readonly #checksums: ChecksumState;
+
+  constructor(archive: ZipArchive, files: Map<string, ZipFile>, checksums: ChecksumState) {
+    this.#archive = archive;
+    this.#files = files;
+    this.#checksums = checksums;
+  }
+
+  has(path: string): boolean {
+    return this.#files.has(path);
+  }
+
+  size(path: string): number | undefined {
+    return this.#files.get(path)?.size;
+  }
+
+  async readDeferred(path: string): Promise<DeferredRead> {
+    const file = this.#files.get(path);
+    if (!file) throw new Error(`${path} is not a file left unread at open.`);
+    if (!this.#checksums.ok) return { ok: false, problem: this.#checksums.problem };
+    const expected = this.#checksums.list.files.get(path);
+    if (expected === undefined) {
+      return {
+        ok: false,
+        problem: {
+          kind: 'extra-file',
+          path,
+          message: `${path} is not listed in the checksums; it was added after the package was built.`,
+        },
+      };
+    }
+    const data = readEntry(this.#archive, file, { crc: false });
+    if ((await sha256HexAsync(data)) === expected) return { ok: true, data };
+    checkCrc(file, data);
+    return {
+      ok: false,
+      problem: {
+        kind: 'checksum-mismatch',
+        path,
+        message: `${path} does not match its checksum; it was changed after the package was built.`,
+      },
+    };
+  }
+}
+
+export type PrintRead = { ok: true; bytes: Uint8Array } | { ok: false; reason: string };
+
+/** The print edition of a package, read and checked only when a page asks for it. */
+export class PrintEdition {
+  readonly #files: DeferredFiles;
+
+  constructor(files: DeferredFiles) {
+    this.#files = files;
+  }
+
+  async read(): Promise<PrintRead> {
+    try {
+      const r = await this.#files.readDeferred(PRINT_BOOK);
+      return r.ok ? { ok: true, bytes: r.data } : { ok: false, reason: r.problem.message };
+    } catch (err) {
+      return { ok: false, reason: err instanceof Error ? err.message : String(err) };
+    }
+  }
+}
+
+/** Reads a JSON object of the package (manifest, graph, chapters). */
+function readJsonObject(path: string, bytes: Uint8Array): Record<string, unknown> {
+  let value: unknown;
+  try {
+    value = JSON.parse(strictUtf8.decode(bytes));
+  } catch (err) {
+    const message = err instanceof Error ? err.message : String(err);
+    throw new PackageError('json', `${path} is not valid UTF-8 JSON: ${message}`, { path });
+  }
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) {
+    throw new PackageError('json', `${path} must hold a JSON object.`, { path });
+  }
+  return value as Record<string, unknown>;
+}
+
+export interface PackageContents {
+  manifest: Record<string, unknown>;
+  graph: Record<string, unknown>;
+  /** Every `content/<chapter>.json` of the package, by its path. */
+  chapters: ReadonlyMap<string, Record<string, unknown>>;
+  /** Every file read at opening, by its path. */
+  files: ReadonlyMap<string, Uint8Array>;
+}
+
+/** The book, its data files and the capabilities this reader lacks. */
+export function bookFromContents(contents: PackageContents): { book: Book; data: Record<string, Uint8Array>; missing: MissingCapability[] } {
+  const manifest = parseManifest(contents.manifest);
+  const graph = parseGraph(contents.graph);
+  const chapters = readChapters(manifest, contents.chapters);
+  const graders: Record<string, string> = {};
+  const assets: Record<string, Uint8Array> = {};
+  const data: Record<string, Uint8Array> = {};
+  for (const [path, bytes] of contents.files) {
+    if (path.startsWith('graders/') && path.endsWith('.py')) {
+      try {
+        graders[path] = strictUtf8.decode(bytes);
+      } catch {
+        throw new ManifestError(`${path} is not UTF-8 text`);
+      }
+    } else if (path.startsWith('assets/')) assets[path] = bytes;
+    else if (path.startsWith('data/')) data[path.slice('data/'.length)] = bytes;
+  }
+  return { book: { manifest, graph, chapters, graders, assets }, data, missing: missingCapabilities(manifest) };
+}
+
+export interface DevBook {
+  manifest: Manifest;
+  graph: Graph;
+  chapters: Chapter[];
+  graders?: Record<string, string>;
+  /** Asset path to base64 text. */
+  assets?: Record<string, string>;
+  /** Data path (inside data/) to base64 text. */
+  data?: Record<string, string>;
+}
+
+function fromBase64(text: string): Uint8Array {
+  const bin = atob(text);
+  const out = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+  return out;
+}
+
+const decodeAll = (map: Record<string, string> | undefined) =>
+  Object.fromEntries(Object.entries(map ?? {}).map(([k, v]) => [k, fromBase64(v)]));
+
+/** A book compiled from a source folder, as the reader shows it. */
+export function bookFromDev(dev: DevBook): OpenedBook {
+  return {
+    book: {
+      manifest: dev.manifest,
+      graph: dev.graph,
+      chapters: dev.chapters,
+      graders: { ...(dev.graders ?? {}) },
+      assets: decodeAll(dev.assets),
+    },
+    data: decodeAll(dev.data),
+    missing: [],
+    origin: { kind: 'dev' },
+  };
+}
+
+const REFUSAL_KEYS: Record<string, string> = {
+  'zip-unsafe-path': 'refusal.unsafePath',
+  'zip-symlink': 'refusal.symlink',
+  'zip-duplicate': 'refusal.duplicate',
+  'zip-too-large': 'refusal.tooLarge',
+  'zip-ratio': 'refusal.tooLarge',
+  'zip-too-many-entries': 'refusal.tooLarge',
+  'zip-unsupported': 'refusal.unsupported',
+  'zip-corrupt': 'refusal.corrupt',
+};
+
+/** The refusal for a failure of opening. */
+export function refusalFor(name: string, err: unknown): Refusal {
+  if (err instanceof PackageError) {
+    const detail = err.path !== undefined && !err.message.includes(err.path) ? `${err.message} (${err.path})` : err.message;
+    return { name, code: err.code, say: { key: REFUSAL_KEYS[err.code] ?? 'refusal.notBook' }, detail };
+  }
+  if (err instanceof ManifestError) {
+    return { name, code: 'book', say: { key: 'refusal.noShowableBook' }, detail: `${err.message}.` };
+  }
+  const detail = err instanceof Error ? `${err.name}: ${err.message}` : String(err);
+  return { name, code: 'book', say: { key: 'refusal.unreadableBook' }, detail };
+}
+
+/** A refusal for failures before the package reader runs (addresses, devices, shelf reads). */
+export function loadRefusal(name: string, key: string, detail: string): Refusal {
+  return { name, code: 'load', say: { key }, detail };
+}
+
+async function open(bytes: Uint8Array, name: string): Promise<OpenedBook> {
+  const archive = parseZip(bytes);
+  const read = new Map<string, ReadFile>();
+  const deferred = new Map<string, ZipFile>();
+  const hashes = new Map<string, string>();
+  const pending: Promise<void>[] = [];
+  for (const file of archive.files) {
+    if (file.path.startsWith('print/')) {
+      deferred.set(file.path, file);
+      read.set(file.path, { file });
+      continue;
+    }
+    const data = readEntry(archive, file, { crc: false });
+    read.set(file.path, { file, bytes: data });
+    if (!file.path.startsWith('META/')) {
+      pending.push(sha256HexAsync(data).then((h) => void hashes.set(file.path, h)));
+    }
+  }
+  await Promise.all(pending);
+  const checksums = readChecksums(read);
+  const mismatches = compareChecksums(read, checksums.ok ? checksums.list : undefined, hashes);
+  const verification = verifyPackage(read, checksums, mismatches);
+
+  const need = (path: string): Record<string, unknown> => {
+    const entry = read.get(path);
+    if (!entry?.bytes) throw new PackageError('layout', `The package has no ${path}.`, { path });
+    return readJsonObject(path, entry.bytes);
+  };
+  const manifestDoc = need('manifest.json');
+  const graphDoc = need('graph.json');
+  const chapters = new Map<string, Record<string, unknown>>();
+  const files = new Map<string, Uint8Array>();
+  for (const [path, entry] of read) {
+    if (!entry.bytes) continue;
+    files.set(path, entry.bytes);
+    if (CHAPTER_PATH.test(path)) chapters.set(path, readJsonObject(path, entry.bytes));
+  }
+  const { book, data, missing } = bookFromContents({ manifest: manifestDoc, graph: graphDoc, chapters, files });
+
+  const later = new DeferredFiles(archive, deferred, checksums);
+  const opened: OpenedBook = { book, data, missing, origin: { kind: 'package', name, size: bytes.length, verification } };
+  if (later.has(PRINT_BOOK)) opened.printEdition = new PrintEdition(later);
+  const pagesSize = later.size(PRINT_PAGES);
+  if (pagesSize !== undefined && pagesSize <= PAGES_LIMIT) {
+    try {
+      const r = await later.readDeferred(PRINT_PAGES);
+      if (r.ok) {
+        const pages = readPrintPages(JSON.parse(strictUtf8.decode(r.data)));
+        if (pages) book.printPages = pages;
+      }
+    } catch {
+      // The page map is optional: one that cannot be read or checked is left out.
+    }
+  }
+  const review = read.get(REVIEW_RECORD)?.bytes;
+  if (review) {
+    try {
+      opened.review = strictUtf8.decode(review);
+    } catch {
+      opened.review = '';
+    }
+  }
+  return opened;
+}
+
+/** Opens the bytes of a package file; never throws. */
+export async function readBookPackage(bytes: Uint8Array, name: string): Promise<OpenResult> {
+  try {
+    return { ok: true, opened: await open(bytes, name) };
+  } catch (err) {
+    return { ok: false, refusal: refusalFor(name, err) };
+  }
+}
