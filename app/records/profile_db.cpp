@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "library/text.h"
+#include "records/sql_plugin.h"
+
+#include <sqlite3.h>
 
 namespace fenn::profile_db {
 
@@ -73,6 +76,49 @@ void remove_profile_files(const fs::path& data_dir, const std::string& profile) 
     p += suffix;
     ::unlink(p.c_str());
   }
+}
+
+void forbid_attach(sqlite3* db) {
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  int limit = sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1);
+  if (limit != 0) throw std::runtime_error("could not forbid ATTACH (the limit is " + std::to_string(limit) + ")");
+}
+
+std::shared_ptr<sql::Pool> connect_profile_pool(const fs::path& db_path) {
+  sql::ConnectOptions options;
+  options.path = db_path;
+  options.after_connect = forbid_attach;
+  return sql::Pool::open(options);
+}
+
+nlohmann::ordered_json open_profile_db(const fs::path& data_dir, ProfileLocks& locks, sql::Registry& registry,
+                                       const std::string& profile) {
+  const fs::path db_path = profile_db_file(data_dir, profile);
+  lock_profile(locks, profile, db_path);
+  const std::string name = database_name(profile);
+  nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+  answer["db"] = name;
+  answer["path"] = library::path_text(db_path);
+
+  std::unique_lock registration(registry.mutex);
+  auto it = registry.pools.find(name);
+  if (it != registry.pools.end() && !it->second->closed()) {
+    // A page that reloads gets the same connection back, without the
+    // transaction its previous life may have left open.
+    try {
+      it->second->execute("ROLLBACK", nlohmann::ordered_json::array());
+    } catch (const std::exception&) {
+    }
+    return answer;
+  }
+  std::shared_ptr<sql::Pool> pool;
+  try {
+    pool = connect_profile_pool(db_path);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(err(db_path, e.what()));
+  }
+  registry.pools[name] = std::move(pool);
+  return answer;
 }
 
 }  // namespace fenn::profile_db

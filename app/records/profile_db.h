@@ -4,13 +4,17 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+struct sqlite3;
+
 namespace fenn::sql {
+class Pool;
 class Registry;
 }
 
@@ -47,6 +51,13 @@ void remove_profile_files(const std::filesystem::path& data_dir, const std::stri
 
 // The database name the SQL plug-in knows a profile's database by.
 std::string database_name(std::string_view profile);
+
+// Sets the connection's limit on attached databases to 0 and reads it back;
+// throws "could not forbid ATTACH (the limit is N)" when it is not 0.
+void forbid_attach(sqlite3* db);
+
+// The profile database's pool: one connection with forbid_attach run on it.
+std::shared_ptr<sql::Pool> connect_profile_pool(const std::filesystem::path& db_path);
 
 // Locks the profile, opens its database (or reuses the open one, rolling back
 // a transaction left open) in the SQL registry, and answers {db, path}.
