@@ -1,0 +1,315 @@
+import { compareCodePoints } from './canonical';
+import type { AttemptRecord, ShownRecord } from './types';
+
+/** What the replay needs of one exercise of the progress index. */
+export interface ChoicePart {
+  id: string;
+  options: string[];
+  multiple: boolean;
+}
+
+export interface ExerciseShape {
+  id: string;
+  variants: number;
+  allChoice: boolean;
+  choiceParts: ChoicePart[];
+}
+
+export interface HistoryOptions {
+  /** Time after which a spent variant counts again once all are spent; Infinity turns this off. */
+  recoveryMs?: number;
+}
+
+export const DEFAULT_RECOVERY_MS = 86_400_000;
+
+export type PassReason = 'revealed' | 'not-first-choice-submission' | 'eliminated' | 'locked';
+
+export interface Pass {
+  ts: number;
+  variant: number;
+  review: boolean;
+  counts: boolean;
+  reason?: PassReason;
+}
+
+type TimelineShown = Pick<ShownRecord, 'variant' | 'ts'>;
+type TimelineAttempt = Pick<AttemptRecord, 'variant' | 'ts' | 'status' | 'parts' | 'hintsUsed' | 'revealed' | 'review'>
+  & { submission?: unknown };
+
+export type TimelineEntry<S = TimelineShown, A = TimelineAttempt> =
+  | { kind: 'shown'; row: S }
+  | { kind: 'attempt'; row: A };
+
+export interface ExerciseHistory<A = TimelineAttempt> {
+  exerciseId: string;
+  currentVariant: number;
+  failsOnCurrent: number;
+  submissionsOnCurrent: number;
+  lastSeen: Map<number, number>;
+  lastRevealed: Map<number, number>;
+  choiceSubmitted: Set<number>;
+  spent: Set<number>;
+  spentAt: Map<number, number>;
+  eliminated: Set<number>;
+  passedVariants: Set<number>;
+  passes: Pass[];
+  firstReviewSubmissions: A[];
+  attempts: number;
+  countedPass?: Pass;
+  lastReviewAt?: number;
+  eliminatedAt?: number;
+}
+
+const stableByTs = <T extends { ts: number }>(rows: readonly T[]): T[] =>
+  rows.map((row, i) => ({ row, i })).sort((a, b) => a.row.ts - b.row.ts || a.i - b.i).map((x) => x.row);
+
+/**
+ * One exercise's rows in replay order. At equal stamps a showing of the
+ * variant being answered comes just before the answer; other showings come after.
+ */
+export function mergeTimeline<S extends { variant: number; ts: number }, A extends { variant: number; ts: number }>(
+  shownRows: readonly S[], attempts: readonly A[],
+): TimelineEntry<S, A>[] {
+  const shown = stableByTs(shownRows);
+  const tries = stableByTs(attempts);
+  const out: TimelineEntry<S, A>[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < shown.length || j < tries.length) {
+    const ts = Math.min(i < shown.length ? shown[i].ts : Infinity, j < tries.length ? tries[j].ts : Infinity);
+    const collected: (S | undefined)[] = [];
+    while (i < shown.length && shown[i].ts === ts) collected.push(shown[i++]);
+    while (j < tries.length && tries[j].ts === ts) {
+      const attempt = tries[j++];
+      collected.forEach((row, k) => {
+        if (row && row.variant === attempt.variant) {
+          out.push({ kind: 'shown', row });
+          collected[k] = undefined;
+        }
+      });
+      out.push({ kind: 'attempt', row: attempt });
+    }
+    for (const row of collected) if (row) out.push({ kind: 'shown', row });
+  }
+  return out;
+}
+
+export type VariantTest = ReadonlySet<number> | ((variant: number) => boolean);
+
+function has(test: VariantTest | undefined, variant: number): boolean {
+  if (!test) return false;
+  return typeof test === 'function' ? test(variant) : test.has(variant);
+}
+
+/**
+ * The next variant to show: a never-seen one first; otherwise the least
+ * recently seen among the unspent (or else the not eliminated, or else all),
+ * lower variants winning ties.
+ */
+export function chooseVariant(
+  variants: number, lastSeen: ReadonlyMap<number, number>, spent: VariantTest, current?: number, eliminated?: VariantTest,
+): number {
+  let candidates: number[] = [];
+  for (let v = 0; v < variants; v++) {
+    if (variants >= 2 && current !== undefined && v === current) continue;
+    candidates.push(v);
+  }
+  const unseen = candidates.find((v) => !lastSeen.has(v));
+  if (unseen !== undefined) return unseen;
+  const unspent = candidates.filter((v) => !has(spent, v));
+  if (unspent.length > 0) candidates = unspent;
+  else {
+    const kept = candidates.filter((v) => !has(eliminated, v));
+    if (kept.length > 0) candidates = kept;
+  }
+  let best = candidates[0];
+  for (const v of candidates) {
+    if ((lastSeen.get(v) as number) < (lastSeen.get(best) as number)) best = v;
+  }
+  return best;
+}
+
+// ---- Choice elimination ------------------------------------------------------------
+
+function readChoiceAnswer(value: unknown): string[] | undefined {
+  if (typeof value === 'string') return [value.trim()];
+  if (Array.isArray(value)) return value.every((x) => typeof x === 'string') ? value as string[] : undefined;
+  if (value && typeof value === 'object') {
+    const choices = (value as { choices?: unknown }).choices;
+    if (Array.isArray(choices) && choices.every((x) => typeof x === 'string')) return choices as string[];
+  }
+  return undefined;
+}
+
+/** The answers already tried on each choice part, pooled over all variants. */
+class TriedAnswers {
+  private readonly wrong = new Map<string, Set<string>>();
+  private readonly unidentified = new Map<string, number>();
+
+  constructor(private readonly parts: readonly ChoicePart[]) {
+    for (const p of parts) {
+      this.wrong.set(p.id, new Set());
+      this.unidentified.set(p.id, 0);
+    }
+  }
+
+  record(attempt: TimelineAttempt): void {
+    const submission = attempt.submission;
+    const fromSubmission = submission && typeof submission === 'object' && !Array.isArray(submission)
+      ? submission as Record<string, unknown> : undefined;
+    for (const part of this.parts) {
+      const verdict = (attempt.parts ?? []).find((p) => p && p.part === part.id) as Record<string, unknown> | undefined;
+      if (verdict && (verdict.status === 'pass' || verdict.status === 'grader-error')) continue;
+      let answer = verdict && verdict.observed !== undefined ? readChoiceAnswer(verdict.observed) : undefined;
+      if (answer === undefined && fromSubmission && part.id in fromSubmission) answer = readChoiceAnswer(fromSubmission[part.id]);
+      if (answer === undefined) {
+        if (verdict && verdict.observed === undefined && verdict.code === 'syntax') continue;
+        this.unidentified.set(part.id, (this.unidentified.get(part.id) as number) + 1);
+        continue;
+      }
+      const ids = [...new Set(answer)].sort(compareCodePoints);
+      if (ids.length === 0 || ids.some((id) => id === '' || !part.options.includes(id))) continue;
+      if (!part.multiple && ids.length > 1) continue;
+      (this.wrong.get(part.id) as Set<string>).add(JSON.stringify(ids));
+    }
+  }
+
+  /** The fewest untried answers on any part with at least two options, or nothing without such a part. */
+  tightest(): number | undefined {
+    let least: number | undefined;
+    for (const part of this.parts) {
+      const n = part.options.length;
+      if (n < 2) continue;
+      const possible = part.multiple ? 2 ** n - 1 : n;
+      const untried = possible - ((this.wrong.get(part.id) as Set<string>).size + (this.unidentified.get(part.id) as number));
+      if (least === undefined || untried < least) least = untried;
+    }
+    return least;
+  }
+}
+
+// ---- Replay ------------------------------------------------------------------------
+
+/** Replays one exercise's shown rows and attempts into its history. */
+export function exerciseHistory<A extends TimelineAttempt>(
+  exercise: ExerciseShape, shownRows: readonly TimelineShown[], attempts: readonly A[], options: HistoryOptions = {},
+): ExerciseHistory<A> {
+  const recoveryMs = options.recoveryMs ?? DEFAULT_RECOVERY_MS;
+  const variants = Math.max(1, exercise.variants);
+  const h: ExerciseHistory<A> = {
+    exerciseId: exercise.id,
+    currentVariant: 0,
+    failsOnCurrent: 0,
+    submissionsOnCurrent: 0,
+    lastSeen: new Map(),
+    lastRevealed: new Map(),
+    choiceSubmitted: new Set(),
+    spent: new Set(),
+    spentAt: new Map(),
+    eliminated: new Set(),
+    passedVariants: new Set(),
+    passes: [],
+    firstReviewSubmissions: [],
+    attempts: 0,
+  };
+  const counters = new Map<number, { fails: number; submissions: number }>();
+  const counter = (v: number) => {
+    let c = counters.get(v);
+    if (!c) counters.set(v, (c = { fails: 0, submissions: 0 }));
+    return c;
+  };
+  const tried = new TriedAnswers(exercise.allChoice ? exercise.choiceParts : []);
+  let fresh = true;
+  const isEliminated = (v: number): boolean =>
+    h.eliminatedAt !== undefined && !((h.lastRevealed.get(v) ?? -Infinity) >= h.eliminatedAt);
+  const makeCurrent = (v: number, reset: boolean) => {
+    h.currentVariant = v;
+    if (reset) counters.set(v, { fails: 0, submissions: 0 });
+  };
+  const moveOn = () => {
+    const v = chooseVariant(variants, h.lastSeen, h.spent, h.currentVariant, isEliminated);
+    if (v !== h.currentVariant) makeCurrent(v, true);
+  };
+  const spend = (v: number, ts: number) => {
+    h.spent.add(v);
+    h.spentAt.set(v, ts);
+  };
+
+  for (const entry of mergeTimeline(shownRows, attempts)) {
+    const { row } = entry;
+    const v = row.variant;
+    if (!Number.isInteger(v) || v < 0 || v >= variants) continue;
+    h.lastSeen.set(v, Math.max(h.lastSeen.get(v) ?? -Infinity, row.ts));
+
+    if (entry.kind === 'shown') {
+      if (v === h.currentVariant) {
+        if (variants === 1) fresh = true;
+      } else {
+        makeCurrent(v, true);
+        fresh = true;
+      }
+      continue;
+    }
+
+    const attempt = entry.row as A;
+    if (v !== h.currentVariant) makeCurrent(v, false);
+    h.attempts++;
+    if (attempt.review) h.lastReviewAt = attempt.ts;
+    if (attempt.review && attempt.status !== 'grader-error' && fresh) {
+      h.firstReviewSubmissions.push(attempt);
+      fresh = false;
+    }
+
+    if (attempt.revealed) {
+      const targets = exercise.allChoice ? [...Array(variants).keys()] : [v];
+      for (const x of targets) {
+        h.lastRevealed.set(x, attempt.ts);
+        spend(x, attempt.ts);
+      }
+      moveOn();
+      continue;
+    }
+    if (attempt.status === 'grader-error') continue;
+
+    counter(v).submissions++;
+    const wasSpent = h.spent.has(v);
+    const recovers = wasSpent && h.spent.size >= variants
+      && attempt.ts - (h.spentAt.get(v) ?? Infinity) >= recoveryMs;
+    const firstChoice = !h.choiceSubmitted.has(v);
+    if (exercise.allChoice) {
+      h.choiceSubmitted.add(v);
+      h.spent.add(v);
+    }
+    if ((exercise.allChoice && (!wasSpent || attempt.status !== 'pass')) || recovers) h.spentAt.set(v, attempt.ts);
+
+    if (attempt.status === 'pass') {
+      h.passedVariants.add(v);
+      let reason: PassReason | undefined;
+      if (!recovers && h.lastRevealed.has(v)) reason = 'revealed';
+      else if (!recovers && exercise.allChoice && !firstChoice) reason = 'not-first-choice-submission';
+      else if (exercise.allChoice && isEliminated(v)) reason = 'eliminated';
+      h.passes.push(reason
+        ? { ts: attempt.ts, variant: v, review: attempt.review, counts: false, reason }
+        : { ts: attempt.ts, variant: v, review: attempt.review, counts: true });
+      continue;
+    }
+
+    counter(v).fails++;
+    if (exercise.allChoice) {
+      tried.record(attempt);
+      const least = tried.tightest();
+      if (h.eliminatedAt === undefined && least !== undefined && least < 2) {
+        h.eliminatedAt = attempt.ts;
+        for (let x = 0; x < variants; x++) if (!h.spent.has(x)) spend(x, attempt.ts);
+      }
+      moveOn();
+    }
+  }
+
+  const current = counter(h.currentVariant);
+  h.failsOnCurrent = current.fails;
+  h.submissionsOnCurrent = current.submissions;
+  h.countedPass = h.passes.find((p) => p.counts);
+  for (let x = 0; x < variants; x++) if (isEliminated(x)) h.eliminated.add(x);
+  return h;
+}
