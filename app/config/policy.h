@@ -1,0 +1,33 @@
+#pragma once
+// The page security policy and the cross-origin headers every embedded asset is served with.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fenn::config {
+
+// The app's own URI scheme and origin; commands are POSTed under kIpcPath of the same origin.
+inline constexpr std::string_view kScheme = "fennwold";
+inline constexpr std::string_view kOrigin = "fennwold://localhost";
+inline constexpr std::string_view kIpcPath = "/ipc/";
+
+struct Directive {
+  std::string name;
+  std::vector<std::string> sources;
+};
+
+// The configured directives, alphabetical.
+const std::vector<Directive>& policy_directives();
+
+// Directives whose sources are never modified when a page is served (nonces or hashes added
+// there would make browsers ignore 'unsafe-inline').
+bool directive_exempt(std::string_view name);
+
+// The Content-Security-Policy header value of an HTML page, given its script hash sources.
+std::string compose_page_policy(const std::vector<std::string>& hash_sources);
+
+// Headers on every response that serves an embedded asset, in this order.
+const std::vector<std::pair<std::string, std::string>>& cross_origin_headers();
+
+}  // namespace fenn::config

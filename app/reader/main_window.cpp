@@ -1,0 +1,95 @@
+#include "reader/main_window.h"
+
+#include <cstdio>
+
+#include "shell/app.h"
+
+namespace fenn::reader {
+
+Opened Opened::book(const fs::path& path) { return Opened{file_name(path), launch::path_text(path), std::nullopt}; }
+
+Json Opened::to_json() const {
+  Json j;
+  j["path"] = path ? Json(*path) : Json(nullptr);
+  j["name"] = name;
+  j["error"] = error ? Json(*error) : Json(nullptr);
+  return j;
+}
+
+void OpenedQueue::push(Opened entry) {
+  std::lock_guard lock(mutex_);
+  entries_.push_back(std::move(entry));
+}
+
+std::vector<Opened> OpenedQueue::take() {
+  std::lock_guard lock(mutex_);
+  std::vector<Opened> out;
+  out.swap(entries_);
+  return out;
+}
+
+std::string file_name(const fs::path& path) {
+  fs::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") return launch::path_text(path);
+  return launch::path_text(name);
+}
+
+shell::Window& main_window(shell::App& app, bool self_test) {
+  shell::WindowOptions options;
+  options.label = "main";
+  options.path = "/index.html";
+  options.title = "Fennwold";
+  options.width = 1100;
+  options.height = 820;
+  options.min_width = 420;
+  options.min_height = 480;
+  // WebKitGTK keeps a shown page at full pace; a self-test's window is shown and focused.
+  options.focus = true;
+  (void)self_test;
+  return app.open_window(options);
+}
+
+launch::Resolved allow_package(shell::App& app, const fs::path& path) {
+  std::error_code ec;
+  fs::path cwd = fs::current_path(ec);
+  if (ec) cwd.clear();
+  auto resolved = launch::resolve_package(path.native(), cwd);
+  if (!resolved.path) return resolved;
+  app.fs_scope().allow_file(*resolved.path);
+  return resolved;
+}
+
+launch::Resolved accept_launch_package(shell::App& app, const fs::path& path) {
+  auto resolved = allow_package(app, path);
+  if (!resolved.path) return resolved;
+  auto& launch = app.state<launch::Launch>();
+  {
+    std::lock_guard lock(launch.book_mutex);
+    launch.book = resolved.path;
+  }
+  {
+    std::lock_guard lock(launch.error_mutex);
+    launch.book_error.reset();
+  }
+  return resolved;
+}
+
+void queue_opened(shell::App& app, const fs::path& path) {
+  auto resolved = allow_package(app, path);
+  Opened entry;
+  if (resolved.path) {
+    entry = Opened::book(*resolved.path);
+  } else {
+    std::fprintf(stderr, "fennwold: %s\n", resolved.error.c_str());
+    entry = Opened{file_name(path), std::nullopt, resolved.error};
+  }
+  app.state<OpenedQueue>().push(std::move(entry));
+}
+
+shell::Answer take_opened_packages_command(shell::Call& call) {
+  Json list = Json::array();
+  for (const auto& entry : call.state<OpenedQueue>().take()) list.push_back(entry.to_json());
+  return list;
+}
+
+}  // namespace fenn::reader

@@ -1,0 +1,50 @@
+#pragma once
+// The reader's native side: the main window, the package test every handed-over file passes,
+// and the queue of books waiting for the reader page.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/ipc.h"
+#include "shell/launch.h"
+
+namespace fenn::shell {
+class App;
+struct Window;
+}  // namespace fenn::shell
+
+namespace fenn::reader {
+
+namespace fs = std::filesystem;
+
+struct Opened {
+  std::string name;
+  std::optional<std::string> path;
+  std::optional<std::string> error;
+
+  static Opened book(const fs::path& path);
+  Json to_json() const;
+};
+
+class OpenedQueue {
+ public:
+  void push(Opened entry);
+  std::vector<Opened> take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<Opened> entries_;
+};
+
+std::string file_name(const fs::path& path);
+
+shell::Window& main_window(shell::App& app, bool self_test);
+launch::Resolved allow_package(shell::App& app, const fs::path& path);
+launch::Resolved accept_launch_package(shell::App& app, const fs::path& path);
+void queue_opened(shell::App& app, const fs::path& path);
+
+shell::Answer take_opened_packages_command(shell::Call& call);  // take_opened_packages
+
+}  // namespace fenn::reader

@@ -1,0 +1,141 @@
+#include "selftest/self_test.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "shell/app.h"
+#include "shell/launch.h"
+
+namespace fenn::self_test {
+
+namespace {
+
+SelfTest* running(shell::App& app) {
+  auto* launch = app.try_state<launch::Launch>();
+  return launch ? launch->self_test.get() : nullptr;
+}
+
+SelfTest& required(shell::Call& call, const char* message = "not in self-test mode") {
+  SelfTest* st = running(call.app());
+  if (!st) throw std::runtime_error(message);
+  return *st;
+}
+
+}  // namespace
+
+std::uint64_t SelfTest::elapsed_ms() const {
+  auto d = std::chrono::steady_clock::now() - started;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+Json failure(const std::string& message) {
+  Json report;
+  report["ok"] = false;
+  report["error"] = message;
+  report["source"] = "shell";
+  return report;
+}
+
+std::string report_line(std::uint64_t elapsed_ms, const Json& report) {
+  // nlohmann::json keeps object members in key order, at every level.
+  nlohmann::json line;
+  line["elapsedMs"] = elapsed_ms;
+  line["fennwoldSelfTest"] = nlohmann::json::parse(report.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void finish(shell::App& app, const Json& report, int code) {
+  SelfTest* st = running(app);
+  if (!st || st->finished.exchange(true)) return;
+  std::string line = report_line(st->elapsed_ms(), report) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  if (st->out) {
+    std::ofstream out(*st->out, std::ios::binary | std::ios::trunc);
+    if (out) out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    if (!out) {
+      std::fprintf(stderr, "fennwold: --self-test-out %s: %s\n", launch::path_text(*st->out).c_str(),
+                   std::strerror(errno ? errno : EIO));
+    }
+  }
+  app.exit(code);
+  if (!st->exit_watchdog) return;
+  // The loop should end at once; when it hangs, the process still ends.
+  std::thread([code] {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::fflush(nullptr);
+    _exit(code);
+  }).detach();
+}
+
+void stay_awake() {
+  // Nothing on Linux slows a background process down the way an idle-nap would; the reader
+  // window of a self-test is shown and kept at full pace by the shell. Nothing to begin here.
+}
+
+void arm_timeout(shell::App& app) {
+  SelfTest* st = running(app);
+  if (!st) return;
+  std::uint64_t ms = st->timeout_ms;
+  std::thread([&app, st, ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Json report = failure("no report from the reader within " + std::to_string(ms / 1000) + " s");
+    {
+      std::lock_guard lock(st->progress_mutex);
+      report["progress"] = st->progress;
+    }
+    finish(app, report, 1);
+  }).detach();
+}
+
+shell::Answer progress_command(shell::Call& call) {
+  Json event = call.value("event");
+  SelfTest& st = required(call);
+  std::lock_guard lock(st.progress_mutex);
+  if (st.progress.size() < kMaxProgress) {
+    Json entry;
+    entry["atMs"] = st.elapsed_ms();
+    entry["event"] = std::move(event);
+    st.progress.push_back(std::move(entry));
+  }
+  return Json(nullptr);
+}
+
+shell::Answer stash_command(shell::Call& call) {
+  Json value = call.value("value");
+  SelfTest& st = required(call);
+  std::lock_guard lock(st.stash_mutex);
+  st.stash = std::move(value);
+  return Json(nullptr);
+}
+
+shell::Answer unstash_command(shell::Call& call) {
+  SelfTest& st = required(call);
+  std::lock_guard lock(st.stash_mutex);
+  Json value = st.stash ? std::move(*st.stash) : Json(nullptr);
+  st.stash.reset();
+  return value;
+}
+
+shell::Answer report_command(shell::Call& call) {
+  Json result = call.value("result");
+  required(call, "not in self-test mode: start Fennwold with --self-test BOOK.fenn");
+  if (result.is_object() && result.contains("ok") && result["ok"].is_boolean()) {
+    finish(call.app(), result, result["ok"].get<bool>() ? 0 : 1);
+  } else {
+    Json report;
+    report["ok"] = false;
+    report["error"] = "the reader's report is not an object with \"ok\": true or false";
+    report["report"] = result;
+    report["source"] = "shell";
+    finish(call.app(), report, 1);
+  }
+  return Json(nullptr);
+}
+
+}  // namespace fenn::self_test

@@ -1,0 +1,355 @@
+#include "shell/app.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "config/assets.h"
+#include "config/policy.h"
+
+namespace fenn::shell {
+
+namespace {
+
+std::thread::id g_main_thread;
+App* g_app = nullptr;  // the scheme handler is registered once per process, for this app
+
+struct Task {
+  std::function<void()> fn;
+};
+
+gboolean run_posted(gpointer data) {
+  std::unique_ptr<Task> task(static_cast<Task*>(data));
+  task->fn();
+  return G_SOURCE_REMOVE;
+}
+
+void run_pooled(gpointer data, gpointer) {
+  std::unique_ptr<Task> task(static_cast<Task*>(data));
+  task->fn();
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The path of a URI as written (still percent-encoded), without query or fragment.
+std::string raw_path_of(const char* uri) {
+  std::string path = "/";
+  if (!uri) return path;
+  GUri* parsed = g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY), nullptr);
+  if (parsed) {
+    const char* p = g_uri_get_path(parsed);
+    if (p && *p) path = p;
+    g_uri_unref(parsed);
+  }
+  return path;
+}
+
+Bytes read_stream(GInputStream* in) {
+  Bytes body;
+  if (!in) return body;
+  guint8 buf[65536];
+  gssize n;
+  while ((n = g_input_stream_read(in, buf, sizeof buf, nullptr, nullptr)) > 0) body.insert(body.end(), buf, buf + n);
+  return body;
+}
+
+void respond(WebKitURISchemeRequest* request, int status, const std::string& content_type, const Headers& headers,
+             Bytes bytes) {
+  gsize size = bytes.size();
+  auto* copy = new Bytes(std::move(bytes));
+  GBytes* gbytes = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, copy);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
+  g_bytes_unref(gbytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, status, status == 200 ? "OK" : "Bad Request");
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers) soup_message_headers_append(out, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, out);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+void FsScope::allow_file(const std::filesystem::path& canonical) {
+  std::lock_guard lock(mutex_);
+  files_.insert(canonical);
+}
+
+bool FsScope::allows(const std::filesystem::path& canonical) const {
+  std::lock_guard lock(mutex_);
+  return files_.count(canonical) > 0;
+}
+
+App::App(config::AppContext context, const CommandTable* commands, bool unique)
+    : context_(std::move(context)), commands_(commands), unique_(unique) {
+  g_main_thread = std::this_thread::get_id();
+  g_app = this;
+  pool_ = g_thread_pool_new(run_pooled, nullptr, 8, FALSE, nullptr);
+}
+
+App::~App() {
+  if (pool_) g_thread_pool_free(pool_, FALSE, FALSE);
+  if (gtk_app_) g_object_unref(gtk_app_);
+  if (g_app == this) g_app = nullptr;
+}
+
+bool App::on_main_thread() const { return std::this_thread::get_id() == g_main_thread; }
+
+void App::post(std::function<void()> task) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new Task{std::move(task)}, nullptr);
+}
+
+void App::spawn(std::function<void()> task) { g_thread_pool_push(pool_, new Task{std::move(task)}, nullptr); }
+
+std::filesystem::path App::data_dir() const {
+  return std::filesystem::path(g_get_user_data_dir()) / context_.app_id;
+}
+
+std::optional<std::filesystem::path> App::resource_dir() const {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  for (auto candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "share" / "fennwold"})
+    if (std::filesystem::is_directory(candidate, ec)) return candidate;
+  return std::nullopt;
+}
+
+void App::exit(int code) {
+  {
+    std::lock_guard lock(exit_mutex_);
+    if (!exit_code_) exit_code_ = code;
+  }
+  post([this] {
+    if (gtk_app_) g_application_quit(G_APPLICATION(gtk_app_));
+  });
+}
+
+bool App::exit_requested() const {
+  std::lock_guard lock(exit_mutex_);
+  return exit_code_.has_value();
+}
+
+std::pair<int, bool> App::run() {
+  GApplicationFlags flags = unique_ ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
+  gtk_app_ = gtk_application_new(context_.app_id.c_str(), flags);
+  g_signal_connect(gtk_app_, "activate", G_CALLBACK(+[](GtkApplication*, gpointer self) {
+                     static_cast<App*>(self)->activate();
+                   }),
+                   this);
+  char arg0[] = "fennwold";
+  char* argv[] = {arg0, nullptr};
+  int status = g_application_run(G_APPLICATION(gtk_app_), 1, argv);
+  std::lock_guard lock(exit_mutex_);
+  if (exit_code_) return {*exit_code_, true};
+  return {status, false};
+}
+
+void App::activate() {
+  if (setup_done_) {
+    // A later launch handed over to this one: bring the reader forward.
+    if (Window* main = window("main")) gtk_window_present(GTK_WINDOW(main->window));
+    return;
+  }
+  setup_done_ = true;
+  // Keep the application alive through the setup even before a window exists.
+  g_application_hold(G_APPLICATION(gtk_app_));
+
+  WebKitWebContext* web = webkit_web_context_get_default();
+  std::string scheme(config::kScheme);
+  webkit_web_context_register_uri_scheme(
+      web, scheme.c_str(),
+      +[](WebKitURISchemeRequest* request, gpointer self) { static_cast<App*>(self)->handle_scheme_request(request); },
+      this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  std::optional<int> stop;
+  try {
+    if (setup_) stop = setup_(*this);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fennwold: error while running the Fennwold app setup: %s\n", e.what());
+    stop = 101;
+  }
+  g_application_release(G_APPLICATION(gtk_app_));
+  if (stop) exit(*stop);
+}
+
+Window& App::open_window(const WindowOptions& options) {
+  auto w = std::make_unique<Window>();
+  w->label = options.label;
+  GtkWidget* window = gtk_application_window_new(gtk_app_);
+  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+  GdkGeometry hints{};
+  hints.min_width = options.min_width;
+  hints.min_height = options.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  const auto& icon = context_.window_icon;
+  if (icon.size() == 32 * 32 * 4) {
+    auto* copy = new Bytes(icon);
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4,
+                                                 [](guchar*, gpointer p) { delete static_cast<Bytes*>(p); }, copy);
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(pixbuf);
+  }
+
+  GtkWidget* view = webkit_web_view_new();
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  w->window = window;
+  w->view = WEBKIT_WEB_VIEW(view);
+
+  // A new page starts with no listeners.
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer self) {
+                     if (event != WEBKIT_LOAD_COMMITTED) return;
+                     auto* app = static_cast<App*>(self);
+                     for (auto& win : app->windows_)
+                       if (win->view == v) win->listening.clear();
+                   }),
+                   this);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
+                     auto* app = static_cast<App*>(self);
+                     std::erase_if(app->windows_, [&](const auto& win) { return win->window == widget; });
+                   }),
+                   this);
+
+  std::string uri = std::string(config::kOrigin) + options.path;
+  webkit_web_view_load_uri(w->view, uri.c_str());
+  gtk_widget_show_all(window);
+  if (options.focus) {
+    gtk_window_present(GTK_WINDOW(window));
+    gtk_widget_grab_focus(view);
+  }
+  windows_.push_back(std::move(w));
+  return *windows_.back();
+}
+
+Window* App::window(std::string_view label) {
+  for (auto& w : windows_)
+    if (w->label == label) return w.get();
+  return nullptr;
+}
+
+std::vector<std::string> App::window_labels() {
+  std::vector<std::string> out;
+  for (auto& w : windows_) out.push_back(w->label);
+  return out;
+}
+
+std::string App::label_of(WebKitWebView* view) {
+  for (auto& w : windows_)
+    if (w->view == view) return w->label;
+  return "";
+}
+
+void App::emit(const std::string& label, const std::string& event, const Json& payload) {
+  post([this, label, event, text = payload.dump(-1, ' ', true)] {
+    Window* w = window(label);
+    if (!w || !w->listening.count(event)) return;
+    std::string script = "window.__fennwoldEvent && window.__fennwoldEvent(" + Json(event).dump(-1, ' ', true) + ", " +
+                         text + ");";
+    webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+std::optional<ServedAsset> App::serve_asset(std::string_view raw_path) const {
+  const config::AssetSource& assets = *context_.assets;
+  auto key = config::resolve_asset_key(assets, raw_path);
+  if (!key) return std::nullopt;
+  auto bytes = assets.lookup(*key);
+  if (!bytes) return std::nullopt;
+  ServedAsset out;
+  out.key = *key;
+  out.content_type = config::mime_type_for(*key);
+  out.bytes = std::move(*bytes);
+  for (const auto& h : config::cross_origin_headers()) out.headers.push_back(h);
+  if (key->size() >= 5 && key->compare(key->size() - 5, 5, ".html") == 0)
+    out.headers.emplace_back("Content-Security-Policy", config::compose_page_policy(assets.page_script_hashes(*key)));
+  if (asset_hook_) asset_hook_(out.key, out.headers);
+  return out;
+}
+
+void App::finish_command(WebKitURISchemeRequest* request, Outcome outcome) {
+  auto finish = [request, outcome = std::move(outcome)]() mutable {
+    switch (outcome.kind) {
+      case Outcome::Kind::Json: {
+        std::string text = outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        respond(request, 200, "application/json", {}, Bytes(text.begin(), text.end()));
+        break;
+      }
+      case Outcome::Kind::Bytes:
+        respond(request, 200, "application/octet-stream", {}, std::move(outcome.bytes));
+        break;
+      case Outcome::Kind::Error:
+        respond(request, 400, "text/plain; charset=utf-8", {}, Bytes(outcome.error.begin(), outcome.error.end()));
+        break;
+    }
+    g_object_unref(request);
+  };
+  if (on_main_thread()) finish();
+  else post(std::move(finish));
+}
+
+void App::handle_scheme_request(WebKitURISchemeRequest* request) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  std::string path = raw_path_of(webkit_uri_scheme_request_get_uri(request));
+  std::string ipc(config::kIpcPath);
+
+  if (method && std::string_view(method) == "POST" && starts_with(path, ipc)) {
+    Request req;
+    req.name = config::percent_decode_utf8(path.substr(ipc.size()));
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    req.label = label_of(view);
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    bool own_page = page && starts_with(page, std::string(config::kOrigin) + "/");
+    std::string content_type;
+    if (SoupMessageHeaders* in = webkit_uri_scheme_request_get_http_headers(request)) {
+      SoupMessageHeadersIter it;
+      soup_message_headers_iter_init(&it, in);
+      const char *name, *value;
+      while (soup_message_headers_iter_next(&it, &name, &value)) {
+        std::string lower(name);
+        for (auto& c : lower) c = static_cast<char>(g_ascii_tolower(c));
+        req.headers[lower] = value;
+      }
+    }
+    if (auto* ct = req.header("content-type")) content_type = *ct;
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    Bytes bytes = read_stream(body);
+    if (body) g_object_unref(body);
+    g_object_ref(request);
+    Reply reply([this, request](Outcome o) { finish_command(request, std::move(o)); });
+    if (starts_with(content_type, "application/octet-stream")) {
+      req.raw = true;
+      req.body = std::move(bytes);
+    } else if (!bytes.empty()) {
+      Json args = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+      if (args.is_discarded() || !args.is_object()) {
+        reply.error("invalid args for command `" + req.name + "`: the body is not a JSON object");
+        return;
+      }
+      req.args = std::move(args);
+    }
+    route_request(*this, *commands_, std::move(req), std::move(reply), own_page);
+    return;
+  }
+
+  auto asset = serve_asset(path);
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not found", path.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  respond(request, 200, asset->content_type, asset->headers, std::move(asset->bytes));
+}
+
+}  // namespace fenn::shell

@@ -1,0 +1,181 @@
+#pragma once
+// Our thin application shell over GTK 3 and WebKitGTK: the application and its loop, labelled
+// windows with their web views, managed state found by type, the app's own URI scheme (embedded
+// assets with their headers, and the command channel), posting work to the main thread, the
+// async runtime, and events to windows.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "config/context.h"
+#include "shell/dispatch.h"
+#include "shell/ipc.h"
+
+typedef struct _GtkApplication GtkApplication;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _GThreadPool GThreadPool;
+
+namespace fenn::shell {
+
+struct WindowOptions {
+  std::string label;
+  std::string path = "/index.html";  // page path and query on the app's origin
+  std::string title = "Fennwold";
+  int width = 1100, height = 820;
+  int min_width = 420, min_height = 480;
+  bool focus = true;
+};
+
+struct Window {
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  std::set<std::string> listening;  // events the page listens to
+};
+
+// Response headers in order; a hook may add to them before an asset is answered.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+using AssetHook = std::function<void(const std::string& key, Headers& headers)>;
+
+struct ServedAsset {
+  std::string key;
+  std::string content_type;
+  Headers headers;
+  Bytes bytes;
+};
+
+// Files the pages may read through the file-system plug-in: exactly the files handed over.
+class FsScope {
+ public:
+  void allow_file(const std::filesystem::path& canonical);
+  bool allows(const std::filesystem::path& canonical) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<std::filesystem::path> files_;
+};
+
+class App {
+ public:
+  // `unique`: a second normal launch hands over to the running one; self-tests run non-unique.
+  App(config::AppContext context, const CommandTable* commands, bool unique);
+  ~App();
+  App(const App&) = delete;
+
+  // Managed state: one value per type, made once, alive as long as the app.
+  template <class T>
+  void manage(std::shared_ptr<T> value) {
+    std::lock_guard lock(state_mutex_);
+    states_[std::type_index(typeid(T))] = std::move(value);
+  }
+  template <class T>
+  T* try_state() {
+    std::lock_guard lock(state_mutex_);
+    auto it = states_.find(std::type_index(typeid(T)));
+    return it == states_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T>
+  T& state() {
+    if (T* value = try_state<T>()) return *value;
+    throw std::logic_error(std::string("managed state missing: ") + typeid(T).name());
+  }
+
+  // The setup hook runs once on the main thread when the loop is ready. It answers nothing to go
+  // on, or an exit code to end the run at once; throwing is a fatal setup error (code 101).
+  void set_setup(std::function<std::optional<int>(App&)> hook) { setup_ = std::move(hook); }
+  void set_asset_hook(AssetHook hook) { asset_hook_ = std::move(hook); }
+
+  // Runs the loop until the last window closes or exit() is called; answers the exit code, and
+  // whether exit() asked for it (false when the windows simply all closed).
+  std::pair<int, bool> run();
+  // Ends the loop with this code; callable from any thread.
+  void exit(int code);
+  bool exit_requested() const;
+
+  // Windows (main thread only).
+  Window& open_window(const WindowOptions& options);
+  Window* window(std::string_view label);
+  std::vector<std::string> window_labels();
+  std::string label_of(WebKitWebView* view);
+
+  // Sends an event to the window with that label when its page listens to it; any thread.
+  void emit(const std::string& label, const std::string& event, const Json& payload);
+
+  // Work on the main thread; any thread.
+  void post(std::function<void()> task);
+  // Runs on the main thread and waits for the answer; nothing when none came within the timeout.
+  template <class R>
+  std::optional<R> run_on_main(std::function<R()> task, std::chrono::milliseconds timeout) {
+    if (on_main_thread()) return task();
+    auto promise = std::make_shared<std::promise<R>>();
+    auto future = promise->get_future();
+    post([promise, task = std::move(task)] {
+      try {
+        promise->set_value(task());
+      } catch (...) {
+        promise->set_exception(std::current_exception());
+      }
+    });
+    if (future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+    return future.get();
+  }
+  bool on_main_thread() const;
+
+  // Runs blocking work on the async runtime's worker threads.
+  void spawn(std::function<void()> task);
+
+  // The per-user application data folder joined with the application identifier.
+  std::filesystem::path data_dir() const;
+  // The program's resource folder (next to the program), when there is one.
+  std::optional<std::filesystem::path> resource_dir() const;
+
+  const config::AppContext& context() const { return context_; }
+  const CommandTable& commands() const { return *commands_; }
+  FsScope& fs_scope() { return fs_scope_; }
+
+  // What the scheme answers for a GET of this path (asset lookup plus headers); nothing when not
+  // even the page exists.
+  std::optional<ServedAsset> serve_asset(std::string_view raw_path) const;
+
+  // The scheme handler's entry (main thread).
+  void handle_scheme_request(WebKitURISchemeRequest* request);
+
+ private:
+  void activate();
+  void finish_command(WebKitURISchemeRequest* request, Outcome outcome);
+
+  config::AppContext context_;
+  const CommandTable* commands_;
+  bool unique_;
+  GtkApplication* gtk_app_ = nullptr;
+  GThreadPool* pool_ = nullptr;
+  std::function<std::optional<int>(App&)> setup_;
+  AssetHook asset_hook_;
+  bool setup_done_ = false;
+  std::mutex state_mutex_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  std::vector<std::unique_ptr<Window>> windows_;
+  mutable std::mutex exit_mutex_;
+  std::optional<int> exit_code_;
+  FsScope fs_scope_;
+};
+
+template <class T>
+T& Call::state() {
+  return app_.state<T>();
+}
+
+}  // namespace fenn::shell

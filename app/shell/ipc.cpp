@@ -1,0 +1,100 @@
+#include "shell/ipc.h"
+
+#include "shell/app.h"
+
+namespace fenn::shell {
+
+const std::string* Request::header(std::string_view name) const {
+  auto it = headers.find(std::string(name));
+  return it == headers.end() ? nullptr : &it->second;
+}
+
+Reply::~Reply() {
+  // A request must never hang: one dropped unanswered (a handler bug) still gets an answer.
+  if (send_) send(Outcome::of_error("the command ended without an answer"));
+}
+
+void Reply::send(Outcome outcome) {
+  if (!send_) return;
+  auto send = std::move(send_);
+  send_ = nullptr;
+  send(std::move(outcome));
+}
+
+void Reply::answer(Answer answer) {
+  Outcome o;
+  if (auto* j = std::get_if<Json>(&answer)) {
+    o.kind = Outcome::Kind::Json;
+    o.value = std::move(*j);
+  } else {
+    o.kind = Outcome::Kind::Bytes;
+    o.bytes = std::move(std::get<Bytes>(answer));
+  }
+  send(std::move(o));
+}
+
+std::string describe_unexpected(const Json& v, std::string_view expected) {
+  std::string what;
+  switch (v.type()) {
+    case Json::value_t::null: what = "null"; break;
+    case Json::value_t::boolean: what = std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`"; break;
+    case Json::value_t::number_integer: what = "integer `" + v.dump() + "`"; break;
+    case Json::value_t::number_unsigned: what = "integer `" + v.dump() + "`"; break;
+    case Json::value_t::number_float: what = "floating point `" + v.dump() + "`"; break;
+    case Json::value_t::string: what = "string " + v.dump(); break;
+    case Json::value_t::array: what = "sequence"; break;
+    case Json::value_t::object: what = "map"; break;
+    default: what = "value"; break;
+  }
+  // A negative whole number is a value of the right kind but outside the range.
+  std::string kind = v.is_number_integer() && !v.is_number_unsigned() && expected == "u64" ? "invalid value" : "invalid type";
+  return kind + ": " + what + ", expected " + std::string(expected);
+}
+
+void Call::bad(std::string_view key, const std::string& problem) const {
+  throw ArgError("invalid args `" + std::string(key) + "` for command `" + request_.name + "`: " + problem);
+}
+
+const Json& Call::present(std::string_view key) const {
+  if (request_.raw)
+    bad(key, "command " + request_.name + " expected a value for key " + std::string(key) +
+                 " but the IPC call used a bytes payload");
+  if (!request_.args.is_object() || !request_.args.contains(key))
+    bad(key, "command " + request_.name + " missing required key " + std::string(key));
+  return request_.args.at(std::string(key));
+}
+
+std::string Call::string(std::string_view key) const {
+  const Json& v = present(key);
+  if (!v.is_string()) bad(key, describe_unexpected(v, "a string"));
+  return v.get<std::string>();
+}
+
+std::optional<std::string> Call::optional_string(std::string_view key) const {
+  if (request_.raw) present(key);
+  if (!request_.args.is_object() || !request_.args.contains(key) || request_.args.at(std::string(key)).is_null())
+    return std::nullopt;
+  return string(key);
+}
+
+std::uint64_t Call::u64(std::string_view key) const {
+  const Json& v = present(key);
+  if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<std::int64_t>() >= 0))
+    bad(key, describe_unexpected(v, "u64"));
+  return v.get<std::uint64_t>();
+}
+
+std::vector<std::string> Call::strings(std::string_view key) const {
+  const Json& v = present(key);
+  if (!v.is_array()) bad(key, describe_unexpected(v, "a sequence"));
+  std::vector<std::string> out;
+  for (const auto& item : v) {
+    if (!item.is_string()) bad(key, describe_unexpected(item, "a string"));
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+Json Call::value(std::string_view key) const { return present(key); }
+
+}  // namespace fenn::shell

@@ -1,0 +1,115 @@
+#pragma once
+// The command channel's request, answer and argument readers.
+//
+// Team convention: a handler reads its arguments first (through Call), then works; it fails by
+// throwing std::runtime_error (or a subclass) whose what() is the English sentence the page gets.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fenn {
+// JSON in command answers keeps member order: the page sees objects as the handler wrote them.
+using Json = nlohmann::ordered_json;
+using Bytes = std::vector<std::uint8_t>;
+}  // namespace fenn
+
+namespace fenn::shell {
+
+class App;
+
+struct Request {
+  std::string name;
+  // The calling window's label, as the shell knows it from the requesting web view.
+  std::string label;
+  // Raw bytes (body) or a JSON object of arguments (args).
+  bool raw = false;
+  Json args = Json::object();
+  Bytes body;
+  // Request headers, names in lower case.
+  std::map<std::string, std::string> headers;
+
+  const std::string* header(std::string_view name) const;
+};
+
+// A handler's answer: a JSON value, or raw bytes for the commands that answer with a file.
+using Answer = std::variant<Json, Bytes>;
+
+struct Outcome {
+  enum class Kind { Json, Bytes, Error };
+  Kind kind = Kind::Json;
+  Json value;
+  Bytes bytes;
+  std::string error;
+
+  static Outcome of_error(std::string text) {
+    Outcome o;
+    o.kind = Kind::Error;
+    o.error = std::move(text);
+    return o;
+  }
+};
+
+// One-shot answer to one request; callable from any thread, answers exactly once.
+class Reply {
+ public:
+  Reply() = default;
+  explicit Reply(std::function<void(Outcome)> send) : send_(std::move(send)) {}
+  Reply(Reply&&) noexcept = default;
+  Reply& operator=(Reply&&) noexcept = default;
+  Reply(const Reply&) = delete;
+  ~Reply();
+
+  void send(Outcome outcome);
+  void answer(Answer answer);
+  void error(std::string text) { send(Outcome::of_error(std::move(text))); }
+  bool pending() const { return static_cast<bool>(send_); }
+
+ private:
+  std::function<void(Outcome)> send_;
+};
+
+// An argument that cannot be read; what() is the whole page-facing sentence.
+class ArgError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a handler sees of its request: the app, the calling window and typed argument readers.
+class Call {
+ public:
+  Call(App& app, const Request& request) : app_(app), request_(request) {}
+
+  App& app() { return app_; }
+  const Request& request() const { return request_; }
+  const std::string& label() const { return request_.label; }
+  template <class T>
+  T& state();
+
+  std::string string(std::string_view key) const;
+  // Absent when the key is missing or null.
+  std::optional<std::string> optional_string(std::string_view key) const;
+  std::uint64_t u64(std::string_view key) const;
+  std::vector<std::string> strings(std::string_view key) const;
+  // Any JSON value, null included.
+  Json value(std::string_view key) const;
+
+ private:
+  const Json& present(std::string_view key) const;
+  [[noreturn]] void bad(std::string_view key, const std::string& problem) const;
+  App& app_;
+  const Request& request_;
+};
+
+// The JSON reader's description of a value of the wrong type.
+std::string describe_unexpected(const Json& value, std::string_view expected);
+
+}  // namespace fenn::shell
