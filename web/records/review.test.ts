@@ -63,7 +63,7 @@ class ModelHost implements ReviewHost {
     const result = this.record(exerciseId, status, first);
     return { recorded: true, status, ratings: result.ratings, responseMs: 1200 };
   }
-  async submitCode(exerciseId: string, code: string, first: boolean, at: number) { return this.submit(exerciseId, code, first, at); }
+  async submitCode(exerciseId: string, code: string, first: boolean) { return this.submit(exerciseId, code, first); }
   async reveal(exerciseId: string, _confirm: boolean, first: boolean) {
     const result = this.record(exerciseId, 'fail', first, true);
     return { ratings: result.ratings, snapshot: { revealed: exerciseId } };

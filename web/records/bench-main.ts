@@ -1,0 +1,100 @@
+// Records 100,000 attempts across 1,000 exercises into a real SQLite file, then
+// loads the book's progress from it, and prints the times and the file size.
+import { mkdtempSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { MonotonicClock } from './clock';
+import { openNodeSqlite } from './node-sqlite';
+import { loadRecords, Progress } from './progress';
+import { type BookContent, buildProgressIndex, type ContentNode } from './progress-index';
+import { LearnerStore } from './store';
+import type { AttemptStatus } from './types';
+
+const EXERCISES = Number(process.env.FENN_BENCH_EXERCISES ?? 1000);
+const ATTEMPTS = Number(process.env.FENN_BENCH_ATTEMPTS ?? 100_000);
+const CHAPTERS = 20;
+const CONCEPTS = 100;
+
+function benchBook(): BookContent {
+  const concepts: Record<string, { title: string; requires: string[] }> = {};
+  for (let c = 0; c < CONCEPTS; c++) concepts[`c${c}`] = { title: `Concept ${c}`, requires: c % 10 === 0 ? [] : [`c${c - 1}`] };
+  const chapters: { file: string; children: ContentNode[] }[] = [];
+  const perChapter = EXERCISES / CHAPTERS;
+  for (let ch = 0; ch < CHAPTERS; ch++) {
+    const children: ContentNode[] = [];
+    const ids: string[] = [];
+    for (let i = 0; i < perChapter; i++) {
+      const n = ch * perChapter + i;
+      const id = `ex-${n}`;
+      ids.push(id);
+      const concept = `c${Math.floor((n * CONCEPTS) / EXERCISES)}`;
+      children.push({ type: 'fenn:exercise', id, variants: 3, concepts: [concept], children: [{ type: 'fenn:answer', id: 'a', answerType: 'number' }] });
+    }
+    const certified = [...new Set(ids.map((id) => `c${Math.floor((Number(id.slice(3)) * CONCEPTS) / EXERCISES)}`))];
+    children.push({ type: 'fenn:gate', id: `gate-${ch}`, certifies: certified, requires: { kind: 'k-of', k: certified.length, exercises: ids } });
+    chapters.push({ file: `chapter-${String(ch).padStart(2, '0')}.md`, children });
+  }
+  return { bookId: 'bench-book', graph: { concepts }, chapters };
+}
+
+async function main(): Promise<void> {
+  const dir = mkdtempSync(join(tmpdir(), 'fenn-bench-'));
+  const file = join(dir, 'bench.sqlite3');
+  try {
+    const book = benchBook();
+    const driver = openNodeSqlite(file);
+    const store = await LearnerStore.open(driver);
+    await store.installBook({ bookId: book.bookId, version: '1.0', installedAt: Date.now() });
+    const clock = new MonotonicClock(await store.lastTimestamp());
+    const statuses: AttemptStatus[] = ['fail', 'fail', 'pass', 'error'];
+
+    const recordStart = performance.now();
+    for (let i = 0; i < ATTEMPTS; i++) {
+      const exerciseId = `ex-${i % EXERCISES}`;
+      const round = Math.floor(i / EXERCISES);
+      const ts = clock.next(Date.now());
+      // One transaction per answer, as the reader commits an attempt with its hints.
+      await store.transaction(async (tx) => {
+        await tx.addAttempt({
+          bookId: book.bookId, exerciseId, variant: round % 3, ts, status: statuses[round % statuses.length],
+          parts: [{ part: 'a', status: statuses[round % statuses.length], observed: round }],
+          hintsUsed: round % 2, revealed: false, review: false, durationMs: 1000 + (i % 500), submission: { a: String(round) },
+        });
+        if (round % 5 === 0) await tx.addHint({ bookId: book.bookId, exerciseId, variant: round % 3, ts, hint: 0, requested: true });
+      });
+    }
+    const recordMs = performance.now() - recordStart;
+    await driver.close();
+
+    const loadStart = performance.now();
+    const reopened = await LearnerStore.open(openNodeSqlite(file));
+    const now = Date.now();
+    const summary = await loadRecords(reopened, book, now);
+    const loadMs = performance.now() - loadStart;
+
+    const modelStart = performance.now();
+    const [attempts, shown, gates, concepts] = await Promise.all([
+      reopened.listAttempts(book.bookId), reopened.listShown(book.bookId), reopened.listGates(book.bookId), reopened.listConcepts(book.bookId),
+    ]);
+    const progress = new Progress(buildProgressIndex(book), { attempts, shown, gates, concepts }).reconcile().progress;
+    progress.exerciseStatus('ex-0');
+    const modelMs = performance.now() - modelStart;
+
+    const size = statSync(file).size + (() => { try { return statSync(`${file}-wal`).size; } catch { return 0; } })();
+    console.log(JSON.stringify({
+      attempts: ATTEMPTS, exercises: EXERCISES,
+      recordSeconds: Number((recordMs / 1000).toFixed(2)),
+      recordPerAttemptMs: Number((recordMs / ATTEMPTS).toFixed(3)),
+      loadSummaryMs: Math.round(loadMs),
+      openSessionProgressMs: Math.round(modelMs),
+      databaseBytes: size,
+      databaseMiB: Number((size / 1048576).toFixed(1)),
+      gatesPassed: summary.gates.filter((g) => g.passed).length,
+      conceptsLearned: summary.concepts.shown,
+    }));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+await main();
