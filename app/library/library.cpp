@@ -1,5 +1,6 @@
 #include "library/library.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -71,6 +72,25 @@ std::span<const std::uint8_t> as_bytes(std::string_view s) {
 }
 
 std::string dump(const ojson& j) { return j.dump(2, ' ', false, ojson::error_handler_t::replace); }
+
+// Calls `fn` with each entry's name and type (DT_*); answers 0 or the errno
+// that kept the folder from being listed.
+template <class Fn>
+int list_folder(const fs::path& folder, Fn fn) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return errno;
+  while (true) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    fn(name, entry->d_type);
+  }
+  int e = errno;
+  ::closedir(dir);
+  return e;
+}
 
 bool is_package_name(std::string_view name) {
   if (name.size() != 69 || name.substr(64) != ".fenn") return false;
@@ -228,31 +248,23 @@ std::vector<LibraryItem> Library::load(const Locked& locked) {
   }
 
   // Sweep leftovers of writes that a crash interrupted.
-  {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-      std::string name = utf8_lossy(it->path().filename().native());
-      if (name.size() >= 5 && name.front() == '.' && name.ends_with(".tmp")) {
-        std::error_code ignored;
-        fs::remove(it->path(), ignored);
-      }
-    }
-  }
+  list_folder(folder_, [&](const std::string& name, unsigned char) {
+    std::string text = utf8_lossy(name);
+    if (text.size() >= 5 && text.front() == '.' && text.ends_with(".tmp")) ::unlink((folder_ / name).c_str());
+  });
 
-  // Scan for packages: regular files named by their key.
+  // Scan for packages: regular files named by their key (a link does not count).
   std::vector<std::string> packages;
-  {
-    std::error_code ec;
-    fs::directory_iterator it(folder_, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) fail(err(folder_, ec.message()));
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().native();
-      if (!is_package_name(name)) continue;
-      std::error_code sec;
-      if (it->symlink_status(sec).type() == fs::file_type::regular) packages.push_back(name.substr(0, 64));
+  int scan_error = list_folder(folder_, [&](const std::string& name, unsigned char type) {
+    if (!is_package_name(name)) return;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::lstat((folder_ / name).c_str(), &st) != 0) return;
+      type = S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    if (ec && ec != std::errc::no_such_file_or_directory) fail(err(folder_, ec.message()));
-  }
+    if (type == DT_REG) packages.push_back(name.substr(0, 64));
+  });
+  if (scan_error && scan_error != ENOENT) fail(err(folder_, scan_error));
   std::set<std::string> present(packages.begin(), packages.end());
 
   std::vector<LibraryItem> items;
