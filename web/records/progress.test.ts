@@ -5,6 +5,7 @@ import { type BookContent, buildProgressIndex, type ContentNode } from './progre
 import { MemoryStore } from './store';
 import type { AttemptRecord, AttemptStatus, ConceptRecord, GateRecord, ShownRecord } from './types';
 import { loadRecords } from './progress';
+import { MonotonicClock } from './clock';
 
 const DAY = 86_400_000;
 const T0 = Date.UTC(2026, 4, 1, 8, 30);
@@ -297,5 +298,30 @@ describe('progress summary', () => {
       concepts: { shown: 1, total: 2 }, dueItems: 1, started: true,
     });
     expect(progressSummary(locks, { predictions: [{ bookId: 'bk', exploreId: 'x', ts: 1, answer: 1 }] }, T0).started).toBe(true);
+  });
+});
+
+describe('stamps', () => {
+  it('keep increasing when the wall clock goes back, and a row stamped before the latest is never stored', async () => {
+    const store = new MemoryStore();
+    let progress = new Progress(buildProgressIndex(locks));
+    const clock = await MonotonicClock.fromStore(store);
+    const wall = [T0 + 5000, T0 + 1000, T0 + 1000, T0 + 9000];
+    for (const now of wall) {
+      const row = shown('a1', 0, clock.next(now));
+      progress = progress.applyShown(row);
+      await store.addShown(row);
+    }
+    expect((await store.listShown('bk')).map((r) => r.ts)).toEqual([T0 + 5000, T0 + 5001, T0 + 5002, T0 + 9000]);
+
+    // A row stamped straight from a wall clock that went back is refused before it reaches the store.
+    const late = { ...attempt('a1', T0 + 8000), id: undefined };
+    const write = async () => {
+      const change = progress.applyAttempt(late);
+      await store.addAttempt(late);
+      return change;
+    };
+    await expect(write()).rejects.toThrow(`attempt for exercise "a1" (variant 0) is stamped ${T0 + 8000}, before the latest stored row (${T0 + 9000})`);
+    expect(await store.listAttempts('bk')).toEqual([]);
   });
 });

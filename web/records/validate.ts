@@ -394,7 +394,7 @@ export function validateMark(value: unknown, mode: ValidationMode = 'new'): Mark
       const whole = out.section !== undefined && out.paragraph !== undefined && out.quote !== undefined;
       if (out.block === undefined && !whole) {
         c.issue(ap, 'expected a block id, or a section, a paragraph index and a quote');
-      } else c.out.anchor = out;
+      } else c.out.anchor = canonicalCopy(out, ap);
     }
   }
 
