@@ -1,0 +1,168 @@
+// Damaged packages of every kind must end in an opened book or a refusal with a
+// known code: never an internal error, an exception that escapes, or a hang.
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { readBookPackage } from './open';
+import { peekZipFile } from './zip';
+import { PackageError } from './errors';
+import { minisignKey, minisignedFiles, sampleFiles, tempDir, utf8, zipFiles, infoZip } from './fixtures/build';
+
+/** A small seeded generator, so that a failing case can be replayed. */
+function mulberry32(seed: number) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const KNOWN_CODES = new Set([
+  'zip-corrupt',
+  'zip-unsupported',
+  'zip-too-many-entries',
+  'zip-symlink',
+  'zip-unsafe-path',
+  'zip-duplicate',
+  'zip-too-large',
+  'zip-ratio',
+  'json',
+  'layout',
+  'book',
+]);
+
+function centralRecords(bytes: Uint8Array): number[] {
+  const at: number[] = [];
+  for (let i = 0; i + 4 <= bytes.length; i++) {
+    if (bytes[i] === 0x50 && bytes[i + 1] === 0x4b && bytes[i + 2] === 1 && bytes[i + 3] === 2) at.push(i);
+  }
+  return at;
+}
+
+function localHeaders(bytes: Uint8Array): number[] {
+  const at: number[] = [];
+  for (let i = 0; i + 4 <= bytes.length; i++) {
+    if (bytes[i] === 0x50 && bytes[i + 1] === 0x4b && bytes[i + 2] === 3 && bytes[i + 3] === 4) at.push(i);
+  }
+  return at;
+}
+
+/** Swaps the byte blocks [a, a2) and [b, b2) (a2 <= b), keeping everything else in place. */
+function swapBlocks(bytes: Uint8Array, a: number, a2: number, b: number, b2: number): Uint8Array {
+  return new Uint8Array([
+    ...bytes.subarray(0, a),
+    ...bytes.subarray(b, b2),
+    ...bytes.subarray(a2, b),
+    ...bytes.subarray(a, a2),
+    ...bytes.subarray(b2),
+  ]);
+}
+
+type Mutation = (bytes: Uint8Array, rand: () => number) => Uint8Array;
+const pick = (rand: () => number, n: number) => Math.floor(rand() * n);
+
+const mutations: Record<string, Mutation> = {
+  bitFlips(bytes, rand) {
+    const out = bytes.slice();
+    const flips = 1 + pick(rand, 8);
+    for (let i = 0; i < flips; i++) out[pick(rand, out.length)] ^= 1 << pick(rand, 8);
+    return out;
+  },
+  // Flips inside the last 200 bytes hit the directory and end record far more often.
+  tailFlips(bytes, rand) {
+    const out = bytes.slice();
+    const flips = 1 + pick(rand, 4);
+    for (let i = 0; i < flips; i++) out[out.length - 1 - pick(rand, Math.min(200, out.length))] ^= 1 << pick(rand, 8);
+    return out;
+  },
+  byteSets(bytes, rand) {
+    const out = bytes.slice();
+    const values = [0, 0xff, 0x7f, 0x80, 1];
+    for (let i = 0; i < 3; i++) out[pick(rand, out.length)] = values[pick(rand, values.length)];
+    return out;
+  },
+  truncation(bytes, rand) {
+    return bytes.slice(0, pick(rand, bytes.length));
+  },
+  cutInside(bytes, rand) {
+    const at = pick(rand, bytes.length);
+    return new Uint8Array([...bytes.subarray(0, at), ...bytes.subarray(at + 1 + pick(rand, 64))]);
+  },
+  insertion(bytes, rand) {
+    const at = pick(rand, bytes.length);
+    const extra = Array.from({ length: 1 + pick(rand, 16) }, () => pick(rand, 256));
+    return new Uint8Array([...bytes.subarray(0, at), ...extra, ...bytes.subarray(at)]);
+  },
+  swappedCentralRecords(bytes, rand) {
+    const recs = centralRecords(bytes);
+    const end = bytes.length - 22;
+    if (recs.length < 2) return bytes;
+    const i = pick(rand, recs.length - 1);
+    const j = i + 1 + pick(rand, recs.length - 1 - i);
+    const endOf = (k: number) => (k + 1 < recs.length ? recs[k + 1] : end);
+    return swapBlocks(bytes, recs[i], endOf(i), recs[j], endOf(j));
+  },
+  swappedEntries(bytes, rand) {
+    const locals = localHeaders(bytes);
+    const cd = centralRecords(bytes)[0] ?? bytes.length;
+    if (locals.length < 2) return bytes;
+    const i = pick(rand, locals.length - 1);
+    const j = i + 1 + pick(rand, locals.length - 1 - i);
+    const endOf = (k: number) => (k + 1 < locals.length ? locals[k + 1] : cd);
+    return swapBlocks(bytes, locals[i], endOf(i), locals[j], endOf(j));
+  },
+};
+
+let tmp: ReturnType<typeof tempDir>;
+let bases: Uint8Array[];
+
+beforeAll(() => {
+  tmp = tempDir();
+  const key = minisignKey(tmp.dir);
+  const files = sampleFiles();
+  files.set('graders/g.py', utf8('def grade(sub, seed):\n    return None\n' + '# padding line\n'.repeat(200)));
+  files.set('print/book.pdf', utf8('%PDF-1.4\n'.repeat(50)));
+  files.set('print/pages.json', utf8('{"version":1,"total":3,"chapters":{}}'));
+  const signed = minisignedFiles(files, key);
+  bases = [zipFiles(signed), infoZip(signed), zipFiles(signed, { store: true })];
+});
+afterAll(() => tmp.remove());
+
+test('a few thousand damaged packages all end in a book or a known refusal', async () => {
+  const rand = mulberry32(20261216);
+  const names = Object.keys(mutations);
+  const outcomes: Record<string, number> = {};
+  let slowest = 0;
+  const CASES = 3000;
+  for (let n = 0; n < CASES; n++) {
+    const base = bases[n % bases.length];
+    const name = names[n % names.length];
+    const bytes = mutations[name](base, rand);
+    const started = performance.now();
+    const result = await readBookPackage(bytes, `case-${n}.fenn`);
+    slowest = Math.max(slowest, performance.now() - started);
+    if (result.ok) {
+      const origin = result.opened.origin;
+      expect(origin.kind === 'package' && ['signed', 'unsigned', 'modified', 'bad-signature'].includes(origin.verification.status)).toBe(true);
+      await result.opened.printEdition?.read();
+      outcomes.ok = (outcomes.ok ?? 0) + 1;
+    } else {
+      const { code, say, detail } = result.refusal;
+      if (!KNOWN_CODES.has(code) || say.key === 'refusal.unreadableBook') {
+        throw new Error(`case ${n} (${name}): unexpected refusal ${code} ${say.key}: ${detail}`);
+      }
+      outcomes[code] = (outcomes[code] ?? 0) + 1;
+    }
+    // The ranged reader meets the same damage: it answers or refuses, nothing else.
+    try {
+      await peekZipFile(bytes.length, async (s, l) => bytes.slice(s, s + l), 'manifest.json');
+    } catch (err) {
+      if (!(err instanceof PackageError)) throw new Error(`case ${n} (${name}): ranged read threw ${String(err)}`);
+    }
+  }
+  // Both roads were exercised, and no single case took long.
+  expect(outcomes.ok).toBeGreaterThan(0);
+  expect(outcomes['zip-corrupt']).toBeGreaterThan(0);
+  expect(slowest).toBeLessThan(2000);
+}, 120_000);
