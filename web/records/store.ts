@@ -2,6 +2,7 @@ import type { Backend, ProfileDump } from './backend';
 import type { SqlDriver } from './driver';
 import { StoreError } from './errors';
 import { MemoryBackend } from './memory-backend';
+import { exportDocument, parseProfile, type ProfileDocument } from './profile';
 import { migrate } from './schema';
 import { SqlBackend } from './sql-backend';
 import type {
@@ -205,6 +206,45 @@ export class LearnerStore {
   }
   isEmpty(): Promise<boolean> {
     return this.call(() => undefined, (b) => b.isEmpty());
+  }
+
+  /** The progress export of every record of the profile, with an empty reader part. */
+  async exportProfile(): Promise<ProfileDocument> {
+    return exportDocument(await this.dump());
+  }
+
+  /**
+   * Imports a progress export in one transaction: nothing is written unless
+   * every record is valid, and a profile that holds records is replaced only
+   * when asked to.
+   */
+  importProfile(input: unknown, { replace = false }: { replace?: boolean } = {}): Promise<void> {
+    let doc: ProfileDocument;
+    try {
+      doc = parseProfile(input);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    return this.atomically(async () => {
+      const b = this.backend;
+      if (!(await b.isEmpty())) {
+        if (!replace) {
+          throw new StoreError('profile-not-empty',
+            'This profile already has progress. Import into a new profile, or pass { replace: true } to replace it');
+        }
+        await b.clear();
+      }
+      for (const r of doc.books) await b.putBook(r);
+      for (const r of doc.attempts) await b.insertAttempt(r);
+      for (const r of doc.shown) await b.insertShown(r);
+      for (const r of doc.hints) await b.insertHint(r);
+      for (const r of doc.predictions) await b.insertPrediction(r);
+      for (const r of doc.concepts) await b.putConcept(r);
+      for (const r of doc.gates) await b.insertGateIfAbsent(r);
+      for (const r of doc.working) await b.putWorking(r);
+      for (const r of doc.scratch) await b.putScratch(r);
+      for (const r of doc.marks) await b.insertMark(r);
+    });
   }
 
   /**
