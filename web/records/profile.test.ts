@@ -11,7 +11,7 @@ const dir = mkdtempSync(join(tmpdir(), 'fenn-profile-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 let n = 0;
 
-const attempt = { id: 7, bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'pass', parts: [], hintsUsed: 0, revealed: false, review: false };
+const attempt = { id: 7, bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'pass' as const, parts: [], hintsUsed: 0, revealed: false, review: false };
 const v1 = { format: 'fennwold-profile', version: 1, books: [], attempts: [attempt], shown: [], predictions: [], concepts: [], gates: [] };
 const v3 = { ...v1, version: 3, hints: [], working: [], scratch: [], marks: [] };
 const v4 = { ...v3, version: 4, reader: {} };
