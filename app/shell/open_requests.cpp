@@ -1,0 +1,163 @@
+#include "shell/open_requests.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "reader/main_window.h"
+#include "shell/app.h"
+#include "shell/launch.h"
+
+namespace fenn::shell {
+
+namespace fs = std::filesystem;
+
+void PendingOpens::push(fs::path path) {
+  std::lock_guard lock(mutex);
+  paths.push_back(std::move(path));
+}
+
+std::vector<fs::path> PendingOpens::take() {
+  std::lock_guard lock(mutex);
+  return std::exchange(paths, {});
+}
+
+namespace {
+
+bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool scheme_char(char c) { return ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Percent-decoding as the URL standard does it: a "%" not followed by two hex
+// digits stays as it is.
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// "." and ".." segments, also written with "%2e", as the URL parser sees them.
+bool single_dot(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
+bool double_dot(std::string_view s) {
+  return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
+}
+
+}  // namespace
+
+std::optional<fs::path> file_url_path(std::string_view url) {
+  // Scheme.
+  std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !ascii_alpha(url[0])) return std::nullopt;
+  for (std::size_t i = 1; i < colon; ++i)
+    if (!scheme_char(url[i])) return std::nullopt;
+  std::string_view rest = url.substr(colon + 1);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+
+  // Authority: its host must name this machine.
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    std::size_t end = rest.find('/');
+    std::string_view authority = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string host = percent_decode(authority.substr(0, authority.find(':')));
+    if (!host.empty() && !ascii_iequals(host, "localhost")) return std::nullopt;
+  }
+  // An opaque path ("mailto:x", "file:x") names no hierarchical path.
+  if (!rest.starts_with("/")) return std::nullopt;
+
+  std::vector<std::string_view> segments;
+  std::size_t start = 1;
+  while (true) {
+    std::size_t slash = rest.find('/', start);
+    std::string_view segment = rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    bool last = slash == std::string_view::npos;
+    if (double_dot(segment)) {
+      if (!segments.empty()) segments.pop_back();
+      if (last) segments.emplace_back();
+    } else if (single_dot(segment)) {
+      if (last) segments.emplace_back();
+    } else {
+      segments.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+
+  std::string path;
+  for (auto segment : segments) {
+    path.push_back('/');
+    path += percent_decode(segment);
+  }
+  if (path.empty()) path = "/";
+  // A decoded NUL cannot name a file.
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  return fs::path(path);
+}
+
+std::size_t on_open_request(App& app, const std::vector<std::string>& urls) {
+  std::size_t queued = 0;
+  for (const auto& url : urls) {
+    auto path = file_url_path(url);
+    if (!path) continue;
+    if (app.try_state<launch::Launch>()) {
+      reader::queue_opened(app, *path);
+      ++queued;
+    } else {
+      app.state<PendingOpens>().push(*path);
+    }
+  }
+  if (queued > 0) app.emit("main", std::string(kOpenPackageEvent), Json(queued));
+  return queued;
+}
+
+void drain_pending_opens(App& app) {
+  std::vector<fs::path> taken = app.state<PendingOpens>().take();
+  auto& launch = app.state<launch::Launch>();
+  if (launch.self_test) return;
+  bool held;
+  {
+    std::lock_guard lock(launch.book_mutex);
+    held = launch.book.has_value();
+  }
+  if (!held && taken.size() == 1) {
+    auto accepted = reader::accept_launch_package(app, taken.front());
+    if (!accepted.path) {
+      std::fprintf(stderr, "fennwold: %s\n", accepted.error.c_str());
+      std::lock_guard lock(launch.error_mutex);
+      launch.book_error = accepted.error;
+    }
+    return;
+  }
+  for (const auto& path : taken) reader::queue_opened(app, path);
+}
+
+}  // namespace fenn::shell

@@ -1,0 +1,47 @@
+#pragma once
+// Books the desktop hands to the program (its Open call on the running
+// application, or the Open that starts it). Before the setup has made the
+// launch state they wait in PendingOpens; afterwards each goes through the
+// package test into the opened-books queue and the main window is told how
+// many arrived.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fenn::shell {
+
+class App;
+
+inline constexpr std::string_view kOpenPackageEvent = "fenn://open-package";
+
+// Paths handed over before the launch state existed, in arrival order.
+struct PendingOpens {
+  std::mutex mutex;
+  std::vector<std::filesystem::path> paths;
+
+  void push(std::filesystem::path path);
+  std::vector<std::filesystem::path> take();
+};
+
+// The path a file URL names, the way the URL standard turns a file URL into a
+// path: a hierarchical path, a host that is absent or "localhost", the
+// segments percent-decoded and joined. The scheme is not examined. Nothing for
+// a URL that names no path on this machine.
+std::optional<std::filesystem::path> file_url_path(std::string_view url);
+
+// One open request of the desktop: each URL in the order given becomes a
+// queued book (the launch state exists) or a pending path (it does not yet).
+// Queued books are announced to the main window with one event carrying their
+// count. Answers that count.
+std::size_t on_open_request(App& app, const std::vector<std::string>& urls);
+
+// The setup's share: takes every pending path once. A self-test drops them;
+// otherwise a single one becomes the launch book when none is held, and in
+// every other case each joins the opened-books queue (no event: the page reads
+// the queue when it starts).
+void drain_pending_opens(App& app);
+
+}  // namespace fenn::shell
