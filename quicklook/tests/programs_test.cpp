@@ -218,3 +218,23 @@ TEST(DesktopRegistration, ThumbnailerEntryNamesTheRegisteredBookType) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(slurp(dir.path / "mime/globs2").find(type + ":*.fenn"), std::string::npos);
 }
+
+TEST(SampleBook, DrawsWithItsOwnCover) {
+    // The bundled sample, zipped as it stands: the programs need only its
+    // manifest and cover, not the checksums the packer adds.
+    const fs::path sample = fs::path(FENN_SOURCE_DIR) / "samples/first-steps";
+    ASSERT_TRUE(fs::exists(sample / "manifest.json"));
+    TempDir dir;
+    const fs::path fenn = dir.path / "sample.fenn";
+    ASSERT_EQ(run("cd " + quote(sample) + " && zip -q -r -X " + quote(fenn) + " .", dir.path).exitCode, 0);
+    const FennBook book = FennBook::readFile(fenn.string());
+    EXPECT_FALSE(book.title.empty());
+    if (slurp(sample / "manifest.json").find("\"cover\"") != std::string::npos) {
+        EXPECT_TRUE(book.cover) << "the sample's cover was not found";
+    }
+    const fs::path png = dir.path / "thumb.png";
+    const Outcome thumb = run(std::string(FENN_THUMBNAILER) + " -s 256 " + quote(fenn) + " " + quote(png), dir.path);
+    EXPECT_EQ(thumb.exitCode, 0) << thumb.err;
+    const Outcome preview = run(std::string(FENN_PREVIEW) + " " + quote(fenn) + " " + quote(dir.path / "p.pdf"), dir.path);
+    EXPECT_EQ(preview.exitCode, 0) << preview.err;
+}
