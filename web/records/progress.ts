@@ -169,6 +169,63 @@ export function minimumCover(
   return answer > candidates.length ? undefined : answer;
 }
 
+interface LearningEvent {
+  ts: number;
+  seq: number;
+  gate?: GateEntry;
+  exercise?: ExerciseEntry;
+  pass?: Pass;
+  passIndex?: number;
+}
+
+function before(a: LearningEvent, b: LearningEvent): boolean {
+  if (a.ts !== b.ts) return a.ts < b.ts;
+  const ga = a.gate ? 0 : 1;
+  const gb = b.gate ? 0 : 1;
+  if (ga !== gb) return ga < gb;
+  if (a.seq !== b.seq) return a.seq < b.seq;
+  return (a.passIndex ?? 0) < (b.passIndex ?? 0);
+}
+
+/** A binary heap of learning events, earliest first. */
+class EventQueue {
+  private readonly heap: LearningEvent[] = [];
+
+  push(event: LearningEvent): void {
+    const h = this.heap;
+    h.push(event);
+    let i = h.length - 1;
+    while (i > 0) {
+      const parent = (i - 1) >> 1;
+      if (!before(h[i], h[parent])) break;
+      [h[i], h[parent]] = [h[parent], h[i]];
+      i = parent;
+    }
+  }
+
+  pop(): LearningEvent | undefined {
+    const h = this.heap;
+    if (h.length === 0) return undefined;
+    const top = h[0];
+    const last = h.pop() as LearningEvent;
+    if (h.length > 0) {
+      h[0] = last;
+      let i = 0;
+      for (;;) {
+        const l = 2 * i + 1;
+        const r = l + 1;
+        let m = i;
+        if (l < h.length && before(h[l], h[m])) m = l;
+        if (r < h.length && before(h[r], h[m])) m = r;
+        if (m === i) break;
+        [h[i], h[m]] = [h[m], h[i]];
+        i = m;
+      }
+    }
+    return top;
+  }
+}
+
 interface Derivation {
   learnedAt: Map<string, number>;
   gatePassedAt: Map<string, number>;
@@ -186,6 +243,8 @@ export class Progress {
   readonly latestTs: number;
   private readonly rows: Required<{ [K in keyof ProgressRecords]: readonly NonNullable<ProgressRecords[K]>[number][] }>;
   private readonly histories = new Map<string, ExerciseHistory<AttemptRecord>>();
+  /** Each exercise's replay as it came out, before learning marks passes locked; never changed. */
+  private readonly replays = new Map<string, ExerciseHistory<AttemptRecord>>();
   private readonly recordedGates = new Map<string, number>();
   private readonly storedConcepts = new Map<string, ConceptRecord>();
   private readonly derivation: Derivation;
@@ -193,14 +252,21 @@ export class Progress {
   private readonly rewrites: ConceptRecord[] = [];
   private readonly notLearnedIssues = new Set<string>();
 
-  constructor(index: ProgressIndex, records: ProgressRecords = {}, options: ProgressOptions = {}) {
+  /**
+   * `reuse` holds replays of exercises whose rows are the same as in an
+   * earlier model, so a new row replays only its own exercise.
+   */
+  constructor(
+    index: ProgressIndex, records: ProgressRecords = {}, options: ProgressOptions = {},
+    reuse?: ReadonlyMap<string, ExerciseHistory<AttemptRecord>>,
+  ) {
     this.index = index;
     this.options = {
       freshOfferAfter: options.freshOfferAfter ?? 3,
       recoveryMs: options.recoveryMs ?? DEFAULT_RECOVERY_MS,
     };
-    const mine = <T extends { bookId: string }>(list: readonly T[] | undefined): T[] =>
-      (list ?? []).filter((r) => r.bookId === index.bookId);
+    const mine = <T extends { bookId: string }>(list: readonly T[] | undefined): readonly T[] =>
+      !list ? [] : list.every((r) => r.bookId === index.bookId) ? list : list.filter((r) => r.bookId === index.bookId);
     this.rows = {
       attempts: mine(records.attempts),
       shown: mine(records.shown),
@@ -212,19 +278,23 @@ export class Progress {
     for (const r of this.rows.shown) if (r.ts > latest) latest = r.ts;
     this.latestTs = latest;
 
+    // Only the exercises without a reusable replay need their rows gathered.
     const attemptsBy = new Map<string, AttemptRecord[]>();
     const shownBy = new Map<string, ShownRecord[]>();
-    for (const a of this.rows.attempts) {
-      if (!attemptsBy.has(a.exerciseId)) attemptsBy.set(a.exerciseId, []);
-      (attemptsBy.get(a.exerciseId) as AttemptRecord[]).push(a);
+    for (const entry of index.exercises.values()) {
+      if (reuse?.has(entry.id)) continue;
+      attemptsBy.set(entry.id, []);
+      shownBy.set(entry.id, []);
     }
-    for (const s of this.rows.shown) {
-      if (!shownBy.has(s.exerciseId)) shownBy.set(s.exerciseId, []);
-      (shownBy.get(s.exerciseId) as ShownRecord[]).push(s);
+    if (attemptsBy.size > 0) {
+      for (const a of this.rows.attempts) attemptsBy.get(a.exerciseId)?.push(a);
+      for (const r of this.rows.shown) shownBy.get(r.exerciseId)?.push(r);
     }
     for (const entry of index.exercises.values()) {
-      this.histories.set(entry.id, exerciseHistory(entry, shownBy.get(entry.id) ?? [], attemptsBy.get(entry.id) ?? [],
-        { recoveryMs: this.options.recoveryMs }));
+      const replay = reuse?.get(entry.id) ?? exerciseHistory(entry, shownBy.get(entry.id) ?? [], attemptsBy.get(entry.id) ?? [],
+        { recoveryMs: this.options.recoveryMs });
+      this.replays.set(entry.id, replay);
+      this.histories.set(entry.id, { ...replay, passes: replay.passes.map((p) => ({ ...p })) });
     }
     for (const g of this.rows.gates) {
       if (!index.gates.has(g.gateId)) continue;
@@ -241,15 +311,11 @@ export class Progress {
     };
     this.derivation = this.derive(storedAsLearned);
 
-    for (const h of this.histories.values()) {
-      for (const p of h.passes) {
-        if (this.derivation.locked.has(p)) {
-          p.counts = false;
-          p.reason = 'locked';
-        }
-      }
-      h.countedPass = this.derivation.counted.get(h.exerciseId);
+    for (const p of this.derivation.locked) {
+      p.counts = false;
+      p.reason = 'locked';
     }
+    for (const h of this.histories.values()) h.countedPass = this.derivation.counted.get(h.exerciseId);
 
     for (const concept of index.concepts.values()) {
       const at = this.derivation.learnedAt.get(concept.id);
@@ -311,18 +377,21 @@ export class Progress {
       }
     }
 
-    type Event = { ts: number; gate?: GateEntry; exercise?: ExerciseEntry; pass?: Pass; seq: number };
-    const events: Event[] = [];
+    // Events in time order, gate passes before exercise passes at equal stamps, then in
+    // listing order. An exercise's later passes matter only while its earlier ones
+    // were locked, so each exercise has one pending pass in the queue at a time.
+    const events = new EventQueue();
+    let seq = 0;
     for (const gate of index.gates.values()) {
       const ts = this.recordedGates.get(gate.id);
-      if (ts !== undefined) events.push({ ts, gate, seq: events.length });
+      if (ts !== undefined) events.push({ ts, gate, seq: seq++ });
     }
+    const countingPasses = new Map<string, Pass[]>();
     for (const exercise of index.exercises.values()) {
-      for (const pass of (this.histories.get(exercise.id) as ExerciseHistory).passes) {
-        if (pass.counts) events.push({ ts: pass.ts, exercise, pass, seq: events.length });
-      }
+      const passes = (this.histories.get(exercise.id) as ExerciseHistory).passes.filter((p) => p.counts);
+      countingPasses.set(exercise.id, passes);
+      if (passes.length > 0) events.push({ ts: passes[0].ts, exercise, pass: passes[0], passIndex: 0, seq: seq++ });
     }
-    events.sort((a, b) => a.ts - b.ts || (a.gate ? 0 : 1) - (b.gate ? 0 : 1) || a.seq - b.seq);
 
     const practisedByCounted = (gate: GateEntry, concept: string) => gate.requires.exercises.some(
       (id) => counted.has(id) && (index.exercises.get(id)?.concepts.includes(concept) ?? false));
@@ -338,17 +407,19 @@ export class Progress {
         (c) => done.some((id) => index.exercises.get(id)?.concepts.includes(c)));
     };
 
-    for (const event of events) {
+    for (let event = events.pop(); event; event = events.pop()) {
       if (event.gate) {
         if (!gatePassedAt.has(event.gate.id)) gatePassedAt.set(event.gate.id, event.ts);
         teach(event.gate, event.ts, false);
         continue;
       }
       const exercise = event.exercise as ExerciseEntry;
-      if (counted.has(exercise.id)) continue;
       const missing = this.missingFor(exercise, (p) => (learnedAt.get(p) ?? Infinity) <= event.ts);
       if (missing.length > 0) {
         locked.add(event.pass as Pass);
+        const passes = countingPasses.get(exercise.id) as Pass[];
+        const next = (event.passIndex as number) + 1;
+        if (next < passes.length) events.push({ ts: passes[next].ts, exercise, pass: passes[next], passIndex: next, seq: event.seq });
         continue;
       }
       counted.set(exercise.id, event.pass as Pass);
@@ -631,12 +702,14 @@ export class Progress {
   with(records: ProgressRecords): Progress {
     const concepts = new Map<string, ConceptRecord>();
     for (const c of [...this.rows.concepts, ...(records.concepts ?? [])]) concepts.set(`${c.bookId}\u0000${c.conceptId}`, c);
+    const reuse = new Map(this.replays);
+    for (const row of [...(records.attempts ?? []), ...(records.shown ?? [])]) reuse.delete(row.exerciseId);
     return new Progress(this.index, {
       attempts: [...this.rows.attempts, ...(records.attempts ?? [])],
       shown: [...this.rows.shown, ...(records.shown ?? [])],
       gates: [...this.rows.gates, ...(records.gates ?? [])],
       concepts: [...concepts.values()],
-    }, this.options);
+    }, this.options, reuse);
   }
 
   private check(row: { bookId: string; exerciseId: string; variant: number; ts: number }, label: string): ExerciseEntry {
