@@ -325,3 +325,56 @@ describe('stamps', () => {
     expect(await store.listAttempts('bk')).toEqual([]);
   });
 });
+
+describe('incremental and full builds', () => {
+  it('give the same model for the same rows', () => {
+    const idx = buildProgressIndex(book({ a: [], b: ['a'], c: ['b'] }, {
+      'one.md': [ex('a1', ['a'], 3), ex('a2', ['a'], 2), gate('ga', ['a'], ['a1', 'a2'], 1)],
+      'two.md': [ex('b1', ['b'], 3), ex('b2', ['b', 'c'], 1), gate('gb', ['b'], ['b1']), gate('gc', ['c'], ['b2'])],
+    }));
+    // A fixed pseudo-random walk of shown rows and answers over the book.
+    let seed = 7;
+    const rand = (n: number) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+    const ids = ['a1', 'a2', 'b1', 'b2'];
+    let incremental = new Progress(idx);
+    const shownRows: ShownRecord[] = [];
+    const attempts: AttemptRecord[] = [];
+    // What the reader would have written besides the rows: gate passes and concept rows.
+    const gates: GateRecord[] = [];
+    const concepts: ConceptRecord[] = [];
+    for (let step = 0; step < 300; step++) {
+      const id = ids[rand(ids.length)];
+      const variant = rand(idx.exercises.get(id)?.variants ?? 1);
+      const ts = T0 + step * 12 * 3600_000;
+      if (rand(3) === 0) {
+        const row = shown(id, variant, ts);
+        incremental = incremental.applyShown(row);
+        shownRows.push(row);
+        continue;
+      }
+      const statuses: AttemptStatus[] = ['pass', 'fail', 'grader-error', 'pass'];
+      const row = attempt(id, ts, statuses[rand(4)], { variant, revealed: rand(6) === 0, review: rand(2) === 0, hintsUsed: rand(2) });
+      try {
+        const change = incremental.applyAttempt(row);
+        incremental = change.progress;
+        attempts.push(row);
+        gates.push(...change.gates);
+        concepts.push(...change.concepts);
+      } catch (error) {
+        expect((error as Error).message).toMatch(/is locked until/);
+      }
+    }
+    const full = new Progress(idx, { shown: shownRows, attempts, gates, concepts });
+    expect(full.pending()).toEqual({ gates: [], concepts: [] });
+    expect(concepts.some((c) => c.state === 'shaky')).toBe(true);
+    const now = T0 + 400 * 12 * 3600_000;
+    const view = (p: Progress) => ({
+      exercises: ids.map((id) => p.exerciseStatus(id)),
+      gates: ['ga', 'gb', 'gc'].map((id) => p.gateStatus(id)),
+      concepts: ['a', 'b', 'c'].map((id) => p.conceptStatus(id, now)),
+      review: p.reviewSession(now),
+    });
+    expect(attempts.length).toBeGreaterThan(100);
+    expect(view(incremental)).toEqual(view(full));
+  });
+});
