@@ -1,0 +1,101 @@
+#include "records/handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+
+#include "config/context.h"
+#include "library/tests/temp_dir.h"
+#include "records/profile_db.h"
+#include "records/sql_plugin.h"
+#include "shell/app.h"
+#include "shell/dispatch.h"
+
+namespace fenn::sql {
+namespace {
+
+using shell::Mode;
+using shell::Outcome;
+
+const shell::CommandTable kTable{
+    {{"open_profile_db", Mode::Async, profile_db::open_profile_db_command}},
+    {
+        {"plugin:sql|execute", Mode::Async, execute_command},
+        {"plugin:sql|select", Mode::Async, select_command},
+        {"plugin:sql|close", Mode::Async, close_command},
+    }};
+
+// The data folder comes from XDG_DATA_HOME, read once per process.
+const fenn::testing::TempDir& data_home() {
+  static fenn::testing::TempDir dir;
+  static bool set = (::setenv("XDG_DATA_HOME", dir.path().c_str(), 1), true);
+  (void)set;
+  return dir;
+}
+
+struct Commands : ::testing::Test {
+  const fenn::testing::TempDir& home = data_home();
+  shell::App app{config::AppContext{.app_id = "fennwold.test"}, &kTable, false};
+  Commands() {
+    app.manage(std::make_shared<profile_db::ProfileLocks>());
+    app.manage(std::make_shared<Registry>());
+  }
+  Outcome call(const std::string& name, Json args, const std::string& label = "main") {
+    shell::Request r;
+    r.name = name;
+    r.label = label;
+    r.args = std::move(args);
+    std::promise<Outcome> promise;
+    auto future = promise.get_future();
+    shell::route_request(app, kTable, std::move(r), shell::Reply([&](Outcome o) { promise.set_value(std::move(o)); }),
+                         true);
+    if (future.wait_for(std::chrono::seconds(40)) != std::future_status::ready) return Outcome::of_error("(no answer)");
+    return future.get();
+  }
+};
+
+TEST_F(Commands, OpenThenUseTheDatabaseByItsName) {
+  Outcome opened = call("open_profile_db", {{"profile", "learner"}});
+  ASSERT_EQ(opened.kind, Outcome::Kind::Json) << opened.error;
+  const std::string db = "sqlite:profiles/learner.sqlite3";
+  EXPECT_EQ(opened.value.dump(),
+            Json({{"db", db}, {"path", (home.path() / "fennwold.test/profiles/learner.sqlite3").string()}}).dump());
+  EXPECT_EQ(call("plugin:sql|execute", {{"db", db}, {"query", "CREATE TABLE t (x TEXT)"}, {"values", Json::array()}})
+                .value,
+            Json::array({0, 0}));
+  // The driver's exec sends no values at all.
+  EXPECT_EQ(call("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO t VALUES ('a')"}}).value,
+            Json::array({1, 1}));
+  EXPECT_EQ(call("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO t VALUES (?)"}, {"values", {"b"}}}).value,
+            Json::array({1, 2}));
+  Outcome rows = call("plugin:sql|select", {{"db", db}, {"query", "SELECT x FROM t ORDER BY x"}, {"values", Json::array()}});
+  EXPECT_EQ(rows.value.dump(), R"([{"x":"a"},{"x":"b"}])");
+
+  Outcome attach = call("plugin:sql|execute",
+                        {{"db", db}, {"query", "ATTACH ? AS other"}, {"values", {(home.path() / "stolen.db").string()}}});
+  EXPECT_EQ(attach.kind, Outcome::Kind::Error);
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "stolen.db"));
+
+  EXPECT_EQ(call("plugin:sql|close", {{"db", db}}).value, true);
+  EXPECT_EQ(call("plugin:sql|select", {{"db", db}, {"query", "SELECT 1"}, {"values", Json::array()}}).error,
+            "the database \"sqlite:profiles/learner.sqlite3\" is closed");
+  EXPECT_EQ(call("open_profile_db", {{"profile", "learner"}}).kind, Outcome::Kind::Json);
+  EXPECT_EQ(call("plugin:sql|select", {{"db", db}, {"query", "SELECT count(*) AS n FROM t"}, {"values", Json::array()}})
+                .value.dump(),
+            R"([{"n":2}])");
+}
+
+TEST_F(Commands, RefusalsAndPermissions) {
+  EXPECT_EQ(call("open_profile_db", {{"profile", "my book"}}).error,
+            "profile \"my book\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit");
+  EXPECT_EQ(call("open_profile_db", {{"profile", "x"}}, "source-a").error, "Command open_profile_db not allowed by ACL");
+  EXPECT_EQ(call("plugin:sql|select", {{"db", "sqlite:x"}, {"query", "SELECT 1"}}, "source-a").error,
+            "Command plugin:sql|select not allowed by ACL");
+  EXPECT_EQ(call("plugin:sql|load", {{"db", "sqlite:/etc/passwd"}}).error, "Command plugin:sql|load not allowed by ACL");
+  EXPECT_EQ(call("plugin:sql|select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}}).error,
+            "the database \"sqlite:other.db\" is not open");
+}
+
+}  // namespace
+}  // namespace fenn::sql
