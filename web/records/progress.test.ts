@@ -378,3 +378,12 @@ describe('incremental and full builds', () => {
     expect(view(incremental)).toEqual(view(full));
   });
 });
+
+describe('recorded gate passes', () => {
+  it('keep their own stamp over a pass the rows imply earlier', () => {
+    const index = buildProgressIndex(locks);
+    const p = new Progress(index, { attempts: [attempt('a1', T0)], gates: [{ bookId: 'bk', gateId: 'ga', passedAt: T0 + 50 }] });
+    expect(p.gateStatus('ga')).toMatchObject({ passed: true, recorded: true, passedAt: T0 + 50 });
+    expect(p.pending().gates).toEqual([]);
+  });
+});

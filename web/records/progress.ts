@@ -622,7 +622,7 @@ export class Progress {
       const at = this.countsAgainAt(e);
       if (at !== undefined) recovering.push({ exerciseId: e, countsAgainAt: at });
     }
-    const passedAt = this.derivation.gatePassedAt.get(id);
+    const passedAt = this.recordedGates.get(id) ?? this.derivation.gatePassedAt.get(id);
     const status: GateStatus = {
       gateId: id,
       certifies: [...gate.certifies],
