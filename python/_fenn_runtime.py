@@ -193,19 +193,11 @@ def _marker(limit):
     return OUTPUT_MARKER.format(limit=f"{limit} bytes")
 
 
-class _Stream(io.TextIOBase):
-    """One of a record's two text streams."""
+class _TextOut(io.TextIOBase):
+    """A writable text stream that is not a terminal; write takes only text."""
 
     encoding = "utf-8"
     errors = "strict"
-
-    def __init__(self, output, name):
-        self._output = output
-        self._name = name
-
-    @property
-    def name(self):
-        return f"<{self._name}>"
 
     def writable(self):
         return True
@@ -216,33 +208,36 @@ class _Stream(io.TextIOBase):
     def isatty(self):
         return False
 
+    def flush(self):
+        return None
+
     def write(self, text):
         if not isinstance(text, str):
             raise TypeError(f"write() argument must be str, not {type(text).__name__}")
+        self._take(text)
+        return _len(text)
+
+    def _take(self, text):
+        """Drops the text; streams that keep it say where."""
+
+
+class _Stream(_TextOut):
+    """One of a run record's two streams."""
+
+    def __init__(self, output, name):
+        self._output = output
+        self._name = name
+
+    @property
+    def name(self):
+        return f"<{self._name}>"
+
+    def _take(self, text):
         self._output.write(self._name, text)
-        return _len(text)
-
-    def flush(self):
-        return None
 
 
-class _Discard(io.TextIOBase):
-    encoding = "utf-8"
-    errors = "strict"
-
-    def writable(self):
-        return True
-
-    def isatty(self):
-        return False
-
-    def write(self, text):
-        if not isinstance(text, str):
-            raise TypeError(f"write() argument must be str, not {type(text).__name__}")
-        return _len(text)
-
-    def flush(self):
-        return None
+class _Discard(_TextOut):
+    """What models and a loading grader print goes nowhere."""
 
 
 class _Output:
@@ -1086,12 +1081,9 @@ class _CallStream(_Stream):
         super().__init__(output, name)
         self._free = free
 
-    def write(self, text):
-        if not isinstance(text, str):
-            raise TypeError(f"write() argument must be str, not {type(text).__name__}")
+    def _take(self, text):
         if self._free[0]:
             self._output.write(self._name, text)
-        return _len(text)
 
 
 def grade_prepare(grader_file, grader_source, function, seed=0):
