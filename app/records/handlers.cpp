@@ -4,11 +4,25 @@
 #include "records/sql_plugin.h"
 #include "shell/app.h"
 
+namespace fenn::sql {
+
+// The registry of open databases, made with the first command that needs it
+// unless the start-up placed one already.
+Registry& registry(shell::App& app) {
+  static std::mutex making;
+  std::lock_guard lock(making);
+  if (Registry* existing = app.try_state<Registry>()) return *existing;
+  app.manage(std::make_shared<Registry>());
+  return app.state<Registry>();
+}
+
+}  // namespace fenn::sql
+
 namespace fenn::profile_db {
 
 shell::Answer open_profile_db_command(shell::Call& call) {
   std::string profile = call.string("profile");
-  return open_profile_db(call.app().data_dir(), call.state<ProfileLocks>(), call.state<sql::Registry>(), profile);
+  return open_profile_db(call.app().data_dir(), call.state<ProfileLocks>(), sql::registry(call.app()), profile);
 }
 
 }  // namespace fenn::profile_db
@@ -29,17 +43,17 @@ Json values_of(shell::Call& call) {
 shell::Answer execute_command(shell::Call& call) {
   std::string db = call.string("db");
   std::string query = call.string("query");
-  return call.state<Registry>().execute(db, query, values_of(call));
+  return registry(call.app()).execute(db, query, values_of(call));
 }
 
 shell::Answer select_command(shell::Call& call) {
   std::string db = call.string("db");
   std::string query = call.string("query");
-  return call.state<Registry>().select(db, query, values_of(call));
+  return registry(call.app()).select(db, query, values_of(call));
 }
 
 shell::Answer close_command(shell::Call& call) {
-  return call.state<Registry>().close(call.optional_string("db"));
+  return registry(call.app()).close(call.optional_string("db"));
 }
 
 }  // namespace fenn::sql

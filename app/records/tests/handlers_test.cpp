@@ -39,7 +39,6 @@ struct Commands : ::testing::Test {
   shell::App app{config::AppContext{.app_id = "fennwold.test"}, &kTable, false};
   Commands() {
     app.manage(std::make_shared<profile_db::ProfileLocks>());
-    app.manage(std::make_shared<Registry>());
   }
   Outcome call(const std::string& name, Json args, const std::string& label = "main") {
     shell::Request r;
