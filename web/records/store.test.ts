@@ -59,6 +59,10 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
     await s.installBook({ bookId: 'a', version: '2', installedAt: 2 });
     return [await s.listBooks(), await s.getBook('missing')];
   }, [[{ bookId: 'a', version: '2', installedAt: 2 }, { bookId: 'z', version: '1', installedAt: 3 }], undefined]],
+  ['texts sort by code point on both backends', async (s) => {
+    for (const bookId of ['b\u{10000}', 'b\uFF21', 'bz', 'B']) await s.installBook({ bookId, version: '1', installedAt: 1 });
+    return (await s.listBooks()).map((b) => b.bookId);
+  }, ['B', 'bz', 'b\uFF21', 'b\u{10000}']],
   ['shown rows and hints keep insertion order', async (s) => {
     await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 1, ts: 9 });
     await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 3 });
