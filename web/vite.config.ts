@@ -1,4 +1,4 @@
-import { defineConfig } from 'vite';
+import { defineConfig } from 'vitest/config';
 
 // The page is served from the program's own URI scheme, so every asset path is
 // relative to the page and nothing is fetched from elsewhere.
