@@ -66,6 +66,8 @@ void respond(WebKitURISchemeRequest* request, int status, const std::string& con
   webkit_uri_scheme_response_set_status(response, status, status == 200 ? "OK" : "Bad Request");
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Headers given here replace the response's own, the content type included.
+  soup_message_headers_set_content_type(out, content_type.c_str(), nullptr);
   for (const auto& [name, value] : headers) soup_message_headers_append(out, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, out);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);

@@ -1,0 +1,85 @@
+import { describe, expect, it } from 'vitest';
+import { EVENT_HOOK, fetchChannel } from './bridge';
+
+interface Sent {
+  url: string;
+  method?: string;
+  headers: Record<string, string>;
+  body: unknown;
+}
+
+function fakeFetch(answer: (sent: Sent) => Response) {
+  const sent: Sent[] = [];
+  const fn = async (url: string, init: RequestInit) => {
+    const s: Sent = { url, method: init.method, headers: init.headers as Record<string, string>, body: init.body };
+    sent.push(s);
+    return answer(s);
+  };
+  return { fn, sent };
+}
+
+const json = (value: unknown) =>
+  new Response(JSON.stringify(value), { status: 200, headers: { 'content-type': 'application/json' } });
+
+describe('fetchChannel', () => {
+  it('posts JSON arguments to the command path and resolves the JSON answer', async () => {
+    const f = fakeFetch(() => json({ platform: 'linux' }));
+    const channel = fetchChannel(f.fn, {});
+    await expect(channel.invoke('launch_info')).resolves.toEqual({ platform: 'linux' });
+    await channel.invoke('plugin:sql|select', { db: 'x' });
+    expect(f.sent[0]).toMatchObject({ url: '/ipc/launch_info', method: 'POST', body: '{}' });
+    expect(f.sent[0].headers['content-type']).toBe('application/json');
+    expect(f.sent[1].url).toBe('/ipc/plugin%3Asql%7Cselect');
+    expect(f.sent[1].body).toBe('{"db":"x"}');
+  });
+
+  it('sends bytes as the raw body with the headers given, and answers raw bytes as an ArrayBuffer', async () => {
+    const f = fakeFetch(() => new Response(new Uint8Array([7, 8]), { headers: { 'content-type': 'application/octet-stream' } }));
+    const channel = fetchChannel(f.fn, {});
+    const bytes = new Uint8Array([1, 2, 250]);
+    const answer = await channel.invoke('library_add', bytes, { headers: { 'fenn-name': 'a%20b.fenn' } });
+    expect(new Uint8Array(answer as ArrayBuffer)).toEqual(new Uint8Array([7, 8]));
+    expect(f.sent[0].body).toBe(bytes);
+    expect(f.sent[0].headers).toEqual({ 'fenn-name': 'a%20b.fenn', 'content-type': 'application/octet-stream' });
+  });
+
+  it('rejects with the native sentence as a plain string', async () => {
+    const f = fakeFetch(() => new Response('Command source_list not allowed by ACL', { status: 400 }));
+    const channel = fetchChannel(f.fn, {});
+    await expect(channel.invoke('source_list', { path: 'x' })).rejects.toBe('Command source_list not allowed by ACL');
+  });
+
+  it('registers an event once natively, delivers it to every handler and unregisters after the last', async () => {
+    const f = fakeFetch(() => json(null));
+    const target: Record<string, unknown> = {};
+    const channel = fetchChannel(f.fn, target);
+    const seen: unknown[] = [];
+    const stopA = await channel.listen('fenn://open-package', (e) => seen.push(['a', e.payload]));
+    const stopB = await channel.listen('fenn://open-package', (e) => seen.push(['b', e.payload]));
+    const hook = target[EVENT_HOOK] as (event: string, payload: unknown) => void;
+    hook('fenn://open-package', 2);
+    hook('fenn://menu-open', null);
+    expect(seen).toEqual([
+      ['a', 2],
+      ['b', 2],
+    ]);
+    stopA();
+    stopB();
+    stopB();
+    await Promise.resolve();
+    expect(f.sent.map((s) => [s.url, s.body])).toEqual([
+      ['/ipc/plugin%3Aevent%7Clisten', '{"event":"fenn://open-package"}'],
+      ['/ipc/plugin%3Aevent%7Cunlisten', '{"event":"fenn://open-package"}'],
+    ]);
+  });
+
+  it('drops a handler whose native registration was refused', async () => {
+    const f = fakeFetch(() => new Response('Command plugin:event|listen not allowed by ACL', { status: 400 }));
+    const target: Record<string, unknown> = {};
+    const channel = fetchChannel(f.fn, target);
+    const seen: unknown[] = [];
+    await expect(channel.listen('fenn://menu-open', () => seen.push(1))).rejects.toMatch(/not allowed/);
+    (target[EVENT_HOOK] as (e: string, p: unknown) => void)('fenn://menu-open', null);
+    expect(seen).toEqual([]);
+  });
+});

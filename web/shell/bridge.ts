@@ -1,0 +1,81 @@
+// The page's end of the command channel inside the program: each command is a POST to the
+// program's own scheme, and native events arrive as calls of a page function the program runs.
+
+import { setHostChannel, type HostChannel, type InvokeOptions, type NativeEvent, type Unlisten } from './host/channel';
+
+/** The path under the page's own origin that the program answers commands on. */
+export const IPC_PATH = '/ipc/';
+/** The page function the program calls with (event, payload). */
+export const EVENT_HOOK = '__fennwoldEvent';
+
+type Fetch = (input: string, init: RequestInit) => Promise<Response>;
+
+interface EventTarget {
+  [EVENT_HOOK]?: (event: string, payload: unknown) => void;
+}
+
+/**
+ * A channel over fetch. A byte array is sent as the raw body (octet-stream); anything else as
+ * one JSON object. A JSON answer resolves parsed, any other answer as an ArrayBuffer; a refused
+ * call rejects with the native error sentence as a plain string.
+ */
+export function fetchChannel(fetchFn: Fetch, target: EventTarget): HostChannel {
+  const listeners = new Map<string, Set<(e: NativeEvent) => void>>();
+
+  const invoke: HostChannel['invoke'] = async (command, args, options?: InvokeOptions) => {
+    const raw = args instanceof Uint8Array;
+    const headers: Record<string, string> = {
+      ...(options?.headers ?? {}),
+      'content-type': raw ? 'application/octet-stream' : 'application/json',
+    };
+    const body: BodyInit = raw ? (args as Uint8Array<ArrayBuffer>) : JSON.stringify(args ?? {});
+    const response = await fetchFn(IPC_PATH + encodeURIComponent(command), { method: 'POST', headers, body });
+    if (!response.ok) throw await response.text();
+    const type = response.headers.get('content-type') ?? '';
+    if (type.startsWith('application/json')) return response.json();
+    return response.arrayBuffer();
+  };
+
+  target[EVENT_HOOK] = (event, payload) => {
+    for (const handler of [...(listeners.get(event) ?? [])]) {
+      try {
+        handler({ event, payload });
+      } catch (e) {
+        console.error('Fennwold: a handler of ' + event + ' failed', e);
+      }
+    }
+  };
+
+  const listen: HostChannel['listen'] = async <T>(event: string, handler: (e: NativeEvent<T>) => void) => {
+    let set = listeners.get(event);
+    const first = !set;
+    if (!set) listeners.set(event, (set = new Set()));
+    const h = handler as (e: NativeEvent) => void;
+    set.add(h);
+    if (first) {
+      try {
+        await invoke('plugin:event|listen', { event });
+      } catch (e) {
+        set.delete(h);
+        if (set.size === 0) listeners.delete(event);
+        throw e;
+      }
+    }
+    const unlisten: Unlisten = () => {
+      const current = listeners.get(event);
+      if (!current || !current.delete(h) || current.size > 0) return;
+      listeners.delete(event);
+      invoke('plugin:event|unlisten', { event }).catch(() => undefined);
+    };
+    return unlisten;
+  };
+
+  return { invoke, listen };
+}
+
+/** Installs the fetch channel as the page's channel when the page runs inside the program. */
+export function installBridge(win: Window & EventTarget = window as Window & EventTarget): HostChannel {
+  const channel = fetchChannel((input, init) => win.fetch(input, init), win);
+  setHostChannel(channel);
+  return channel;
+}
