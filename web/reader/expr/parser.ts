@@ -391,6 +391,13 @@ class Parser {
     return sign * n.value!;
   }
 
+  /** The closing token of a group, vector or bracket (the learner key is built only on failure). */
+  expect(token: string, context: 'parenthesis' | 'vector' | 'bracket' | 'index'): Token {
+    const t = this.peek();
+    if (this.isOp(t, token)) return this.next();
+    return this.expectClose(token, `to close the ${context}`, lm(`input.context.${context}`));
+  }
+
   expectClose(token: string, context: string, contextKey: LearnerMessage): Token {
     const t = this.peek();
     if (this.isOp(t, token)) return this.next();
@@ -618,7 +625,7 @@ class Parser {
           break;
         }
       }
-      const close = this.expectClose(')', `to close ${name}(`, lm('input.context.call', { name }));
+      const close = this.isOp(this.peek(), ')') ? this.next() : this.expectClose(')', `to close ${name}(`, lm('input.context.call', { name }));
       if (aggregate && args.length === 3 && args[1].type !== 'name') {
         throw syntax(`the second argument of ${name} names the index`, args[1], `write e.g. ${name}(k^2, k, 1..n)`, lm('input.indexName', { name }, lm('input.fix.indexName', { name })));
       }
@@ -655,7 +662,7 @@ class Parser {
     const index = this.sub(0);
     const t = this.peek();
     if (this.isOp(t, ',')) throw syntax('an index takes one number', t, 'for a matrix entry write M[i][j]');
-    const close = this.expectClose(']', 'to close the index', lm('input.context.index'));
+    const close = this.expect(']', 'index');
     return { type: 'index', arg: target, index, start: target.start, end: close.end };
   }
 
@@ -671,10 +678,14 @@ class Parser {
       items.push(this.sub(0));
     }
     if (items.length === 1) {
-      const close = this.expectClose(')', 'to close the parenthesis', lm('input.context.parenthesis'));
-      return { ...items[0], paren: true, start: open.start, end: close.end };
+      const close = this.expect(')', 'parenthesis');
+      const inner = items[0];
+      inner.paren = true;
+      inner.start = open.start;
+      inner.end = close.end;
+      return inner;
     }
-    const close = this.expectClose(')', 'to close the vector', lm('input.context.vector'));
+    const close = this.expect(')', 'vector');
     return { type: 'vector', items, start: open.start, end: close.end };
   }
 
@@ -689,7 +700,7 @@ class Parser {
       if (this.isOp(this.peek(), ']')) throw syntax('a comma must be followed by another item', comma, undefined, lm('input.commaNeedsItem'));
       items.push(this.sub(0));
     }
-    const close = this.expectClose(']', 'to close the bracket', lm('input.context.bracket'));
+    const close = this.expect(']', 'bracket');
     const span = { start: open.start, end: close.end };
     const isRow = (n: Node) => n.type === 'vector' && n.brackets === true && !n.paren;
     if (items.some(isRow)) {

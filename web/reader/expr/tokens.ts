@@ -65,7 +65,16 @@ const UNICODE: Record<string, [string, 'op' | 'name', string]> = {
 };
 
 const RESPELL: Record<string, string> = { arcsin: 'asin', arccos: 'acos', arctan: 'atan', arctg: 'atan', tg: 'tan' };
-const ASCII_OPS = ['**', '..', '<=', '>=', '==', '!=', '+', '-', '*', '/', '^', '(', ')', '[', ']', ',', '<', '>', '='];
+const SINGLE_OPS = new Set(['+', '-', '*', '/', '^', '(', ')', '[', ']', ',', '<', '>', '=']);
+
+/** The ASCII operator at i, longest first ("**", "..", "<=", ">=", "==", "!=", then single characters). */
+function asciiOp(text: string, i: number): string | undefined {
+  const c = text[i];
+  const d = text[i + 1];
+  if (c === '*' && d === '*') return '**';
+  if (d === '=' && (c === '<' || c === '>' || c === '=' || c === '!')) return c + d;
+  return SINGLE_OPS.has(c) ? c : undefined;
+}
 
 function isNameStart(c: string): boolean {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c === '_' || c === 'µ' || c === 'μ' || c === 'Ω' || c === 'Ω' || c === '°' || c === '℃' || c === '℉';
@@ -111,13 +120,24 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
   let i = 0;
   let space = false;
   const n = text.length;
+  // Every token gets the same fields in the same order, so the engine keeps one shape for them.
   const push = (t: Omit<Token, 'space'>) => {
-    tokens.push({ ...t, space } as Token);
+    tokens.push({
+      kind: t.kind,
+      text: t.text,
+      raw: t.raw,
+      start: t.start,
+      end: t.end,
+      space,
+      value: t.value,
+      string: t.string,
+      respelled: t.respelled,
+    });
     space = false;
   };
   while (i < n) {
     const c = text[i];
-    if (/\s/.test(c)) {
+    if (c === ' ' || (c < '0' && /\s/.test(c)) || (c > '~' && /\s/.test(c))) {
       space = true;
       i++;
       continue;
@@ -229,7 +249,7 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
       i++;
       continue;
     }
-    const op = ASCII_OPS.find((o) => text.startsWith(o, i));
+    const op = asciiOp(text, i);
     if (op) {
       if (op === '**') {
         if (!learner) throw syntax('"**" is not allowed in author expressions', { start: i, end: i + 2 }, 'write ^ for powers');

@@ -1,0 +1,36 @@
+// Book-like expressions for the benchmark: the same formula in our language
+// and in mathjs syntax, with the free variables sampled at many points.
+
+export interface BenchCase {
+  ours: string;
+  mathjs: string;
+  vars: string[];
+}
+
+export const CASES: BenchCase[] = [
+  { ours: 'x^2 + 3 * x - 2', mathjs: 'x^2 + 3 * x - 2', vars: ['x'] },
+  { ours: '2 * x^3 - 4 * x + 1', mathjs: '2 * x^3 - 4 * x + 1', vars: ['x'] },
+  { ours: '(x + 1) / (x - 1)', mathjs: '(x + 1) / (x - 1)', vars: ['x'] },
+  { ours: 'sqrt(x^2 + y^2)', mathjs: 'sqrt(x^2 + y^2)', vars: ['x', 'y'] },
+  { ours: 'sin(x) * cos(y) + tan(x / 4)', mathjs: 'sin(x) * cos(y) + tan(x / 4)', vars: ['x', 'y'] },
+  { ours: 'exp(-x^2 / 2) / sqrt(2 * pi)', mathjs: 'exp(-x^2 / 2) / sqrt(2 * pi)', vars: ['x'] },
+  { ours: 'ln(x^2 + 1) - 2 * atan(x)', mathjs: 'log(x^2 + 1) - 2 * atan(x)', vars: ['x'] },
+  { ours: 'abs(x - y) + max(x, y, 1) - min(x, 0)', mathjs: 'abs(x - y) + max(x, y, 1) - min(x, 0)', vars: ['x', 'y'] },
+  { ours: 'atan2(y, x) + floor(x) * ceil(y)', mathjs: 'atan2(y, x) + floor(x) * ceil(y)', vars: ['x', 'y'] },
+  { ours: '1 / (1 + exp(-(x - y)))', mathjs: '1 / (1 + exp(-(x - y)))', vars: ['x', 'y'] },
+  { ours: '(x^2 - y^2) / (x - y) - (x + y)', mathjs: '(x^2 - y^2) / (x - y) - (x + y)', vars: ['x', 'y'] },
+  { ours: 'x * 9.8 m/s^2 * 3 s', mathjs: 'x * 9.8 m/s^2 * 3 s', vars: ['x'] },
+  { ours: '0.5 * 2 kg * (x * 1 m/s)^2', mathjs: '0.5 * 2 kg * (x * 1 m/s)^2', vars: ['x'] },
+  { ours: '(x * 5 km/h) in m/s', mathjs: '(x * 5 km/h) to m/s', vars: ['x'] },
+];
+
+/** Sample points for one case, the same for both engines. */
+export function points(n: number, vars: string[]): Array<Record<string, number>> {
+  const out: Array<Record<string, number>> = [];
+  for (let i = 0; i < n; i++) {
+    const p: Record<string, number> = {};
+    vars.forEach((v, j) => (p[v] = 0.37 + 1.13 * j + ((i * (j + 3) * 7919) % 1000) / 137));
+    out.push(p);
+  }
+  return out;
+}
