@@ -279,3 +279,45 @@ def test_collector_stays_off_after_the_submission():
     grader = "import gc\nfrom fenn.grade import Verdict\ndef grader(sub, seed):\n    return Verdict.ok() if not gc.isenabled() else Verdict.fail('gc-on')\n"
     verdict, _, _ = grade(grader, "class A:\n    def __del__(self):\n        print('gone')\na = A()\na.me = a\ndel a\n")
     assert verdict["status"] == "pass"
+
+
+def test_nested_and_generator_learner_calls_are_watched_as_one_call_each():
+    grader = """
+from fenn.grade import Verdict
+def grader(sub, seed):
+    total = sub.function('outer')(3)
+    items = list(sub.function('count')(2))
+    return Verdict.ok() if (total, items) == (9, [0, 1]) else Verdict.fail('wrong', str((total, items)))
+"""
+    source = "def inner(x):\n    return x * x\ndef outer(x):\n    return inner(x)\ndef count(n):\n    yield from range(n)\n"
+    verdict, _, _ = grade(grader, source)
+    assert verdict == {"part": "code", "status": "pass"}
+    # outer (with inner inside it) is one call; the generator is entered and left at each resumption.
+    assert _notices[:2] == [True, False]
+    assert _notices == [True, False] * (len(_notices) // 2) and len(_notices) >= 4
+
+
+def test_submission_output_leaves_the_rest_of_the_budget():
+    rt.setup(1000000, 100000, "grading", _sink, 0)
+    assert rt.grade_prepare(GRADER_FILE, SQUARE_GRADER, "grader", 1) == ""
+    rt.grade_run("print('x' * 99)\n", 1)
+    assert rt._state["grading"]["budget"] == 999900
+
+
+def test_submission_drawing_comes_with_the_run():
+    grader = """
+from fenn.grade import Verdict, shapes
+def grader(sub, seed):
+    return Verdict.ok() if shapes.path_length(sub.turtle_trace()) == 30 else Verdict.fail('short')
+"""
+    verdict, run, finish = grade(grader, "import turtle\nturtle.forward(30)\n")
+    assert verdict["status"] == "pass"
+    assert run["trace"]["events"][-1]["to"] == [30.0, 0.0] and "trace" not in finish
+
+
+def test_learner_cannot_import_the_engine_or_reach_the_grader_clock_rule():
+    grader = "from fenn.grade import Verdict\ndef grader(sub, seed):\n    return Verdict.ok(sub.var('result'))\n"
+    source = ("try:\n    import _fenn_runtime\n    result = 'imported'\nexcept ModuleNotFoundError:\n"
+              "    result = 'refused'\n")
+    verdict, _, _ = grade(grader, source)
+    assert verdict["message"] == "refused"

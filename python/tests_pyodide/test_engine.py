@@ -201,3 +201,8 @@ def test_recover_puts_streams_back():
     sys.stdout = None
     assert rt.recover() == "{}"
     assert sys.stdout is rt._REAL_STDOUT
+
+
+def test_keyboard_interrupt_in_a_cell_is_interrupted():
+    out = cell("raise KeyboardInterrupt")
+    assert out["status"] == "interrupted"
