@@ -137,12 +137,38 @@ bool App::exit_requested() const {
 }
 
 std::pair<int, bool> App::run() {
-  GApplicationFlags flags = unique_ ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
+  GApplicationFlags flags = unique_ ? G_APPLICATION_HANDLES_OPEN : G_APPLICATION_NON_UNIQUE;
+  if (unique_ && service_) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_IS_SERVICE);
   gtk_app_ = gtk_application_new(context_.app_id.c_str(), flags);
   g_signal_connect(gtk_app_, "activate", G_CALLBACK(+[](GtkApplication*, gpointer self) {
                      static_cast<App*>(self)->activate();
                    }),
                    this);
+  if (unique_) {
+    g_signal_connect(gtk_app_, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint n, const gchar*, gpointer self) {
+                       auto* app = static_cast<App*>(self);
+                       std::vector<std::string> uris;
+                       for (gint i = 0; i < n; ++i) {
+                         gchar* uri = g_file_get_uri(files[i]);
+                         uris.emplace_back(uri);
+                         g_free(uri);
+                       }
+                       if (app->open_handler_) app->open_handler_(*app, uris);
+                       // An Open that started the program: nothing else starts the setup.
+                       if (!app->setup_done_) app->activate();
+                     }),
+                     this);
+  }
+  if (unique_ && !service_ && !handover_.empty()) {
+    GApplication* gapp = G_APPLICATION(gtk_app_);
+    if (g_application_register(gapp, nullptr, nullptr) && g_application_get_is_remote(gapp)) {
+      std::vector<GFile*> files;
+      for (const auto& uri : handover_) files.push_back(g_file_new_for_uri(uri.c_str()));
+      // The running instance gets the book; running on below then brings it forward and ends here.
+      g_application_open(gapp, files.data(), static_cast<gint>(files.size()), "");
+      for (GFile* f : files) g_object_unref(f);
+    }
+  }
   char arg0[] = "fennwold";
   char* argv[] = {arg0, nullptr};
   int status = g_application_run(G_APPLICATION(gtk_app_), 1, argv);

@@ -97,6 +97,14 @@ class App {
   // on, or an exit code to end the run at once; throwing is a fatal setup error (code 101).
   void set_setup(std::function<std::optional<int>(App&)> hook) { setup_ = std::move(hook); }
   void set_asset_hook(AssetHook hook) { asset_hook_ = std::move(hook); }
+  // Files the desktop hands to a unique run (their URIs, in order), on the main thread.
+  void set_open_handler(std::function<void(App&, const std::vector<std::string>&)> handler) {
+    open_handler_ = std::move(handler);
+  }
+  // A launch while another instance runs hands these URIs to it as an open request and ends with 0.
+  void set_handover(std::vector<std::string> uris) { handover_ = std::move(uris); }
+  // Started by D-Bus activation: wait for the call that started it (Open or Activate) before the setup.
+  void set_service(bool service) { service_ = service; }
 
   // Runs the loop until the last window closes or exit() is called; answers the exit code, and
   // whether exit() asked for it (false when the windows simply all closed).
@@ -164,6 +172,9 @@ class App {
   GThreadPool* pool_ = nullptr;
   std::function<std::optional<int>(App&)> setup_;
   AssetHook asset_hook_;
+  std::function<void(App&, const std::vector<std::string>&)> open_handler_;
+  std::vector<std::string> handover_;
+  bool service_ = false;
   bool setup_done_ = false;
   std::mutex state_mutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;

@@ -11,13 +11,16 @@ namespace fenn::shell {
 
 namespace fs = std::filesystem;
 
-void PendingOpens::push(fs::path path) {
+bool PendingOpens::push_if_pending(fs::path path) {
   std::lock_guard lock(mutex);
+  if (taken) return false;
   paths.push_back(std::move(path));
+  return true;
 }
 
 std::vector<fs::path> PendingOpens::take() {
   std::lock_guard lock(mutex);
+  taken = true;
   return std::exchange(paths, {});
 }
 
@@ -117,7 +120,7 @@ std::optional<fs::path> file_url_path(std::string_view url) {
     path.push_back('/');
     path += percent_decode(segment);
   }
-  if (path.empty()) path = "/";
+  if (path.empty()) path.push_back('/');
   // A decoded NUL cannot name a file.
   if (path.find('\0') != std::string::npos) return std::nullopt;
   return fs::path(path);
@@ -128,12 +131,9 @@ std::size_t on_open_request(App& app, const std::vector<std::string>& urls) {
   for (const auto& url : urls) {
     auto path = file_url_path(url);
     if (!path) continue;
-    if (app.try_state<launch::Launch>()) {
-      reader::queue_opened(app, *path);
-      ++queued;
-    } else {
-      app.state<PendingOpens>().push(*path);
-    }
+    if (app.state<PendingOpens>().push_if_pending(*path)) continue;
+    reader::queue_opened(app, *path);
+    ++queued;
   }
   if (queued > 0) app.emit("main", std::string(kOpenPackageEvent), Json(queued));
   return queued;

@@ -17,12 +17,15 @@ class App;
 
 inline constexpr std::string_view kOpenPackageEvent = "fenn://open-package";
 
-// Paths handed over before the launch state existed, in arrival order.
+// Paths handed over before the setup took them, in arrival order. The setup
+// takes them once; from then on every handed-over book is queued at once.
 struct PendingOpens {
   std::mutex mutex;
   std::vector<std::filesystem::path> paths;
+  bool taken = false;
 
-  void push(std::filesystem::path path);
+  // Keeps the path when the setup has not taken the pending paths yet.
+  bool push_if_pending(std::filesystem::path path);
   std::vector<std::filesystem::path> take();
 };
 
@@ -33,7 +36,7 @@ struct PendingOpens {
 std::optional<std::filesystem::path> file_url_path(std::string_view url);
 
 // One open request of the desktop: each URL in the order given becomes a
-// queued book (the launch state exists) or a pending path (it does not yet).
+// pending path (the setup has not taken them yet) or a queued book.
 // Queued books are announced to the main window with one event carrying their
 // count. Answers that count.
 std::size_t on_open_request(App& app, const std::vector<std::string>& urls);

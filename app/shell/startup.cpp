@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include <glib.h>
 #include <pthread.h>
 
 #include "config/context.h"
@@ -15,6 +16,9 @@
 #include "selftest/self_test.h"
 #include "shell/app.h"
 #include "shell/command_table.h"
+#include "shell/menu.h"
+#include "shell/open_requests.h"
+#include "runtime/web_policy.h"
 
 namespace fenn::shell {
 
@@ -58,6 +62,26 @@ std::optional<config::AppContext> build_context_on_thread() {
   return std::move(job.result);
 }
 
+// D-Bus activation starts the program through its service file, which marks the start so that
+// the program waits for the call that started it. The mark is not passed on to anything it starts.
+bool activated_by_dbus() {
+  const char* mark = std::getenv("FENNWOLD_DBUS_ACTIVATED");
+  bool activated = mark && std::string_view(mark) == "1";
+  g_unsetenv("FENNWOLD_DBUS_ACTIVATED");
+  return activated;
+}
+
+// The file URI of a book named on the command line, for handing it to a running instance.
+std::string file_uri(const fs::path& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) absolute = path;
+  gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
+  std::string out = uri ? uri : "";
+  g_free(uri);
+  return out;
+}
+
 // Ends a self-test that failed during the setup: the report line, then exit code 1.
 std::optional<int> fail_self_test(App& app, const std::string& message) {
   self_test::finish(app, self_test::failure(message), 1);
@@ -95,8 +119,6 @@ std::optional<int> prepare(App& app, const launch::LaunchArgs& args) {
       launch->book_error = accepted.error;
     }
   }
-  // Books the desktop handed over before this point are taken by the open handling once it
-  // exists; nothing is pending here yet.
 
   if (self_test) {
     auto& locks = app.state<profile_db::ProfileLocks>();
@@ -127,6 +149,9 @@ std::optional<int> prepare(App& app, const launch::LaunchArgs& args) {
 
 // The setup hook proper, once the loop is ready: the first windows.
 std::optional<int> open_windows(App& app, const launch::LaunchArgs& args) {
+  menu::install_menu(app);
+  // Books the desktop handed over before this point (the Open that started the program).
+  drain_pending_opens(app);
   reader::main_window(app, static_cast<bool>(args.self_test));
   if (args.source) {
     std::fprintf(stderr, "fennwold: --source %s: the book source window is not available in this build\n",
@@ -141,11 +166,18 @@ int run(const launch::LaunchArgs& args) {
   launch::mark_launched_at();
   auto context = build_context_on_thread();
   App app(std::move(*context), &command_table(), /*unique=*/!args.self_test);
+  app.manage(std::make_shared<PendingOpens>());
   app.manage(std::make_shared<reader::OpenedQueue>());
   app.manage(std::make_shared<profile_db::ProfileLocks>());
   // Read before GTK starts, so a refused self-test book is reported without a display.
   if (auto code = prepare(app, args)) return *code;
   app.set_setup([&args](App& a) { return open_windows(a, args); });
+  app.set_asset_hook([](const std::string& path, Headers& headers) { runtime::web_resource_hook(path, headers); });
+  app.set_open_handler([](App& a, const std::vector<std::string>& uris) { on_open_request(a, uris); });
+  if (!args.self_test) {
+    app.set_service(activated_by_dbus());
+    if (args.package) app.set_handover({file_uri(*args.package)});
+  }
   auto [code, asked] = app.run();
   if (!asked) {
     // The windows all closed with no exit asked for: a self-test still running has failed.

@@ -106,6 +106,7 @@ TEST_F(OpenRequests, BeforeTheSetupPathsWaitAndNothingIsCounted) {
 
 TEST_F(OpenRequests, AfterTheSetupBothAreQueuedInOrderAndCounted) {
   launch();
+  drain_pending_opens(app_);  // the setup took what was pending
   fs::path a = file("a.fenn");
   fs::path b = file("b.txt");
   ::testing::internal::CaptureStderr();
@@ -116,7 +117,7 @@ TEST_F(OpenRequests, AfterTheSetupBothAreQueuedInOrderAndCounted) {
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0].to_json().dump(), (Json{{"path", a.string()}, {"name", "a.fenn"}, {"error", nullptr}}).dump());
   EXPECT_EQ(q[1].to_json().dump(), (Json{{"path", nullptr}, {"name", "b.txt"}, {"error", refusal(b)}}).dump());
-  EXPECT_TRUE(app_.state<PendingOpens>().take().empty());
+  EXPECT_TRUE(app_.state<PendingOpens>().paths.empty());
   // The accepted book became readable by the page; the refused one did not.
   EXPECT_TRUE(app_.fs_scope().allows(a));
   EXPECT_FALSE(app_.fs_scope().allows(b));
@@ -124,6 +125,7 @@ TEST_F(OpenRequests, AfterTheSetupBothAreQueuedInOrderAndCounted) {
 
 TEST_F(OpenRequests, AUrlForAnotherHostAloneCountsNothing) {
   launch();
+  drain_pending_opens(app_);  // the setup took what was pending
   EXPECT_EQ(on_open_request(app_, {"file://elsewhere/tmp/x.fenn"}), 0u);
   EXPECT_TRUE(queue().empty());
 }
