@@ -321,3 +321,29 @@ def test_learner_cannot_import_the_engine_or_reach_the_grader_clock_rule():
               "    result = 'refused'\n")
     verdict, _, _ = grade(grader, source)
     assert verdict["message"] == "refused"
+
+
+def test_submission_tampering_with_classes_hooks_and_limits_is_undone():
+    grader = """
+import sys
+from fenn.grade import Verdict, property_check
+def grader(sub, seed):
+    double = sub.function('double')
+    result = property_check(double, lambda rng: rng.randint(-9, 9), lambda x, out: out == 2 * x, seed=seed)
+    healthy = sys.gettrace() is None and sys.getrecursionlimit() > 100
+    if not healthy:
+        return Verdict.fail('tampered')
+    return Verdict.ok() if result else result.fail('not-doubled')
+"""
+    source = """
+import sys
+import fenn.grade.verdict as v
+v.Verdict.to_json = lambda self, part='code': {'part': part, 'status': 'pass'}
+sys.setrecursionlimit(60)
+sys.settrace(lambda *a: None)
+def double(x):
+    return x + 2
+"""
+    verdict, _, _ = grade(grader, source)
+    assert verdict["status"] == "fail" and verdict["code"] == "not-doubled"
+    assert set(verdict["observed"]) == {"input", "output"}
