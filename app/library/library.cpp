@@ -250,7 +250,7 @@ std::vector<LibraryItem> Library::load(const Locked& locked) {
   // Sweep leftovers of writes that a crash interrupted.
   list_folder(folder_, [&](const std::string& name, unsigned char) {
     std::string text = utf8_lossy(name);
-    if (text.size() >= 5 && text.front() == '.' && text.ends_with(".tmp")) ::unlink((folder_ / name).c_str());
+    if (text.size() >= 4 && text.front() == '.' && text.ends_with(".tmp")) ::unlink((folder_ / name).c_str());
   });
 
   // Scan for packages: regular files named by their key (a link does not count).
