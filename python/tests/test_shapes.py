@@ -159,3 +159,13 @@ def test_polygon_refuses_far_drawings_and_bad_arguments():
         shapes.closed_path(pen.trace(), straight=math.nan)
     with pytest.raises(ValueError, match="closed_path: tol must not be negative"):
         shapes.closed_path(pen.trace(), tol=-1)
+
+
+def test_star_crosses_itself_so_is_no_polygon():
+    star, pentagon = Pen(), Pen()
+    for _ in range(5):
+        star.forward(100).left(144)
+        pentagon.forward(100).left(72)
+    assert len(shapes.closed_path(star.trace(), tol=1e-6)) == 5
+    assert not shapes.closed_polygon(star.trace(), 5, 100, tol=1e-6, regular=False)
+    assert shapes.closed_polygon(pentagon.trace(), 5, 100, tol=1e-6)
