@@ -18,7 +18,7 @@ import {
   isConstantName,
   isFunctionName,
 } from './names';
-import { expressionText, parseExpression, parseUnitText, type CallNode, type Node, type ParseOptions } from './parser';
+import { childrenOf, expressionText, parseExpression, parseUnitText, type CallNode, type Node, type ParseOptions } from './parser';
 import { Rng, figureStream, pressCount, type DrawIdentity } from './rng';
 import { Unit, isUnitSymbol } from './units';
 import { convertValue } from './values';
@@ -720,36 +720,8 @@ export function walkBound(node: Node, visit: (node: Node, bound: ReadonlySet<str
     node.args.forEach((a, i) => walkBound(a, visit, i === 0 ? inner : bound));
     return;
   }
-  const kids = childrenOfNode(node);
+  const kids = childrenOf(node);
   for (const c of kids) walkBound(c, visit, bound);
-}
-
-function childrenOfNode(node: Node): Node[] {
-  // Local copy of the parser's child order, to keep this module's imports small.
-  switch (node.type) {
-    case 'index':
-      return [node.arg, node.index];
-    case 'unary':
-    case 'convert':
-    case 'with-unit':
-      return [node.arg];
-    case 'binary':
-    case 'logic':
-      return [node.left, node.right];
-    case 'compare':
-    case 'call':
-      return node.args;
-    case 'vector':
-      return node.items;
-    case 'matrix':
-      return node.rows.flat();
-    case 'range':
-      return [node.lo, node.hi];
-    case 'between':
-      return [node.arg, node.lo, node.hi];
-    default:
-      return [];
-  }
 }
 
 /** The name nodes that name an aggregate's index (the second argument of sum(term, k, ...)). */

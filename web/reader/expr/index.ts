@@ -1,0 +1,14 @@
+// The expression language: seeded randomness, units, parser, evaluator and
+// built-in functions.
+
+export * from './errors';
+export * from './rng';
+export * from './numeric';
+export * from './units';
+export * from './values';
+export { parseExpression, parseUnitText, expressionText, childrenOf, walk, isNumericTerm, MAX_DEPTH } from './parser';
+export type { Node, ParseOptions, CompareOp } from './parser';
+export type { Token, Mode } from './tokens';
+export * from './evaluate';
+export { applyFunction, setDataFiles, dataFileNames, dataColumn, dataColumnProblem, parseCsv } from './functions';
+export { FUNCTION_NAMES, CONSTANT_NAMES, ARITY, isFunctionName, isConstantName } from './names';
