@@ -244,6 +244,14 @@ int colourIndex(std::string_view bookId) {
     return static_cast<int>(hash % 8);
 }
 
+std::string_view visiblePrefix(std::string_view utf8, std::size_t scalars) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && seen++ == scalars) return utf8.substr(0, i);
+    }
+    return utf8;
+}
+
 std::size_t scalarCount(std::string_view utf8) {
     return static_cast<std::size_t>(
         std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -509,18 +517,27 @@ Column column(const Rect& r) {
     return c;
 }
 
+// No face shows more than a few thousand characters of a block, even at the
+// smallest size the fitting reaches, so the blocks are laid out from a prefix:
+// a manifest of several megabytes of title must not cost a minute of layout.
+constexpr std::size_t kCoverTextScalars = 10000;
+
 TypesetBlocks fit(const FennBook& book, const Column& c) {
-    const std::string authors = authorsLine(book);
+    const std::string authorsText = authorsLine(book);
+    const std::string_view authors = visiblePrefix(authorsText, kCoverTextScalars);
+    const std::string_view title = visiblePrefix(book.title, kCoverTextScalars);
+    const std::optional<std::string_view> subtitle =
+        book.subtitle ? std::optional(visiblePrefix(*book.subtitle, kCoverTextScalars)) : std::nullopt;
     TypesetBlocks b;
     double s = 1;
     for (int attempt = 1; attempt <= 10; ++attempt) {
         b.s = s;
         b.tries = attempt;
-        b.title.emplace(book.title, titleFont(titleSize(book.title) * c.u * s), c.width, 1.12);
+        b.title.emplace(title, titleFont(titleSize(book.title) * c.u * s), c.width, 1.12);
         double y = c.top + b.title->height();
         b.subtitle.reset();
-        if (book.subtitle) {
-            b.subtitle.emplace(*book.subtitle, uiFont(6.2 * c.u * s, Weight::medium), c.width, 1.25);
+        if (subtitle) {
+            b.subtitle.emplace(*subtitle, uiFont(6.2 * c.u * s, Weight::medium), c.width, 1.25);
             y += 3.5 * c.u * s + b.subtitle->height();
         }
         b.authors.reset();

@@ -118,6 +118,8 @@ int colourIndex(std::string_view bookId);
 // Unicode scalars.
 double titleSize(std::string_view title);
 std::size_t scalarCount(std::string_view utf8);
+// The first `scalars` Unicode scalars of a UTF-8 text (all of it when shorter).
+std::string_view visiblePrefix(std::string_view utf8, std::size_t scalars);
 
 Font titleFont(double size);
 Font serifFont(double size);

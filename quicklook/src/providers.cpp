@@ -90,13 +90,29 @@ std::vector<std::string> PreviewPage::paragraphs(std::string_view text) {
     return result;
 }
 
+namespace {
+
+// Text beyond these lengths would make a page taller than any PDF viewer
+// shows (about 14400 points); cutting it keeps a crafted manifest of several
+// megabytes from costing a minute of layout.
+constexpr std::size_t kHeadingScalars = 10000;
+constexpr std::size_t kDescriptionScalars = 100000;
+
+}  // namespace
+
 PreviewPage::PreviewPage(FennBook book)
-    : book_(std::move(book)), title_(book_.title, BookCover::titleFont(29), textWidth, 1.16) {
-    if (book_.subtitle) subtitle_.emplace(*book_.subtitle, BookCover::uiFont(16.5, BookCover::Weight::medium), textWidth, 1.3);
+    : book_(std::move(book)),
+      title_(BookCover::visiblePrefix(book_.title, kHeadingScalars), BookCover::titleFont(29), textWidth, 1.16) {
+    if (book_.subtitle)
+        subtitle_.emplace(BookCover::visiblePrefix(*book_.subtitle, kHeadingScalars),
+                          BookCover::uiFont(16.5, BookCover::Weight::medium), textWidth, 1.3);
     const std::string authors = BookCover::authorsLine(book_);
     if (!authors.empty())
-        authors_.emplace(authors, BookCover::uiFont(11.5, BookCover::Weight::medium), textWidth, 1.4, 0.06);
-    for (const std::string& p : paragraphs(book_.description.value_or("")))
+        authors_.emplace(BookCover::visiblePrefix(authors, kHeadingScalars),
+                         BookCover::uiFont(11.5, BookCover::Weight::medium), textWidth, 1.4, 0.06);
+    const std::string_view description =
+        book_.description ? BookCover::visiblePrefix(*book_.description, kDescriptionScalars) : std::string_view();
+    for (const std::string& p : paragraphs(description))
         paragraphs_.emplace_back(p, BookCover::serifFont(14.5), textWidth, 1.5);
 }
 

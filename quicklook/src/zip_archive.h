@@ -40,6 +40,8 @@ class ZipArchive {
 public:
     // Parses and checks the archive; throws FennPackageError on the first fault.
     explicit ZipArchive(std::span<const std::uint8_t> data);
+    // The archive borrows its bytes: a temporary buffer would vanish under it.
+    explicit ZipArchive(std::vector<std::uint8_t>&&) = delete;
 
     // The bytes of one regular file. Both its compressed and its declared size
     // must be at most `limit`; the result is checked against its CRC-32.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -350,4 +351,34 @@ TEST(Lines, BreaksAtTheWidthAndKeepsOneCharacterPerLine) {
     EXPECT_LE(words.width(), 120.5);
     // Tracking widens the line.
     EXPECT_GT(Lines("ABCDEFGH", font, 1000, 1, 0.06).width(), Lines("ABCDEFGH", font, 1000, 1).width() + 5);
+}
+
+TEST(BookCover, VisiblePrefixCountsScalars) {
+    EXPECT_EQ(BookCover::visiblePrefix("abc", 5), "abc");
+    EXPECT_EQ(BookCover::visiblePrefix("abc", 2), "ab");
+    EXPECT_EQ(BookCover::visiblePrefix("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\x96x", 3), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\x96");
+    EXPECT_EQ(BookCover::visiblePrefix("", 0), "");
+}
+
+TEST(BookCover, MegabytesOfTitleAreDrawnQuickly) {
+    // Random words wrap like prose; laid out whole they would take minutes.
+    std::string text;
+    std::uint32_t seed = 1;
+    while (text.size() < 3000000) {
+        seed = seed * 1103515245u + 12345u;
+        text += std::string(2 + (seed >> 16) % 8, static_cast<char>('a' + (seed >> 8) % 26));
+        text += ' ';
+    }
+    FennBook book = bookWith("b", text);
+    book.subtitle = text;
+    book.authors = {text};
+    book.description = text;
+    const auto start = std::chrono::steady_clock::now();
+    const auto fit = BookCover::fitTypeset(book, Rect{0, 0, 240, 360});
+    EXPECT_EQ(fit.tries, 10);
+    thumbnail(book);
+    const PreviewPage page(book);
+    EXPECT_GT(page.height(), 14400);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 30);
 }

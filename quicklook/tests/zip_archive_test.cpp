@@ -261,14 +261,16 @@ TEST(ZipArchive, EmptyArchiveOfOnlyAnEndRecordOpens) {
 TEST(ZipArchive, FindsTheEndRecordBehindAComment) {
     Archive a = withEntries({Entry::file("a.txt", "hello")});
     a.comment = std::string(65535, 'c');
-    ZipArchive archive(build(a));
+    const Bytes bytes = build(a);
+    ZipArchive archive(bytes);
     EXPECT_EQ(archive.files().size(), 1u);
 }
 
 TEST(ZipArchive, EntryCountLimit) {
     Archive a;
     for (int i = 0; i < 10000; ++i) a.entries.push_back(Entry::file("f" + std::to_string(i), ""));
-    EXPECT_EQ(ZipArchive(build(a)).files().size(), 10000u);
+    const Bytes full = build(a);
+    EXPECT_EQ(ZipArchive(full).files().size(), 10000u);
     a.entries.push_back(Entry::file("one-more", ""));
     EXPECT_EQ(refusalOf(build(a)), "it has 10001 entries, more than the limit of 10000");
 }
@@ -312,14 +314,16 @@ TEST(ZipArchive, DirectoriesPassButAreNotListed) {
     unixDirectory.name = "chapters";
     unixDirectory.external = 040755u << 16;
     a.entries.push_back(unixDirectory);
-    ZipArchive archive(build(a));
+    const Bytes bytes = build(a);
+    ZipArchive archive(bytes);
     ASSERT_EQ(archive.files().size(), 1u);
     EXPECT_EQ(archive.files().begin()->first, "assets/c.png");
     // With host 3 the DOS bit alone does not make a directory.
     Entry unixFile;
     unixFile.name = "plain";
     unixFile.external = (0100644u << 16) | 0x10;
-    EXPECT_EQ(ZipArchive(build(withEntries({unixFile}))).files().count("plain"), 1u);
+    const Bytes plain = build(withEntries({unixFile}));
+    EXPECT_EQ(ZipArchive(plain).files().count("plain"), 1u);
 }
 
 TEST(ZipArchive, DataDescriptorHeadersMatchTheirCentralRecord) {
@@ -328,15 +332,17 @@ TEST(ZipArchive, DataDescriptorHeadersMatchTheirCentralRecord) {
     e.localCrc = 0;
     e.localCompressedSize = 0;
     e.localSize = 0;
-    ZipArchive archive(build(withEntries({e})));
-    const auto bytes = archive.read("a.txt", 100);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello hello hello");
+    const Bytes bytes = build(withEntries({e}));
+    ZipArchive archive(bytes);
+    const auto read = archive.read("a.txt", 100);
+    EXPECT_EQ(std::string(read.begin(), read.end()), "hello hello hello");
 }
 
 TEST(ZipArchive, ReadsStoredAndDeflatedEntriesWithTheirCrc) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
-    ZipArchive archive(build(withEntries({Entry::file("s.txt", "stored"), Entry::file("d.txt", text, 8)})));
+    const Bytes bytes = build(withEntries({Entry::file("s.txt", "stored"), Entry::file("d.txt", text, 8)}));
+    ZipArchive archive(bytes);
     EXPECT_LT(archive.files().at("d.txt").compressedSize, text.size() / 2);
     const auto stored = archive.read("s.txt", 6);
     EXPECT_EQ(std::string(stored.begin(), stored.end()), "stored");
@@ -497,6 +503,7 @@ TEST(ZipArchiveInfoZip, ZipCommentIsAllowed) {
     TempDir dir;
     writeFile(dir.path / "in/a.txt", "a");
     ASSERT_EQ(run("cd '" + (dir.path / "in").string() + "' && echo 'a comment' | zip -q -X -z ../c.zip a.txt"), 0);
-    ZipArchive archive(readAll(dir.path / "c.zip"));
+    const Bytes bytes = readAll(dir.path / "c.zip");
+    ZipArchive archive(bytes);
     EXPECT_EQ(archive.files().size(), 1u);
 }
