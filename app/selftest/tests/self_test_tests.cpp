@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <thread>
 
 #include "config/context.h"
 #include "selftest/self_test.h"
@@ -124,4 +126,24 @@ TEST_F(SelfTestCommands, AReportThatIsNotAnOkObjectFailsWithWhatWasSent) {
   EXPECT_EQ(line["fennwoldSelfTest"]["report"]["ok"], "true");
   EXPECT_EQ(line["fennwoldSelfTest"]["source"], "shell");
   EXPECT_EQ(err.rfind("fennwold: --self-test-out /nonexistent-folder-for-fenn/report.json: ", 0), 0u) << err;
+}
+
+TEST_F(SelfTestCommands, TheTimeoutEndsTheRunWithTheProgressSoFar) {
+  st->timeout_ms = 60;  // whole seconds on the command line; shorter here to keep the test quick
+  run(app, self_test::progress_command, {{"event", "started"}});
+  testing::internal::CaptureStdout();
+  self_test::arm_timeout(app);
+  for (int i = 0; i < 200 && !st->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(st->finished);
+  auto report = nlohmann::json::parse(printed)["fennwoldSelfTest"];
+  EXPECT_EQ(report["error"], "no report from the reader within 0 s");
+  EXPECT_EQ(report["ok"], false);
+  ASSERT_EQ(report["progress"].size(), 1u);
+  EXPECT_EQ(report["progress"][0]["event"], "started");
+  // A report after the timeout changes nothing.
+  testing::internal::CaptureStdout();
+  run(app, self_test::report_command, {{"result", {{"ok", true}}}});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }

@@ -1,0 +1,34 @@
+// The page of the desktop end-to-end test: the real bridge and host layer of
+// the reader page, reporting what reaches it through the self-test report
+// command so that the test program can check it.
+import { installBridge } from '../../../web/shell/bridge';
+import { hostCommands } from '../../../web/shell/host/commands';
+import { checkHost, type HostPackage } from '../../../web/shell/host/contract';
+import { createPageHost } from '../../../web/shell/host/hosts';
+
+const described = (p: HostPackage) => ({ name: p.name, path: p.path, size: p.bytes.length });
+
+async function main(): Promise<void> {
+  installBridge();
+  const report = (result: unknown) => hostCommands.selfTestReport(result);
+  const host = await checkHost(createPageHost(location.search));
+  if (!host) {
+    await report({ error: 'the page host did not keep the contract' });
+    return;
+  }
+  let initial: unknown = null;
+  try {
+    const pkg = await host.initialPackage!();
+    initial = pkg && described(pkg);
+  } catch (e) {
+    initial = { error: e instanceof Error ? e.message : String(e) };
+  }
+  await hostCommands.onPackagesOpened((count) => void report({ event: 'fenn://open-package', count }));
+  host.onOpenPackages!((batch) =>
+    void report({ batch: { packages: batch.packages.map(described), problems: batch.problems } }),
+  );
+  const info = await hostCommands.launchInfo();
+  await report({ ready: true, host: host.name, initial, profile: info.profile });
+}
+
+void main();

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real program: its command line, its self-test in a real WebKitGTK
+window under Xvfb, and the profile lock between two self-tests.
+
+Usage: e2e.py CASE --program PATH --source-dir DIR
+Each case is a CTest test of its own; each run gets an application data folder of its own.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+CASES = {}
+
+
+def case(fn):
+    CASES[fn.__name__.replace("_", "-")] = fn
+    return fn
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Env:
+    def __init__(self, program, source_dir, work):
+        self.program = program
+        self.source_dir = source_dir
+        self.work = work
+        self.data = work / "xdg"
+        self.data.mkdir()
+        self._display = None
+        self._xvfb = None
+
+    def environ(self, display=True):
+        env = dict(os.environ)
+        env["XDG_DATA_HOME"] = str(self.data)
+        env.pop("FENNWOLD_DBUS_ACTIVATED", None)
+        if display:
+            env["DISPLAY"] = self.display()
+        else:
+            env.pop("DISPLAY", None)
+            env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def display(self):
+        """The display to run windows on: the one given, or an Xvfb of our own."""
+        if os.environ.get("DISPLAY"):
+            return os.environ["DISPLAY"]
+        if self._display is None:
+            read_fd, write_fd = os.pipe()
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            with os.fdopen(read_fd) as f:
+                self._display = ":" + f.readline().strip()
+        return self._display
+
+    def close(self):
+        if self._xvfb:
+            self._xvfb.terminate()
+            self._xvfb.wait()
+
+    def run(self, *args, display=True, timeout=60):
+        return subprocess.run([str(self.program), *args], env=self.environ(display), cwd=self.work,
+                              capture_output=True, text=True, timeout=timeout)
+
+    def sample_book(self):
+        out = self.work / "first-steps.fenn"
+        if not out.exists():
+            subprocess.run(["node", str(self.source_dir / "tools" / "pack-fenn.mjs"),
+                            str(self.source_dir / "samples" / "first-steps"), str(out)],
+                           check=True, capture_output=True)
+        return out
+
+
+def one_json_line(stdout):
+    lines = stdout.splitlines()
+    check(len(lines) == 1, f"expected exactly one line on standard output, got {len(lines)}: {stdout!r}")
+    check(stdout.endswith("\n"), "the report line does not end with a line feed")
+    return json.loads(lines[0])
+
+
+VERSION = re.compile(r"^Fennwold \d+\.\d+\.\d+ \(build \d+, commit [0-9a-f]{7,}, SPEC \d+(\.\d+)+\)$")
+
+
+@case
+def version(env):
+    for flag in ("--version", "-V"):
+        r = env.run(flag, display=False)
+        check(r.returncode == 0, f"{flag}: exit {r.returncode}")
+        check(VERSION.match(r.stdout.rstrip("\n")), f"{flag}: version line {r.stdout!r}")
+        check(r.stdout.startswith("Fennwold 0.8.0 (build 441, commit ") and r.stdout.endswith(", SPEC 0.7)\n"),
+              r.stdout)
+        check(r.stderr == "", f"{flag}: stderr {r.stderr!r}")
+    # The commit is the checkout's own (the build may trail a moving HEAD, so it need only exist).
+    if (env.source_dir / ".git").exists():
+        commit = re.search(r"commit ([0-9a-f]+)", env.run("--version", display=False).stdout).group(1)
+        known = subprocess.run(["git", "-C", str(env.source_dir), "cat-file", "-e", commit + "^{commit}"],
+                               capture_output=True)
+        check(known.returncode == 0, f"commit {commit} is not a commit of this checkout")
+
+
+@case
+def help(env):
+    r = env.run("--help", display=False)
+    check(r.returncode == 0, f"exit {r.returncode}")
+    check(r.stdout.startswith("Fennwold: open a .fenn book, or self-test the app with one.\n"), r.stdout)
+    descriptions = [
+        "A .fenn package to open",
+        'The learner profile whose progress to use (default: "default")',
+        "Open this .fenn, run the reader's smoke check, print one JSON line and exit 0 (pass) or 1 (fail)",
+        "Open this book source folder (the one with book.yml) in an editor window, as File > Open Book Source\u2026 does",
+        "Open this book source folder in the editor, run the editor's check, print one JSON line and exit 0 (pass) or 1 (fail)",
+        "Fail the self-test after this many seconds (default 120)",
+        "Also write the self-test's JSON line to this file",
+    ]
+    at = [r.stdout.find(d) for d in descriptions]
+    check(all(a >= 0 for a in at) and at == sorted(at), f"descriptions missing or out of order: {at}")
+    # Help comes before the checks of how options combine.
+    r = env.run("--source", "x", "--self-test", "y.fenn", "--help", display=False)
+    check(r.returncode == 0 and r.stdout.startswith("Fennwold: open"), f"help with bad options: {r.returncode}")
+
+
+@case
+def bad_command_lines(env):
+    cases = [
+        (["--self-test-timeout", "5"], "fennwold: --self-test-timeout and --self-test-out need --self-test BOOK.fenn"),
+        (["--self-test", "a.fenn", "--self-test-timeout", "0"],
+         'fennwold: --self-test-timeout "0": give whole seconds between 1 and 3600'),
+        (["--self-test", "a.fenn", "--self-test-timeout", "-5"],
+         'fennwold: --self-test-timeout "-5": give whole seconds between 1 and 3600'),
+        (["--self-test", "a.fenn", "--self-test-timeout", "3601"],
+         'fennwold: --self-test-timeout "3601": give whole seconds between 1 and 3600'),
+        (["--self-test", "a.fenn", "--self-test-timeout", " 1.5"],
+         'fennwold: --self-test-timeout " 1.5": give whole seconds between 1 and 3600'),
+        (["--self-test", "a.fenn", "b.fenn"],
+         "fennwold: give the book once: either `fennwold BOOK.fenn` or `fennwold --self-test BOOK.fenn`"),
+        (["--source", "src", "--self-test", "a.fenn", "b.fenn"],
+         "fennwold: --source opens an editor window for you; a self-test takes its own (--self-test-source FOLDER)"),
+        (["--self-test-source", "src", "a.fenn"],
+         "fennwold: --self-test-source FOLDER tests the editor alone: give no book with it"),
+        (["--self-test-source", "src", "--profile", "anna"],
+         "fennwold: --profile cannot be used with --self-test: the self-test always uses its own profiles "
+         "(self-test, self-test-shell), emptied before each run, so it never writes to a learner's progress"),
+        (["--profile", "Anna"],
+         "fennwold: profile \"Anna\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"),
+        (["--profile", "a" * 65],
+         f"fennwold: profile \"{'a' * 65}\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"),
+    ]
+    for args, line in cases:
+        r = env.run(*args, display=False)
+        check(r.returncode == 2, f"{args}: exit {r.returncode}")
+        check(r.stderr == line + "\n", f"{args}: stderr {r.stderr!r}, expected {line!r}")
+        check(r.stdout == "", f"{args}: stdout {r.stdout!r}")
+    # The parser's own refusals: an unknown option, a missing value, a second book.
+    for args in (["--nope"], ["--profile"], ["a.fenn", "b.fenn"]):
+        r = env.run(*args, display=False)
+        check(r.returncode == 2, f"{args}: exit {r.returncode}")
+        check(r.stderr.startswith("fennwold: "), f"{args}: stderr {r.stderr!r}")
+
+
+@case
+def self_test_refuses_a_non_package(env):
+    notes = env.work / "notes.txt"
+    notes.write_text("not a book\n")
+    out = env.work / "report.json"
+    # No display is needed to refuse the book.
+    r = env.run("--self-test", str(notes), "--self-test-out", str(out), display=False)
+    check(r.returncode == 1, f"exit {r.returncode}, stderr {r.stderr!r}")
+    line = one_json_line(r.stdout)
+    check(list(line) == ["elapsedMs", "fennwoldSelfTest"], f"keys {list(line)}")
+    report = line["fennwoldSelfTest"]
+    expected = f"cannot open the package: {notes.resolve()}: not a .fenn package; build one with `fenn build <book> --out <name>.fenn`"
+    check(report == {"error": expected, "ok": False, "source": "shell"}, f"report {report}")
+    check(out.read_text() == r.stdout, "the report file differs from the printed line")
+    missing = env.run("--self-test", str(env.work / "missing.fenn"), display=False)
+    check(missing.returncode == 1, f"missing book: exit {missing.returncode}")
+    check(one_json_line(missing.stdout)["fennwoldSelfTest"]["error"].startswith(
+        f"cannot open the package: {env.work / 'missing.fenn'}: "), missing.stdout)
+
+
+@case
+def self_test_sample_book(env):
+    book = env.sample_book()
+    out = env.work / "report.json"
+    started = time.time() * 1000
+    r = env.run("--self-test", str(book), "--self-test-out", str(out), "--self-test-timeout", "60", timeout=120)
+    check(r.returncode == 0, f"exit {r.returncode}: {r.stdout} {r.stderr}")
+    line = one_json_line(r.stdout)
+    check(out.read_text() == r.stdout, "the report file differs from the printed line")
+    report = line["fennwoldSelfTest"]
+    check(report["ok"] is True, f"report not ok: {report}")
+    check(line["elapsedMs"] < 60000, f"elapsed {line['elapsedMs']}")
+    launch = report["checks"][0]
+    check(launch["name"] == "launch" and launch["ok"], f"check {launch}")
+    detail = launch["detail"]
+    check(detail["platform"] == "linux" and detail["host"] == "framework-linux", f"detail {detail}")
+    check(detail["packagePath"] == str(book.resolve()), f"package {detail['packagePath']}")
+    check(detail["profile"] == "self-test" and detail["timeoutMs"] == 60000, f"detail {detail}")
+    check(detail["policyInForce"] is True, "the page could evaluate strings")
+    envf = report["env"]
+    check(envf["url"] == "fennwold://localhost/index.html", f"url {envf['url']}")
+    check("AppleWebKit" in envf["userAgent"] and "Linux" in envf["userAgent"], f"agent {envf['userAgent']}")
+    check(envf["secureContext"] is True, "not a secure context")
+    first = report["summary"]["timings"]["firstScriptAtMs"]
+    check(started - 1000 <= first <= time.time() * 1000, f"first script at {first}, started {started}")
+    # The self-test shelf and profiles live under the data folder named after the app id.
+    check((env.data / "org.fennwold.Fennwold" / "profiles").is_dir(), "no profiles folder under the data folder")
+
+
+@case
+def two_self_tests_at_once(env):
+    book = env.sample_book()
+    first = subprocess.Popen([str(env.program), "--self-test", str(book), "--self-test-timeout", "60"],
+                             env=env.environ(), cwd=env.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True)
+    lock = env.data / "org.fennwold.Fennwold" / "profiles" / "self-test-shell.sqlite3.lock"
+    deadline = time.time() + 20
+    while not lock.exists() and first.poll() is None and time.time() < deadline:
+        time.sleep(0.005)
+    check(first.poll() is None, "the first self-test ended before the second could start")
+    # Freeze the first run while it holds its profiles, so the two surely overlap.
+    first.send_signal(signal.SIGSTOP)
+    try:
+        second = env.run("--self-test", str(book), timeout=60)
+    finally:
+        first.send_signal(signal.SIGCONT)
+    out, err = first.communicate(timeout=120)
+    check(second.returncode == 1, f"second: exit {second.returncode}")
+    report = one_json_line(second.stdout)["fennwoldSelfTest"]
+    check(report["ok"] is False and report["source"] == "shell", f"second report {report}")
+    check(re.match(r'^cannot use the self-test profile "self-test": profile-busy:.*; is another self-test running\?$',
+                   report["error"]), f"second error {report['error']!r}")
+    check(first.returncode == 0, f"first: exit {first.returncode}: {out} {err}")
+    check(one_json_line(out)["fennwoldSelfTest"]["ok"] is True, f"first report {out}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--program", required=True, type=Path)
+    parser.add_argument("--source-dir", required=True, type=Path)
+    args = parser.parse_args()
+    work = Path(tempfile.mkdtemp(prefix="fenn-e2e-"))
+    env = Env(args.program.resolve(), args.source_dir.resolve(), work)
+    try:
+        CASES[args.case](env)
+    except Failure as e:
+        print(f"FAILED {args.case}: {e}", file=sys.stderr)
+        return 1
+    finally:
+        env.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"passed {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
