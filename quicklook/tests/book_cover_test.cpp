@@ -382,3 +382,41 @@ TEST(BookCover, MegabytesOfTitleAreDrawnQuickly) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 30);
 }
+
+TEST(BookCover, CoversAreDecodedForTheDeviceScale) {
+    // A stripe pattern finer than the face at 1x: drawn at 2x, the stripes
+    // survive only if the cover was decoded at twice the face's size.
+    const int w = 2 * 120, h = 2 * 180;
+    Surface stripes(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    cairo_t* paint = cairo_create(stripes.get());
+    for (int x = 0; x < w; ++x) {
+        cairo_set_source_rgb(paint, x % 2 ? 1 : 0, x % 2 ? 1 : 0, x % 2 ? 1 : 0);
+        cairo_rectangle(paint, x, 0, 1, h);
+        cairo_fill(paint);
+    }
+    cairo_destroy(paint);
+    Bytes png;
+    cairo_surface_write_to_png_stream(stripes.get(), appendBytes, &png);
+    FennBook book = bookWith("b", "Stripes");
+    book.cover = Cover{png, "png"};
+
+    const auto contrastAt = [&](double scale) {
+        const double height = 180 * 1.075;
+        const int pw = static_cast<int>(std::ceil(200 * scale)), ph = static_cast<int>(std::ceil(height * scale));
+        Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+        cairo_t* cr = cairo_create(s.get());
+        cairo_scale(cr, scale, scale);
+        EXPECT_EQ(BookCover::deviceScale(cr, 1), scale);
+        Thumbnail::draw(book, cr, Rect{0, 0, 200, height});
+        cairo_destroy(cr);
+        int lowest = 255, highest = 0;
+        const double y = ph / 2.0;
+        for (int x = pw / 2 - 10; x < pw / 2 + 10; ++x) {
+            lowest = std::min(lowest, pixelAt(s.get(), x, y).r);
+            highest = std::max(highest, pixelAt(s.get(), x, y).r);
+        }
+        return highest - lowest;
+    };
+    EXPECT_GT(contrastAt(2), 200);  // stripes resolved
+    EXPECT_LT(contrastAt(1), 100);  // averaged to grey at 1x
+}
