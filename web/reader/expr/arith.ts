@@ -6,7 +6,6 @@ import { inverse } from './numeric';
 import type { CompareOp } from './parser';
 import { Unit, dimensionText } from './units';
 import {
-  bool,
   kindMessage,
   kindWord,
   mat,
@@ -278,10 +277,6 @@ export function power(a: Value, b: Value): Value {
   }
   if (a.kind === 'quantity') {
     const q = toKelvin(a) as QuantityValue;
-    if (q.value < 0 && !Number.isInteger(p)) {
-      throw new ExprUndefined('a negative number to a fractional power is not a real number', lm('input.reason.fractionalPower'));
-    }
-    if (q.value === 0 && p < 0) throw divisionByZero();
     return finiteQuantity(q.value ** p, q.unit.pow(p));
   }
   if (a.kind === 'vector') {

@@ -19,7 +19,7 @@ import {
   isFunctionName,
 } from './names';
 import { childrenOf, expressionText, parseExpression, parseUnitText, type CallNode, type Node, type ParseOptions } from './parser';
-import { Rng, figureStream, pressCount, type DrawIdentity } from './rng';
+import { DrawRangeError, Rng, figureStream, pressCount, type DrawIdentity } from './rng';
 import { Unit, isUnitSymbol } from './units';
 import { convertValue } from './values';
 import {
@@ -293,7 +293,7 @@ function booleanOf(v: Value, word: string): boolean {
 
 function withSpan(e: unknown, node: Node): unknown {
   if ((e instanceof ExprError || e instanceof ExprUndefined) && !e.span) return e.at({ start: node.start, end: node.end });
-  if (e instanceof RangeError && !(e instanceof ExprError)) {
+  if (e instanceof DrawRangeError) {
     return new ExprError('type', e.message, { span: { start: node.start, end: node.end } });
   }
   return e;
@@ -517,7 +517,7 @@ class Evaluation implements DrawBudget {
     try {
       return { kind: 'vector', items: this.env.rng!.randvec(n, lo, hi) };
     } catch (e) {
-      if (e instanceof RangeError) throw new ExprError('type', e.message);
+      if (e instanceof DrawRangeError) throw new ExprError('type', e.message);
       throw e;
     }
   }

@@ -5,7 +5,7 @@ import { agree, divisionByZero, finite, finiteQuantity, isNumeric, notFinite, si
 import { ExprError, ExprUndefined, lm, type Span } from './errors';
 import { determinant, eigenvalues, eigenvector, inverse, normalCdf, normalQuantile, rankOf } from './numeric';
 import type { CallNode } from './parser';
-import type { Rng } from './rng';
+import { DrawRangeError, type Rng } from './rng';
 import { Unit } from './units';
 import {
   bool,
@@ -118,7 +118,7 @@ function draw<T>(f: () => T): T {
   try {
     return f();
   } catch (e) {
-    if (e instanceof RangeError) throw typeError(e.message);
+    if (e instanceof DrawRangeError) throw typeError(e.message);
     throw e;
   }
 }
