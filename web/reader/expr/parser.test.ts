@@ -258,7 +258,7 @@ const errorRows: ErrorRow[] = [
   { text: '1 2', opts: A, message: 'missing operator between "1" and "2": author expressions need explicit *' },
   { text: '2.', opts: A, message: 'unexpected character "."' },
   { text: 'x not', opts: { mode: 'author', names: ['x'], logic: true }, message: 'unexpected "not"', key: 'input.unexpected' },
-  { text: '(1 > 0) =', opts: L, message: '"=" cannot appear in an expression' },
+  { text: '(1) =', opts: L, message: '"=" cannot appear in an expression' },
 ];
 
 describe('errors', () => {
