@@ -1,0 +1,224 @@
+// The shell in a real WebKitGTK window: the page on the app's scheme calls commands through the
+// channel, the capability table answers with the label the shell knows natively, assets carry
+// their headers, and events reach the window that listens.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "config/context.h"
+#include "selftest/self_test.h"
+#include "shell/app.h"
+#include "shell/launch.h"
+#include "shell/plugins.h"
+
+using namespace fenn;
+using namespace fenn::shell;
+
+namespace {
+
+class MapAssets : public config::AssetSource {
+ public:
+  std::map<std::string, std::string> files;
+  bool contains(std::string_view k) const override { return files.count(std::string(k)) > 0; }
+  std::optional<Bytes> lookup(std::string_view k) const override {
+    auto it = files.find(std::string(k));
+    if (it == files.end()) return std::nullopt;
+    return Bytes(it->second.begin(), it->second.end());
+  }
+  std::vector<std::string> page_script_hashes(std::string_view) const override { return {"'sha256-test='"}; }
+  std::vector<std::string> keys() const override { return {}; }
+};
+
+// Every window runs the same probe and puts what it saw into its title as JSON.
+const char* kProbe = R"JS(
+const out = { label: new URLSearchParams(location.search).get('w') };
+async function call(name, args, headers) {
+  const r = await fetch('/ipc/' + encodeURIComponent(name), {
+    method: 'POST',
+    headers: Object.assign({ 'content-type': 'application/json' }, headers || {}),
+    body: JSON.stringify(args || {}),
+  });
+  return { ok: r.ok, type: r.headers.get('content-type'), text: await r.text() };
+}
+(async () => {
+  out.launch = await call('launch_info');
+  out.sourceList = await call('source_list', { path: 'x' });
+  out.unknown = await call('no_such_command');
+  out.spoofed = await call('source_list', { path: 'x' }, { 'fenn-window': 'source-1', 'origin': 'fennwold://localhost' });
+  out.progress = await call('self_test_progress', { event: 1 });
+  out.emit = await call('plugin:event|emit', { event: 'fenn://open-package', payload: 1 });
+  const raw = await fetch('/ipc/self_test_stash', { method: 'POST', headers: { 'content-type': 'application/octet-stream' }, body: new Uint8Array([1, 2]) });
+  out.rawBody = await raw.text();
+  const page = await fetch('/index.html');
+  out.page = { csp: page.headers.get('content-security-policy'), coep: page.headers.get('cross-origin-embedder-policy'),
+               coop: page.headers.get('cross-origin-opener-policy'), type: page.headers.get('content-type') };
+  const css = await fetch('/assets/style.css');
+  out.css = { csp: css.headers.get('content-security-policy'), coep: css.headers.get('cross-origin-embedder-policy'),
+              coop: css.headers.get('cross-origin-opener-policy'), type: css.headers.get('content-type') };
+  out.missing = await (await fetch('/assets/index')).text();
+  try { new Function('return 1')(); out.evalRefused = false; } catch (e) { out.evalRefused = true; }
+  out.events = [];
+  window.__fennwoldEvent = (event, payload) => {
+    out.events.push([event, payload]);
+    if (event === 'fenn://open-package') { window.__out = out; document.title = 'done'; }
+  };
+  if (out.label === 'main') {
+    out.listen = await call('plugin:event|listen', { event: 'fenn://open-package' });
+    document.title = 'listening';
+  } else {
+    window.__out = out;
+    document.title = 'done';
+  }
+})().catch((e) => { window.__out = { failed: String(e) }; document.title = 'done'; });
+)JS";
+
+pid_t g_xvfb = 0;
+
+void ensure_display() {
+  if (std::getenv("DISPLAY")) return;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  g_xvfb = fork();
+  if (g_xvfb == 0) {
+    std::string fd = std::to_string(fds[1]);
+    close(fds[0]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[32] = {};
+  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  close(fds[0]);
+  ASSERT_GT(n, 0) << "Xvfb did not start";
+  std::string display = ":" + std::string(buf, n);
+  while (!display.empty() && (display.back() == '\n')) display.pop_back();
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
+struct Probe {
+  std::map<std::string, nlohmann::json> seen;  // label -> what its page saw
+};
+
+}  // namespace
+
+class WebView : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    if (g_xvfb > 0) kill(g_xvfb, SIGTERM);
+  }
+};
+
+TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
+  ensure_display();
+  auto assets = std::make_shared<MapAssets>();
+  assets->files["/index.html"] =
+      "<!doctype html><meta charset=utf-8><title>probe</title><script type=module src=/assets/probe.js></script>";
+  assets->files["/assets/probe.js"] = kProbe;
+  assets->files["/assets/style.css"] = "body{}";
+  config::AppContext ctx = config::build_app_context(assets);
+  static const CommandTable table{
+      {{"launch_info", Mode::Sync, launch::launch_info_command},
+       {"self_test_progress", Mode::Sync, self_test::progress_command},
+       {"self_test_stash", Mode::Sync, self_test::stash_command}},
+      {{"plugin:event|listen", Mode::Sync, plugins::event_listen},
+       {"plugin:event|unlisten", Mode::Sync, plugins::event_unlisten}},
+  };
+  App app(std::move(ctx), &table, false);
+  auto launch = std::make_shared<launch::Launch>();
+  launch->profile = "default";
+  app.manage(launch);
+
+  Probe probe;
+  app.set_setup([&](App& a) -> std::optional<int> {
+    for (const char* label : {"main", "source-1", "help"}) {
+      WindowOptions options;
+      options.label = label;
+      options.path = std::string("/index.html?w=") + label;
+      Window& w = a.open_window(options);
+      struct Ctx {
+        App* app;
+        Probe* probe;
+        std::string label;
+      };
+      auto* c = new Ctx{&a, &probe, label};
+      g_signal_connect_data(
+          w.view, "notify::title",
+          G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
+            auto* c = static_cast<Ctx*>(data);
+            std::string title = webkit_web_view_get_title(v) ? webkit_web_view_get_title(v) : "";
+            if (title == "listening") {
+              // An event the page does not listen to is not delivered; the one it listens to is.
+              c->app->emit(c->label, "fenn://menu-open", nullptr);
+              c->app->emit(c->label, "fenn://open-package", 2);
+              return;
+            }
+            if (title != "done") return;
+            // Titles are cut short; the page's findings are read back as a script's value.
+            webkit_web_view_evaluate_javascript(
+                v, "JSON.stringify(window.__out)", -1, nullptr, nullptr, nullptr,
+                +[](GObject* view, GAsyncResult* result, gpointer data) {
+                  auto* c = static_cast<Ctx*>(data);
+                  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+                  if (!value) return;
+                  char* text = jsc_value_to_string(value);
+                  c->probe->seen[c->label] = nlohmann::json::parse(text);
+                  g_free(text);
+                  g_object_unref(value);
+                  if (c->probe->seen.size() == 3) c->app->exit(0);
+                },
+                c);
+          }),
+          c, [](gpointer data, GClosure*) { delete static_cast<Ctx*>(data); }, GConnectFlags(0));
+    }
+    return std::nullopt;
+  });
+  std::thread([&app] {
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    app.exit(3);
+  }).detach();
+  auto [code, asked] = app.run();
+  ASSERT_EQ(code, 0) << "the pages did not all report in time";
+
+  const auto& main = probe.seen["main"];
+  ASSERT_FALSE(main.contains("failed")) << main.dump();
+  EXPECT_TRUE(main["launch"]["ok"]);
+  EXPECT_EQ(main["launch"]["type"], "application/json");
+  EXPECT_EQ(nlohmann::json::parse(main["launch"]["text"].get<std::string>())["platform"], "linux");
+  EXPECT_EQ(main["sourceList"]["text"], "Command source_list not allowed by ACL");
+  EXPECT_FALSE(main["sourceList"]["ok"]);
+  EXPECT_EQ(main["unknown"]["text"], "Command no_such_command not allowed by ACL");
+  // A header naming another window changes nothing: the label is the shell's own.
+  EXPECT_EQ(main["spoofed"]["text"], "Command source_list not allowed by ACL");
+  EXPECT_EQ(main["progress"]["text"], "not in self-test mode");
+  EXPECT_EQ(main["emit"]["text"], "Command plugin:event|emit not allowed by ACL");
+  EXPECT_EQ(main["rawBody"],
+            "invalid args `value` for command `self_test_stash`: command self_test_stash expected a value for key value "
+            "but the IPC call used a bytes payload");
+  EXPECT_EQ(main["page"]["csp"], config::compose_page_policy({"'sha256-test='"}));
+  EXPECT_EQ(main["page"]["coep"], "require-corp");
+  EXPECT_EQ(main["page"]["coop"], "same-origin");
+  EXPECT_EQ(main["page"]["type"], "text/html; charset=utf-8");
+  EXPECT_TRUE(main["css"]["csp"].is_null());
+  EXPECT_EQ(main["css"]["coep"], "require-corp");
+  EXPECT_EQ(main["css"]["coop"], "same-origin");
+  EXPECT_EQ(main["css"]["type"], "text/css; charset=utf-8");
+  EXPECT_EQ(main["missing"], assets->files["/index.html"]);
+  EXPECT_TRUE(main["evalRefused"]);
+  EXPECT_EQ(main["events"], nlohmann::json::parse(R"([["fenn://open-package",2]])"));
+
+  const auto& editor = probe.seen["source-1"];
+  EXPECT_EQ(editor["launch"]["text"], "Command launch_info not allowed by ACL");
+  EXPECT_EQ(editor["progress"]["text"], "not in self-test mode");
+  EXPECT_EQ(editor["sourceList"]["text"], "Command source_list not found");  // allowed here, not built in this table
+
+  const auto& help = probe.seen["help"];
+  EXPECT_EQ(help["launch"]["text"], "Command launch_info not allowed by ACL");
+  EXPECT_EQ(help["progress"]["text"], "Command self_test_progress not allowed by ACL");
+  EXPECT_EQ(help["page"]["csp"], main["page"]["csp"]);  // every window gets the same policy
+}
