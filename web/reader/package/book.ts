@@ -204,7 +204,8 @@ export function parseManifest(doc: Json): Manifest {
     : [];
   const series = readSeries(doc.series);
   const audience = doc.audience;
-  const when = <T,>(keep: boolean, member: T): T | object => (keep ? member : {});
+  // The member is built only when kept: building it may read a field that is absent.
+  const when = <T,>(keep: boolean, member: () => T): T | object => (keep ? member() : {});
   // Built in one go so that the members keep the manifest's reading order.
   const manifest = {
     id: doc.id as string,
@@ -212,21 +213,21 @@ export function parseManifest(doc: Json): Manifest {
     version: doc.version as string,
     spec: typeof doc.spec === 'string' ? doc.spec : '',
     language: typeof doc.language === 'string' ? doc.language : 'en',
-    ...when(typeof doc.license === 'string', { license: doc.license }),
+    ...when(typeof doc.license === 'string', () => ({ license: doc.license })),
     authors,
     capabilities: { required, optional },
-    ...when(log !== undefined, { expr: { log } }),
-    ...when(validAsset(doc.cover), { cover: doc.cover }),
-    ...when(validAsset(doc.backCover), { backCover: doc.backCover }),
-    ...when(isNonBlank(doc.subtitle), { subtitle: (doc.subtitle as string).trim() }),
-    ...when(isNonBlank(doc.description), { description: (doc.description as string).trim() }),
-    ...when(Number.isSafeInteger(doc.edition) && (doc.edition as number) > 1, { edition: doc.edition }),
-    ...when(series !== undefined, { series }),
-    ...when(audience === 'young' || audience === 'child' || audience === 'teen' || audience === 'adult', { audience }),
-    ...when(whatsNew.length > 0, { whatsNew }),
-    ...when(parts !== undefined, { parts }),
-    ...when(front.length > 0, { front }),
-    ...when(back.length > 0, { back }),
+    ...when(log !== undefined, () => ({ expr: { log } })),
+    ...when(validAsset(doc.cover), () => ({ cover: doc.cover })),
+    ...when(validAsset(doc.backCover), () => ({ backCover: doc.backCover })),
+    ...when(isNonBlank(doc.subtitle), () => ({ subtitle: (doc.subtitle as string).trim() })),
+    ...when(isNonBlank(doc.description), () => ({ description: (doc.description as string).trim() })),
+    ...when(Number.isSafeInteger(doc.edition) && (doc.edition as number) > 1, () => ({ edition: doc.edition })),
+    ...when(series !== undefined, () => ({ series })),
+    ...when(audience === 'young' || audience === 'child' || audience === 'teen' || audience === 'adult', () => ({ audience })),
+    ...when(whatsNew.length > 0, () => ({ whatsNew })),
+    ...when(parts !== undefined, () => ({ parts })),
+    ...when(front.length > 0, () => ({ front })),
+    ...when(back.length > 0, () => ({ back })),
     chapters,
   } as Manifest;
 
@@ -237,7 +238,7 @@ export function parseManifest(doc: Json): Manifest {
     for (const c of numbered) numbers[c.id as string] = c.number as number;
     manifest.packaged = {
       numbers,
-      ...when(inProgress, { status: 'in-progress' }),
+      ...when(inProgress, () => ({ status: 'in-progress' })),
       coming,
       showComing: doc.showComing !== false,
     } as Packaged;

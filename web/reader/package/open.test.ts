@@ -344,6 +344,34 @@ describe('capabilities', () => {
 });
 
 describe('optional members', () => {
+  test('a manifest with only the required members opens with their defaults', async () => {
+    const files = sampleFiles();
+    files.set(
+      'manifest.json',
+      utf8(
+        JSON.stringify({
+          format: 'fenn-manifest',
+          formatVersion: 1,
+          id: 'bare',
+          title: 'Bare',
+          version: '1',
+          capabilities: {},
+          chapters: [{ content: 'content/01-distance-and-time.json' }],
+        }),
+      ),
+    );
+    expect((await opened(files)).book.manifest).toEqual({
+      id: 'bare',
+      title: 'Bare',
+      version: '1',
+      spec: '',
+      language: 'en',
+      authors: [],
+      capabilities: { required: [], optional: [] },
+      chapters: [{ content: 'content/01-distance-and-time.json', title: 'content/01-distance-and-time.json', capabilities: [] }],
+    });
+  });
+
   test('invalid optional members are dropped quietly; valid ones are kept in form', async () => {
     const files = editJson(sampleFiles(), 'manifest.json', (m) => {
       m.cover = 'covers/front.png';
