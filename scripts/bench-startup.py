@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Measures start-up: from exec of the program to the first script of its page, in the real
+WebKitGTK window under Xvfb, over several self-test runs of the sample book.
+
+Usage: python3 scripts/bench-startup.py [--program build/app/fennwold] [--book build/first-steps.fenn] [--runs 10]
+(bash scripts/build.sh makes both). Prints one line per run and a summary line.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        return proc, ":" + f.readline().strip()
+
+
+def one_run(program, book, display):
+    with tempfile.TemporaryDirectory(prefix="fenn-bench-") as data:
+        env = {**os.environ, "DISPLAY": display, "XDG_DATA_HOME": data}
+        exec_ms = time.time() * 1000
+        r = subprocess.run([str(program), "--self-test", str(book), "--self-test-timeout", "60"],
+                           env=env, capture_output=True, text=True, timeout=120)
+        exit_ms = time.time() * 1000
+    if r.returncode != 0:
+        raise SystemExit(f"the self-test failed (exit {r.returncode}): {r.stdout}{r.stderr}")
+    report = json.loads(r.stdout)["fennwoldSelfTest"]
+    timings = report["summary"]["timings"]
+    return {
+        "execToFirstScriptMs": timings["firstScriptAtMs"] - exec_ms,
+        "launchToFirstScriptMs": timings["launchToFirstScriptMs"],
+        "execToExitMs": exit_ms - exec_ms,
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", type=Path, default=ROOT / "build" / "app" / "fennwold")
+    parser.add_argument("--book", type=Path, default=ROOT / "build" / "first-steps.fenn")
+    parser.add_argument("--runs", type=int, default=10)
+    args = parser.parse_args()
+    for p in (args.program, args.book):
+        if not p.exists():
+            sys.exit(f"{p} is missing: run bash scripts/build.sh first")
+    xvfb = None
+    display = os.environ.get("DISPLAY")
+    if not display:
+        xvfb, display = start_xvfb()
+    try:
+        one_run(args.program, args.book, display)  # warm-up: the first start fills the disk caches
+        runs = []
+        for i in range(args.runs):
+            m = one_run(args.program, args.book, display)
+            runs.append(m)
+            print(f"run {i + 1}: exec to first script {m['execToFirstScriptMs']:.0f} ms "
+                  f"(launch to first script {m['launchToFirstScriptMs']} ms), exec to exit {m['execToExitMs']:.0f} ms")
+    finally:
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+    first = [m["execToFirstScriptMs"] for m in runs]
+    total = [m["execToExitMs"] for m in runs]
+    print(f"start-up, exec to the page's first script: median {statistics.median(first):.0f} ms "
+          f"(min {min(first):.0f}, max {max(first):.0f}) over {len(runs)} runs; "
+          f"whole self-test run median {statistics.median(total):.0f} ms")
+
+
+if __name__ == "__main__":
+    main()
