@@ -273,6 +273,12 @@ describe('special forms and budgets', () => {
     if (fix !== undefined) expect(e.fix).toBe(fix);
   });
 
+  it('the step budget holds exactly 1000000 terms', () => {
+    // 1000 outer terms and 1000 × 999 inner terms make exactly 1000000 steps.
+    expect(words('sum(sum(1, j, 1..999), i, 1..1000)')).toBe('999000');
+    expect(error('sum(sum(1, j, 1..1000), i, 1..1000)').message).toBe('the sums run over more than 1000000 terms in all');
+  });
+
   it('the index is restored after a failing term', () => {
     const env = makeEnv({ vars: { a: 5 } });
     const node = parseExpression('sum(1/(k - 2), k, 1..3) + k', { names: ['a', 'k'] });

@@ -58,6 +58,9 @@ describe('elementary functions', () => {
     ['round(3.14159, 3)', '3.142'],
     ['round(2.6 m)', '3 m'],
     ['round(1, 16)', 'type: round(x, n): n must be a whole number from 0 to 15'],
+    ['round(0.5, 15)', '0.5'],
+    ['round(2.5, 0)', '3'],
+    ['round(1, -1)', 'type: round(x, n): n must be a whole number from 0 to 15'],
     ['floor(-1.5)', '-2'],
     ['ceil(1.2 s)', '2 s'],
   ])('%s → %s', (text, expected) => {
@@ -264,6 +267,8 @@ describe('seeded draws in the language', () => {
 
   it('binomials at the product limit and sample without replacement', () => {
     expect(run('count(binomials(10, 1000, 0.5))', seeded())).toMatchObject({ value: 10 });
+    expect(run('count(binomials(100, 10000, 0.5))', seeded())).toMatchObject({ value: 100 });
+    expect(outcome('binomials(101, 10000, 0.5)', seeded())).toBe('type: binomials draws 101 × 10000 trials; at most 1000000 in one call');
     expect(outcome('sample((1, 2, 3), 4)', seeded())).toBe('no value: sample draws without replacement, so it cannot take 4 items from 3');
     const s = run('sample((1, 2, 3, 4, 5), 5)', seeded()) as { items: Array<{ value: number }> };
     expect(s.items.map((i) => i.value).sort()).toEqual([1, 2, 3, 4, 5]);
