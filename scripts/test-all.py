@@ -94,9 +94,24 @@ def native_suite():
         count("ctest", 0, 1)
 
 
+def pytest_python():
+    """The first Python that has pytest: the one running this script, else Debian's
+    (a Python from a version manager earlier on PATH may lack the Debian package)."""
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        if candidate and Path(candidate).exists() and subprocess.run(
+                [candidate, "-c", "import pytest"], capture_output=True).returncode == 0:
+            return candidate
+    return None
+
+
 def pytest_suite():
     out = RESULTS / "pytest.xml"
-    rc = run([sys.executable, "-m", "pytest", "-q", f"--junitxml={out}"], cwd=ROOT / "python")
+    python = pytest_python()
+    if python is None:
+        print("pytest is not installed for any Python here (Debian package python3-pytest)")
+        count("pytest", 0, 1)
+        return
+    rc = run([python, "-m", "pytest", "-q", f"--junitxml={out}"], cwd=ROOT / "python")
     if rc == 5:  # no tests collected
         count("pytest", 0, 0)
         return
