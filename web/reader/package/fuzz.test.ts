@@ -166,3 +166,68 @@ test('a few thousand damaged packages all end in a book or a known refusal', asy
   expect(outcomes['zip-corrupt']).toBeGreaterThan(0);
   expect(slowest).toBeLessThan(2000);
 }, 120_000);
+
+/** A random JSON value, nested at most `depth` levels. */
+function randomJson(rand: () => number, depth = 2): unknown {
+  const kinds = depth > 0 ? 9 : 7;
+  switch (pick(rand, kinds)) {
+    case 0:
+      return null;
+    case 1:
+      return pick(rand, 2) === 0;
+    case 2:
+      return [0, 1, -1, 2, 1.5, 1e300, Number.MAX_SAFE_INTEGER + 2][pick(rand, 7)];
+    case 3:
+      return ['', ' ', 'x', 'e', 'math@1', 'python@2026.1', 'assets/a.png', '1.0.0', 'content/01-distance-and-time.json'][pick(rand, 9)];
+    case 4:
+      return 'in-progress';
+    case 5:
+      return ['young', 'adult'][pick(rand, 2)];
+    case 6:
+      return [];
+    case 7:
+      return Array.from({ length: pick(rand, 3) + 1 }, () => randomJson(rand, depth - 1));
+    default: {
+      const keys = ['id', 'title', 'number', 'content', 'capabilities', 'chapters', 'note', 'version', 'requires', 'section', 'log', 'firstChapter', 'after'];
+      return Object.fromEntries(Array.from({ length: pick(rand, 4) + 1 }, () => [keys[pick(rand, keys.length)], randomJson(rand, depth - 1)]));
+    }
+  }
+}
+
+test('manifests and graphs with members of every wrong type are refused with a sentence, never an internal error', async () => {
+  const rand = mulberry32(7);
+  const manifestKeys = [
+    'format', 'formatVersion', 'id', 'title', 'version', 'spec', 'language', 'license', 'authors', 'capabilities', 'expr', 'cover',
+    'backCover', 'subtitle', 'description', 'edition', 'series', 'audience', 'whatsNew', 'parts', 'front', 'back', 'chapters',
+    'coming', 'status', 'showComing',
+  ];
+  const base = sampleFiles();
+  const manifest = JSON.parse(new TextDecoder().decode(base.get('manifest.json')));
+  const graph = JSON.parse(new TextDecoder().decode(base.get('graph.json')));
+  const seen = { ok: 0, refused: 0 };
+  for (let n = 0; n < 1500; n++) {
+    const m = structuredClone(manifest);
+    const g = structuredClone(graph);
+    const edits = 1 + pick(rand, 3);
+    for (let e = 0; e < edits; e++) {
+      const target = pick(rand, 4);
+      if (target === 0) delete m[manifestKeys[pick(rand, manifestKeys.length)]];
+      else if (target === 1) m[manifestKeys[pick(rand, manifestKeys.length)]] = randomJson(rand);
+      else if (target === 2) m.chapters = Array.isArray(m.chapters) ? [...m.chapters, randomJson(rand)] : randomJson(rand);
+      else g.concepts = pick(rand, 2) ? { x: randomJson(rand) } : randomJson(rand);
+    }
+    const files = new Map(base);
+    files.set('manifest.json', utf8(JSON.stringify(m)));
+    files.set('graph.json', utf8(JSON.stringify(g)));
+    const r = await readBookPackage(zipFiles(files), 'x.fenn');
+    if (r.ok) seen.ok++;
+    else {
+      seen.refused++;
+      if (r.refusal.say.key === 'refusal.unreadableBook') {
+        throw new Error(`case ${n}: internal error ${r.refusal.detail} for ${JSON.stringify(m)} ${JSON.stringify(g)}`);
+      }
+    }
+  }
+  expect(seen.ok).toBeGreaterThan(0);
+  expect(seen.refused).toBeGreaterThan(0);
+}, 120_000);
