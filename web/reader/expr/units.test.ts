@@ -101,6 +101,11 @@ describe('unit objects', () => {
     expect(parseUnitText('m').equals(parseUnitText('cm'))).toBe(false);
   });
 
+  it('zero powers leave no factor behind', () => {
+    expect(Unit.fromTerms([['km', 0], ['s', 1]]).factors.map((f) => f.symbol)).toEqual(['s']);
+    expect(parseUnitText('m^0').factors.length).toBe(0);
+  });
+
   it('fromTerms refuses unknown symbols', () => {
     expect(() => Unit.fromTerms([['qq', 1]])).toThrow('"qq" is not a known unit');
   });

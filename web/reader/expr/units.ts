@@ -252,6 +252,7 @@ export class Unit {
     let u = DIMENSIONLESS;
     for (const [symbol, power] of terms) {
       const one = Unit.of(symbol, power);
+      if (one && Math.abs(power) <= POWER_TOL) continue;
       if (!one) {
         throw new ExprError('syntax', `"${symbol}" is not a known unit`, { learner: lm('input.unknownUnit', { unit: symbol }) });
       }
