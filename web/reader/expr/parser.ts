@@ -770,7 +770,7 @@ function leftover(p: Parser, t: Token): ExprError {
   if (p.isOp(t, ',')) {
     const a = p.tokens[p.pos - 1];
     const b = p.peek(1);
-    if (p.learner && a.kind === 'num' && b.kind === 'num' && !t.space && !b.space && /^\d+$/.test(a.raw) && /^\d+$/.test(b.raw)) {
+    if (p.learner && a.kind === 'num' && b.kind === 'num' && !t.space && !b.space) {
       const group = /^\d{1,3}$/.test(a.raw) && /^\d{3}$/.test(b.raw);
       const fix = group ? `write ${a.raw}${b.raw} without a separator, or ${a.raw}.${b.raw} if you meant a decimal number` : `write ${a.raw}.${b.raw} for a decimal number`;
       const fixKey = lm(group ? 'input.fix.groupOrDecimal' : 'input.fix.decimalPoint', { a: a.raw, b: b.raw });
