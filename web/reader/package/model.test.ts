@@ -20,6 +20,7 @@ import {
   quotedText,
   quotedWithRest,
   releaseCounts,
+  reprintRule,
   seriesKey,
   slug,
   startsQuoted,
@@ -225,6 +226,8 @@ describe('chapter numbers and titles', () => {
     expect(chapterKey('a/b.json')).toBe('b.json');
     expect(inChapterList('chapters/preface.md', ['preface'])).toBe(true);
     expect(inChapterList('preface', undefined)).toBe(false);
+    expect(reprintRule('chapters/03-guest.md', ['03-guest.md'])).toBe(true);
+    expect(reprintRule('chapters/03-guest.md', ['04-other'])).toBe(false);
     expect(frontAndBack(base)).toEqual(['preface', 'appendix.md']);
     expect(frontAndBack({})).toBeUndefined();
     expect(fullTitle({ title: 'A' })).toBe('A');

@@ -30,6 +30,11 @@ export function inChapterList(path: string, list: readonly string[] | undefined)
   return list.some((entry) => chapterKey(entry) === key);
 }
 
+/** Whether a chapter is a reprint: its running text is another author's, as the book lists by chapter id. */
+export function reprintRule(path: string, reprint: readonly string[] | undefined): boolean {
+  return inChapterList(path, reprint);
+}
+
 type ManifestLike = Pick<Manifest, 'front' | 'back' | 'series' | 'packaged'>;
 
 /** The manifest's front matter followed by its back matter, or undefined when both are empty. */
