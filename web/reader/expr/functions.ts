@@ -12,7 +12,6 @@ import {
   kindWord,
   makeList,
   num,
-  quantity,
   str,
   valueWords,
   vec,

@@ -597,7 +597,7 @@ class Parser {
   call(nameTok: Token): Node {
     const name = nameTok.text;
     const openIndex = this.pos;
-    const open = this.next();
+    this.next();
     const args: Node[] = [];
     const aggregate = INDEX_AGGREGATES.has(name);
     const index = aggregate ? indexNameAfter(this.tokens, openIndex) : undefined;
@@ -629,7 +629,6 @@ class Parser {
       if (aggregate && args.length === 3 && args[1].type !== 'name') {
         throw syntax(`the second argument of ${name} names the index`, args[1], `write e.g. ${name}(k^2, k, 1..n)`, lm('input.indexName', { name }, lm('input.fix.indexName', { name })));
       }
-      void open;
       return { type: 'call', name, args, start: nameTok.start, end: close.end };
     } finally {
       if (addedIndex) this.known.delete(index!);

@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
 import { ExprError } from './errors';
 import { parseUnitText } from './parser';
-import { UNIT_TABLE, Unit, dimensionText, lookupUnit } from './units';
+import { Unit, dimensionText, lookupUnit } from './units';
 import { convertValue, num, quantity, valueWords, type Value } from './values';
 
 const q = (v: number, unit: string) => quantity(v, parseUnitText(unit));
