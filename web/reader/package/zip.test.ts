@@ -516,6 +516,14 @@ describe('ranged read', () => {
     expect(log.every(([, length]) => length <= 65557)).toBe(true);
   });
 
+  test('an archive with the longest comment is found by both readers', async () => {
+    const z = rawZip([stored('manifest.json', '{}')], { comment: new Uint8Array(65535).fill(0x20) });
+    expect(parseZip(z).files.map((f) => f.path)).toEqual(['manifest.json']);
+    expect(await peekZipFile(z.length, reader(z), 'manifest.json')).toEqual(utf8('{}'));
+    const z64 = rawZip([stored('manifest.json', '{}')], { comment: new Uint8Array(65535), zip64Locator: true });
+    await expect(peekZipFile(z64.length, reader(z64), 'manifest.json')).rejects.toThrow('zip64');
+  });
+
   test('a missing name or one that differs in case gives nothing', async () => {
     expect(await peekZipFile(archive.length, reader(archive), 'nothing.json')).toBeUndefined();
     expect(await peekZipFile(archive.length, reader(archive), 'Manifest.json')).toBeUndefined();
