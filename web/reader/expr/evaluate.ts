@@ -21,7 +21,7 @@ import {
 import { childrenOf, expressionText, parseExpression, parseUnitText, type CallNode, type Node, type ParseOptions } from './parser';
 import { DrawRangeError, Rng, figureStream, pressCount, type DrawIdentity } from './rng';
 import { Unit, isUnitSymbol } from './units';
-import { convertValue } from './values';
+import { convert } from './values';
 import {
   bool,
   kindMessage,
@@ -396,7 +396,7 @@ class Evaluation implements DrawBudget {
         if (!isNumeric(v)) {
           throw new ExprError('type', `only numbers with units can be converted with "in", found ${kindWord(v)}`, { learner: lm('input.convertKind', { a: kindMessage(v) }) });
         }
-        return convertValue(v, node.unit);
+        return convert(v, node.unit);
       }
       case 'between': {
         const v = this.eval(node.arg);

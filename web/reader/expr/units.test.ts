@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { ExprError } from './errors';
 import { parseUnitText } from './parser';
 import { Unit, dimensionText, lookupUnit } from './units';
-import { convertValue, num, quantity, valueWords, type Value } from './values';
+import { convert, num, quantity, valueWords, type Value } from './values';
 
 const q = (v: number, unit: string) => quantity(v, parseUnitText(unit));
 
@@ -112,7 +112,7 @@ describe('unit objects', () => {
 });
 
 describe('conversion', () => {
-  const conv = (v: Value, unit: string) => convertValue(v, parseUnitText(unit));
+  const conv = (v: Value, unit: string) => convert(v, parseUnitText(unit));
 
   it('keeps the number when the units are equal', () => {
     expect(conv(q(5, 'm s'), 's m')).toMatchObject({ value: 5 });
@@ -202,7 +202,7 @@ describe('conversions against GNU units', () => {
     const results = out.trim().split('\n').map(Number);
     expect(results.length).toBe(ORACLE.length);
     ORACLE.forEach(([v, from, target], i) => {
-      const ours = convertValue(q(v, from), parseUnitText(target)).value;
+      const ours = convert(q(v, from), parseUnitText(target)).value;
       const theirs = results[i];
       const tol = Math.max(Math.abs(theirs) * 1e-12, 1e-12);
       if (Math.abs(ours - theirs) > Math.max(tol, Math.abs(theirs) * 1e-13)) {

@@ -136,7 +136,7 @@ export function makeList(values: Value[]): ListValue {
 }
 
 /** Expresses a number or quantity in a unit (the conversion `x in unit`). */
-export function convertValue(v: Value, unit: Unit): NumberValue | QuantityValue {
+export function convert(v: Value, unit: Unit): NumberValue | QuantityValue {
   const target = unit.toString();
   if (v.kind === 'number') {
     if (unit.isPlainAngle) return quantity(unit.fromSI(v.value), unit);
