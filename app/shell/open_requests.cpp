@@ -1,6 +1,9 @@
 #include "shell/open_requests.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <glib.h>
 #include <utility>
 
 #include "reader/main_window.h"
@@ -158,6 +161,40 @@ void drain_pending_opens(App& app) {
     return;
   }
   for (const auto& path : taken) reader::queue_opened(app, path);
+}
+
+std::string file_uri(const fs::path& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) absolute = path;
+  gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
+  std::string out = uri ? uri : "";
+  g_free(uri);
+  return out;
+}
+
+namespace {
+
+// The service file of D-Bus activation marks the start, so that the program
+// waits for the call that started it. The mark is not passed on to anything
+// the program starts.
+bool activated_by_dbus() {
+  const char* mark = std::getenv("FENNWOLD_DBUS_ACTIVATED");
+  bool activated = mark && std::string_view(mark) == "1";
+  g_unsetenv("FENNWOLD_DBUS_ACTIVATED");
+  return activated;
+}
+
+}  // namespace
+
+void install_open_handling(App& app, bool self_test, const std::optional<fs::path>& package) {
+  if (self_test) {
+    g_unsetenv("FENNWOLD_DBUS_ACTIVATED");
+    return;
+  }
+  app.set_open_handler([](App& a, const std::vector<std::string>& urls) { on_open_request(a, urls); });
+  app.set_service(activated_by_dbus());
+  if (package) app.set_handover({file_uri(*package)});
 }
 
 }  // namespace fenn::shell

@@ -47,4 +47,13 @@ std::size_t on_open_request(App& app, const std::vector<std::string>& urls);
 // the queue when it starts).
 void drain_pending_opens(App& app);
 
+// Makes a unique run take the desktop's open requests: the handler above; a
+// start by D-Bus activation waits for the call that started it; a book named
+// on the command line goes to an instance already running. A self-test takes
+// none of these.
+void install_open_handling(App& app, bool self_test, const std::optional<std::filesystem::path>& package);
+
+// The file URI of a path (made absolute first).
+std::string file_uri(const std::filesystem::path& path);
+
 }  // namespace fenn::shell

@@ -4,7 +4,6 @@
 #include <future>
 #include <thread>
 
-#include <glib.h>
 #include <pthread.h>
 
 #include "config/context.h"
@@ -60,26 +59,6 @@ std::optional<config::AppContext> build_context_on_thread() {
     std::exit(101);
   }
   return std::move(job.result);
-}
-
-// D-Bus activation starts the program through its service file, which marks the start so that
-// the program waits for the call that started it. The mark is not passed on to anything it starts.
-bool activated_by_dbus() {
-  const char* mark = std::getenv("FENNWOLD_DBUS_ACTIVATED");
-  bool activated = mark && std::string_view(mark) == "1";
-  g_unsetenv("FENNWOLD_DBUS_ACTIVATED");
-  return activated;
-}
-
-// The file URI of a book named on the command line, for handing it to a running instance.
-std::string file_uri(const fs::path& path) {
-  std::error_code ec;
-  fs::path absolute = fs::absolute(path, ec);
-  if (ec) absolute = path;
-  gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
-  std::string out = uri ? uri : "";
-  g_free(uri);
-  return out;
 }
 
 // Ends a self-test that failed during the setup: the report line, then exit code 1.
@@ -173,11 +152,7 @@ int run(const launch::LaunchArgs& args) {
   if (auto code = prepare(app, args)) return *code;
   app.set_setup([&args](App& a) { return open_windows(a, args); });
   app.set_asset_hook([](const std::string& path, Headers& headers) { runtime::web_resource_hook(path, headers); });
-  app.set_open_handler([](App& a, const std::vector<std::string>& uris) { on_open_request(a, uris); });
-  if (!args.self_test) {
-    app.set_service(activated_by_dbus());
-    if (args.package) app.set_handover({file_uri(*args.package)});
-  }
+  install_open_handling(app, static_cast<bool>(args.self_test), args.package);
   auto [code, asked] = app.run();
   if (!asked) {
     // The windows all closed with no exit asked for: a self-test still running has failed.

@@ -28,7 +28,13 @@ async function main(): Promise<void> {
     void report({ batch: { packages: batch.packages.map(described), problems: batch.problems } }),
   );
   const info = await hostCommands.launchInfo();
-  await report({ ready: true, host: host.name, initial, profile: info.profile });
+  // The policy each script is served with.
+  const policy = async (path: string) => (await fetch(path)).headers.get('content-security-policy');
+  const policies = {
+    worker: await policy('/assets/python.worker-e2e0test.js?v=2'),
+    script: await policy('/assets/page-e2e0test.js'),
+  };
+  await report({ ready: true, host: host.name, initial, profile: info.profile, policies });
 }
 
 void main();

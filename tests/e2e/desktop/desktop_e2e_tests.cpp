@@ -1,0 +1,354 @@
+// End to end on a real desktop session: a real WebKitGTK window under Xvfb, a
+// private D-Bus session bus, the program's application object and open
+// handling, and the reader page's bridge and host layer. The page reports what
+// reaches it through the self-test report command; the real program is used
+// as the second launch that hands its book over.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <glib.h>
+
+#include "config/context.h"
+#include "reader/main_window.h"
+#include "runtime/web_policy.h"
+#include "shell/app.h"
+#include "shell/dispatch.h"
+#include "shell/launch.h"
+#include "shell/open_requests.h"
+#include "shell/plugins.h"
+
+using namespace fenn;
+using namespace fenn::shell;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The test page: a document, the bundled page script, and two scripts whose
+// policy headers the page reads.
+class PageAssets final : public config::AssetSource {
+ public:
+  PageAssets() {
+    files_["/index.html"] =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Fennwold</title>"
+        "<script type=\"module\" src=\"/assets/e2e-page.js\"></script></head><body><div id=\"app\"></div></body></html>";
+    files_["/assets/e2e-page.js"] = read_text(FENN_E2E_PAGE);
+    files_["/assets/python.worker-e2e0test.js"] = "self.onmessage = () => {};";
+    files_["/assets/page-e2e0test.js"] = "export {};";
+  }
+  bool contains(std::string_view key) const override { return files_.count(std::string(key)) > 0; }
+  std::optional<Bytes> lookup(std::string_view key) const override {
+    auto it = files_.find(std::string(key));
+    if (it == files_.end()) return std::nullopt;
+    return Bytes(it->second.begin(), it->second.end());
+  }
+  std::vector<std::string> page_script_hashes(std::string_view) const override { return {}; }
+  std::vector<std::string> keys() const override {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : files_) out.push_back(k);
+    return out;
+  }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+// What the page reported, in arrival order.
+struct Reports {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Json> items;
+
+  // Waits until a report satisfies the test; answers it, or nothing after the time limit.
+  std::optional<Json> wait_for(const std::function<bool(const Json&)>& wanted, std::chrono::seconds limit = 60s) {
+    std::unique_lock lock(mutex);
+    std::optional<Json> found;
+    changed.wait_for(lock, limit, [&] {
+      for (const auto& r : items)
+        if (wanted(r)) {
+          found = r;
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+};
+Reports g_reports;
+
+Answer report_command(Call& call) {
+  Json result = call.value("result");
+  {
+    std::lock_guard lock(g_reports.mutex);
+    g_reports.items.push_back(std::move(result));
+  }
+  g_reports.changed.notify_all();
+  return Json(nullptr);
+}
+
+const CommandTable kTable{
+    {
+        {"launch_info", Mode::Sync, launch::launch_info_command},
+        {"take_opened_packages", Mode::Sync, reader::take_opened_packages_command},
+        {"self_test_report", Mode::Sync, report_command},
+    },
+    {
+        {"plugin:event|listen", Mode::Sync, plugins::event_listen},
+        {"plugin:event|unlisten", Mode::Sync, plugins::event_unlisten},
+        {"plugin:fs|read_file", Mode::Async, plugins::fs_read_file},
+    },
+};
+
+// The program's assembly with the test page: open handling, the launch state,
+// the worker policy, and a setup that takes pending books and opens the main window.
+std::unique_ptr<App> make_app() {
+  auto app = std::make_unique<App>(config::build_app_context(std::make_shared<PageAssets>()), &kTable, true);
+  app->manage(std::make_shared<PendingOpens>());
+  app->manage(std::make_shared<reader::OpenedQueue>());
+  auto launch = std::make_shared<launch::Launch>();
+  launch->profile = "default";
+  app->manage(launch);
+  install_open_handling(*app, false, std::nullopt);
+  app->set_asset_hook([](const std::string& path, Headers& headers) { runtime::web_resource_hook(path, headers); });
+  app->set_setup([](App& a) -> std::optional<int> {
+    drain_pending_opens(a);
+    WindowOptions main;
+    main.label = "main";
+    a.open_window(main);
+    return std::nullopt;
+  });
+  return app;
+}
+
+// A display and a session bus of the test's own; the bus starts the activated
+// program from a service folder the test writes.
+class DesktopSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (std::getenv("FENN_E2E_CHILD_OUT")) return;  // the activated child inherits everything
+    char tmpl[] = "/tmp/fenn-desktop-e2e-XXXXXX";
+    dir = fs::path(mkdtemp(tmpl));
+    fs::create_directories(dir / "services");
+    fs::create_directories(dir / "data");
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    if (!std::getenv("DISPLAY")) start_xvfb();
+    std::ofstream(dir / "bus.conf")
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+           "<servicedir>" << (dir / "services").string() << "</servicedir>"
+           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    start_bus();
+  }
+  void TearDown() override {
+    if (bus_pid > 0) kill(bus_pid, SIGTERM), waitpid(bus_pid, nullptr, 0);
+    if (xvfb_pid > 0) kill(xvfb_pid, SIGTERM), waitpid(xvfb_pid, nullptr, 0);
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  static inline fs::path dir;
+
+ private:
+  // Starts a program whose first line on the given descriptor is wanted.
+  static std::string start_reading(std::vector<std::string> argv, pid_t& pid, int fd_number_arg_index) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    argv[fd_number_arg_index] += std::to_string(fds[1]);
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::vector<char*> args;
+      for (auto& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string line;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    close(fds[0]);
+    return line;
+  }
+  void start_xvfb() {
+    std::string n = start_reading({"Xvfb", "-displayfd", "", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                  xvfb_pid, 2);
+    ASSERT_FALSE(n.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", (":" + n).c_str(), 1);
+  }
+  void start_bus() {
+    std::string address = start_reading(
+        {"dbus-daemon", "--config-file=" + (dir / "bus.conf").string(), "--nofork", "--print-address="}, bus_pid, 3);
+    ASSERT_FALSE(address.empty()) << "the session bus did not start";
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  }
+  pid_t xvfb_pid = -1, bus_pid = -1;
+};
+
+// Runs a command line through the shell; answers its exit status and output.
+std::pair<int, std::string> shell_run(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {-1, out};
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string open_call(const std::vector<std::string>& uris) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < uris.size(); ++i) list += (i ? "," : "") + quoted(uris[i]);
+  list += "]";
+  return "gdbus call --session --timeout 60 --dest org.fennwold.Fennwold --object-path /org/fennwold/Fennwold "
+         "--method org.freedesktop.Application.Open \"" + list + "\" \"{}\"";
+}
+
+fs::path book(const fs::path& dir, const std::string& name, const std::string& bytes = "PK\x05\x06") {
+  std::ofstream(dir / name, std::ios::binary) << bytes;
+  return fs::canonical(dir / name);
+}
+
+std::string refusal(const fs::path& p) {
+  return p.string() + ": not a .fenn package; build one with `fenn build <book> --out <name>.fenn`";
+}
+
+bool is_batch(const Json& r) { return r.contains("batch"); }
+bool is_count(const Json& r, int n) { return r.value("event", "") == "fenn://open-package" && r.value("count", 0) == n; }
+
+}  // namespace
+
+TEST(DesktopOpen, RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook) {
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  fs::path dir = DesktopSession::dir / "running";
+  fs::create_directories(dir);
+  fs::path a = book(dir, "a.fenn"), b = book(dir, "b.txt"), c = book(dir, "c.fenn", "PK\x05\x06more");
+  {
+    std::lock_guard lock(g_reports.mutex);
+    g_reports.items.clear();
+  }
+  auto app = make_app();
+  std::pair<int, std::string> open_result, second;
+  bool sent_two = false, sent_third = false;
+  std::thread driver([&] {
+    auto ready = g_reports.wait_for([](const Json& r) { return r.contains("ready"); });
+    if (ready) {
+      open_result = shell_run(open_call({"file://" + a.string(), "file://" + b.string()}));
+      sent_two = g_reports.wait_for([](const Json& r) { return is_count(r, 2); }).has_value() &&
+                 g_reports.wait_for(is_batch).has_value();
+      // A second launch of the real program with a book while this one runs.
+      second = shell_run("cd " + quoted(dir.string()) + " && " + quoted(FENNWOLD_PROGRAM) + " c.fenn");
+      sent_third = g_reports.wait_for([](const Json& r) { return is_count(r, 1); }).has_value();
+      // Give the page the moment it needs to read the handed-over book.
+      g_reports.wait_for([](const Json& r) { return is_batch(r) && r["batch"]["packages"].size() == 1 &&
+                                                   r["batch"]["packages"][0]["name"] == "c.fenn"; });
+    }
+    app->exit(0);
+  });
+  ::testing::internal::CaptureStderr();
+  auto [code, asked] = app->run();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  driver.join();
+  EXPECT_EQ(code, 0);
+
+  std::vector<Json> reports;
+  {
+    std::lock_guard lock(g_reports.mutex);
+    reports = g_reports.items;
+  }
+  ASSERT_FALSE(reports.empty()) << "the page never reported";
+  const Json& ready = reports.front();
+  EXPECT_EQ(ready["host"], "framework-linux");
+  EXPECT_TRUE(ready["initial"].is_null());
+  // The worker script gets the worker policy in place of the page policy; other scripts do not.
+  EXPECT_EQ(ready["policies"]["worker"], std::string(web_policy::kWorkerPolicy));
+  EXPECT_NE(ready["policies"]["script"], std::string(web_policy::kWorkerPolicy));
+
+  EXPECT_EQ(open_result.first, 0) << open_result.second;
+  EXPECT_TRUE(sent_two);
+  // One event with the count of both books, then one batch: the book, and the refusal with its sentence.
+  int twos = 0;
+  for (const auto& r : reports) twos += is_count(r, 2);
+  EXPECT_EQ(twos, 1);
+  std::vector<Json> batches;
+  for (const auto& r : reports)
+    if (is_batch(r)) batches.push_back(r["batch"]);
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[0].dump(), (Json{{"packages", Json::array({Json{{"name", "a.fenn"}, {"path", a.string()}, {"size", 4}}})},
+                                     {"problems", Json::array({Json{{"name", "b.txt"}, {"reason", refusal(b)}}})}})
+                                   .dump());
+  EXPECT_NE(err.find("fennwold: " + refusal(b) + "\n"), std::string::npos) << err;
+
+  // The second launch handed its book over and ended with 0.
+  EXPECT_EQ(second.first, 0) << second.second;
+  EXPECT_TRUE(sent_third);
+  EXPECT_EQ(batches[1].dump(), (Json{{"packages", Json::array({Json{{"name", "c.fenn"}, {"path", c.string()}, {"size", 8}}})},
+                                     {"problems", Json::array()}})
+                                   .dump());
+}
+
+// The program the bus starts for an Open: the test binary itself, in child mode.
+TEST(DesktopOpen, ActivatedChild) {
+  const char* out = std::getenv("FENN_E2E_CHILD_OUT");
+  if (!out) GTEST_SKIP() << "runs only when the session bus starts it";
+  auto app = make_app();
+  std::thread driver([&] {
+    auto ready = g_reports.wait_for([](const Json& r) { return r.contains("ready"); });
+    std::ofstream(out) << (ready ? ready->dump() : std::string("{}")) << "\n";
+    app->exit(0);
+  });
+  app->run();
+  driver.join();
+}
+
+TEST(DesktopOpen, OpenStartsTheProgramAndItsBookBecomesTheLaunchBook) {
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  fs::path dir = DesktopSession::dir / "activated";
+  fs::create_directories(dir);
+  fs::path a = book(dir, "a.fenn");
+  fs::path report = dir / "child.json";
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  std::ofstream(DesktopSession::dir / "services" / "org.fennwold.Fennwold.service")
+      << "[D-BUS Service]\nName=org.fennwold.Fennwold\nExec=/usr/bin/env FENNWOLD_DBUS_ACTIVATED=1 FENN_E2E_CHILD_OUT="
+      << report.string() << " " << self << " --gtest_filter=DesktopOpen.ActivatedChild\n";
+  g_free(self);
+  // Nothing owns the name yet: the bus starts the program for this call.
+  auto [rc, output] = shell_run(open_call({"file://" + a.string()}));
+  EXPECT_EQ(rc, 0) << output;
+  for (int i = 0; i < 600 && read_text(report).find('\n') == std::string::npos; ++i) std::this_thread::sleep_for(100ms);
+  Json child = Json::parse(read_text(report), nullptr, false);
+  ASSERT_TRUE(child.is_object()) << read_text(report);
+  EXPECT_EQ(child["initial"].dump(), (Json{{"name", "a.fenn"}, {"path", a.string()}, {"size", 4}}).dump());
+  EXPECT_EQ(child["host"], "framework-linux");
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new DesktopSession);
+  return RUN_ALL_TESTS();
+}
