@@ -26,6 +26,7 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/launch.h"
+#include "shell/menu.h"
 #include "shell/open_requests.h"
 #include "shell/plugins.h"
 
@@ -130,6 +131,7 @@ std::unique_ptr<App> make_app() {
   install_open_handling(*app, false, std::nullopt);
   app->set_asset_hook([](const std::string& path, Headers& headers) { runtime::web_resource_hook(path, headers); });
   app->set_setup([](App& a) -> std::optional<int> {
+    menu::install_menu(a);
     drain_pending_opens(a);
     WindowOptions main;
     main.label = "main";
@@ -150,6 +152,8 @@ class DesktopSession : public ::testing::Environment {
     fs::create_directories(dir / "services");
     fs::create_directories(dir / "data");
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    // The private bus has no accessibility bus to offer.
+    setenv("NO_AT_BRIDGE", "1", 1);
     if (!std::getenv("DISPLAY")) start_xvfb();
     std::ofstream(dir / "bus.conf")
         << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
@@ -310,6 +314,59 @@ TEST(DesktopOpen, RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook) {
   EXPECT_EQ(batches[1].dump(), (Json{{"packages", Json::array({Json{{"name", "c.fenn"}, {"path", c.string()}, {"size", 8}}})},
                                      {"problems", Json::array()}})
                                    .dump());
+}
+
+std::string activate_action(const std::string& action) {
+  return "gdbus call --session --timeout 30 --dest org.fennwold.Fennwold --object-path /org/fennwold/Fennwold "
+         "--method org.gtk.Actions.Activate " + quoted(action) + " '[]' '{}'";
+}
+
+TEST(DesktopMenu, LibraryAndOpenBookReachTheMainPageAsTheirEvents) {
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  {
+    std::lock_guard lock(g_reports.mutex);
+    g_reports.items.clear();
+  }
+  auto app = make_app();
+  std::pair<int, std::string> library, open;
+  bool saw_library = false, saw_open = false;
+  std::thread driver([&] {
+    if (g_reports.wait_for([](const Json& r) { return r.contains("ready"); })) {
+      // The menu's items are the application's actions, also reachable over the session bus.
+      library = shell_run(activate_action("fenn-library"));
+      saw_library = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "show-library"; }).has_value();
+      open = shell_run(activate_action("fenn-open-book"));
+      saw_open = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "fenn://menu-open"; }).has_value();
+    }
+    app->exit(0);
+  });
+  app->run();
+  driver.join();
+  EXPECT_EQ(library.first, 0) << library.second;
+  EXPECT_EQ(open.first, 0) << open.second;
+  EXPECT_TRUE(saw_library);
+  EXPECT_TRUE(saw_open);
+}
+
+TEST(DesktopWindow, ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing) {
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  fs::path dir = DesktopSession::dir / "close";
+  fs::create_directories(dir);
+  std::string program = "cd " + quoted(dir.string()) + " && " + quoted(FENNWOLD_PROGRAM) + " 2>" +
+                        quoted((dir / "stderr").string()) + "; echo $? >" + quoted((dir / "code").string());
+  std::thread run([&] { shell_run(program); });
+  auto waited = shell_run("timeout 60 gdbus wait --session org.fennwold.Fennwold");
+  EXPECT_EQ(waited.first, 0) << waited.second;
+  // The program is up once the bus name is owned; its window follows in the same setup.
+  bool closed = false;
+  for (int i = 0; i < 100 && read_text(dir / "code").empty(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    if (!closed) closed = shell_run(activate_action("close-window")).first == 0;
+  }
+  run.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(read_text(dir / "code"), "0\n");
+  EXPECT_EQ(read_text(dir / "stderr"), "");
 }
 
 // The program the bus starts for an Open: the test binary itself, in child mode.

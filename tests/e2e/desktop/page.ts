@@ -11,7 +11,9 @@ const described = (p: HostPackage) => ({ name: p.name, path: p.path, size: p.byt
 async function main(): Promise<void> {
   installBridge();
   const report = (result: unknown) => hostCommands.selfTestReport(result);
-  const host = await checkHost(createPageHost(location.search));
+  // The Library menu item reports here instead of reloading the page on the library screen.
+  const showLibrary = () => void report({ event: 'show-library' });
+  const host = await checkHost(createPageHost(location.search, hostCommands, showLibrary));
   if (!host) {
     await report({ error: 'the page host did not keep the contract' });
     return;
@@ -24,6 +26,7 @@ async function main(): Promise<void> {
     initial = { error: e instanceof Error ? e.message : String(e) };
   }
   await hostCommands.onPackagesOpened((count) => void report({ event: 'fenn://open-package', count }));
+  await hostCommands.onMenuOpen(() => void report({ event: 'fenn://menu-open' }));
   host.onOpenPackages!((batch) =>
     void report({ batch: { packages: batch.packages.map(described), problems: batch.problems } }),
   );

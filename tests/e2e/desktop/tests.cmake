@@ -16,7 +16,10 @@ target_link_libraries(desktop_e2e_tests PRIVATE GTest::gtest fenn_desktop fenn_s
 target_compile_definitions(desktop_e2e_tests PRIVATE FENN_E2E_PAGE="${FENN_E2E_PAGE_JS}"
                            FENNWOLD_PROGRAM="$<TARGET_FILE:fennwold>")
 add_dependencies(desktop_e2e_tests fenn_desktop_e2e_page fennwold)
-foreach(case RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook OpenStartsTheProgramAndItsBookBecomesTheLaunchBook)
-  add_test(NAME e2e.desktop.${case} COMMAND desktop_e2e_tests --gtest_filter=DesktopOpen.${case})
+foreach(case DesktopOpen.RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook
+             DesktopOpen.OpenStartsTheProgramAndItsBookBecomesTheLaunchBook
+             DesktopMenu.LibraryAndOpenBookReachTheMainPageAsTheirEvents
+             DesktopWindow.ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing)
+  add_test(NAME e2e.desktop.${case} COMMAND desktop_e2e_tests --gtest_filter=${case})
   set_tests_properties(e2e.desktop.${case} PROPERTIES TIMEOUT 180)
 endforeach()
