@@ -348,6 +348,31 @@ TEST(DesktopMenu, LibraryAndOpenBookReachTheMainPageAsTheirEvents) {
   EXPECT_TRUE(saw_open);
 }
 
+TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  {
+    std::lock_guard lock(g_reports.mutex);
+    g_reports.items.clear();
+  }
+  auto app = make_app();
+  std::optional<Json> cut, undone;
+  std::thread driver([&] {
+    if (g_reports.wait_for([](const Json& r) { return r.contains("ready"); })) {
+      shell_run(activate_action("select-all"));
+      shell_run(activate_action("cut"));
+      cut = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "edit"; }, 20s);
+      shell_run(activate_action("undo"));
+      undone = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "edit" && r["value"] == "hello"; }, 20s);
+    }
+    app->exit(0);
+  });
+  app->run();
+  driver.join();
+  ASSERT_TRUE(cut.has_value()) << "cutting the selected text changed nothing";
+  EXPECT_EQ((*cut)["value"], "");
+  EXPECT_TRUE(undone.has_value()) << "undo did not bring the text back";
+}
+
 TEST(DesktopWindow, ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing) {
   if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
   fs::path dir = DesktopSession::dir / "close";

@@ -37,6 +37,12 @@ async function main(): Promise<void> {
     worker: await policy('/assets/python.worker-e2e0test.js?v=2'),
     script: await policy('/assets/page-e2e0test.js'),
   };
+  // A text field with the focus, for the Edit menu's items.
+  const field = document.createElement('input');
+  field.value = 'hello';
+  document.body.append(field);
+  field.focus();
+  field.addEventListener('input', () => void report({ event: 'edit', value: field.value }));
   await report({ ready: true, host: host.name, initial, profile: info.profile, policies });
 }
 

@@ -19,6 +19,7 @@ add_dependencies(desktop_e2e_tests fenn_desktop_e2e_page fennwold)
 foreach(case DesktopOpen.RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook
              DesktopOpen.OpenStartsTheProgramAndItsBookBecomesTheLaunchBook
              DesktopMenu.LibraryAndOpenBookReachTheMainPageAsTheirEvents
+             DesktopMenu.EditItemsWorkOnTheFocusedWebView
              DesktopWindow.ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing)
   add_test(NAME e2e.desktop.${case} COMMAND desktop_e2e_tests --gtest_filter=${case})
   set_tests_properties(e2e.desktop.${case} PROPERTIES TIMEOUT 180)
