@@ -60,8 +60,13 @@ export interface ExerciseHistory<A = TimelineAttempt> {
   eliminatedAt?: number;
 }
 
-const stableByTs = <T extends { ts: number }>(rows: readonly T[]): T[] =>
-  rows.map((row, i) => ({ row, i })).sort((a, b) => a.row.ts - b.row.ts || a.i - b.i).map((x) => x.row);
+/** Rows in stamp order, equal stamps keeping their order; rows read back from the store are usually in order already. */
+function stableByTs<T extends { ts: number }>(rows: readonly T[]): readonly T[] {
+  let sorted = true;
+  for (let i = 1; i < rows.length && sorted; i++) sorted = rows[i - 1].ts <= rows[i].ts;
+  if (sorted) return rows;
+  return rows.map((row, i) => ({ row, i })).sort((a, b) => a.row.ts - b.row.ts || a.i - b.i).map((x) => x.row);
+}
 
 /**
  * One exercise's rows in replay order. At equal stamps a showing of the
