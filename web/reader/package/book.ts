@@ -110,6 +110,15 @@ export const SEMVER =
 
 export const CHAPTER_PATH = /^content\/[^/]+\.json$/;
 
+/**
+ * Stores a member named by the book (a concept id, a page map key, a data path) as an
+ * own property: plain assignment of "__proto__" would replace the object's prototype
+ * and lose the member.
+ */
+export function setMember<T>(target: Record<string, T>, key: string, value: T): void {
+  Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+}
+
 const fail = (message: string): never => {
   throw new ManifestError(message);
 };
@@ -235,7 +244,7 @@ export function parseManifest(doc: Json): Manifest {
   const inProgress = doc.status === 'in-progress';
   if (numbered.length > 0 || inProgress) {
     const numbers: Record<string, number> = {};
-    for (const c of numbered) numbers[c.id as string] = c.number as number;
+    for (const c of numbered) setMember(numbers, c.id as string, c.number as number);
     manifest.packaged = {
       numbers,
       ...when(inProgress, () => ({ status: 'in-progress' })),
@@ -264,7 +273,7 @@ export function parseGraph(doc: Json): Graph {
     const requires = concept.requires as string[] | undefined;
     if (requires && requires.length > 0) kept.requires = [...requires];
     if (typeof concept.section === 'string') kept.section = concept.section;
-    concepts[id] = kept;
+    setMember(concepts, id, kept);
   }
   return { concepts };
 }
@@ -331,9 +340,9 @@ export function readPrintPages(value: unknown): PrintPages | undefined {
     const at: Record<string, number> = {};
     for (const [key, p] of Object.entries(v.at)) {
       if (++anchors > 1000000 || !name(key) || !page(p)) return undefined;
-      at[key] = p as number;
+      setMember(at, key, p as number);
     }
-    chapters[chapter] = { start: v.start as number, at };
+    setMember(chapters, chapter, { start: v.start as number, at });
   }
   return { version: 1, total: total as number, chapters };
 }

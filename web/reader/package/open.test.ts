@@ -473,6 +473,32 @@ describe('optional members', () => {
   });
 });
 
+describe('members the book names', () => {
+  // JSON.parse makes "__proto__" an ordinary member; a book may use it as a name
+  // like any other, and it must not vanish or leak into every lookup.
+  test('"__proto__" as a concept id, a data file, a chapter id and page map keys is kept as written', async () => {
+    const files = richFiles();
+    const graph = decode(files.get('graph.json')!).replace(/"concepts":\s*\{/, '"concepts":{"__proto__":{"title":"Odd name"},');
+    files.set('graph.json', utf8(graph));
+    files.set('data/__proto__', utf8('x\n1\n'));
+    files.set('print/pages.json', utf8('{"version":1,"total":9,"chapters":{"__proto__":{"start":2,"at":{"__proto__":3}}}}'));
+    const manifest = decode(files.get('manifest.json')!).replace('"id": "01-distance-and-time"', '"id": "__proto__"');
+    files.set('manifest.json', utf8(manifest));
+    const o = await opened(files);
+    const { concepts } = o.book.graph;
+    expect(Object.keys(concepts)[0]).toBe('__proto__');
+    expect(Object.getOwnPropertyDescriptor(concepts, '__proto__')?.value).toEqual({ title: 'Odd name' });
+    expect(Object.getPrototypeOf(concepts)).toBe(Object.prototype);
+    expect('title' in concepts).toBe(false);
+    expect(Object.keys(o.data)).toContain('__proto__');
+    expect(Object.getPrototypeOf(o.data)).toBe(Object.prototype);
+    expect(JSON.parse(JSON.stringify(o.book.printPages))).toEqual(
+      JSON.parse('{"version":1,"total":9,"chapters":{"__proto__":{"start":2,"at":{"__proto__":3}}}}'),
+    );
+    expect(Object.entries(o.book.manifest.packaged!.numbers)).toEqual([['__proto__', 1], ['02-average-speed', 2]]);
+  });
+});
+
 describe('the opener and other entries', () => {
   test('a reader that cannot be loaded gives the load refusal, and the marks are set', async () => {
     performance.clearMarks();

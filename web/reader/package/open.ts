@@ -20,6 +20,7 @@ import {
   parseManifest,
   readChapters,
   readPrintPages,
+  setMember,
   type Book,
   type Chapter,
   type Graph,
@@ -187,7 +188,7 @@ export function bookFromContents(contents: PackageContents): { book: Book; data:
         throw new ManifestError(`${path} is not UTF-8 text`);
       }
     } else if (path.startsWith('assets/')) assets[path] = bytes;
-    else if (path.startsWith('data/')) data[path.slice('data/'.length)] = bytes;
+    else if (path.startsWith('data/')) setMember(data, path.slice('data/'.length), bytes);
   }
   return { book: { manifest, graph, chapters, graders, assets }, data, missing: missingCapabilities(manifest) };
 }
