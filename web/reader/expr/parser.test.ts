@@ -284,6 +284,24 @@ describe('errors', () => {
   });
 });
 
+describe('names that objects carry', () => {
+  // Words such as constructor or toString are ordinary unknown names to the
+  // language; they must never be looked up as anything built into the engine.
+  it.each(['constructor', 'toString', 'valueOf', 'hasOwnProperty', '__proto__'])('%s reads as a plain name in both modes', (word) => {
+    for (const opts of [A, L, { ...L, names: [] }]) {
+      const tree = parseExpression(`2 * ${word}`, opts);
+      expect(shape(tree)).toBe(`(2 * ${word})`);
+    }
+    expect(shape(parseExpression(`${word}(2)`, A))).toBe(`${word}(2)`);
+  });
+
+  it('a prefix that names one of them gives no unit', () => {
+    expect(fails('2 toStringm', A).message).toBe('"toStringm" after 2 is not a known unit');
+    expect(shape(parseExpression('2 toStringm', L))).toBe('(2 · toStringm)');
+    for (const opts of [A, L]) expect(fails('2 in valueOfs', opts).message).toBe('"valueOfs" is not a known unit');
+  });
+});
+
 describe('limits', () => {
   const nested = (n: number) => '('.repeat(n) + '1' + ')'.repeat(n);
   it.each([['author'], ['learner']] as const)('99 nested pairs pass, 100 fail (%s)', (mode) => {

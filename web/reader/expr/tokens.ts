@@ -215,7 +215,7 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
       const raw = text.slice(i, j);
       if (!hasPrimes && KEYWORDS.has(name)) {
         push({ kind: 'kw', text: name, raw, start: i, end: j });
-      } else if (learner && !hasPrimes && RESPELL[name]) {
+      } else if (learner && !hasPrimes && Object.hasOwn(RESPELL, name)) {
         push({ kind: 'name', text: RESPELL[name], raw, start: i, end: j, respelled: true });
       } else {
         push({ kind: 'name', text: name, raw, start: i, end: j });

@@ -44,7 +44,7 @@ describe('lookup', () => {
     expect(Math.abs(def!.scale - scale) / scale).toBeLessThan(1e-12);
   });
 
-  it.each(['mG', 'mdegC', 'k°C', 'kmeter', 'kilom', 'xyz', '', '2m', 'm-', 'kdeg2'])('%j is unknown', (sym) => {
+  it.each(['mG', 'mdegC', 'k°C', 'kmeter', 'kilom', 'xyz', '', '2m', 'm-', 'kdeg2', 'toStringm', 'constructorg', 'valueOfs'])('%j is unknown', (sym) => {
     expect(lookupUnit(sym)).toBeNull();
   });
 

@@ -181,8 +181,9 @@ function lookupUncached(symbol: string): UnitDef | null {
     const entry = UNIT_TABLE.get(s.slice(len));
     if (!entry || entry.offset !== 0) continue;
     let factor: number | undefined;
-    const short = SHORT_PREFIXES[prefix];
-    const long = LONG_PREFIXES[prefix];
+    // Own members only: a prefix such as "toString" must not find Object's methods.
+    const short = Object.hasOwn(SHORT_PREFIXES, prefix) ? SHORT_PREFIXES[prefix] : undefined;
+    const long = Object.hasOwn(LONG_PREFIXES, prefix) ? LONG_PREFIXES[prefix] : undefined;
     if ((entry.prefixes === 'short' || entry.prefixes === 'both') && short !== undefined) factor = short;
     else if ((entry.prefixes === 'long' || entry.prefixes === 'both') && long !== undefined) factor = long;
     if (factor === undefined) continue;
