@@ -190,9 +190,14 @@ class RowReader {
   }
 }
 
-function compact<T extends object>(record: T): T {
-  for (const key of Object.keys(record)) {
-    if ((record as Row)[key] === undefined) delete (record as Row)[key];
+/**
+ * Adds the optional fields that are present, after the required ones. Building
+ * the record this way (rather than deleting absent keys afterwards) keeps it a
+ * fast object, which matters when a book's whole history is read back.
+ */
+function withOptional<T extends object>(record: T, optional: Row): T {
+  for (const key in optional) {
+    if (optional[key] !== undefined) (record as Row)[key] = optional[key];
   }
   return record;
 }
@@ -200,20 +205,18 @@ function compact<T extends object>(record: T): T {
 export const readRow = {
   books(row: Row): BookRecord {
     const r = new RowReader('books', row);
-    return compact({
+    return withOptional({
       bookId: r.text('book_id'), version: r.text('version'), installedAt: r.integer('installed_at'),
-      runtimeProfile: r.optText('runtime_profile'),
-    });
+    } as BookRecord, { runtimeProfile: r.optText('runtime_profile') });
   },
   attempts(row: Row): AttemptRecord {
     const r = new RowReader('attempts', row);
-    return compact({
+    return withOptional({
       id: r.integer('id'), bookId: r.text('book_id'), exerciseId: r.text('exercise_id'),
       variant: r.integer('variant'), ts: r.integer('ts'), status: r.text('status') as AttemptRecord['status'],
       parts: r.json('parts') as AttemptRecord['parts'], hintsUsed: r.integer('hints_used'),
-      revealed: r.boolean('revealed'), review: r.boolean('review'), durationMs: r.optInteger('duration_ms'),
-      submission: r.optJson('submission'),
-    });
+      revealed: r.boolean('revealed'), review: r.boolean('review'),
+    } as AttemptRecord, { durationMs: r.optInteger('duration_ms'), submission: r.optJson('submission') });
   },
   shown(row: Row): ShownRecord {
     const r = new RowReader('shown', row);
@@ -221,24 +224,23 @@ export const readRow = {
   },
   hints(row: Row): HintRecord {
     const r = new RowReader('hints', row);
-    return compact({
+    return withOptional({
       bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'), ts: r.integer('ts'),
-      hint: r.integer('hint'), requested: r.boolean('requested'), mistake: r.optText('mistake'),
-    });
+      hint: r.integer('hint'), requested: r.boolean('requested'),
+    } as HintRecord, { mistake: r.optText('mistake') });
   },
   predictions(row: Row): PredictionRecord {
     const r = new RowReader('predictions', row);
-    return compact({
+    return withOptional({
       id: r.integer('id'), bookId: r.text('book_id'), exploreId: r.text('explore_id'), ts: r.integer('ts'),
-      answer: r.json('answer'), correct: r.optBoolean('correct'),
-    });
+      answer: r.json('answer'),
+    } as PredictionRecord, { correct: r.optBoolean('correct') });
   },
   concepts(row: Row): ConceptRecord {
     const r = new RowReader('concepts', row);
-    return compact({
+    return withOptional({
       bookId: r.text('book_id'), conceptId: r.text('concept_id'), state: r.text('state') as ConceptRecord['state'],
-      card: r.optJson('card'), dueAt: r.optInteger('due_at'),
-    });
+    } as ConceptRecord, { card: r.optJson('card'), dueAt: r.optInteger('due_at') });
   },
   gates(row: Row): GateRecord {
     const r = new RowReader('gates', row);
@@ -260,11 +262,10 @@ export const readRow = {
   },
   marks(row: Row): MarkRecord {
     const r = new RowReader('marks', row);
-    return compact({
+    return withOptional({
       id: r.integer('id'), bookId: r.text('book_id'), chapter: r.text('chapter'), kind: r.text('kind') as MarkRecord['kind'],
       anchor: r.json('anchor') as MarkRecord['anchor'], createdAt: r.integer('created_at'), updatedAt: r.integer('updated_at'),
-      note: r.optText('note'), resolvedAt: r.optInteger('resolved_at'),
-    });
+    } as MarkRecord, { note: r.optText('note'), resolvedAt: r.optInteger('resolved_at') });
   },
   /** The latest stamp over the four stamped tables. */
   maxTimestamp(value: unknown): number | undefined {
