@@ -162,6 +162,7 @@ describe('plain text and TeX', () => {
     ['a~b', 'a b'],
     ['a & b \\\\ c & d', 'a , b ; c , d'],
     ['\\mathbb{R}^n', 'ℝⁿ'],
+    ['\\mathbb{constructor}', 'constructor'],
     ['\\left( x \\right.', '( x'],
     ['\\left\\{ x \\right\\}', '{ x }'],
     ['\\big\\| v \\big\\|', '‖ v ‖'],
@@ -293,6 +294,10 @@ describe('small rules', () => {
     expect(greek.ok && ['β', '😀', 'a'].map(greek.has)).toEqual([true, true, false]);
     const bin = alphabet('binary');
     expect(bin.ok && ['0', '1', '2'].map(bin.has)).toEqual([true, true, false]);
+    // A book's alphabet that happens to spell a member every object has is a plain list.
+    const word = alphabet('constructor');
+    expect(word.ok && word.chars).toBe('constructor');
+    expect(word.ok && ['c', 'z'].map(word.has)).toEqual([true, false]);
   });
 
   test('input modes', () => {

@@ -182,7 +182,8 @@ export type Alphabet =
 /** The characters a text answer may use, from a named alphabet or a list with ranges. */
 export function alphabet(text: string): Alphabet {
   const trimmed = text.trim();
-  const list = NAMED_ALPHABETS[trimmed.toLowerCase()] ?? trimmed;
+  const name = trimmed.toLowerCase();
+  const list = Object.hasOwn(NAMED_ALPHABETS, name) ? NAMED_ALPHABETS[name] : trimmed;
   const cps = [...list];
   if (cps.length === 0) {
     return {

@@ -191,7 +191,7 @@ class TexReader {
     }
     if (name === 'mathbb') {
       const arg = this.argument();
-      return BLACKBOARD[arg] ?? arg;
+      return Object.hasOwn(BLACKBOARD, arg) ? BLACKBOARD[arg] : arg;
     }
     if (SIZERS.has(name)) return this.delimiter();
     if (name === 'begin' || name === 'end') {
