@@ -459,6 +459,19 @@ describe('entry read', () => {
     const good = deflated('a.txt', 'hello hello hello');
     const data = new Uint8Array([...good.data!, 1, 2, 3, 4, 5]);
     expect(one({ ...good, data })()).toEqual(utf8('hello hello hello'));
+    // Garbage long enough to fill later input chunks: feeding stops at the stream's end.
+    let x = 2463534242;
+    const letter = () => {
+      x ^= x << 13;
+      x ^= x >>> 17;
+      x ^= x << 5;
+      return String.fromCharCode(97 + ((x >>> 0) % 26));
+    };
+    const text = Array.from({ length: 40000 }, letter).join('');
+    const long = deflated('b.txt', text);
+    expect(long.data!.length).toBeGreaterThan(16384);
+    const noise = Uint8Array.from({ length: 40000 }, (_, i) => (i * 151 + 7) & 0xff);
+    expect(new TextDecoder().decode(one({ ...long, data: new Uint8Array([...long.data!, ...noise]) })())).toBe(text);
   });
 
   test('large entries inflate across many chunks', () => {
