@@ -379,6 +379,27 @@ describe('incremental and full builds', () => {
   });
 });
 
+describe('with', () => {
+  it('ignores rows of other books and unknown exercises and keeps the latest stamp', () => {
+    const index = buildProgressIndex(locks);
+    const base = new Progress(index, { shown: [shown('a1', 0, T0)], attempts: [attempt('a1', T0 + 10, 'fail')] });
+    const other = { ...attempt('a1', T0 + 1000), bookId: 'elsewhere' };
+    const added = [attempt('a1', T0 + 20), attempt('nowhere', T0 + 30), attempt('b1', T0 + 40)];
+    const next = base.with({ attempts: [other, ...added], shown: [{ ...shown('a2', 0, T0 + 2000), bookId: 'elsewhere' }] });
+    const full = new Progress(index, { shown: [shown('a1', 0, T0)], attempts: [attempt('a1', T0 + 10, 'fail'), ...added].map((a, i) => ({ ...a, id: i + 1 })) });
+    expect(next.latestTs).toBe(T0 + 40);
+    expect(full.latestTs).toBe(T0 + 40);
+    for (const id of ['a1', 'a2', 'b1']) {
+      expect({ ...next.exerciseStatus(id) }).toEqual({ ...full.exerciseStatus(id) });
+      expect(next.history(id).attempts).toBe(full.history(id).attempts);
+    }
+    expect(next.gateStatus('ga')).toEqual(full.gateStatus('ga'));
+    // The earlier model is unchanged, and the later one still refuses rows stamped before its latest.
+    expect(base.history('a1').attempts).toBe(1);
+    expect(() => next.applyShown(shown('a2', 0, T0 + 39))).toThrow(/before the latest stored row \(/);
+  });
+});
+
 describe('recorded gate passes', () => {
   it('keep their own stamp over a pass the rows imply earlier', () => {
     const index = buildProgressIndex(locks);

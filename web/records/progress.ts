@@ -226,6 +226,37 @@ class EventQueue {
   }
 }
 
+const requiringCache = new WeakMap<ProgressIndex, Map<string, GateEntry[]>>();
+
+/** For each exercise, the gates that require it, in gate order (worked out once per index). */
+function gatesRequiring(index: ProgressIndex): Map<string, GateEntry[]> {
+  let map = requiringCache.get(index);
+  if (!map) {
+    map = new Map();
+    for (const gate of index.gates.values()) {
+      for (const id of new Set(gate.requires.exercises)) {
+        const list = map.get(id);
+        if (list) list.push(gate);
+        else map.set(id, [gate]);
+      }
+    }
+    requiringCache.set(index, map);
+  }
+  return map;
+}
+
+interface ExerciseRows {
+  readonly attempts: readonly AttemptRecord[];
+  readonly shown: readonly ShownRecord[];
+}
+
+/** What a model hands on to the next one it makes with `with`. */
+interface Carry {
+  replays: ReadonlyMap<string, ExerciseHistory<AttemptRecord>>;
+  groups: Map<string, ExerciseRows>;
+  latestTs: number;
+}
+
 interface Derivation {
   learnedAt: Map<string, number>;
   gatePassedAt: Map<string, number>;
@@ -245,6 +276,8 @@ export class Progress {
   private readonly histories = new Map<string, ExerciseHistory<AttemptRecord>>();
   /** Each exercise's replay as it came out, before learning marks passes locked; never changed. */
   private readonly replays = new Map<string, ExerciseHistory<AttemptRecord>>();
+  /** Each exercise's rows, in stored order. */
+  private readonly groups: Map<string, ExerciseRows>;
   private readonly recordedGates = new Map<string, number>();
   private readonly storedConcepts = new Map<string, ConceptRecord>();
   private readonly derivation: Derivation;
@@ -253,46 +286,42 @@ export class Progress {
   private readonly notLearnedIssues = new Set<string>();
 
   /**
-   * `reuse` holds replays of exercises whose rows are the same as in an
-   * earlier model, so a new row replays only its own exercise.
+   * `carry` is what an earlier model already worked out for the rows it shares
+   * with this one (only `with` passes it): the replays of the exercises whose
+   * rows did not change, every exercise's rows and the latest stamp. A new row
+   * then costs a replay of its own exercise, not a pass over every stored row.
    */
-  constructor(
-    index: ProgressIndex, records: ProgressRecords = {}, options: ProgressOptions = {},
-    reuse?: ReadonlyMap<string, ExerciseHistory<AttemptRecord>>,
-  ) {
+  constructor(index: ProgressIndex, records: ProgressRecords = {}, options: ProgressOptions = {}, carry?: Carry) {
     this.index = index;
     this.options = {
       freshOfferAfter: options.freshOfferAfter ?? 3,
       recoveryMs: options.recoveryMs ?? DEFAULT_RECOVERY_MS,
     };
     const mine = <T extends { bookId: string }>(list: readonly T[] | undefined): readonly T[] =>
-      !list ? [] : list.every((r) => r.bookId === index.bookId) ? list : list.filter((r) => r.bookId === index.bookId);
+      !list ? [] : carry || list.every((r) => r.bookId === index.bookId) ? list : list.filter((r) => r.bookId === index.bookId);
     this.rows = {
       attempts: mine(records.attempts),
       shown: mine(records.shown),
       gates: mine(records.gates),
       concepts: mine(records.concepts),
     };
-    let latest = -Infinity;
-    for (const r of this.rows.attempts) if (r.ts > latest) latest = r.ts;
-    for (const r of this.rows.shown) if (r.ts > latest) latest = r.ts;
-    this.latestTs = latest;
-
-    // Only the exercises without a reusable replay need their rows gathered.
-    const attemptsBy = new Map<string, AttemptRecord[]>();
-    const shownBy = new Map<string, ShownRecord[]>();
-    for (const entry of index.exercises.values()) {
-      if (reuse?.has(entry.id)) continue;
-      attemptsBy.set(entry.id, []);
-      shownBy.set(entry.id, []);
-    }
-    if (attemptsBy.size > 0) {
-      for (const a of this.rows.attempts) attemptsBy.get(a.exerciseId)?.push(a);
-      for (const r of this.rows.shown) shownBy.get(r.exerciseId)?.push(r);
+    if (carry) {
+      this.latestTs = carry.latestTs;
+      this.groups = carry.groups;
+    } else {
+      let latest = -Infinity;
+      for (const r of this.rows.attempts) if (r.ts > latest) latest = r.ts;
+      for (const r of this.rows.shown) if (r.ts > latest) latest = r.ts;
+      this.latestTs = latest;
+      this.groups = new Map();
+      for (const entry of index.exercises.values()) this.groups.set(entry.id, { attempts: [], shown: [] });
+      for (const a of this.rows.attempts) (this.groups.get(a.exerciseId)?.attempts as AttemptRecord[] | undefined)?.push(a);
+      for (const r of this.rows.shown) (this.groups.get(r.exerciseId)?.shown as ShownRecord[] | undefined)?.push(r);
     }
     for (const entry of index.exercises.values()) {
-      const replay = reuse?.get(entry.id) ?? exerciseHistory(entry, shownBy.get(entry.id) ?? [], attemptsBy.get(entry.id) ?? [],
-        { recoveryMs: this.options.recoveryMs });
+      const group = this.groups.get(entry.id) as ExerciseRows;
+      const replay = carry?.replays.get(entry.id)
+        ?? exerciseHistory(entry, group.shown, group.attempts, { recoveryMs: this.options.recoveryMs });
       this.replays.set(entry.id, replay);
       this.histories.set(entry.id, { ...replay, passes: replay.passes.map((p) => ({ ...p })) });
     }
@@ -423,8 +452,7 @@ export class Progress {
         continue;
       }
       counted.set(exercise.id, event.pass as Pass);
-      for (const gate of index.gates.values()) {
-        if (!gate.requires.exercises.includes(exercise.id)) continue;
+      for (const gate of gatesRequiring(index).get(exercise.id) ?? []) {
         if (gatePassedAt.has(gate.id)) teach(gate, event.ts, false);
         else if (met(gate)) {
           gatePassedAt.set(gate.id, event.ts);
@@ -700,16 +728,45 @@ export class Progress {
   // ---- Changes -----------------------------------------------------------------------
 
   with(records: ProgressRecords): Progress {
+    const book = this.index.bookId;
+    const mine = <T extends { bookId: string }>(list: readonly T[] | undefined): T[] =>
+      (list ?? []).filter((r) => r.bookId === book);
+    const attempts = mine(records.attempts);
+    const shown = mine(records.shown);
     const concepts = new Map<string, ConceptRecord>();
-    for (const c of [...this.rows.concepts, ...(records.concepts ?? [])]) concepts.set(`${c.bookId}\u0000${c.conceptId}`, c);
-    const reuse = new Map(this.replays);
-    for (const row of [...(records.attempts ?? []), ...(records.shown ?? [])]) reuse.delete(row.exerciseId);
+    for (const c of [...this.rows.concepts, ...mine(records.concepts)]) concepts.set(c.conceptId, c);
+
+    const replays = new Map(this.replays);
+    const groups = new Map(this.groups);
+    let latestTs = this.latestTs;
+    // Only the exercises that get rows are regrouped and replayed again.
+    const changed = new Map<string, { attempts: AttemptRecord[]; shown: ShownRecord[] }>();
+    const groupOf = (exerciseId: string) => {
+      let group = changed.get(exerciseId);
+      if (!group) {
+        const old = groups.get(exerciseId);
+        if (!old) return undefined;
+        group = { attempts: [...old.attempts], shown: [...old.shown] };
+        changed.set(exerciseId, group);
+        groups.set(exerciseId, group);
+        replays.delete(exerciseId);
+      }
+      return group;
+    };
+    for (const a of attempts) {
+      if (a.ts > latestTs) latestTs = a.ts;
+      groupOf(a.exerciseId)?.attempts.push(a);
+    }
+    for (const r of shown) {
+      if (r.ts > latestTs) latestTs = r.ts;
+      groupOf(r.exerciseId)?.shown.push(r);
+    }
     return new Progress(this.index, {
-      attempts: [...this.rows.attempts, ...(records.attempts ?? [])],
-      shown: [...this.rows.shown, ...(records.shown ?? [])],
-      gates: [...this.rows.gates, ...(records.gates ?? [])],
+      attempts: attempts.length > 0 ? this.rows.attempts.concat(attempts) : this.rows.attempts,
+      shown: shown.length > 0 ? this.rows.shown.concat(shown) : this.rows.shown,
+      gates: this.rows.gates.concat(mine(records.gates)),
       concepts: [...concepts.values()],
-    }, this.options, reuse);
+    }, this.options, { replays, groups, latestTs });
   }
 
   private check(row: { bookId: string; exerciseId: string; variant: number; ts: number }, label: string): ExerciseEntry {
