@@ -80,6 +80,20 @@ async function main(): Promise<void> {
     progress.exerciseStatus('ex-0');
     const modelMs = performance.now() - modelStart;
 
+    // One answer on the loaded model, as the reader applies it before storing the rows.
+    let model = progress;
+    const applyTimes: number[] = [];
+    for (let k = 0; k < 21; k++) {
+      const ts = clock.next(Date.now());
+      const start = performance.now();
+      model = model.applyAttempt({
+        id: ATTEMPTS + k + 1, bookId: book.bookId, exerciseId: `ex-${(k * 37) % EXERCISES}`, variant: 0, ts,
+        status: 'fail', parts: [], hintsUsed: 0, revealed: false, review: false,
+      }).progress;
+      applyTimes.push(performance.now() - start);
+    }
+    applyTimes.sort((a, b) => a - b);
+
     const size = statSync(file).size + (() => { try { return statSync(`${file}-wal`).size; } catch { return 0; } })();
     console.log(JSON.stringify({
       attempts: ATTEMPTS, exercises: EXERCISES,
@@ -87,6 +101,7 @@ async function main(): Promise<void> {
       recordPerAttemptMs: Number((recordMs / ATTEMPTS).toFixed(3)),
       loadSummaryMs: Math.round(loadMs),
       openSessionProgressMs: Math.round(modelMs),
+      applyAttemptMedianMs: Number(applyTimes[10].toFixed(1)),
       databaseBytes: size,
       databaseMiB: Number((size / 1048576).toFixed(1)),
       gatesPassed: summary.gates.filter((g) => g.passed).length,
