@@ -53,6 +53,12 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
     return [await s.listAttempts('b', 'e'), (await s.listAttempts('b')).length];
   }, [[{ id: 1, bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'fail', parts: [{ part: 'a', status: 'fail' }],
     hintsUsed: 2, revealed: true, review: true, durationMs: 40, submission: { z: [1, { x: 1, y: 2 }] } }], 2]],
+  ['a duration too large to store as an integer is refused, and the history stays readable', async (s) => {
+    const refused = await outcome(s.addAttempt(attempt({ durationMs: 1e300 })));
+    await s.addAttempt(attempt({ durationMs: Number.MAX_SAFE_INTEGER }));
+    return [refused, (await s.listAttempts('b')).map((r) => r.durationMs)];
+  }, [{ error: 'invalid-record', message: 'Invalid attempt:\n  attempt.durationMs: expected a finite number >= 0' },
+    [Number.MAX_SAFE_INTEGER]]],
   ['books are replaced on install and listed by id', async (s) => {
     await s.installBook({ bookId: 'z', version: '1', installedAt: 3 });
     await s.installBook({ bookId: 'a', version: '1', installedAt: 1, runtimeProfile: 'py' });

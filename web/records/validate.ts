@@ -205,8 +205,11 @@ export function validateAttempt(value: unknown, mode: ValidationMode = 'new'): A
   c.boolean('review');
   const d = c.input.durationMs;
   if (d !== undefined) {
-    if (typeof d !== 'number' || !Number.isFinite(d) || d < 0) c.issue(c.path('durationMs'), 'expected a finite number >= 0');
-    else c.out.durationMs = Math.round(d);
+    // Rounded, it is stored as an INTEGER: beyond 2^53 - 1 it would come back as no integer at all
+    // and make the book's whole history unreadable.
+    if (typeof d !== 'number' || !Number.isFinite(d) || d < 0 || Math.round(d) > MAX_INTEGER) {
+      c.issue(c.path('durationMs'), 'expected a finite number >= 0');
+    } else c.out.durationMs = Math.round(d);
   }
   c.json('submission', true);
   return reorder(c.done<AttemptRecord>(), ['id', 'bookId', 'exerciseId', 'variant', 'ts', 'status', 'parts',
