@@ -84,9 +84,20 @@ export function viewDimension(view: unknown): 1 | 2 | undefined {
   return undefined;
 }
 
-/** Walks a list of nodes depth first, in document order. */
+/** Whether a value from a chapter file is a node at all (a book may hold anything there). */
+export function isNode(value: unknown): value is ContentNode {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** The children of a node that are nodes; none when `children` is not a list. */
+export function childNodes(node: ContentNode): ContentNode[] {
+  return Array.isArray(node.children) ? node.children.filter(isNode) : [];
+}
+
+/** Walks a list of nodes depth first, in document order, passing over entries that are not nodes. */
 export function walk(nodes: readonly ContentNode[], visit: (node: ContentNode, siblings: readonly ContentNode[], index: number) => void): void {
   nodes.forEach((node, index) => {
+    if (!isNode(node)) return;
     visit(node, nodes, index);
     if (Array.isArray(node.children)) walk(node.children, visit);
   });

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { ContentNode } from './content';
-import { isAnswerView, isId, isWorkingLevel, viewDimension } from './content';
+import { isAnswerView, isId, isNode, isWorkingLevel, viewDimension } from './content';
 import type { Manifest } from './book';
 import {
   alphabet,
@@ -123,6 +123,32 @@ describe('anchors', () => {
       undefined,
     ]);
     expect(nodes.map((n) => isVisible(n, a))).toEqual([...Array(7).fill(true), false, ...Array(5).fill(true), false]);
+  });
+});
+
+describe('chapter files that are not quite trees', () => {
+  // A chapter only has to hold a "children" list to open; what is inside comes
+  // from the book and may be anything.
+  test('entries that are not nodes are passed over, and node kinds are never looked up on Object', () => {
+    const odd = [null, 3, 'x', [heading('In a list')]] as unknown as ContentNode[];
+    const children: ContentNode[] = [
+      ...odd,
+      { type: 'mystTarget', label: 'kept' },
+      null as unknown as ContentNode,
+      heading('Target after null'),
+      { type: 'heading', depth: 2, children: [null, text('Odd '), { type: 'emphasis', children: 'not a list' }, text('one')] } as unknown as ContentNode,
+      { type: 'constructor', id: 'x' },
+      { type: 'toString', id: 'y', children: [{ type: 'fenn:cell', code: '1' }] },
+    ];
+    const a = anchors(children);
+    const headings = children.filter((n) => isNode(n) && n.type === 'heading');
+    expect(headings.map((n) => anchorId(n, a))).toEqual(['target-after-null', 'odd-one']);
+    expect([...a.taken]).toEqual(['kept', 'target-after-null', 'odd-one']);
+    expect(anchorId(children[8], a)).toBeUndefined();
+    expect(anchorId(children[9].children![0], a)).toBe('fenn-cell-1');
+    expect(plainText({ type: 'paragraph', children: [null, text('a'), { type: 'strong', children: 'b' }] } as unknown as ContentNode)).toBe('a');
+    expect(plainText({ type: 'fenn:xmath', tex: ['x = ', ''], children: [null, { type: 'fenn:x', expr: 'v' }] } as unknown as ContentNode)).toBe('x = v');
+    expect(workingMode({ type: 'fenn:exercise', children: [null, { type: 'fenn:starter', code: '' }] } as unknown as ContentNode)).toBe('off');
   });
 });
 

@@ -7,6 +7,8 @@ import {
   type InputMode,
   type WorkingMode,
   NEVER_SHOWN,
+  childNodes,
+  isNode,
   isWorkingLevel,
   walk,
 } from './content';
@@ -234,7 +236,7 @@ const ownWorking = (node: ContentNode): WorkingMode => (isWorkingLevel(node.work
 /** The working mode of an exercise, a self-check or a prediction. */
 export function workingMode(node: ContentNode): WorkingMode {
   if (node.type === 'fenn:exercise') {
-    const hasStarter = (node.children ?? []).some((c) => c.type === 'fenn:starter');
+    const hasStarter = childNodes(node).some((c) => c.type === 'fenn:starter');
     return node.grader !== undefined || hasStarter ? 'off' : ownWorking(node);
   }
   if (node.type === 'fenn:predict') return node.answerType === 'number' ? ownWorking(node) : 'off';
@@ -246,7 +248,7 @@ export function plainText(node: ContentNode): string {
   if (node.type === 'fenn:x') return typeof node.expr === 'string' ? node.expr : '';
   if (node.type === 'fenn:xmath') {
     const pieces = Array.isArray(node.tex) ? (node.tex as unknown[]) : [];
-    const values = node.children ?? [];
+    const values = childNodes(node);
     let out = '';
     pieces.forEach((piece, i) => {
       out += typeof piece === 'string' ? piece : '';
@@ -256,7 +258,7 @@ export function plainText(node: ContentNode): string {
     return out;
   }
   if (typeof node.value === 'string') return node.value;
-  return (node.children ?? []).map(plainText).join('');
+  return childNodes(node).map(plainText).join('');
 }
 
 /** An address name: lower case, accents removed, other runs replaced by "-". */
@@ -284,6 +286,7 @@ const BLOCK_KINDS: Record<string, string> = {
   'fenn:check': 'check',
   'fenn:gate': 'gate',
 };
+const blockKind = (node: ContentNode) => (Object.hasOwn(BLOCK_KINDS, node.type) ? BLOCK_KINDS[node.type] : undefined);
 const LABELLED = new Set(['mystTarget', 'math', 'fenn:xmath', 'container', 'image']);
 const label = (node: ContentNode) => (typeof node.label === 'string' && node.label !== '' ? node.label : undefined);
 
@@ -291,7 +294,7 @@ const label = (node: ContentNode) => (typeof node.label === 'string' && node.lab
 export function anchors(children: readonly ContentNode[]): Anchors {
   const result: Anchors = { taken: new Set(), headings: new Map(), cells: new Map(), targetsTaken: new Set() };
   walk(children, (node) => {
-    const kind = BLOCK_KINDS[node.type];
+    const kind = blockKind(node);
     if (kind && typeof node.id === 'string' && node.id !== '') result.taken.add(`${kind}-${node.id}`);
     if (LABELLED.has(node.type) && label(node)) result.taken.add(label(node) as string);
   });
@@ -300,8 +303,9 @@ export function anchors(children: readonly ContentNode[]): Anchors {
     if (node.type === 'fenn:cell') result.cells.set(node, `fenn-cell-${++cell}`);
     if (node.type !== 'heading') return;
     let before = index - 1;
-    while (before >= 0 && (siblings[before].type === 'comment' || siblings[before].type === 'mystComment')) before--;
-    const target = before >= 0 && siblings[before].type === 'mystTarget' ? siblings[before] : undefined;
+    const kindAt = (i: number) => (isNode(siblings[i]) ? siblings[i].type : undefined);
+    while (before >= 0 && (kindAt(before) === 'comment' || kindAt(before) === 'mystComment')) before--;
+    const target = before >= 0 && kindAt(before) === 'mystTarget' ? siblings[before] : undefined;
     if (target && label(target)) {
       result.headings.set(node, label(target) as string);
       result.targetsTaken.add(target);
@@ -318,7 +322,7 @@ export function anchors(children: readonly ContentNode[]): Anchors {
 
 /** The element id a node is shown under, if it has one. */
 export function anchorId(node: ContentNode, anchorsOf: Anchors): string | undefined {
-  const kind = BLOCK_KINDS[node.type];
+  const kind = blockKind(node);
   if (kind) return typeof node.id === 'string' && node.id !== '' ? `${kind}-${node.id}` : undefined;
   switch (node.type) {
     case 'heading':
