@@ -569,17 +569,26 @@ def _is_plain_number(v):
     return isinstance(v, (int, float)) and not isinstance(v, bool)
 
 
+def _finite_float(v):
+    """The number as a finite float, or None (an integer too large for a float is not finite either)."""
+    try:
+        number = float(v)
+    except OverflowError:
+        return None
+    return number if _isfinite(number) else None
+
+
 def _floats(items):
-    values = [float(v) for v in items]
-    return values if all(_isfinite(v) for v in values) else _SKIP
+    values = [_finite_float(v) for v in items]
+    return _SKIP if any(v is None for v in values) else values
 
 
 def _tag(value):
     if value is True or value is False:
         return {"kind": "boolean", "value": value}
     if _is_plain_number(value):
-        number = float(value)
-        return {"kind": "number", "value": number} if _isfinite(number) else _SKIP
+        number = _finite_float(value)
+        return _SKIP if number is None else {"kind": "number", "value": number}
     if isinstance(value, str):
         return {"kind": "string", "value": str(value)}
     if isinstance(value, tuple) and all(_is_plain_number(v) for v in value):

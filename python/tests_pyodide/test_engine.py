@@ -166,6 +166,9 @@ def test_charts_are_taken_after_a_cell():
          "s": {"kind": "string", "value": "hi"}, "v": {"kind": "vector", "items": [1.0, 2.0]},
          "l": {"kind": "list", "items": [1.5]}, "t": {"kind": "list", "items": ["p"]},
          "m": {"kind": "matrix", "rows": [[1.0, 2.0], [3.0, 4.0]]}, "e": {"kind": "list", "items": []}}}),
+    # Integers too large for a float are not finite numbers: skipped like an infinity, never a crash.
+    ("{'big': 10 ** 400, 'v': (1, 10 ** 400), 'l': [10 ** 400], 'm': [[1, 10 ** 400]], 'ok': 1}",
+     {"status": "ok", "values": {"ok": {"kind": "number", "value": 1.0}}}),
 ])
 def test_model_values(result, expected):
     source = f"def f(**kw):\n    return {result}\n"
