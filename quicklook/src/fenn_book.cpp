@@ -38,6 +38,35 @@ std::string asciiLower(std::string_view s) {
     return out;
 }
 
+// Manifests are a few levels deep. Without a bound, megabytes of opening
+// brackets build a tree of several hundred megabytes before the reader
+// learns that the text is no object; the platform's JSON reader stops at
+// this depth too.
+constexpr int kMaxJsonDepth = 512;
+
+bool nestedTooDeeply(std::span<const std::uint8_t> text) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const std::uint8_t c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // Owns a read-only mapping of a whole file.
 class MappedFile {
 public:
@@ -113,6 +142,7 @@ FennBook FennBook::read(std::span<const std::uint8_t> data) {
     const ZipArchive archive(data);
     const std::vector<std::uint8_t> raw = archive.read("manifest.json", ThumbnailLimits::maxManifest);
 
+    if (nestedTooDeeply(raw)) throw FennPackageError("manifest.json is not a JSON object");
     nlohmann::json manifest = nlohmann::json::parse(raw.begin(), raw.end(), nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object()) throw FennPackageError("manifest.json is not a JSON object");
 

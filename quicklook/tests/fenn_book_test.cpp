@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -94,6 +95,25 @@ TEST(FennBook, Refusals) {
     a.entries.push_back(Entry::file("manifest.json", R"({"id":"b","title":"T"})"));
     a.entries[0].crc = 1;
     EXPECT_EQ(refusalOf(build(a)), "manifest.json fails its CRC check");
+}
+
+TEST(FennBook, NestingDepthIsBounded) {
+    // A manifest whose "x" member opens `levels` arrays, inside the object.
+    const auto nested = [](int levels, const std::string& inside = "") {
+        return package(R"({"id":"b","title":"T","x":)" + std::string(levels, '[') + inside +
+                       std::string(levels, ']') + "}");
+    };
+    EXPECT_EQ(refusalOf(nested(511)), "(read)");  // 512 levels with the object
+    EXPECT_EQ(refusalOf(nested(512)), "manifest.json is not a JSON object");
+    // Brackets inside strings, escaped quotes included, are text.
+    EXPECT_EQ(refusalOf(nested(500, R"("\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[")")), "(read)");
+    // Megabytes of brackets are refused without building a tree of them.
+    Archive a;
+    a.entries.push_back(Entry::file("manifest.json", std::string(8000000, '['), 0));
+    const Bytes brackets = build(a);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(refusalOf(brackets), "manifest.json is not a JSON object");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
 }
 
 TEST(FennBook, CoverKind) {
