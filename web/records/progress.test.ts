@@ -142,6 +142,25 @@ describe('gates and learning', () => {
   });
 
   it.each([
+    ['a stability the scheduler refuses', { stability: 0 }],
+    ['an unknown scheduler state', { state: 7 }],
+    ['a last review after the due time', { last_review: new Date(T0 + 400 * DAY).toISOString() }],
+  ])('rebuilds a card with %s, so a review answer still records', (_t, flaw) => {
+    const index = buildProgressIndex(locks);
+    const card = { ...firstCard(T0 - 10 * DAY), ...flaw };
+    const gates: GateRecord[] = [{ bookId: 'bk', gateId: 'ga', passedAt: T0 }];
+    const concepts: ConceptRecord[] = [{ bookId: 'bk', conceptId: 'a', state: 'learned', card, dueAt: cardDue(card) }];
+    const r = new Progress(index, { gates, concepts }).reconcile();
+    expect(r.issues).toEqual([{ conceptId: 'a', kind: 'card-rebuilt' }]);
+    expect(r.concepts).toEqual([{ bookId: 'bk', conceptId: 'a', state: 'learned', card: firstCard(T0), dueAt: cardDue(firstCard(T0)) }]);
+    // Even a model that has not adopted the rebuilt row rates the concept when it is reviewed.
+    const due = cardDue(firstCard(T0));
+    const shownRow = new Progress(index, { gates, concepts }).applyShown(shown('a1', 1, due + 1));
+    const change = shownRow.applyAttempt(attempt('a1', due + 2, 'pass', { variant: 1, review: true }));
+    expect(change.ratings).toMatchObject([{ conceptId: 'a', rating: 'good', state: 'learned' }]);
+  });
+
+  it.each([
     ['a stored due time that disagrees with the card is repaired', { state: 'shaky', card: firstCard(T0), dueAt: 1 },
       [{ conceptId: 'a', kind: 'due-at-repaired' }], [['a', 'shaky', cardDue(firstCard(T0))]]],
     ['a row that says learned without card or gate is dropped to not learned', { state: 'learned', dueAt: 9 },

@@ -226,6 +226,34 @@ class EventQueue {
   }
 }
 
+const usableCards = new WeakMap<ConceptRecord, StoredCard | null>();
+
+/**
+ * The stored card of a concept row when the scheduler can rate it. A card that
+ * parses but holds a memory state, scheduler state or review time the scheduler
+ * refuses would make every review answer on the concept fail, so it counts as
+ * missing and is rebuilt like a card that does not parse. Rating happens only
+ * at or after the due time, so one probe at the due time settles it.
+ */
+function usableCard(row: ConceptRecord | undefined): StoredCard | undefined {
+  if (!row) return undefined;
+  let known = usableCards.get(row);
+  if (known === undefined) {
+    const card = parseCard(row.card);
+    known = null;
+    if (card) {
+      try {
+        rateCard(card, cardDue(card), 'good');
+        known = card;
+      } catch {
+        // Refused by the scheduler: treated as no card.
+      }
+    }
+    usableCards.set(row, known);
+  }
+  return known ?? undefined;
+}
+
 const requiringCache = new WeakMap<ProgressIndex, Map<string, GateEntry[]>>();
 
 /** For each exercise, the gates that require it, in gate order (worked out once per index). */
@@ -335,7 +363,7 @@ export class Progress {
     const storedAsLearned = (id: string): boolean => {
       const row = this.storedConcepts.get(id);
       if (!row || !SAYS_LEARNED.has(row.state)) return false;
-      if (parseCard(row.card)) return true;
+      if (usableCard(row)) return true;
       return (index.concepts.get(id)?.certifiedBy ?? []).some((g) => this.recordedGates.has(g));
     };
     this.derivation = this.derive(storedAsLearned);
@@ -358,7 +386,7 @@ export class Progress {
         continue;
       }
       const stored = storedAsLearned(concept.id);
-      const storedCard = stored ? parseCard(row?.card) : undefined;
+      const storedCard = stored ? usableCard(row) : undefined;
       const entry: LearnedEntry = { state: stored && row?.state === 'shaky' ? 'shaky' : 'learned', stored, at };
       if (storedCard) {
         entry.card = storedCard;
