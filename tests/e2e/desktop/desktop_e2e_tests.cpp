@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <glib.h>
+#include <signal.h>
 
 #include "config/context.h"
 #include "reader/main_window.h"
@@ -29,6 +30,10 @@
 #include "shell/menu.h"
 #include "shell/open_requests.h"
 #include "shell/plugins.h"
+
+// Last: Xlib's macros would change the names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -392,6 +397,132 @@ TEST(DesktopWindow, ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(read_text(dir / "code"), "0\n");
   EXPECT_EQ(read_text(dir / "stderr"), "");
+}
+
+namespace {
+
+// The child process of `parent` whose command name is `comm`, or -1.
+pid_t child_named(pid_t parent, const std::string& comm) {
+  std::istringstream children(read_text(fs::path("/proc") / std::to_string(parent) / "task" / std::to_string(parent) / "children"));
+  pid_t child;
+  while (children >> child) {
+    std::string name = read_text(fs::path("/proc") / std::to_string(child) / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    if (name == comm) return child;
+  }
+  return -1;
+}
+
+// Asks the top-level window that process `pid` shows to close, the way a window manager does.
+bool close_window_of(pid_t pid) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", True);
+  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  bool sent = false;
+  // The reader window, not the toolkit's hidden leader window of the same process.
+  auto titled = [&](::Window w) {
+    char* name = nullptr;
+    bool match = XFetchName(display, w, &name) && name && std::string(name) == "Fennwold";
+    if (name) XFree(name);
+    return match;
+  };
+  std::function<void(::Window)> visit = [&](::Window w) {
+    if (sent) return;
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (net_wm_pid != None &&
+        XGetWindowProperty(display, w, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid && titled(w)) {
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = w;
+      e.xclient.message_type = protocols;
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = static_cast<long>(delete_window);
+      e.xclient.data.l[1] = CurrentTime;
+      XSendEvent(display, w, False, NoEventMask, &e);
+      XFlush(display);
+      sent = true;
+    }
+    if (data) XFree(data);
+    ::Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display, w, &root, &parent, &children, &n)) {
+      for (unsigned int i = 0; i < n; ++i) visit(children[i]);
+      if (children) XFree(children);
+    }
+  };
+  visit(DefaultRootWindow(display));
+  XCloseDisplay(display);
+  return sent;
+}
+
+}  // namespace
+
+TEST(DesktopWindow, ClosingTheWindowBeforeTheSelfTestReportsFailsIt) {
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  fs::path dir = DesktopSession::dir / "self-test-closed";
+  fs::create_directories(dir);
+  fs::path a = book(dir, "a.fenn");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t program = fork();
+  if (program == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(FENNWOLD_PROGRAM, FENNWOLD_PROGRAM, "--self-test", a.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  // Hold the page back before it can report: stop its web process as soon as it exists.
+  pid_t web = -1;
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  int early = 0;
+  while (web < 0 && std::chrono::steady_clock::now() < deadline && waitpid(program, &early, WNOHANG) == 0) {
+    web = child_named(program, "WebKitWebProces");
+    if (web < 0) std::this_thread::sleep_for(1ms);
+  }
+  if (web < 0) {
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    FAIL() << "no web process appeared";
+  }
+  kill(web, SIGSTOP);
+  bool closed = false;
+  for (int i = 0; i < 200 && !closed; ++i) {
+    closed = close_window_of(program);
+    if (!closed) std::this_thread::sleep_for(50ms);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 600 && ended == 0; ++i) {
+    ended = waitpid(program, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(100ms);
+  }
+  if (ended == 0) {
+    kill(program, SIGKILL);
+    waitpid(program, &status, 0);
+  }
+  // The stopped web process still holds the output pipe.
+  kill(web, SIGKILL);
+  std::string stdout_text;
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) stdout_text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  EXPECT_TRUE(closed);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  ASSERT_EQ(std::count(stdout_text.begin(), stdout_text.end(), '\n'), 1) << stdout_text;
+  Json line = Json::parse(stdout_text, nullptr, false);
+  ASSERT_TRUE(line.is_object()) << stdout_text;
+  EXPECT_NE(line.dump().find("the window closed before the reader reported"), std::string::npos) << stdout_text;
 }
 
 // The program the bus starts for an Open: the test binary itself, in child mode.
