@@ -281,13 +281,18 @@ ZipArchive::ZipArchive(std::span<const std::uint8_t> data) : data_(data) {
             fileKeys.emplace(std::move(key), &r);
     }
 
-    // 11. A file cannot also be a folder of other files.
-    for (const auto& [key, record] : fileKeys) {
-        std::size_t slash = key.find('/');
-        while (slash != std::string::npos) {
-            if (fileKeys.count(key.substr(0, slash))) refuse(quoted(record->path) + " uses a file as a folder");
-            slash = key.find('/', slash + 1);
-        }
+    // 11. A file cannot also be a folder of other files. In sorted order the
+    // keys inside a folder "k/" follow the first key not below "k/", so one
+    // search per file finds them; trying every prefix of every name instead
+    // costs seconds on ten thousand deep names.
+    std::vector<std::pair<std::string_view, const CentralRecord*>> sortedFiles(fileKeys.begin(), fileKeys.end());
+    std::sort(sortedFiles.begin(), sortedFiles.end());
+    for (const auto& [key, record] : sortedFiles) {
+        const std::string folder = std::string(key) + "/";
+        const auto inside = std::lower_bound(sortedFiles.begin(), sortedFiles.end(),
+                                             std::pair<std::string_view, const CentralRecord*>(folder, nullptr));
+        if (inside != sortedFiles.end() && inside->first.starts_with(folder))
+            refuse(quoted(inside->second->path) + " uses a file as a folder");
     }
 
     // 12. Expansion limits, on the declared sizes.

@@ -326,6 +326,16 @@ TEST(ZipArchive, DirectoriesPassButAreNotListed) {
     EXPECT_EQ(ZipArchive(plain).files().count("plain"), 1u);
 }
 
+TEST(ZipArchive, FileUsedAsFolderAmongNamesThatShareItsStart) {
+    // "a!b", "a.txt" and "a-c/d" sort between "a" and "a/..." without lying in it.
+    const std::vector<std::string> neighbours{"a!b", "a.txt", "a-c/d", "ab/c", "b/a"};
+    std::vector<Entry> entries{Entry::file("a", "1")};
+    for (const std::string& name : neighbours) entries.push_back(Entry::file(name, "2"));
+    EXPECT_EQ(refusalOf(build(withEntries(entries))), "(accepted)");
+    entries.push_back(Entry::file("A/Z", "3"));
+    EXPECT_EQ(refusalOf(build(withEntries(entries))), "\"A/Z\" uses a file as a folder");
+}
+
 TEST(ZipArchive, DataDescriptorHeadersMatchTheirCentralRecord) {
     Entry e = Entry::file("a.txt", "hello hello hello", 8);
     e.localFlags = 0x0808;
