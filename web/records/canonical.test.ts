@@ -76,4 +76,11 @@ describe('plainData', () => {
       loop: { n: 1, loop: null },
     });
   });
+
+  it('keeps a member named __proto__ as data (a grader may report any dict)', () => {
+    const observed = JSON.parse('{"__proto__": {"x": 1}, "y": 2}');
+    const out = plainData({ part: 'a', observed }) as { observed: object };
+    expect(Object.getPrototypeOf(out.observed)).toBe(Object.prototype);
+    expect(canonicalJson(out)).toBe('{"observed":{"__proto__":{"x":1},"y":2},"part":"a"}');
+  });
 });

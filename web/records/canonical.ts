@@ -139,7 +139,8 @@ export function plainData(value: unknown): unknown {
       const rec: Record<string, unknown> = {};
       for (const k of Object.keys(obj)) {
         const item = convert((obj as Record<string, unknown>)[k], k);
-        if (item !== DROP) rec[k] = item;
+        // Defined, not assigned: a member named "__proto__" is data here, not the object's prototype.
+        if (item !== DROP) Object.defineProperty(rec, k, { value: item, enumerable: true, writable: true, configurable: true });
       }
       out = rec;
     }

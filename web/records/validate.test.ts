@@ -51,6 +51,8 @@ describe('good records are accepted and normalised', () => {
       { ...attempt, durationMs: 13, submission: { a: [1, 2], z: 1 } }],
     ['attempt', { ...attempt, parts: [{ part: 'a', status: 'fail', observed: NaN, big: 2n, code: 'sign', message: '' }] },
       { ...attempt, parts: [{ big: { $bigint: '2' }, code: 'sign', message: '', observed: { $number: 'NaN' }, part: 'a', status: 'fail' }] }],
+    ['attempt', { ...attempt, parts: [JSON.parse('{"part": "a", "status": "fail", "observed": {"__proto__": [1]}}')] },
+      { ...attempt, parts: [JSON.parse('{"observed": {"__proto__": [1]}, "part": "a", "status": "fail"}')] }],
     ['storedAttempt', { ...attempt, id: 4 }, { ...attempt, id: 4 }],
     ['shown', { bookId: 'b', exerciseId: 'e', variant: 2, ts: 0 }, { bookId: 'b', exerciseId: 'e', variant: 2, ts: 0 }],
     ['hint', { bookId: 'b', exerciseId: 'e', variant: 0, ts: 1, hint: 0, requested: false, mistake: 'sign' },
