@@ -187,15 +187,29 @@ void App::activate() {
   // Keep the application alive through the setup even before a window exists.
   g_application_hold(G_APPLICATION(gtk_app_));
 
-  WebKitWebContext* web = webkit_web_context_get_default();
-  std::string scheme(config::kScheme);
-  webkit_web_context_register_uri_scheme(
-      web, scheme.c_str(),
-      +[](WebKitURISchemeRequest* request, gpointer self) { static_cast<App*>(self)->handle_scheme_request(request); },
-      this, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  // The scheme belongs to the process's web context and can be registered only once; it serves
+  // whichever app is current.
+  static bool scheme_registered = false;
+  if (!scheme_registered) {
+    scheme_registered = true;
+    WebKitWebContext* web = webkit_web_context_get_default();
+    std::string scheme(config::kScheme);
+    webkit_web_context_register_uri_scheme(
+        web, scheme.c_str(),
+        +[](WebKitURISchemeRequest* request, gpointer) {
+          if (g_app) {
+            g_app->handle_scheme_request(request);
+          } else {
+            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the program is closing");
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+          }
+        },
+        nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
 
   std::optional<int> stop;
   try {

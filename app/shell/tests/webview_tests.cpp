@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "config/context.h"
@@ -88,6 +90,11 @@ void ensure_display() {
   if (g_xvfb == 0) {
     std::string fd = std::to_string(fds[1]);
     close(fds[0]);
+    // The server must neither hold the test's output open nor outlive it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
     _exit(127);
   }
@@ -99,6 +106,19 @@ void ensure_display() {
   std::string display = ":" + std::string(buf, n);
   while (!display.empty() && (display.back() == '\n')) display.pop_back();
   setenv("DISPLAY", display.c_str(), 1);
+}
+
+// Runs the app's loop, ended with code 3 when it has not ended within the deadline.
+std::pair<int, bool> run_with_deadline(App& app, unsigned seconds) {
+  guint timer = g_timeout_add_seconds(
+      seconds, +[](gpointer a) -> gboolean {
+        static_cast<App*>(a)->exit(3);
+        return G_SOURCE_CONTINUE;  // removed below, once the loop has ended
+      },
+      &app);
+  auto result = app.run();
+  g_source_remove(timer);
+  return result;
 }
 
 struct Probe {
@@ -178,11 +198,7 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
     }
     return std::nullopt;
   });
-  std::thread([&app] {
-    std::this_thread::sleep_for(std::chrono::seconds(30));
-    app.exit(3);
-  }).detach();
-  auto [code, asked] = app.run();
+  auto [code, asked] = run_with_deadline(app, 30);
   ASSERT_EQ(code, 0) << "the pages did not all report in time";
 
   const auto& main = probe.seen["main"];
@@ -221,4 +237,27 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   EXPECT_EQ(help["launch"]["text"], "Command launch_info not allowed by ACL");
   EXPECT_EQ(help["progress"]["text"], "Command self_test_progress not allowed by ACL");
   EXPECT_EQ(help["page"]["csp"], main["page"]["csp"]);  // every window gets the same policy
+}
+
+TEST_F(WebView, ClosingTheLastWindowEndsTheLoopWithNoExitAskedFor) {
+  ensure_display();
+  auto assets = std::make_shared<MapAssets>();
+  assets->files["/index.html"] = "<!doctype html><title>closing</title>";
+  static const CommandTable table{{}, {}};
+  App app(config::build_app_context(assets), &table, false);
+  app.set_setup([](App& a) -> std::optional<int> {
+    WindowOptions options;
+    options.label = "main";
+    Window& w = a.open_window(options);
+    g_signal_connect(w.view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                       if (event == WEBKIT_LOAD_FINISHED) gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+                     }),
+                     nullptr);
+    return std::nullopt;
+  });
+  auto [code, asked] = run_with_deadline(app, 30);
+  // The self-test reads "no exit asked for" as the window closing before the reader reported.
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(app.window_labels().empty());
 }
