@@ -161,9 +161,21 @@ struct Statement {
   ~Statement() { sqlite3_finalize(stmt); }
 };
 
+// Whether what is left of a query holds no further statement: only blanks,
+// semicolons and comments, up to the end or a NUL.
 bool only_blank(const char* s) {
-  for (; *s; ++s) {
-    if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r' && *s != ';') return false;
+  while (*s) {
+    if (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\f' || *s == ';') {
+      ++s;
+    } else if (s[0] == '-' && s[1] == '-') {
+      while (*s && *s != '\n') ++s;
+    } else if (s[0] == '/' && s[1] == '*') {
+      s += 2;
+      while (*s && !(s[0] == '*' && s[1] == '/')) ++s;
+      if (*s) s += 2;
+    } else {
+      return false;
+    }
   }
   return true;
 }

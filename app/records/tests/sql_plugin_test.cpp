@@ -105,6 +105,19 @@ TEST_F(Profile, ValuesAreBoundNeverSpliced) {
             std::string::npos);
 }
 
+TEST_F(Profile, WrongValueCountIsRefusedBeforeTheStatementRunsWhateverFollowsIt) {
+  open();
+  registry.execute(db, "CREATE TABLE u (x)", Json::array());
+  for (std::string tail : {"", ";", " -- a note", "; -- a note\n", " /* a note */ ;", " /* unterminated"}) {
+    EXPECT_EQ(failure([&] { registry.execute(db, "INSERT INTO u VALUES (?)" + tail, Json::array({1, 2})); }),
+              "the query has 1 parameters but 2 values were given")
+        << tail;
+    EXPECT_EQ(one("SELECT count(*) AS c FROM u")["c"], 0) << tail;
+    EXPECT_EQ(registry.execute(db, "INSERT INTO u VALUES (?)" + tail, Json::array({1}))[0], 1) << tail;
+    registry.execute(db, "DELETE FROM u", Json::array());
+  }
+}
+
 TEST_F(Profile, SecondOpenReusesTheConnectionAfterRollingBack) {
   open();
   registry.execute(db, "CREATE TABLE t (x)", Json::array());
