@@ -49,6 +49,15 @@ describe('parseProfile', () => {
     expect(Object.keys(doc.reader.places.bk)).toEqual(['at', 'chapter', 'number', 'title']);
   });
 
+  it('reads ids named __proto__ in the reader part as data', () => {
+    const text = JSON.stringify({ ...v4, reader: { places: {}, draws: {} } })
+      .replace('"places":{}', '"places":{"__proto__":{"title":"T","chapter":"c","at":1}}')
+      .replace('"draws":{}', '"draws":{"__proto__":{"__proto__":2}}');
+    const doc = parseProfile(text);
+    expect(Object.getPrototypeOf(doc.reader.places)).toBe(Object.prototype);
+    expect(JSON.stringify(doc.reader)).toBe('{"draws":{"__proto__":{"__proto__":2}},"places":{"__proto__":{"at":1,"chapter":"c","title":"T"}},"settings":{}}');
+  });
+
   it.each([
     ['{', 'invalid-profile', /^This file is not valid JSON \(.+\); choose a file made by Export profile$/],
     ['[]', 'invalid-profile', /^This is not a Fennwold profile export: expected an object with "format": "fennwold-profile"$/],

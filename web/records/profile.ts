@@ -29,6 +29,10 @@ export function emptyReaderPart(): ReaderPart {
 type Obj = Record<string, unknown>;
 const isObject = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v);
 const chars = (text: string): number => [...text].length;
+/** Sets a member named by the file (a book id, a draw) as data, even when it reads "__proto__". */
+const put = (target: Obj, key: string, value: unknown): void => {
+  Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+};
 
 type ListName = keyof ProfileDump;
 
@@ -72,7 +76,7 @@ class ReaderChecker {
       return;
     }
     if (typeof v !== 'string' || chars(v) < 1 || chars(v) > max) this.issues.push(`${path}.${field}: expected text of 1 to ${max} characters`);
-    else out[field] = v;
+    else put(out, field, v);
   }
 
   integer(place: Obj, field: string, path: string, min: number, required: boolean, out: Obj): void {
@@ -84,7 +88,7 @@ class ReaderChecker {
     if (typeof v === 'number' && Number.isFinite(v) && !Number.isInteger(v)) {
       this.issues.push(`${path}.${field}: ${v} is not an integer; round it (stored as SQLite INTEGER)`);
     } else if (!Number.isSafeInteger(v) || (v as number) < min) this.issues.push(`${path}.${field}: expected an integer >= ${min}`);
-    else out[field] = v;
+    else put(out, field, v);
   }
 
   unknown(value: Obj, allowed: readonly string[], path: string): void {
@@ -131,7 +135,7 @@ class ReaderChecker {
       this.integer(place, 'number', path, 1, false, kept);
       this.text(place, 'section', path, 200, false, kept);
       this.text(place, 'sectionTitle', path, 500, false, kept);
-      out.places[key] = kept;
+      put(out.places, key, kept);
     }
 
     const settings = this.object(value.settings, 'reader.settings');
@@ -162,7 +166,7 @@ class ReaderChecker {
         if (draw === '') continue;
         this.integer(counts, draw, path, 1, true, kept);
       }
-      if (Object.keys(kept).length > 0) out.draws[explore] = kept;
+      if (Object.keys(kept).length > 0) put(out.draws, explore, kept);
     }
     return out;
   }
