@@ -73,6 +73,19 @@ std::span<const std::uint8_t> as_bytes(std::string_view s) {
 
 std::string dump(const ojson& j) { return j.dump(2, ' ', false, ojson::error_handler_t::replace); }
 
+// write_atomic with its failure as the store's "path: reason" sentence.
+void write_or_fail(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  try {
+    write_atomic(path, bytes);
+  } catch (const WriteError& e) {
+    fail(err(path, e.what()));
+  }
+}
+void write_or_fail(const fs::path& path, const ojson& j) {
+  const std::string text = dump(j);
+  write_or_fail(path, as_bytes(text));
+}
+
 // Calls `fn` with each entry's name and type (DT_*); answers 0 or the errno
 // that kept the folder from being listed.
 template <class Fn>
@@ -307,11 +320,7 @@ void Library::save(const Locked&, const std::vector<LibraryItem>& items) {
   index["version"] = 1;
   index["items"] = std::move(list);
   const fs::path path = folder_ / kIndex;
-  try {
-    write_atomic(path, dump(index));
-  } catch (const WriteError& e) {
-    fail(err(path, e.what()));
-  }
+  write_or_fail(path, index);
 }
 
 std::vector<LibraryItem> Library::list() {
@@ -419,11 +428,7 @@ LibraryItem Library::add_locked(const Locked& locked, std::vector<LibraryItem>& 
               std::equal(bytes.begin(), bytes.end(), existing.bytes.begin(),
                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
   if (!same) {
-    try {
-      write_atomic(path, bytes);
-    } catch (const WriteError& e) {
-      fail(err(path, e.what()));
-    }
+    write_or_fail(path, bytes);
   }
   for (const auto& item : items) {
     if (item.key == key) return item;
@@ -490,11 +495,7 @@ std::string Library::remember_key(std::string_view book_id, std::string_view key
   file["version"] = 1;
   file["books"] = std::move(books);
   const fs::path path = folder_ / kKeys;
-  try {
-    write_atomic(path, dump(file));
-  } catch (const WriteError& e) {
-    fail(err(path, e.what()));
-  }
+  write_or_fail(path, file);
   return std::string(key);
 }
 
@@ -532,11 +533,7 @@ StockResult Library::stock_starter(const std::vector<StarterBook>& books) {
   record["stockedAt"] = now;
   record["keys"] = std::move(keys);
   const fs::path path = folder_ / kStarter;
-  try {
-    write_atomic(path, dump(record));
-  } catch (const WriteError& e) {
-    fail(err(path, e.what()));
-  }
+  write_or_fail(path, record);
   if (held_books) {
     result.added.clear();
     result.problems.clear();

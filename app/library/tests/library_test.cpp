@@ -116,7 +116,6 @@ TEST(Library, OnlyExactLowerHexPackagesCountAndTemporariesAreSwept) {
 }
 
 TEST(Library, DamagedIndexIsKeptAsideAndRebuilt) {
-  const std::string good_index = R"({"version":1,"items":[]})";
   struct Case {
     std::string label, text;
   } cases[] = {
@@ -148,7 +147,6 @@ TEST(Library, DamagedIndexIsKeptAsideAndRebuilt) {
     lib.list();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.label;
   }
-  (void)good_index;
 }
 
 TEST(Library, LoadRepairsItemsAndKeepsUnknownMembersOut) {
