@@ -112,8 +112,11 @@ def test_randint_and_randreal():
         s.randreal(1, 0, 0.1)
     with pytest.raises(ValueError, match="randreal needs finite numbers"):
         s.randreal(0, math.inf, 1)
-    with pytest.raises(ValueError, match="too many decimal places"):
-        s.randreal(0, 1e10, 1e-10)
+    # Ranges whose scaled form is too large, down to a scale or an end no float holds, are all
+    # refused the same way, as the reader refuses them.
+    for lo, hi, step in [(0, 1e10, 1e-10), (0, 1, 5e-324), (0, 1e300, 1e-10), (-1e300, 0, 0.5), (0, 10**400, 1)]:
+        with pytest.raises(ValueError, match="too many decimal places"):
+            s.randreal(lo, hi, step)
 
 
 def test_uniform_random_randvec_choose_shuffle():

@@ -112,16 +112,21 @@ class Rng:
         if not (step > 0 and lo <= hi):
             raise ValueError(f"randreal({lo}, {hi}, {step}): need step > 0 and lo <= hi")
         for x in (lo, hi, step):
-            if not math.isfinite(x):
+            if isinstance(x, float) and not math.isfinite(x):
                 raise ValueError(f"randreal needs finite numbers, not {x!r}")
+        too_many = f"randreal({lo}, {hi}, {step}): too many decimal places"
         places = max(_places(lo), _places(hi), _places(step))
-        scale = float(10 ** places)
-        lo_s = _round_half_up(float(lo) * scale)
-        hi_s = _round_half_up(float(hi) * scale)
-        step_s = _round_half_up(float(step) * scale)
+        try:
+            # A scale or a scaled end beyond what a float holds is a range too large, as for the reader.
+            scale = float(10 ** places)
+            lo_s = _round_half_up(float(lo) * scale)
+            hi_s = _round_half_up(float(hi) * scale)
+            step_s = _round_half_up(float(step) * scale)
+        except OverflowError:
+            raise ValueError(too_many) from None
         span = hi_s - lo_s
         if span > _SAFE_MAX or step_s <= 0:
-            raise ValueError(f"randreal({lo}, {hi}, {step}): too many decimal places")
+            raise ValueError(too_many)
         # The reader divides in doubles; doing the same keeps the count identical.
         k = self.randint(0, math.floor(float(span) / float(step_s)))
         return (float(lo_s) + float(step_s) * float(k)) / scale
