@@ -55,6 +55,7 @@ def test_parse_empty_and_lists():
     ([{"op": "new", "t": 0, "at": [0, 0], "heading": float("inf")}],
      "turtle trace event 0 (new): 'heading' must be a finite number"),
     ([{"op": "new", "t": 0, "at": [0, True], "heading": 0}], "turtle trace event 0 (new): 'at' must be a finite number"),
+    ([{"op": "new", "t": 0, "at": [0, 10 ** 400], "heading": 0}], "turtle trace event 0 (new): 'at' must be a finite number"),
     ([{"op": "dot", "t": 0, "at": [0, 0], "size": 1, "color": 5}], "turtle trace event 0 (dot): 'color' must be a string"),
     ([{"op": "move", "t": 0, "from": [0, 0], "to": [1, 0], "pen": 1, "color": "red", "width": 1}],
      "turtle trace event 0 (move): 'pen' must be true or false"),

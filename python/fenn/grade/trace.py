@@ -193,9 +193,17 @@ def _parse_event(index, event):
     record, fields = _SPECS[op]
 
     def number(name, value):
-        if not _is_number(value) or not math.isfinite(value):
+        try:
+            # An integer too large for a float is no finite number either.
+            if not _is_number(value):
+                number = math.nan
+            else:
+                number = float.__float__(value) if isinstance(value, float) else int.__float__(value)
+        except OverflowError:
+            number = math.nan
+        if not math.isfinite(number):
             raise ValueError(f"{where}: '{name}' must be a finite number")
-        return float(value)
+        return number
 
     def point(name, value):
         if not isinstance(value, (list, tuple)) or len(value) != 2:
