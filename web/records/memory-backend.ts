@@ -27,8 +27,17 @@ function emptyTables(): Tables {
 
 const copy = <T>(value: T): T => structuredClone(value);
 
+/**
+ * A savepoint's copy of the tables. Records are never changed in place (every
+ * write stores a fresh copy), so copying the containers is enough, and a
+ * transaction costs a pass over the rows instead of a deep copy of them.
+ */
 function copyTables(t: Tables): Tables {
-  return copy(t);
+  return {
+    books: new Map(t.books), concepts: new Map(t.concepts), gates: new Map(t.gates),
+    working: new Map(t.working), scratch: new Map(t.scratch),
+    attempts: [...t.attempts], predictions: [...t.predictions], marks: [...t.marks], shown: [...t.shown], hints: [...t.hints],
+  };
 }
 
 const key = (...parts: (string | number)[]): string => JSON.stringify(parts);
@@ -45,11 +54,18 @@ function byKeys<T>(...getters: ((r: T) => string | number)[]): (a: T, b: T) => n
   };
 }
 
+/** Inserts a record into a list kept sorted by id (found by bisection: imports insert many). */
 function insertWithId<T extends { id?: number }>(list: T[], record: T): number {
   const id = record.id ?? (list.length > 0 ? (list[list.length - 1].id as number) + 1 : 1);
-  if (list.some((r) => r.id === id)) throw new Error(`UNIQUE constraint failed: id ${id}`);
-  list.push({ ...copy(record), id });
-  list.sort((a, b) => (a.id as number) - (b.id as number));
+  let lo = 0;
+  let hi = list.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if ((list[mid].id as number) < id) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo < list.length && list[lo].id === id) throw new Error(`UNIQUE constraint failed: id ${id}`);
+  list.splice(lo, 0, { ...copy(record), id });
   return id;
 }
 

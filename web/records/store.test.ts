@@ -146,6 +146,26 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
     }));
     return [failed, await s.listAttempts('b'), await s.listGates('b'), await s.listConcepts('b'), await s.lastTimestamp()];
   }, [{ error: 'Error', message: 'grader went away' }, [], [], [], undefined]],
+  ['a failing transaction puts replaced and removed records back', async (s) => {
+    await s.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'open' });
+    const id = await s.addMark(mark({ note: 'first' }));
+    await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 1'], updatedAt: 1 });
+    const failed = await outcome(s.transaction(async (tx) => {
+      await tx.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'learned', dueAt: 5 });
+      await tx.updateMark(mark({ id, note: 'second', updatedAt: 6 }));
+      await tx.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 2'], updatedAt: 2 });
+      await tx.removeMark('b', id);
+      throw new Error('stop');
+    }));
+    return [failed, await s.listConcepts('b'), (await s.listMarks('b')).map((m) => m.note),
+      (await s.loadWorking('b', 'e', 0))?.lines];
+  }, [{ error: 'Error', message: 'stop' }, [{ bookId: 'b', conceptId: 'c', state: 'open' }], ['first'], ['x = 1']]],
+  ['imported ids list in order and new ids follow the largest', async (s) => {
+    await s.importProfile({ format: 'fennwold-profile', version: 4, books: [], shown: [], hints: [], predictions: [], concepts: [],
+      gates: [], working: [], scratch: [], marks: [], reader: {}, attempts: [attempt({ id: 5, ts: 1 }), attempt({ id: 2, ts: 2 })] });
+    const next = await s.addAttempt(attempt({ ts: 3 }));
+    return [next, (await s.listAttempts('b')).map((a) => [a.id, a.ts])];
+  }, [6, [[2, 2], [5, 1], [6, 3]]]],
   ['a failing write inside a transaction rolls back the writes before it', async (s) => {
     const failed = await outcome(s.transaction(async (tx) => {
       await tx.addAttempt(attempt());
