@@ -43,9 +43,9 @@ shell::Window& main_window(shell::App& app, bool self_test) {
   options.height = 820;
   options.min_width = 420;
   options.min_height = 480;
-  // WebKitGTK keeps a shown page at full pace; a self-test's window is shown and focused.
   options.focus = true;
-  (void)self_test;
+  // A self-test runs unattended: its page keeps full pace even when the window is not in front.
+  options.full_pace_when_hidden = self_test;
   return app.open_window(options);
 }
 

@@ -245,6 +245,15 @@ Window& App::open_window(const WindowOptions& options) {
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  if (options.full_pace_when_hidden) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+      WebKitFeature* feature = webkit_feature_list_get(features, i);
+      if (std::string_view(webkit_feature_get_identifier(feature)) == "HiddenPageDOMTimerThrottling")
+        webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   w->window = window;
   w->view = WEBKIT_WEB_VIEW(view);

@@ -37,6 +37,9 @@ struct WindowOptions {
   int width = 1100, height = 820;
   int min_width = 420, min_height = 480;
   bool focus = true;
+  // Keep the page's timers at full pace while the window is hidden (otherwise they are
+  // throttled, never suspended).
+  bool full_pace_when_hidden = false;
 };
 
 struct Window {

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "config/context.h"
@@ -80,14 +82,14 @@ async function call(name, args, headers) {
 })().catch((e) => { window.__out = { failed: String(e) }; document.title = 'done'; });
 )JS";
 
-pid_t g_xvfb = 0;
+std::vector<pid_t> g_xvfb;
 
-void ensure_display() {
-  if (std::getenv("DISPLAY")) return;
+// Starts an Xvfb that picks a free display; answers its number, or "" when it did not start.
+std::string start_xvfb() {
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  g_xvfb = fork();
-  if (g_xvfb == 0) {
+  if (pipe(fds) != 0) return "";
+  pid_t pid = fork();
+  if (pid == 0) {
     std::string fd = std::to_string(fds[1]);
     close(fds[0]);
     // The server must neither hold the test's output open nor outlive it.
@@ -99,13 +101,30 @@ void ensure_display() {
     _exit(127);
   }
   close(fds[1]);
+  g_xvfb.push_back(pid);
   char buf[32] = {};
   ssize_t n = read(fds[0], buf, sizeof buf - 1);
   close(fds[0]);
-  ASSERT_GT(n, 0) << "Xvfb did not start";
-  std::string display = ":" + std::string(buf, n);
-  while (!display.empty() && (display.back() == '\n')) display.pop_back();
-  setenv("DISPLAY", display.c_str(), 1);
+  std::string number(buf, n > 0 ? n : 0);
+  while (!number.empty() && number.back() == '\n') number.pop_back();
+  return number;
+}
+
+void ensure_display() {
+  if (std::getenv("DISPLAY")) return;
+  // A display number can be shadowed by another X server's abstract socket (another sandbox's
+  // Xvfb): keep such a server running, so the next one picks another number, and try again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::string number = start_xvfb();
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    std::string display = ":" + number;
+    if (GdkDisplay* d = gdk_display_open(display.c_str())) {
+      gdk_display_close(d);
+      setenv("DISPLAY", display.c_str(), 1);
+      return;
+    }
+  }
+  FAIL() << "no Xvfb display could be opened";
 }
 
 // Runs the app's loop, ended with code 3 when it has not ended within the deadline.
@@ -130,7 +149,10 @@ struct Probe {
 class WebView : public ::testing::Test {
  protected:
   static void TearDownTestSuite() {
-    if (g_xvfb > 0) kill(g_xvfb, SIGTERM);
+    for (pid_t pid : g_xvfb) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
   }
 };
 
