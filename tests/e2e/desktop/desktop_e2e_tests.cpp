@@ -19,9 +19,11 @@
 #include <thread>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 
 #include "config/context.h"
+#include "config/identity.h"
 #include "reader/main_window.h"
 #include "runtime/web_policy.h"
 #include "shell/app.h"
@@ -376,6 +378,49 @@ TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
   ASSERT_TRUE(cut.has_value()) << "cutting the selected text changed nothing";
   EXPECT_EQ((*cut)["value"], "");
   EXPECT_TRUE(undone.has_value()) << "undo did not bring the text back";
+}
+
+TEST(DesktopMenu, AboutShowsTheVersionDataAndTwoCreditLines) {
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  {
+    std::lock_guard lock(g_reports.mutex);
+    g_reports.items.clear();
+  }
+  auto app = make_app();
+  std::optional<std::vector<std::string>> shown;
+  std::thread driver([&] {
+    if (g_reports.wait_for([](const Json& r) { return r.contains("ready"); })) {
+      shell_run(activate_action("about"));
+      for (int i = 0; i < 100 && !shown; ++i) {
+        shown = app->run_on_main<std::optional<std::vector<std::string>>>(
+            []() -> std::optional<std::vector<std::string>> {
+              GList* all = gtk_window_list_toplevels();
+              std::optional<std::vector<std::string>> found;
+              for (GList* l = all; l; l = l->next)
+                if (GTK_IS_ABOUT_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+                  auto* about = GTK_ABOUT_DIALOG(l->data);
+                  found = std::vector<std::string>{gtk_window_get_title(GTK_WINDOW(about)),
+                                                   gtk_about_dialog_get_program_name(about),
+                                                   gtk_about_dialog_get_version(about),
+                                                   gtk_about_dialog_get_comments(about)};
+                  gtk_widget_destroy(GTK_WIDGET(about));
+                }
+              g_list_free(all);
+              return found;
+            },
+            5s).value_or(std::nullopt);
+        if (!shown) std::this_thread::sleep_for(50ms);
+      }
+    }
+    app->exit(0);
+  });
+  app->run();
+  driver.join();
+  ASSERT_TRUE(shown.has_value()) << "no About dialog appeared";
+  EXPECT_EQ((*shown)[0], "About Fennwold");
+  EXPECT_EQ((*shown)[1], "Fennwold");
+  EXPECT_EQ((*shown)[2], "0.8.0 (441)");
+  EXPECT_EQ((*shown)[3], "Commit " + std::string(config::build_commit()) + "\nImplements SPEC 0.7");
 }
 
 TEST(DesktopWindow, ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing) {

@@ -21,6 +21,7 @@ foreach(case DesktopOpen.RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook
              DesktopOpen.OpenStartsTheProgramAndItsBookBecomesTheLaunchBook
              DesktopMenu.LibraryAndOpenBookReachTheMainPageAsTheirEvents
              DesktopMenu.EditItemsWorkOnTheFocusedWebView
+             DesktopMenu.AboutShowsTheVersionDataAndTwoCreditLines
              DesktopWindow.ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing
              DesktopWindow.ClosingTheWindowBeforeTheSelfTestReportsFailsIt)
   add_test(NAME e2e.desktop.${case} COMMAND desktop_e2e_tests --gtest_filter=${case})
