@@ -39,9 +39,12 @@ constexpr const char* kStarter = "starter.json";
 // The whole content of a file, or the errno of the failure.
 struct ReadResult {
   int error = 0;
-  std::string bytes;
+  Bytes bytes;
+  std::string_view text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };
 
+// Reads straight into one buffer of the file's size: a package of a few
+// hundred megabytes is neither staged through a small buffer nor copied again.
 ReadResult read_whole(const fs::path& path) {
   ReadResult r;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -50,20 +53,25 @@ ReadResult read_whole(const fs::path& path) {
     return r;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) r.bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[1 << 16];
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) r.bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
   while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    // Past the size the file had when opened, read on in pieces until the end.
+    std::uint8_t more[1 << 16];
+    const bool room = got < r.bytes.size();
+    ssize_t n = room ? ::read(fd, r.bytes.data() + got, r.bytes.size() - got) : ::read(fd, more, sizeof more);
     if (n < 0) {
       if (errno == EINTR) continue;
       r.error = errno;
-      r.bytes.clear();
       break;
     }
     if (n == 0) break;
-    r.bytes.append(buf, static_cast<std::size_t>(n));
+    if (!room) r.bytes.insert(r.bytes.end(), more, more + n);
+    got += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  if (r.error) got = 0;
+  r.bytes.resize(got);
   return r;
 }
 
@@ -124,7 +132,7 @@ bool unicode_space(char32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-std::vector<LibraryItem> parse_index(const std::string& text) {
+std::vector<LibraryItem> parse_index(std::string_view text) {
   ojson j = parse_strict(text);
   std::uint32_t version = member_u32(j, "version");
   const ojson& items = member(j, "items");
@@ -246,7 +254,7 @@ std::vector<LibraryItem> Library::load(const Locked& locked) {
   ReadResult index = read_whole(index_path);
   if (index.error == 0) {
     try {
-      parsed = parse_index(index.bytes);
+      parsed = parse_index(index.text());
     } catch (const JsonError&) {
       std::cerr << "fennwold: " << path_text(index_path) << ": damaged; rebuilt from the books on the shelf\n";
       try {
@@ -341,10 +349,10 @@ Bytes Library::read(std::string_view key) const {
   ReadResult r = read_whole(path);
   if (r.error == ENOENT) fail(err(path, "the book is no longer in the library; add it again"));
   if (r.error) fail(err(path, r.error));
-  if (key_of(as_bytes(r.bytes)) != key)
+  if (key_of(r.bytes) != key)
     fail(err(path,
              "the library's copy of this book is damaged; remove it and add the book again from its .fenn file"));
-  return Bytes(r.bytes.begin(), r.bytes.end());
+  return std::move(r.bytes);
 }
 
 Bytes Library::read_range(std::string_view key, std::uint64_t start, std::uint64_t length) const {
@@ -386,9 +394,9 @@ LibraryItem Library::add_file(const fs::path& path, std::string_view name, std::
   if (!is_key(sha256)) fail(library::quoted(sha256) + " is not a SHA-256; nothing was added to the library");
   ReadResult r = read_whole(path);
   if (r.error) fail(err(path, r.error));
-  if (key_of(as_bytes(r.bytes)) != sha256)
+  if (key_of(r.bytes) != sha256)
     fail(err(path, "the file changed after it was opened; nothing was added to the library from it"));
-  return add_keyed(name, as_bytes(r.bytes), std::string(sha256), replaces);
+  return add_keyed(name, r.bytes, std::string(sha256), replaces);
 }
 
 LibraryItem Library::add_keyed(std::string_view name, std::span<const std::uint8_t> bytes,
@@ -424,9 +432,7 @@ LibraryItem Library::add_locked(const Locked& locked, std::vector<LibraryItem>& 
                                 const std::string& key, std::uint64_t now) {
   const fs::path path = package_path(key);
   ReadResult existing = read_whole(path);
-  bool same = existing.error == 0 && existing.bytes.size() == bytes.size() &&
-              std::equal(bytes.begin(), bytes.end(), existing.bytes.begin(),
-                         [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+  bool same = existing.error == 0 && std::equal(bytes.begin(), bytes.end(), existing.bytes.begin(), existing.bytes.end());
   if (!same) {
     write_or_fail(path, bytes);
   }
@@ -454,7 +460,7 @@ std::map<std::string, std::string> Library::load_keys(const Locked&) {
   if (r.error == ENOENT) return {};
   if (r.error) fail(err(path, r.error));
   try {
-    ojson j = parse_strict(r.bytes);
+    ojson j = parse_strict(r.text());
     std::uint32_t version = member_u32(j, "version");
     const ojson& books = member(j, "books");
     if (!books.is_object()) throw JsonError("invalid type for `books`, expected an object");
@@ -522,7 +528,7 @@ StockResult Library::stock_starter(const std::vector<StarterBook>& books) {
         result.problems.push_back(err(books[i].path, "the file is empty"));
         continue;
       }
-      auto bytes = as_bytes(r.bytes);
+      const Bytes& bytes = r.bytes;
       result.added.push_back(add_locked(locked, items, books[i].name, bytes, key_of(bytes), now + i));
     }
   }
@@ -562,7 +568,7 @@ std::vector<StarterBook> starter_books(const fs::path& folder) {
   std::uint32_t version = 0;
   std::vector<std::string> files;
   try {
-    ojson j = parse_strict(r.bytes);
+    ojson j = parse_strict(r.text());
     version = member_u32(j, "version");
     const ojson& list = member(j, "books");
     if (!list.is_array()) throw JsonError("invalid type for `books`, expected an array");

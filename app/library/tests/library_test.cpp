@@ -345,5 +345,33 @@ TEST(Library, AddFileChecksTheClaimedHash) {
   EXPECT_EQ(slurp(dir / "shelf" / (key + ".fenn")), content);
 }
 
+TEST(Library, AddFileReadsPastTheSizeTheFileShowedWhenOpened) {
+  // A pipe shows no size: every byte arrives after the open, in pieces.
+  TempDir dir;
+  Library lib(dir / "shelf");
+  std::string content;
+  for (int i = 0; content.size() < 300000; ++i) content += "piece " + std::to_string(i) + "\n";
+  const std::filesystem::path fifo = dir / "pipe.fenn";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    std::size_t done = 0;
+    while (done < content.size()) {
+      ssize_t n = ::write(fd, content.data() + done, std::min<std::size_t>(content.size() - done, 5000));
+      if (n <= 0) ::_exit(1);
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  LibraryItem item = lib.add_file(fifo, "pipe.fenn", key_for(content), {});
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(item.key, key_for(content));
+  EXPECT_EQ(slurp(dir / "shelf" / (item.key + ".fenn")), content);
+  auto bytes = lib.read(item.key);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+}
+
 }  // namespace
 }  // namespace fenn::library
