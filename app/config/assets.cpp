@@ -1,6 +1,7 @@
 #include "config/assets.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <brotli/decode.h>
 
@@ -8,11 +9,27 @@
 
 namespace fenn::config {
 
+std::uint32_t asset_hash(std::uint32_t seed, std::string_view key) {
+  std::uint32_t h = 2166136261u ^ seed;
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
+
 const EmbeddedEntry* EmbeddedAssets::find(std::string_view key) const {
-  const EmbeddedEntry* begin = table_.entries;
-  const EmbeddedEntry* end = begin + table_.entry_count;
-  auto it = std::lower_bound(begin, end, key, [](const EmbeddedEntry& e, std::string_view k) { return e.key < k; });
-  return it != end && it->key == key ? it : nullptr;
+  if (table_.entry_count == 0 || table_.bucket_count == 0) return nullptr;
+  std::uint32_t seed = table_.bucket_seeds[asset_hash(0, key) % table_.bucket_count];
+  std::uint32_t index = table_.slots[asset_hash(seed, key) % table_.entry_count];
+  if (index >= table_.entry_count) return nullptr;
+  const EmbeddedEntry* e = table_.entries + index;
+  return e->key == key ? e : nullptr;
 }
 
 std::optional<Bytes> EmbeddedAssets::lookup(std::string_view key) const {

@@ -20,16 +20,26 @@ struct EmbeddedPage {
   const std::string_view* inline_hashes;
   std::uint32_t inline_count;
 };
+// The table's lookup is a minimal perfect hash: the key's bucket (asset_hash with seed 0, modulo
+// bucket_count) gives a seed, and asset_hash with that seed, modulo entry_count, gives the slot
+// that holds the entry's index. One comparison confirms the key.
 struct EmbeddedTable {
   const unsigned char* blob;
-  const EmbeddedEntry* entries;
+  const EmbeddedEntry* entries;  // sorted by key
   std::uint32_t entry_count;
+  const std::uint32_t* bucket_seeds;
+  std::uint32_t bucket_count;
+  const std::uint32_t* slots;  // entry_count slots, each an index into entries
   const std::string_view* script_hashes;
   std::uint32_t script_hash_count;
   const EmbeddedPage* pages;
   std::uint32_t page_count;
 };
 const EmbeddedTable& embedded_table();
+
+// FNV-1a over the key from a seeded basis, then a final avalanche; the table generator computes
+// the same function.
+std::uint32_t asset_hash(std::uint32_t seed, std::string_view key);
 
 // What the shell serves from: the embedded table, or an in-memory one in tests.
 class AssetSource {

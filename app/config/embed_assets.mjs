@@ -70,9 +70,41 @@ for (const file of walk(dist)) {
     pages.push({ key, inline });
   }
 }
-// Byte order, as the lookup compares keys.
+// Sorted by key in byte order, so the listing of keys is stable.
 entries.sort((a, b) => Buffer.compare(Buffer.from(a.key), Buffer.from(b.key)));
 pages.sort((a, b) => Buffer.compare(Buffer.from(a.key), Buffer.from(b.key)));
+
+// The minimal perfect hash of the keys (asset_hash in assets.cpp computes the same function).
+function assetHash(seed, key) {
+  let h = (2166136261 ^ seed) >>> 0;
+  for (const byte of Buffer.from(key, 'utf8')) {
+    h = (h ^ byte) >>> 0;
+    h = Math.imul(h, 16777619) >>> 0;
+  }
+  h = (h ^ (h >>> 16)) >>> 0;
+  h = Math.imul(h, 0x85ebca6b) >>> 0;
+  h = (h ^ (h >>> 13)) >>> 0;
+  h = Math.imul(h, 0xc2b2ae35) >>> 0;
+  return (h ^ (h >>> 16)) >>> 0;
+}
+const bucketCount = Math.max(1, Math.ceil(entries.length / 2));
+const buckets = Array.from({ length: bucketCount }, () => []);
+entries.forEach((e, i) => buckets[assetHash(0, e.key) % bucketCount].push(i));
+const seeds = new Array(bucketCount).fill(0);
+const slots = new Array(entries.length).fill(0xffffffff);
+const order = buckets.map((members, b) => ({ b, members })).sort((x, y) => y.members.length - x.members.length);
+for (const { b, members } of order) {
+  if (members.length === 0) continue;
+  let placed = false;
+  for (let seed = 1; seed < 1 << 24 && !placed; seed++) {
+    const at = members.map((i) => assetHash(seed, entries[i].key) % entries.length);
+    if (new Set(at).size !== at.length || at.some((s) => slots[s] !== 0xffffffff)) continue;
+    at.forEach((s, k) => (slots[s] = members[k]));
+    seeds[b] = seed;
+    placed = true;
+  }
+  if (!placed) throw new Error('embed_assets: no perfect hash seed found');
+}
 
 const blob = Buffer.concat(chunks);
 const blobHash = createHash('sha256').update(blob).digest('hex');
@@ -103,6 +135,8 @@ namespace {
 const EmbeddedEntry kEntries[] = {
 ${entries.map((e) => `    {${q(e.key)}, ${e.offset}u, ${e.packed}u, ${e.size}u},`).join('\n')}
 };
+const std::uint32_t kSeeds[] = {${seeds.join(', ')}};
+const std::uint32_t kSlots[] = {${slots.join(', ') || '0'}};
 const std::string_view kScriptHashes[] = {
 ${hashes.map((h) => `    ${q(h)},`).join('\n') || '    "",'}
 };
@@ -117,8 +151,8 @@ ${pages.map((p, i) => `    {${q(p.key)}, kPage${i}, ${p.inline.length}u},`).join
 }  // namespace
 
 const EmbeddedTable& embedded_table() {
-  static const EmbeddedTable table{fenn_embedded_blob, kEntries, ${entries.length}u, kScriptHashes, ${hashes.length}u,
-                                   kPages, ${pages.length}u};
+  static const EmbeddedTable table{fenn_embedded_blob, kEntries, ${entries.length}u, kSeeds, ${bucketCount}u, kSlots,
+                                   kScriptHashes, ${hashes.length}u, kPages, ${pages.length}u};
   return table;
 }
 }  // namespace fenn::config
