@@ -11,6 +11,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -42,7 +43,7 @@ class Env:
         self.data = work / "xdg"
         self.data.mkdir()
         self._display = None
-        self._xvfb = None
+        self._xvfb = []
 
     def environ(self, display=True):
         env = dict(os.environ)
@@ -59,20 +60,28 @@ class Env:
         """The display to run windows on: the one given, or an Xvfb of our own."""
         if os.environ.get("DISPLAY"):
             return os.environ["DISPLAY"]
-        if self._display is None:
+        # A display number can be shadowed by another sandbox's X server (its abstract socket):
+        # keep such a server running, so the next one picks another number, and try again.
+        for _ in range(5):
+            if self._display is not None:
+                break
             read_fd, write_fd = os.pipe()
-            self._xvfb = subprocess.Popen(
+            self._xvfb.append(subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+                pass_fds=(write_fd,), stderr=subprocess.DEVNULL))
             os.close(write_fd)
             with os.fdopen(read_fd) as f:
-                self._display = ":" + f.readline().strip()
+                number = f.readline().strip()
+            if number and x_display_usable(number):
+                self._display = ":" + number
+        if self._display is None:
+            raise Failure("no Xvfb display could be opened")
         return self._display
 
     def close(self):
-        if self._xvfb:
-            self._xvfb.terminate()
-            self._xvfb.wait()
+        for server in self._xvfb:
+            server.terminate()
+            server.wait()
 
     def run(self, *args, display=True, timeout=60):
         return subprocess.run([str(self.program), *args], env=self.environ(display), cwd=self.work,
@@ -85,6 +94,21 @@ class Env:
                             str(self.source_dir / "samples" / "first-steps"), str(out)],
                            check=True, capture_output=True)
         return out
+
+
+def x_display_usable(number):
+    """Whether a client can open the display, trying its sockets in the order Xlib does."""
+    for address in ("\0/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            try:
+                s.settimeout(5)
+                s.connect(address)
+                # Connection setup: little-endian, protocol 11.0, no authorisation.
+                s.sendall(b"l\0\x0b\0\0\0\0\0\0\0\0\0")
+                return s.recv(1) == b"\x01"
+            except OSError:
+                continue
+    return False
 
 
 def one_json_line(stdout):
