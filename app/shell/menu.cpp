@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "config/identity.h"
@@ -185,8 +186,18 @@ GMenu* to_gmenu(const Menu& menu) {
 
 void choose_menu_item(const Target& target, std::string_view id) {
   if (id == kHelpItem) {
-    if (target.show_help) target.show_help();
-    else std::fprintf(stderr, "fennwold: could not open the help window: the help window is not available in this build\n");
+    // Choosing a menu item never fails: a help window that cannot open is reported, and the
+    // exception must not unwind through the toolkit's signal emission.
+    std::string reason = "the help window is not available in this build";
+    if (target.show_help) {
+      try {
+        target.show_help();
+        return;
+      } catch (const std::exception& e) {
+        reason = e.what();
+      }
+    }
+    std::fprintf(stderr, "fennwold: could not open the help window: %s\n", reason.c_str());
   } else if (id == kLibraryItem) {
     if (target.emit) target.emit("main", std::string(kMenuLibraryEvent), nullptr);
   } else if (id == kOpenBookItem) {

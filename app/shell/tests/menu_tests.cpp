@@ -1,6 +1,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,4 +148,24 @@ TEST(Menu, ChoosingAnItemSendsItsEventOrCallsItsOwner) {
     choose_menu_item(target, id);
   EXPECT_EQ(seen, (std::vector<std::string>{"main fenn://menu-library null", "main fenn://menu-open null", "help",
                                             "source"}));
+}
+
+TEST(Menu, AHelpWindowThatCannotOpenIsReportedNotThrown) {
+  struct Case {
+    std::function<void()> show_help;
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {[] { throw std::runtime_error("the display is gone"); },
+       "fennwold: could not open the help window: the display is gone\n"},
+      {nullptr, "fennwold: could not open the help window: the help window is not available in this build\n"},
+      {[] {}, ""},
+  };
+  for (const auto& c : cases) {
+    Target target;
+    target.show_help = c.show_help;
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(choose_menu_item(target, "fenn-help"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed);
+  }
 }
