@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createHostCommands } from './commands';
-import { BYTES_TYPE_ERROR, checkHost, CONTRACT_MISMATCH, HOST_METHODS, packageBytes, type OpenBatch } from './contract';
+import { BYTES_TYPE_ERROR, checkHost, CONTRACT_MISMATCH, HOST_METHODS, packageBytes, type FennHost, type OpenBatch } from './contract';
 import { fakeChannel, nativeError, settle, type Answer } from './fake-channel';
 import { buildHost, createPageHost, NOT_IN_LIBRARY, showLibraryByReload } from './hosts';
 
@@ -196,6 +196,21 @@ describe('host methods over the commands', () => {
     const pkg = (await host.pickPackage!())!;
     await host.addToLibrary!({ name: pkg.name, bytes: pkg.bytes });
     expect(channel.calls.map((c) => c.command)).toEqual(['plugin:dialog|open', 'plugin:fs|read_file', 'library_add_file']);
+  });
+
+  it.each([
+    ['printPdf', (h: FennHost) => h.printPdf!('p.pdf', 'PK' as unknown as Uint8Array)],
+    ['saveFile', (h: FennHost) => h.saveFile!('n.json', 'application/json', 'PK' as unknown as Uint8Array)],
+    ['writeBackup', (h: FennHost) => h.writeBackup!('ann', { length: 1 } as unknown as Uint8Array)],
+    ['addToLibrary', (h: FennHost) => h.addToLibrary!({ name: 'a.fenn', bytes: 'PK' as unknown as Uint8Array })],
+  ])('%s with bytes of the wrong kind rejects instead of throwing, and sends nothing', async (_label, call) => {
+    const { channel, commands } = setup();
+    let result: Promise<unknown> | undefined;
+    expect(() => {
+      result = call(buildHost({}, commands));
+    }).not.toThrow();
+    await expect(result).rejects.toThrow(new TypeError(BYTES_TYPE_ERROR));
+    expect(channel.calls).toEqual([]);
   });
 
   describe('readLibraryPackage', () => {

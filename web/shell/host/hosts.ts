@@ -183,15 +183,16 @@ export function buildHost(
   host.libraryKeys = () => commands.libraryKeys();
   host.rememberLibraryKey = (bookId, key) => commands.libraryRememberKey(bookId, key);
   if (!ios) host.openHelp = () => commands.openHelp();
-  host.printPdf = (name, bytes) => commands.printPdf(name, packageBytes(bytes));
-  if (ios) host.showPdf = (name, bytes) => commands.showPdf(name, packageBytes(bytes));
-  host.saveFile = (name, type, bytes, anchor) => commands.saveFile(name, type, packageBytes(bytes), anchor);
+  // The methods are asynchronous: bytes of the wrong kind reject like any other failure.
+  host.printPdf = async (name, bytes) => commands.printPdf(name, packageBytes(bytes));
+  if (ios) host.showPdf = async (name, bytes) => commands.showPdf(name, packageBytes(bytes));
+  host.saveFile = async (name, type, bytes, anchor) => commands.saveFile(name, type, packageBytes(bytes), anchor);
   host.openFile = (kind) => commands.pickFile(kind);
   if (!ios) {
     host.backupFolder = (profile) => commands.backupFolder(profile);
     host.chooseBackupFolder = (profile) => commands.backupChoose(profile);
     host.stopBackup = (profile) => commands.backupStop(profile);
-    host.writeBackup = (profile, bytes) => commands.backupWrite(profile, packageBytes(bytes));
+    host.writeBackup = async (profile, bytes) => commands.backupWrite(profile, packageBytes(bytes));
   }
   host.readReviewDraft = (key) => commands.reviewDraftRead(key);
   host.writeReviewDraft = (key, text) => commands.reviewDraftWrite(key, text);
