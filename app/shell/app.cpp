@@ -349,6 +349,14 @@ void App::finish_command(WebKitURISchemeRequest* request, Outcome outcome) {
   else post(std::move(finish));
 }
 
+void App::read_request_headers(SoupMessageHeaders* in, Request& req) {
+  if (!in) return;
+  SoupMessageHeadersIter it;
+  soup_message_headers_iter_init(&it, in);
+  const char *name, *value;
+  while (soup_message_headers_iter_next(&it, &name, &value)) req.add_header(name, value);
+}
+
 void App::handle_scheme_request(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   std::string path = raw_path_of(webkit_uri_scheme_request_get_uri(request));
@@ -362,16 +370,7 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
     const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
     bool own_page = page && starts_with(page, std::string(config::kOrigin) + "/");
     std::string content_type;
-    if (SoupMessageHeaders* in = webkit_uri_scheme_request_get_http_headers(request)) {
-      SoupMessageHeadersIter it;
-      soup_message_headers_iter_init(&it, in);
-      const char *name, *value;
-      while (soup_message_headers_iter_next(&it, &name, &value)) {
-        std::string lower(name);
-        for (auto& c : lower) c = static_cast<char>(g_ascii_tolower(c));
-        req.headers[lower] = value;
-      }
-    }
+    read_request_headers(webkit_uri_scheme_request_get_http_headers(request), req);
     if (auto* ct = req.header("content-type")) content_type = *ct;
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     Bytes bytes = read_stream(body);
@@ -383,11 +382,10 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
       req.body = std::move(bytes);
     } else if (!bytes.empty()) {
       Json args = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-      if (args.is_discarded() || !args.is_object()) {
-        reply.error("invalid args for command `" + req.name + "`: the body is not a JSON object");
-        return;
-      }
-      req.args = std::move(args);
+      if (args.is_discarded() || !args.is_object())
+        req.body_error = "invalid args for command `" + req.name + "`: the body is not a JSON object";
+      else
+        req.args = std::move(args);
     }
     route_request(*this, *commands_, std::move(req), std::move(reply), own_page);
     return;

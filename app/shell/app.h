@@ -27,6 +27,7 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _GThreadPool GThreadPool;
+typedef struct _SoupMessageHeaders SoupMessageHeaders;
 
 namespace fenn::shell {
 
@@ -160,6 +161,10 @@ class App {
   // What the scheme answers for a GET of this path (asset lookup plus headers); nothing when not
   // even the page exists.
   std::optional<ServedAsset> serve_asset(std::string_view raw_path) const;
+
+  // The request headers as a command sees them: names in lower case, the first occurrence of a
+  // name counts.
+  static void read_request_headers(SoupMessageHeaders* in, Request& req);
 
   // The scheme handler's entry (main thread).
   void handle_scheme_request(WebKitURISchemeRequest* request);

@@ -55,6 +55,10 @@ void route_request(App& app, const CommandTable& table, Request request, Reply r
     reply.error("Command " + request.name + " not allowed by ACL");
     return;
   }
+  if (!request.body_error.empty()) {
+    reply.error(request.body_error);
+    return;
+  }
   if (request.name.rfind("plugin:", 0) == 0) {
     if (const Command* plugin = table.find_plugin(request.name)) {
       run_command(app, *plugin, request, reply);

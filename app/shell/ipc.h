@@ -34,10 +34,15 @@ struct Request {
   bool raw = false;
   Json args = Json::object();
   Bytes body;
+  // Set when the body should have been a JSON object and was not; answered once the capability
+  // check has let the call through, so a refused call hears only its refusal.
+  std::string body_error;
   // Request headers, names in lower case.
   std::map<std::string, std::string> headers;
 
   const std::string* header(std::string_view name) const;
+  // Records one header as it arrived; a name sent twice keeps its first value.
+  void add_header(std::string_view name, std::string_view value);
 };
 
 // A handler's answer: a JSON value, or raw bytes for the commands that answer with a file.

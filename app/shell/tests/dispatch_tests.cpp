@@ -8,6 +8,8 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 
+#include <libsoup/soup.h>
+
 using namespace fenn;
 using namespace fenn::shell;
 
@@ -187,4 +189,45 @@ TEST(Reply, AnswersExactlyOnceAndNeverHangs) {
   }
   EXPECT_EQ(sent, 2);
   EXPECT_EQ(last, "the command ended without an answer");
+}
+
+TEST_F(Dispatch, AnUnreadableBodyIsAnsweredOnlyAfterTheCapabilityCheck) {
+  const std::string body_error = "invalid args for command `x`: the body is not a JSON object";
+  struct Case {
+    const char* command;
+    const char* label;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"source_list", "main", "Command source_list not allowed by ACL"},
+      {"no_such_command", "main", "Command no_such_command not allowed by ACL"},
+      {"self_test_stash", "help", "Command self_test_stash not allowed by ACL"},
+      {"self_test_stash", "main", body_error},
+      {"source_list", "source-1", body_error},
+  };
+  for (const auto& c : cases) {
+    Request r;
+    r.name = c.command;
+    r.label = c.label;
+    r.body_error = body_error;
+    Recorder rec;
+    route_request(app, kTable, std::move(r), rec.reply(), true);
+    EXPECT_EQ(rec.get().error, c.error) << c.command << " from " << c.label;
+  }
+}
+
+TEST(RequestHeaders, NamesAreLowerCaseAndTheFirstOccurrenceCounts) {
+  SoupMessageHeaders* in = soup_message_headers_new(SOUP_MESSAGE_HEADERS_REQUEST);
+  soup_message_headers_append(in, "Fenn-Name", "first.fenn");
+  soup_message_headers_append(in, "fenn-replaces", "aa");
+  soup_message_headers_append(in, "FENN-NAME", "second.fenn");
+  soup_message_headers_append(in, "fenn-replaces", "bb");
+  Request r;
+  App::read_request_headers(in, r);
+  soup_message_headers_unref(in);
+  ASSERT_NE(r.header("fenn-name"), nullptr);
+  EXPECT_EQ(*r.header("fenn-name"), "first.fenn");
+  EXPECT_EQ(*r.header("fenn-replaces"), "aa");
+  EXPECT_EQ(r.header("Fenn-Name"), nullptr);  // looked up by the lower-case name
+  EXPECT_EQ(r.headers.size(), 2u);
 }
