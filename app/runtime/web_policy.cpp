@@ -44,17 +44,6 @@ void add_policy_headers(std::string_view path, Headers& headers) {
 
 namespace fenn::runtime {
 
-std::string request_path(std::string_view uri) {
-  std::string_view rest = uri;
-  if (auto scheme = rest.find("://"); scheme != std::string_view::npos && rest.find_first_of("/?#") > scheme) {
-    rest = rest.substr(scheme + 3);
-    auto slash = rest.find_first_of("/?#");
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-  }
-  rest = rest.substr(0, rest.find_first_of("?#"));
-  return rest.empty() ? std::string("/") : std::string(rest);
-}
-
 void web_resource_hook(std::string_view path, web_policy::Headers& headers) {
   web_policy::add_policy_headers(path.empty() ? std::string_view("/") : path, headers);
 }

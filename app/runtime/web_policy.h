@@ -28,10 +28,6 @@ void add_policy_headers(std::string_view path, Headers& headers);
 
 namespace fenn::runtime {
 
-// The path of a request URI: no scheme or authority, no query, no fragment;
-// "/" when it has none.
-std::string request_path(std::string_view uri);
-
 // Installed on every window's web view: called for each resource served from
 // the program's own scheme with the request's path and the response headers.
 void web_resource_hook(std::string_view path, web_policy::Headers& headers);
