@@ -93,8 +93,8 @@ std::optional<fs::path> file_url_path(std::string_view url) {
     std::size_t end = rest.find('/');
     std::string_view authority = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string host = percent_decode(authority.substr(0, authority.find(':')));
+    // A file URL has no user or port: an authority holding either does not parse at all.
+    std::string host = percent_decode(authority);
     if (!host.empty() && !ascii_iequals(host, "localhost")) return std::nullopt;
   }
   // An opaque path ("mailto:x", "file:x") names no hierarchical path.

@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"https://localhost/tmp/x.fenn", "/tmp/x.fenn"},  // the scheme is not examined
                       UrlCase{"file://otherhost/tmp/x.fenn", std::nullopt},
                       UrlCase{"file://127.0.0.1/tmp/x.fenn", std::nullopt},
+                      // A file URL carries no user or port: these do not parse, so they name no path.
+                      UrlCase{"file://ann@localhost/tmp/x.fenn", std::nullopt},
+                      UrlCase{"file://localhost:8080/tmp/x.fenn", std::nullopt},
+                      UrlCase{"file://localhost%40elsewhere/tmp/x.fenn", std::nullopt},
+                      UrlCase{"file://localhos%74/tmp/x.fenn", "/tmp/x.fenn"},
                       UrlCase{"smb://server/share/x.fenn", std::nullopt},
                       UrlCase{"mailto:ann@example.org", std::nullopt},
                       UrlCase{"file:tmp/x.fenn", std::nullopt},
