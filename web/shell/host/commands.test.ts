@@ -189,6 +189,19 @@ describe('errors', () => {
   });
 });
 
+describe('timing', () => {
+  it('starts at 0 without a clock and answers the result when the measure itself fails', async () => {
+    const seen: { name: string; start: unknown }[] = [];
+    const noClock = { measure: (name: string, o?: PerformanceMeasureOptions) => void seen.push({ name, start: o?.start }) };
+    const clockOnly = { now: () => 1, measure: () => { throw new DOMException('no such mark', 'SyntaxError'); } };
+    for (const performance of [noClock, clockOnly]) {
+      const { commands } = setup({ library_read: [1, 2] }, { performance: performance as unknown as HostEnvironment['performance'] });
+      expect([...(await commands.libraryRead('k'))]).toEqual([1, 2]);
+    }
+    expect(seen).toEqual([{ name: 'fennwold:host:libraryRead', start: 0 }]);
+  });
+});
+
 describe('launch information cache', () => {
   it('two early requests share one native call', async () => {
     const { channel, commands } = setup({ launch_info: { profile: 'default' } });
