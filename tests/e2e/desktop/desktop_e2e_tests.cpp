@@ -427,7 +427,8 @@ TEST(DesktopWindow, ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing) {
   if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
   fs::path dir = DesktopSession::dir / "close";
   fs::create_directories(dir);
-  std::string program = "cd " + quoted(dir.string()) + " && " + quoted(FENNWOLD_PROGRAM) + " 2>" +
+  // A program that never ends fails the test (exit 124) instead of holding it until the suite's limit.
+  std::string program = "cd " + quoted(dir.string()) + " && timeout 60 " + quoted(FENNWOLD_PROGRAM) + " 2>" +
                         quoted((dir / "stderr").string()) + "; echo $? >" + quoted((dir / "code").string());
   std::thread run([&] { shell_run(program); });
   auto waited = shell_run("timeout 60 gdbus wait --session org.fennwold.Fennwold");
