@@ -273,7 +273,7 @@ TEST(DesktopOpen, RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook) {
       sent_two = g_reports.wait_for([](const Json& r) { return is_count(r, 2); }).has_value() &&
                  g_reports.wait_for(is_batch).has_value();
       // A second launch of the real program with a book while this one runs.
-      second = shell_run("cd " + quoted(dir.string()) + " && " + quoted(FENNWOLD_PROGRAM) + " c.fenn");
+      second = shell_run("cd " + quoted(dir.string()) + " && timeout 60 " + quoted(FENNWOLD_PROGRAM) + " c.fenn");
       sent_third = g_reports.wait_for([](const Json& r) { return is_count(r, 1); }).has_value();
       // Give the page the moment it needs to read the handed-over book.
       g_reports.wait_for([](const Json& r) { return is_batch(r) && r["batch"]["packages"].size() == 1 &&
