@@ -82,13 +82,26 @@ describe('JSON commands: names, argument keys and answers', () => {
     expect(channel.calls[0].args!.replaces).not.toBe(replaces);
   });
 
-  it('reads a byte range by key, start and length and answers a byte array', async () => {
-    const { channel, commands, measures } = setup({ library_read_range: () => bytes(1, 2, 3).buffer });
-    const got = await commands.libraryReadRange('k', 10, 3);
+  // The channel delivers a raw answer as an array buffer; the wrappers answer a byte array.
+  it.each([
+    ['library_read', (c: C) => c.libraryRead('k'), { key: 'k' }, 'libraryRead'],
+    ['library_read_range', (c: C) => c.libraryReadRange('k', 10, 3), { key: 'k', start: 10, length: 3 }, 'libraryReadRange'],
+  ] as const)('%s answers a byte array and measures its length', async (command, run, args, measure) => {
+    const { channel, commands, measures } = setup({ [command]: () => bytes(1, 2, 3).buffer });
+    const got = await run(commands);
     expect(got).toBeInstanceOf(Uint8Array);
     expect([...got]).toEqual([1, 2, 3]);
-    expect(channel.calls).toEqual([{ command: 'library_read_range', args: { key: 'k', start: 10, length: 3 } }]);
-    expect(measures).toEqual([{ name: 'fennwold:host:libraryReadRange', start: 42, bytes: 3 }]);
+    expect(channel.calls).toEqual([{ command, args }]);
+    expect(measures).toEqual([{ name: 'fennwold:host:' + measure, start: 42, bytes: 3 }]);
+  });
+
+  it.each([
+    ['library_list', (c: C) => c.libraryList(), 'libraryList'],
+    ['library_add_file', (c: C) => c.libraryAddFile('/p/a.fenn', 'a.fenn', 'ab', []), 'libraryAdd:file'],
+  ] as const)('%s is measured with 0 bytes', async (command, run, measure) => {
+    const { commands, measures } = setup({ [command]: [] });
+    await run(commands);
+    expect(measures).toEqual([{ name: 'fennwold:host:' + measure, start: 42, bytes: 0 }]);
   });
 });
 
