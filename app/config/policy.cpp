@@ -7,8 +7,8 @@ namespace fenn::config {
 const std::vector<Directive>& policy_directives() {
   static const std::vector<Directive> directives = {
       {"base-uri", {"'none'"}},
-      // The command channel is a POST to the app's own origin; ipc: is kept for hosts that use it.
-      {"connect-src", {"'self'", "ipc:", std::string(kOrigin)}},
+      // The command channel is a POST to the command origin; ipc: is kept for hosts that use it.
+      {"connect-src", {"'self'", "ipc:", std::string(kIpcOrigin)}},
       {"default-src", {"'self'"}},
       {"font-src", {"'self'", "data:"}},
       {"form-action", {"'none'"}},

@@ -7,10 +7,13 @@
 
 namespace fenn::config {
 
-// The app's own URI scheme and origin; commands are POSTed under kIpcPath of the same origin.
+// The app's own URI scheme and origin, which serves the embedded assets. Commands are POSTed to
+// kIpcOrigin + "/" + the command name: an origin of their own, which the page's policy lets it
+// connect to and the workers' policy does not.
 inline constexpr std::string_view kScheme = "fennwold";
 inline constexpr std::string_view kOrigin = "fennwold://localhost";
-inline constexpr std::string_view kIpcPath = "/ipc/";
+inline constexpr std::string_view kIpcHost = "ipc";
+inline constexpr std::string_view kIpcOrigin = "fennwold://ipc";
 
 struct Directive {
   std::string name;

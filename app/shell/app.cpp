@@ -33,17 +33,28 @@ void run_pooled(gpointer data, gpointer) {
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// The path of a URI as written (still percent-encoded), without query or fragment.
-std::string raw_path_of(const char* uri) {
-  std::string path = "/";
-  if (!uri) return path;
+struct Target {
+  std::string host;
+  std::string path = "/";  // as written (still percent-encoded), without query or fragment
+};
+
+Target target_of(const char* uri) {
+  Target out;
+  if (!uri) return out;
   GUri* parsed = g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY), nullptr);
   if (parsed) {
+    if (const char* h = g_uri_get_host(parsed)) out.host = h;
     const char* p = g_uri_get_path(parsed);
-    if (p && *p) path = p;
+    if (p && *p) out.path = p;
     g_uri_unref(parsed);
   }
-  return path;
+  return out;
+}
+
+// Answers to the command origin are read by the pages of the app's own origin only.
+const Headers& command_answer_headers() {
+  static const Headers headers = {{"Access-Control-Allow-Origin", std::string(config::kOrigin)}};
+  return headers;
 }
 
 Bytes read_stream(GInputStream* in) {
@@ -333,14 +344,15 @@ void App::finish_command(WebKitURISchemeRequest* request, Outcome outcome) {
     switch (outcome.kind) {
       case Outcome::Kind::Json: {
         std::string text = outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace);
-        respond(request, 200, "application/json", {}, Bytes(text.begin(), text.end()));
+        respond(request, 200, "application/json", command_answer_headers(), Bytes(text.begin(), text.end()));
         break;
       }
       case Outcome::Kind::Bytes:
-        respond(request, 200, "application/octet-stream", {}, std::move(outcome.bytes));
+        respond(request, 200, "application/octet-stream", command_answer_headers(), std::move(outcome.bytes));
         break;
       case Outcome::Kind::Error:
-        respond(request, 400, "text/plain; charset=utf-8", {}, Bytes(outcome.error.begin(), outcome.error.end()));
+        respond(request, 400, "text/plain; charset=utf-8", command_answer_headers(),
+                Bytes(outcome.error.begin(), outcome.error.end()));
         break;
     }
     g_object_unref(request);
@@ -358,19 +370,37 @@ void App::read_request_headers(SoupMessageHeaders* in, Request& req) {
 }
 
 void App::handle_scheme_request(WebKitURISchemeRequest* request) {
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  std::string path = raw_path_of(webkit_uri_scheme_request_get_uri(request));
-  std::string ipc(config::kIpcPath);
+  const char* method_text = webkit_uri_scheme_request_get_http_method(request);
+  std::string_view method = method_text ? method_text : "GET";
+  Target target = target_of(webkit_uri_scheme_request_get_uri(request));
+  std::string path = target.path;
 
-  if (method && std::string_view(method) == "POST" && starts_with(path, ipc)) {
+  // Commands go to an origin of their own, so that the workers, whose policy lets them connect
+  // only to the app's own origin, cannot reach them.
+  if (target.host == config::kIpcHost) {
+    if (method == "OPTIONS") {
+      Headers headers = command_answer_headers();
+      headers.emplace_back("Access-Control-Allow-Methods", "POST");
+      headers.emplace_back("Access-Control-Allow-Headers", "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from");
+      respond(request, 200, "text/plain; charset=utf-8", headers, {});
+      return;
+    }
+    if (method != "POST") {
+      std::string_view text = "send commands as POST requests";
+      respond(request, 400, "text/plain; charset=utf-8", command_answer_headers(), Bytes(text.begin(), text.end()));
+      return;
+    }
     Request req;
-    req.name = config::percent_decode_utf8(path.substr(ipc.size()));
+    req.name = config::percent_decode_utf8(path.substr(1));
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     req.label = label_of(view);
-    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
-    bool own_page = page && starts_with(page, std::string(config::kOrigin) + "/");
-    std::string content_type;
     read_request_headers(webkit_uri_scheme_request_get_http_headers(request), req);
+    // The calling page is one of ours when the view shows our origin and the request says it
+    // comes from there (a page of another origin sends its own Origin).
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    const std::string* origin = req.header("origin");
+    bool own_page = page && starts_with(page, std::string(config::kOrigin) + "/") && origin && *origin == config::kOrigin;
+    std::string content_type;
     if (auto* ct = req.header("content-type")) content_type = *ct;
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     Bytes bytes = read_stream(body);

@@ -22,14 +22,14 @@ const json = (value: unknown) =>
   new Response(JSON.stringify(value), { status: 200, headers: { 'content-type': 'application/json' } });
 
 describe('fetchChannel', () => {
-  it('posts JSON arguments to the command path and resolves the JSON answer', async () => {
+  it('posts JSON arguments to the command origin and resolves the JSON answer', async () => {
     const f = fakeFetch(() => json({ platform: 'linux' }));
     const channel = fetchChannel(f.fn, {});
     await expect(channel.invoke('launch_info')).resolves.toEqual({ platform: 'linux' });
     await channel.invoke('plugin:sql|select', { db: 'x' });
-    expect(f.sent[0]).toMatchObject({ url: '/ipc/launch_info', method: 'POST', body: '{}' });
+    expect(f.sent[0]).toMatchObject({ url: 'fennwold://ipc/launch_info', method: 'POST', body: '{}' });
     expect(f.sent[0].headers['content-type']).toBe('application/json');
-    expect(f.sent[1].url).toBe('/ipc/plugin%3Asql%7Cselect');
+    expect(f.sent[1].url).toBe('fennwold://ipc/plugin%3Asql%7Cselect');
     expect(f.sent[1].body).toBe('{"db":"x"}');
   });
 
@@ -68,8 +68,8 @@ describe('fetchChannel', () => {
     stopB();
     await Promise.resolve();
     expect(f.sent.map((s) => [s.url, s.body])).toEqual([
-      ['/ipc/plugin%3Aevent%7Clisten', '{"event":"fenn://open-package"}'],
-      ['/ipc/plugin%3Aevent%7Cunlisten', '{"event":"fenn://open-package"}'],
+      ['fennwold://ipc/plugin%3Aevent%7Clisten', '{"event":"fenn://open-package"}'],
+      ['fennwold://ipc/plugin%3Aevent%7Cunlisten', '{"event":"fenn://open-package"}'],
     ]);
   });
 

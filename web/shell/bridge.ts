@@ -1,10 +1,14 @@
 // The page's end of the command channel inside the program: each command is a POST to the
-// program's own scheme, and native events arrive as calls of a page function the program runs.
+// program's command origin, and native events arrive as calls of a page function the program
+// runs.
 
 import { setHostChannel, type HostChannel, type InvokeOptions, type NativeEvent, type Unlisten } from './host/channel';
 
-/** The path under the page's own origin that the program answers commands on. */
-export const IPC_PATH = '/ipc/';
+/**
+ * Where the program answers commands: an origin of its own, which the page's policy lets it
+ * connect to and the workers' policy does not.
+ */
+export const IPC_BASE = 'fennwold://ipc/';
 /** The page function the program calls with (event, payload). */
 export const EVENT_HOOK = '__fennwoldEvent';
 
@@ -29,7 +33,7 @@ export function fetchChannel(fetchFn: Fetch, target: EventTarget): HostChannel {
       'content-type': raw ? 'application/octet-stream' : 'application/json',
     };
     const body: BodyInit = raw ? (args as Uint8Array<ArrayBuffer>) : JSON.stringify(args ?? {});
-    const response = await fetchFn(IPC_PATH + encodeURIComponent(command), { method: 'POST', headers, body });
+    const response = await fetchFn(IPC_BASE + encodeURIComponent(command), { method: 'POST', headers, body });
     if (!response.ok) throw await response.text();
     const type = response.headers.get('content-type') ?? '';
     if (type.startsWith('application/json')) return response.json();

@@ -18,7 +18,7 @@ using namespace fenn::config;
 TEST(Policy, PageScriptSrcListsSelfThenEveryHashAndStyleSrcStaysExempt) {
   std::string csp = compose_page_policy({"'sha256-AAA='", "'sha256-BBB='"});
   EXPECT_EQ(csp,
-            "base-uri 'none'; connect-src 'self' ipc: fennwold://localhost; default-src 'self'; font-src 'self' data:; "
+            "base-uri 'none'; connect-src 'self' ipc: fennwold://ipc; default-src 'self'; font-src 'self' data:; "
             "form-action 'none'; frame-src blob:; img-src 'self' data: blob:; object-src 'none'; "
             "script-src 'self' 'sha256-AAA=' 'sha256-BBB='; style-src 'self' 'unsafe-inline'; worker-src 'self'");
   EXPECT_EQ(csp.find("unsafe-eval"), std::string::npos);

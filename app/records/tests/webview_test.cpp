@@ -31,7 +31,7 @@ class BlankPage final : public config::AssetSource {
 };
 
 const char* kScript = R"JS(
-const ipc = '/ipc/';
+const ipc = 'fennwold://ipc/';
 async function call(name, args, raw, headers) {
   const init = {method: 'POST', headers: Object.assign({}, headers || {})};
   if (raw) {

@@ -19,6 +19,7 @@
 #include "selftest/self_test.h"
 #include "shell/app.h"
 #include "shell/launch.h"
+#include "runtime/web_policy.h"
 #include "shell/plugins.h"
 
 using namespace fenn;
@@ -43,7 +44,7 @@ class MapAssets : public config::AssetSource {
 const char* kProbe = R"JS(
 const out = { label: new URLSearchParams(location.search).get('w') };
 async function call(name, args, headers) {
-  const r = await fetch('/ipc/' + encodeURIComponent(name), {
+  const r = await fetch('fennwold://ipc/' + encodeURIComponent(name), {
     method: 'POST',
     headers: Object.assign({ 'content-type': 'application/json' }, headers || {}),
     body: JSON.stringify(args || {}),
@@ -57,7 +58,7 @@ async function call(name, args, headers) {
   out.spoofed = await call('source_list', { path: 'x' }, { 'fenn-window': 'source-1', 'origin': 'fennwold://localhost' });
   out.progress = await call('self_test_progress', { event: 1 });
   out.emit = await call('plugin:event|emit', { event: 'fenn://open-package', payload: 1 });
-  const raw = await fetch('/ipc/self_test_stash', { method: 'POST', headers: { 'content-type': 'application/octet-stream' }, body: new Uint8Array([1, 2]) });
+  const raw = await fetch('fennwold://ipc/self_test_stash', { method: 'POST', headers: { 'content-type': 'application/octet-stream' }, body: new Uint8Array([1, 2]) });
   out.rawBody = await raw.text();
   const page = await fetch('/index.html');
   out.page = { csp: page.headers.get('content-security-policy'), coep: page.headers.get('cross-origin-embedder-policy'),
@@ -67,6 +68,12 @@ async function call(name, args, headers) {
               coop: css.headers.get('cross-origin-opener-policy'), type: css.headers.get('content-type') };
   out.missing = await (await fetch('/assets/index')).text();
   try { new Function('return 1')(); out.evalRefused = false; } catch (e) { out.evalRefused = true; }
+  // A worker (where book code runs) reaches no command, neither on the command origin nor on its own.
+  out.worker = await new Promise((resolve) => {
+    const w = new Worker('/assets/probe.worker-1.js', { type: 'module' });
+    w.onmessage = (e) => resolve(e.data);
+    w.onerror = (e) => resolve({ failed: String(e.message) });
+  });
   out.events = [];
   window.__fennwoldEvent = (event, payload) => {
     out.events.push([event, payload]);
@@ -80,6 +87,19 @@ async function call(name, args, headers) {
     document.title = 'done';
   }
 })().catch((e) => { window.__out = { failed: String(e) }; document.title = 'done'; });
+)JS";
+
+const char* kWorkerProbe = R"JS(
+const seen = {};
+for (const [key, url] of [['ipcOrigin', 'fennwold://ipc/launch_info'], ['ownOrigin', '/ipc/launch_info']]) {
+  try {
+    const r = await fetch(url, { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' });
+    seen[key] = await r.text();
+  } catch (e) {
+    seen[key] = 'refused: ' + e.name;
+  }
+}
+postMessage(seen);
 )JS";
 
 std::vector<pid_t> g_xvfb;
@@ -163,6 +183,7 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
       "<!doctype html><meta charset=utf-8><title>probe</title><script type=module src=/assets/probe.js></script>";
   assets->files["/assets/probe.js"] = kProbe;
   assets->files["/assets/style.css"] = "body{}";
+  assets->files["/assets/probe.worker-1.js"] = kWorkerProbe;
   config::AppContext ctx = config::build_app_context(assets);
   static const CommandTable table{
       {{"launch_info", Mode::Sync, launch::launch_info_command},
@@ -172,6 +193,7 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
        {"plugin:event|unlisten", Mode::Sync, plugins::event_unlisten}},
   };
   App app(std::move(ctx), &table, false);
+  app.set_asset_hook([](const std::string& key, Headers& headers) { runtime::web_resource_hook(key, headers); });
   auto launch = std::make_shared<launch::Launch>();
   launch->profile = "default";
   app.manage(launch);
@@ -249,6 +271,9 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   EXPECT_EQ(main["missing"], assets->files["/index.html"]);
   EXPECT_TRUE(main["evalRefused"]);
   EXPECT_EQ(main["events"], nlohmann::json::parse(R"([["fenn://open-package",2]])"));
+  // The worker's policy keeps it off the command origin, and its own origin answers no command.
+  EXPECT_EQ(main["worker"]["ipcOrigin"], "refused: TypeError") << main["worker"].dump();
+  EXPECT_EQ(main["worker"]["ownOrigin"], assets->files["/index.html"]) << main["worker"].dump();
 
   const auto& editor = probe.seen["source-1"];
   EXPECT_EQ(editor["launch"]["text"], "Command launch_info not allowed by ACL");
