@@ -361,6 +361,12 @@ void App::finish_command(WebKitURISchemeRequest* request, Outcome outcome) {
   else post(std::move(finish));
 }
 
+bool App::is_own_page(const char* view_uri, const std::string* origin) {
+  // The view shows a page of ours, and the request says it comes from there: a page or frame of
+  // any other origin (an opaque one included) sends its own Origin.
+  return view_uri && starts_with(view_uri, std::string(config::kOrigin) + "/") && origin && *origin == config::kOrigin;
+}
+
 void App::read_request_headers(SoupMessageHeaders* in, Request& req) {
   if (!in) return;
   SoupMessageHeadersIter it;
@@ -395,11 +401,7 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     req.label = label_of(view);
     read_request_headers(webkit_uri_scheme_request_get_http_headers(request), req);
-    // The calling page is one of ours when the view shows our origin and the request says it
-    // comes from there (a page of another origin sends its own Origin).
-    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
-    const std::string* origin = req.header("origin");
-    bool own_page = page && starts_with(page, std::string(config::kOrigin) + "/") && origin && *origin == config::kOrigin;
+    bool own_page = is_own_page(view ? webkit_web_view_get_uri(view) : nullptr, req.header("origin"));
     std::string content_type;
     if (auto* ct = req.header("content-type")) content_type = *ct;
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);

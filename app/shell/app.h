@@ -166,6 +166,10 @@ class App {
   // name counts.
   static void read_request_headers(SoupMessageHeaders* in, Request& req);
 
+  // Whether a command comes from one of the program's own pages: the requesting view's address
+  // and the request's Origin header.
+  static bool is_own_page(const char* view_uri, const std::string* origin);
+
   // The scheme handler's entry (main thread).
   void handle_scheme_request(WebKitURISchemeRequest* request);
 

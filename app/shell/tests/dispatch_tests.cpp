@@ -231,3 +231,27 @@ TEST(RequestHeaders, NamesAreLowerCaseAndTheFirstOccurrenceCounts) {
   EXPECT_EQ(r.header("Fenn-Name"), nullptr);  // looked up by the lower-case name
   EXPECT_EQ(r.headers.size(), 2u);
 }
+
+TEST(OwnPage, OnlyAViewOnOurOriginWhoseRequestComesFromThere) {
+  const std::string ours = "fennwold://localhost";
+  struct Case {
+    const char* view_uri;
+    std::optional<std::string> origin;
+    bool own;
+  };
+  const Case cases[] = {
+      {"fennwold://localhost/index.html", ours, true},
+      {"fennwold://localhost/index.html?help=window", ours, true},
+      {"fennwold://localhost/index.html", std::nullopt, false},  // no Origin: not a page's command call
+      {"fennwold://localhost/index.html", "null", false},       // a sandboxed frame
+      {"fennwold://localhost/index.html", "https://example.org", false},
+      {"fennwold://localhost/index.html", "fennwold://localhost.example", false},
+      {"https://example.org/", ours, false},  // the view went elsewhere
+      {"fennwold://localhostx/index.html", ours, false},
+      {"fennwold://ipc/launch_info", ours, false},
+      {nullptr, ours, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(App::is_own_page(c.view_uri, c.origin ? &*c.origin : nullptr), c.own)
+        << (c.view_uri ? c.view_uri : "(no view)") << " / " << c.origin.value_or("(no origin)");
+}

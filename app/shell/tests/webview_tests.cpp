@@ -272,8 +272,8 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   EXPECT_TRUE(main["evalRefused"]);
   EXPECT_EQ(main["events"], nlohmann::json::parse(R"([["fenn://open-package",2]])"));
   // The worker's policy keeps it off the command origin, and its own origin answers no command.
-  EXPECT_EQ(main["worker"]["ipcOrigin"], "refused: TypeError") << main["worker"].dump();
-  EXPECT_EQ(main["worker"]["ownOrigin"], assets->files["/index.html"]) << main["worker"].dump();
+  EXPECT_EQ(main["worker"].value("ipcOrigin", ""), "refused: TypeError") << main["worker"].dump();
+  EXPECT_EQ(main["worker"].value("ownOrigin", ""), assets->files["/index.html"]) << main["worker"].dump();
 
   const auto& editor = probe.seen["source-1"];
   EXPECT_EQ(editor["launch"]["text"], "Command launch_info not allowed by ACL");
