@@ -313,11 +313,13 @@ std::string App::label_of(WebKitWebView* view) {
 }
 
 void App::emit(const std::string& label, const std::string& event, const Json& payload) {
-  post([this, label, event, text = payload.dump(-1, ' ', true)] {
+  // ASCII-only JSON is a safe script literal; text that is not valid UTF-8 (a file name, say)
+  // arrives with its bad bytes replaced instead of failing the caller.
+  auto literal = [](const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); };
+  post([this, label, event, text = literal(payload), event_text = literal(Json(event))] {
     Window* w = window(label);
     if (!w || !w->listening.count(event)) return;
-    std::string script = "window.__fennwoldEvent && window.__fennwoldEvent(" + Json(event).dump(-1, ' ', true) + ", " +
-                         text + ");";
+    std::string script = "window.__fennwoldEvent && window.__fennwoldEvent(" + event_text + ", " + text + ");";
     webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }

@@ -255,3 +255,12 @@ TEST(OwnPage, OnlyAViewOnOurOriginWhoseRequestComesFromThere) {
     EXPECT_EQ(App::is_own_page(c.view_uri, c.origin ? &*c.origin : nullptr), c.own)
         << (c.view_uri ? c.view_uri : "(no view)") << " / " << c.origin.value_or("(no origin)");
 }
+
+TEST(Emit, APayloadThatIsNotValidUtf8DoesNotFailTheCaller) {
+  const CommandTable none{{}, {}};
+  App app{config::AppContext{}, &none, false};
+  Json payload;
+  payload["paths"] = Json::array({"chapters/\xff\xfe.md"});
+  EXPECT_NO_THROW(app.emit("source-1", "fenn://source-changed", payload));
+  EXPECT_NO_THROW(app.emit("main", "fenn://\xff", nullptr));
+}
