@@ -1,11 +1,11 @@
 #include "selftest/self_test.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "shell/app.h"
@@ -24,6 +24,25 @@ SelfTest& required(shell::Call& call, const char* message = "not in self-test mo
   SelfTest* st = running(call.app());
   if (!st) throw std::runtime_error(message);
   return *st;
+}
+
+// Writes the report file directly (created or replaced); answers 0 or the errno of the step that
+// failed, the closing included, so a write the disk refuses is not taken for done.
+int write_report_file(const std::filesystem::path& path, const std::string& line) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  std::size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      return error;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -56,12 +75,9 @@ void finish(shell::App& app, const Json& report, int code) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
   if (st->out) {
-    std::ofstream out(*st->out, std::ios::binary | std::ios::trunc);
-    if (out) out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (!out) {
+    if (int error = write_report_file(*st->out, line))
       std::fprintf(stderr, "fennwold: --self-test-out %s: %s\n", launch::path_text(*st->out).c_str(),
-                   std::strerror(errno ? errno : EIO));
-    }
+                   std::strerror(error));
   }
   app.exit(code);
   if (!st->exit_watchdog) return;

@@ -147,3 +147,16 @@ TEST_F(SelfTestCommands, TheTimeoutEndsTheRunWithTheProgressSoFar) {
   run(app, self_test::report_command, {{"result", {{"ok", true}}}});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
+
+TEST_F(SelfTestCommands, AReportFileTheDiskRefusesIsSaidOnStandardError) {
+  // The device takes the open but refuses every byte, as a full disk does.
+  st->out = fs::path("/dev/full");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  run(app, self_test::report_command, {{"result", {{"ok", true}}}});
+  std::string printed = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find(R"("fennwoldSelfTest":{"ok":true})"), std::string::npos) << printed;
+  EXPECT_EQ(err, "fennwold: --self-test-out /dev/full: No space left on device\n");
+  EXPECT_TRUE(app.exit_requested());
+}
