@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <unistd.h>
 
 #include "config/identity.h"
 #include "shell/launch.h"
@@ -180,7 +181,30 @@ TEST(LaunchInfo, MembersInOrderAndNullsWritten) {
 }
 
 TEST(LaunchInfo, DecimalMarkFollowsTheLocale) {
-  setenv("LC_ALL", "C", 1);
-  EXPECT_EQ(decimal_mark().value_or("(none)"), ".");
+  // A German locale, built for this test into a folder of its own (the machine need not have it).
+  fs::path locales = fs::temp_directory_path() / ("fenn-locales-" + std::to_string(::getpid()));
+  fs::remove_all(locales);
+  fs::create_directories(locales);
+  std::string build = "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0) << "localedef could not build de_DE.UTF-8 (install the locales package)";
+  setenv("LOCPATH", locales.c_str(), 1);
+  struct Case {
+    const char* lc_all;
+    const char* mark;  // nullptr: none
+  };
+  const Case cases[] = {{"C", "."}, {"de_DE.UTF-8", ","}, {"xx_NO.SUCH-LOCALE", nullptr}};
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.lc_all, 1);
+    auto mark = decimal_mark();
+    if (c.mark)
+      EXPECT_EQ(mark.value_or("(none)"), c.mark) << c.lc_all;
+    else
+      EXPECT_FALSE(mark) << c.lc_all << ": " << *mark;
+    Launch launch;
+    launch.profile = "default";
+    EXPECT_EQ(launch_info_json(launch)["decimalMark"], c.mark ? Json(c.mark) : Json(nullptr)) << c.lc_all;
+  }
   unsetenv("LC_ALL");
+  unsetenv("LOCPATH");
+  fs::remove_all(locales);
 }
