@@ -96,7 +96,9 @@ describe('statuses', () => {
   });
 
   test('the key id is the one minisign prints', () => {
-    const printed = /public key ([0-9A-F]{16})/.exec(key.publicText)![1];
+    // minisign drops leading zeros from the id it prints (one key in sixteen);
+    // ours is always the full sixteen digits.
+    const printed = /public key ([0-9A-F]{1,16})\b/.exec(key.publicText)![1].padStart(16, '0');
     expect(parsePublicKey(key.publicText).keyIdHex).toBe(printed);
     expect(keyIdOf(key.publicText)).toBe(printed);
     expect(keyIdOf('not a key')).toBe('not a key');
