@@ -463,6 +463,10 @@ pid_t child_named(pid_t parent, const std::string& comm) {
 bool close_window_of(pid_t pid) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
+  // Windows of other programs come and go while the tree is walked; a request about one that
+  // has just gone must not end the test (Xlib's default handler exits the process, and the
+  // stopped web process would then hold the test's output open until the suite's time limit).
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", True);
   Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -505,6 +509,7 @@ bool close_window_of(pid_t pid) {
   };
   visit(DefaultRootWindow(display));
   XCloseDisplay(display);
+  XSetErrorHandler(previous);
   return sent;
 }
 
