@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <utility>
 
+#include "library/text.h"
 #include "reader/main_window.h"
 #include "shell/app.h"
 #include "shell/launch.h"
@@ -33,41 +34,8 @@ bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 
 bool scheme_char(char c) { return ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent-decoding as the URL standard does it: a "%" not followed by two hex
-// digits stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // "." and ".." segments, also written with "%2e", as the URL parser sees them.
@@ -94,7 +62,7 @@ std::optional<fs::path> file_url_path(std::string_view url) {
     std::string_view authority = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
     // A file URL has no user or port: an authority holding either does not parse at all.
-    std::string host = percent_decode(authority);
+    std::string host = library::percent_decode(authority);
     if (!host.empty() && !ascii_iequals(host, "localhost")) return std::nullopt;
   }
   // An opaque path ("mailto:x", "file:x") names no hierarchical path.
@@ -121,7 +89,7 @@ std::optional<fs::path> file_url_path(std::string_view url) {
   std::string path;
   for (auto segment : segments) {
     path.push_back('/');
-    path += percent_decode(segment);
+    path += library::percent_decode(segment);
   }
   if (path.empty()) path.push_back('/');
   // A decoded NUL cannot name a file.
