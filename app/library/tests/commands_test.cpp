@@ -10,6 +10,7 @@ namespace fenn::library {
 namespace {
 
 using fenn::testing::spit;
+using fenn::testing::failure;
 using fenn::testing::TempDir;
 using ojson = nlohmann::ordered_json;
 
@@ -19,16 +20,6 @@ struct SetScope : FileScope {
 };
 
 std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::string failure(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
-}
 
 struct Commands : ::testing::Test {
   TempDir dir;

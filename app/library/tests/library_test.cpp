@@ -17,6 +17,7 @@ namespace fenn::library {
 namespace {
 
 using fenn::testing::slurp;
+using fenn::testing::failure;
 using fenn::testing::spit;
 using fenn::testing::TempDir;
 
@@ -33,16 +34,6 @@ std::string place(const TempDir& dir, const std::string& content, time_t mtime) 
   struct utimbuf t {mtime, mtime};
   ::utime((dir / (key + ".fenn")).c_str(), &t);
   return key;
-}
-
-std::string expect_failure(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
 }
 
 TEST(Library, MakingItTouchesNothingAndTheLockCreatesTheFolder) {
@@ -185,13 +176,13 @@ TEST(Library, ReadChecksTheHash) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
 
   spit(dir / (key + ".fenn"), "tampered");
-  EXPECT_EQ(expect_failure([&] { lib.read(key); }),
+  EXPECT_EQ(failure([&] { lib.read(key); }),
             (dir / (key + ".fenn")).string() +
                 ": the library's copy of this book is damaged; remove it and add the book again from its .fenn file");
   std::filesystem::remove(dir / (key + ".fenn"));
-  EXPECT_EQ(expect_failure([&] { lib.read(key); }),
+  EXPECT_EQ(failure([&] { lib.read(key); }),
             (dir / (key + ".fenn")).string() + ": the book is no longer in the library; add it again");
-  EXPECT_EQ(expect_failure([&] { lib.read(std::string(64, 'A')); }),
+  EXPECT_EQ(failure([&] { lib.read(std::string(64, 'A')); }),
             "\"" + std::string(64, 'A') + "\" is not a book on the shelf");
 }
 
@@ -208,11 +199,11 @@ TEST(Library, RangedReads) {
   EXPECT_EQ(str(lib.read_range(key, UINT64_MAX, 5)), "");
   EXPECT_EQ(str(lib.read_range(key, 3, 0)), "");
   EXPECT_EQ(str(lib.read_range(key, 0, kMaxRange)), content);
-  EXPECT_EQ(expect_failure([&] { lib.read_range(key, 0, kMaxRange + 1); }),
+  EXPECT_EQ(failure([&] { lib.read_range(key, 0, kMaxRange + 1); }),
             "a slice of at most 16777216 bytes may be read at once, not 16777217");
-  EXPECT_EQ(expect_failure([&] { lib.read_range("nope", 0, 1); }), "\"nope\" is not a book on the shelf");
+  EXPECT_EQ(failure([&] { lib.read_range("nope", 0, 1); }), "\"nope\" is not a book on the shelf");
   std::string absent = key_for("absent");
-  EXPECT_EQ(expect_failure([&] { lib.read_range(absent, 0, 1); }),
+  EXPECT_EQ(failure([&] { lib.read_range(absent, 0, 1); }),
             (dir / (absent + ".fenn")).string() + ": the book is no longer in the library; add it again");
   EXPECT_EQ(lib.size(key), 10u);
   EXPECT_EQ(lib.size(absent), std::nullopt);
@@ -246,10 +237,10 @@ TEST(Library, AddKeepsFirstNameAndTimeAndReplaces) {
   // A bad replaced key refuses before anything is written.
   std::string v3 = "version 3";
   std::string upper(64, 'A');
-  EXPECT_EQ(expect_failure([&] { lib.add_keyed("x", bytes_of(v3), key_for(v3), {key_for(v2), upper}); }),
+  EXPECT_EQ(failure([&] { lib.add_keyed("x", bytes_of(v3), key_for(v3), {key_for(v2), upper}); }),
             "\"" + upper + "\" is not a book on the shelf; nothing was added to the library");
   EXPECT_FALSE(std::filesystem::exists(dir / (key_for(v3) + ".fenn")));
-  EXPECT_EQ(expect_failure([&] { lib.add_keyed("x", {}, key_for(""), {}); }),
+  EXPECT_EQ(failure([&] { lib.add_keyed("x", {}, key_for(""), {}); }),
             "the package is empty; nothing was added to the library");
 }
 
@@ -277,7 +268,7 @@ TEST(Library, RemoveDeletesFileAndItem) {
   std::string before = slurp(dir / "index.json");
   EXPECT_NO_THROW(lib.remove(key_for("never there")));
   EXPECT_EQ(slurp(dir / "index.json"), before);
-  EXPECT_EQ(expect_failure([&] { lib.remove("../index.json"); }), "\"../index.json\" is not a book on the shelf");
+  EXPECT_EQ(failure([&] { lib.remove("../index.json"); }), "\"../index.json\" is not a book on the shelf");
   // A package deleted by hand disappears from the next listing.
   std::filesystem::remove(dir / (key_for(b) + ".fenn"));
   EXPECT_TRUE(lib.list().empty());
@@ -298,13 +289,13 @@ TEST(Library, RememberKeyKeepsTheFirst) {
   EXPECT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys["a-book"], "K");
 
-  EXPECT_EQ(expect_failure([&] { lib.remember_key(std::string(256, 'b'), "K"); }),
+  EXPECT_EQ(failure([&] { lib.remember_key(std::string(256, 'b'), "K"); }),
             "\"" + std::string(256, 'b') + "\" is not a book id; no key was remembered");
-  EXPECT_EQ(expect_failure([&] { lib.remember_key("a book", "K"); }),
+  EXPECT_EQ(failure([&] { lib.remember_key("a book", "K"); }),
             "\"a book\" is not a book id; no key was remembered");
-  EXPECT_EQ(expect_failure([&] { lib.remember_key("a-book", std::string(257, 'K')); }),
+  EXPECT_EQ(failure([&] { lib.remember_key("a-book", std::string(257, 'K')); }),
             "the signing key for a-book is not a key; no key was remembered");
-  EXPECT_EQ(expect_failure([&] { lib.remember_key("a-book", "not base64!"); }),
+  EXPECT_EQ(failure([&] { lib.remember_key("a-book", "not base64!"); }),
             "the signing key for a-book is not a key; no key was remembered");
   EXPECT_EQ(lib.remember_key(std::string(255, 'b'), std::string(256, 'K')), std::string(256, 'K'));
 }
@@ -332,10 +323,10 @@ TEST(Library, AddFileChecksTheClaimedHash) {
   std::string key = key_for(content);
   std::string upper = key;
   for (auto& c : upper) c = static_cast<char>(std::toupper(c));
-  EXPECT_EQ(expect_failure([&] { lib.add_file(dir / "book.fenn", "book.fenn", upper, {}); }),
+  EXPECT_EQ(failure([&] { lib.add_file(dir / "book.fenn", "book.fenn", upper, {}); }),
             "\"" + upper + "\" is not a SHA-256; nothing was added to the library");
   spit(dir / "book.fenn", "edited after opening");
-  EXPECT_EQ(expect_failure([&] { lib.add_file(dir / "book.fenn", "book.fenn", key, {}); }),
+  EXPECT_EQ(failure([&] { lib.add_file(dir / "book.fenn", "book.fenn", key, {}); }),
             (dir / "book.fenn").string() +
                 ": the file changed after it was opened; nothing was added to the library from it");
   EXPECT_FALSE(std::filesystem::exists(dir / "shelf" / (key + ".fenn")));

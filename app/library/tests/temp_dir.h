@@ -1,12 +1,17 @@
-// A temporary folder for one test, removed with everything in it afterwards.
+// Helpers of the file-based tests: a temporary folder for one test, removed with
+// everything in it afterwards, whole-file reads and writes, and the error of a call.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace fenn::testing {
 
@@ -35,6 +40,17 @@ inline std::string slurp(const std::filesystem::path& p) {
 inline void spit(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// The message of the error the call throws; records a test failure when it throws none.
+inline std::string failure(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no failure";
+  return {};
 }
 
 }  // namespace fenn::testing

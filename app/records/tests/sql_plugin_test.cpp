@@ -13,20 +13,11 @@
 namespace fenn::sql {
 namespace {
 
+using fenn::testing::failure;
 using fenn::testing::slurp;
 using fenn::testing::TempDir;
 using profile_db::open_profile_db;
 using profile_db::ProfileLocks;
-
-std::string failure(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
-}
 
 struct Profile : ::testing::Test {
   TempDir dir;
