@@ -2,7 +2,7 @@
 // catalogue, and give every placeholder its text uses.
 
 import { describe, expect, it } from 'vitest';
-import { expr, exprPlural } from '../../i18n/en/expr';
+import input from '../../i18n/en/input';
 import { ExprError, ExprUndefined, type LearnerMessage } from './errors';
 import { LEARNER_ALLOWANCE, check, evaluate, makeEnv } from './evaluate';
 import { parseExpression, type ParseOptions } from './parser';
@@ -10,9 +10,9 @@ import { Rng, forSeed } from './rng';
 import { num } from './values';
 
 function texts(key: string): string[] {
-  if (expr[key] !== undefined) return [expr[key]];
-  const p = exprPlural[key];
-  return p ? [p.one, p.other] : [];
+  const value = input[key];
+  if (value === undefined) return [];
+  return typeof value === 'string' ? [value] : Object.values(value).filter((v) => v !== undefined);
 }
 
 function checkMessage(m: LearnerMessage, where: string): void {
@@ -23,7 +23,7 @@ function checkMessage(m: LearnerMessage, where: string): void {
       if (m.params?.[name] === undefined) throw new Error(`${where}: ${m.key} uses {${name}} but has no such parameter`);
     }
   }
-  if (exprPlural[m.key] && typeof m.params?.n !== 'number') throw new Error(`${where}: plural ${m.key} needs a number n`);
+  if (typeof input[m.key] === 'object' && typeof m.params?.n !== 'number') throw new Error(`${where}: plural ${m.key} needs a number n`);
   for (const v of Object.values(m.params ?? {})) if (typeof v === 'object') checkMessage(v, where);
   if (m.fix) checkMessage(m.fix, where);
 }
@@ -72,6 +72,6 @@ describe('learner messages', () => {
   });
 
   it('the catalogue keys are all of the input family', () => {
-    for (const key of [...Object.keys(expr), ...Object.keys(exprPlural)]) expect(key).toMatch(/^input\.[A-Za-z0-9.]+$/);
+    for (const key of Object.keys(input)) expect(key).toMatch(/^input\.[A-Za-z0-9.]+$/);
   });
 });

@@ -3,7 +3,9 @@
 // the fix likewise, a reason as the reason itself; fragments (kinds, verbs,
 // contexts, found tokens) are inserted into other texts as they stand.
 
-export const expr: Record<string, string> = {
+import type { Catalogue } from '../catalogue';
+
+const input: Catalogue = {
   // Parser
   'input.tooLong': 'The answer is too long (more than {max} characters).',
   'input.fix.shorten': 'Shorten it.',
@@ -182,10 +184,8 @@ export const expr: Record<string, string> = {
   'input.reason.quantileEmpty': 'the quantile of no values has no value',
   'input.reason.noRoute': 'no route joins node {from} to node {to}',
   'input.reason.sampleTooMany': 'sample draws without replacement, so it cannot take {n} items from {length}',
-};
 
-/** Keys with singular and plural forms, chosen by the parameter n. */
-export const exprPlural: Record<string, { one: string; other: string }> = {
+  // Texts with singular and plural forms, chosen by the parameter n
   'input.arity.exactly': { one: '{name} takes {n} argument, found {found}.', other: '{name} takes {n} arguments, found {found}.' },
   'input.arity.atLeast': { one: '{name} takes at least {n} argument, found {found}.', other: '{name} takes at least {n} arguments, found {found}.' },
   'input.arity.either': { one: '{name} takes {lo} or {n} argument, found {found}.', other: '{name} takes {lo} or {n} arguments, found {found}.' },
@@ -194,3 +194,4 @@ export const exprPlural: Record<string, { one: string; other: string }> = {
   'input.fix.arity.either': { one: 'Write {name} with {lo} or {n} argument.', other: 'Write {name} with {lo} or {n} arguments.' },
   'input.fix.matrixWidth': { one: 'Give every row {n} item, as in [[1, 2], [3, 4]].', other: 'Give every row {n} items, as in [[1, 2], [3, 4]].' },
 };
+export default input;

@@ -1,5 +1,7 @@
 // Learner texts of the package reader: why a book file was not opened.
-const en: Record<string, string> = {
+import type { Catalogue } from '../catalogue';
+
+const refusal: Catalogue = {
   'refusal.unsafePath':
     'It contains a file whose name points outside the book, a known way to attack the programs that open archives.',
   'refusal.symlink': 'It contains a link to somewhere else on the computer, which a book never has.',
@@ -14,4 +16,4 @@ const en: Record<string, string> = {
   'refusal.readerMissing':
     'The part of Fennwold that reads book files could not be loaded. Reload the page and try again.',
 };
-export default en;
+export default refusal;

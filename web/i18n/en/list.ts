@@ -1,0 +1,8 @@
+// The words that join the last item of a list.
+import type { Catalogue } from '../catalogue';
+
+const list: Catalogue = {
+  'list.and': ' and ',
+  'list.or': ' or ',
+};
+export default list;
