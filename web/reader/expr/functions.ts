@@ -107,6 +107,29 @@ export function roundHalfAway(x: number): number {
   return Math.sign(x) * Math.floor(Math.abs(x) + 0.5);
 }
 
+/**
+ * x rounded to n decimal places, halves away from zero, judged on the exact
+ * binary value of x: 2.675 is stored just below 2.675, so it rounds to 2.67
+ * even though the double product 2.675 × 100 comes out as exactly 267.5.
+ */
+export function roundToPlaces(x: number, n: number): number {
+  const f = 10 ** n;
+  if (!Number.isFinite(x) || x === 0 || Number.isInteger(x)) return x;
+  const bits = new DataView(new ArrayBuffer(8));
+  bits.setFloat64(0, Math.abs(x));
+  const raw = bits.getBigUint64(0);
+  const biased = Number((raw >> 52n) & 0x7ffn);
+  const fraction = raw & ((1n << 52n) - 1n);
+  const mantissa = biased === 0 ? fraction : fraction | (1n << 52n);
+  const shift = 1075 - (biased === 0 ? 1 : biased);
+  // |x| = mantissa / 2^shift with shift > 0, since x is not a whole number.
+  const scaled = mantissa * 10n ** BigInt(n);
+  const unit = 1n << BigInt(shift);
+  let q = scaled / unit;
+  if (2n * (scaled % unit) >= unit) q++;
+  return (Math.sign(x) * Number(q)) / f;
+}
+
 function whole(x: number): boolean {
   return Number.isInteger(x);
 }
@@ -689,8 +712,7 @@ export function applyFunction(name: string, args: Value[], env: FnEnv, node?: Ca
       if (args.length === 1) return keepUnits(x, roundHalfAway);
       const n = plain(name, args[1]);
       if (!whole(n) || n < 0 || n > 15) throw typeError('round(x, n): n must be a whole number from 0 to 15');
-      const f = 10 ** n;
-      return keepUnits(x, (v) => roundHalfAway(v * f) / f);
+      return keepUnits(x, (v) => roundToPlaces(v, n));
     }
     case 'floor':
       return keepUnits(numberLike(name, a), Math.floor);

@@ -77,7 +77,7 @@ function asciiOp(text: string, i: number): string | undefined {
 }
 
 function isNameStart(c: string): boolean {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c === '_' || c === 'µ' || c === 'μ' || c === 'Ω' || c === 'Ω' || c === '°' || c === '℃' || c === '℉';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c === '_' || c === 'µ' || c === 'μ' || c === '\u03A9' || c === '\u2126' || c === '°' || c === '℃' || c === '℉';
 }
 function isDigit(c: string): boolean {
   return c >= '0' && c <= '9';

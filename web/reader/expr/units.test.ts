@@ -25,8 +25,9 @@ describe('lookup', () => {
     ['dam', 10],
     ['mmol', 0.001],
     ['kilometer', 1000],
-    ['kΩ', 1000],
-    ['kΩ', 1000],
+    ['k\u03A9', 1000], // Greek capital omega
+    ['k\u2126', 1000], // ohm sign: source files are normalised, so it is written as an escape
+    ['\u2126', 1],
     ['kohm', 1000],
     ['kohms', 1000],
     ['kiloohm', 1000],
@@ -82,6 +83,7 @@ describe('unit objects', () => {
     ['degC', 'degC', '\\mathrm{{}^{\\circ}C}'],
     ['µm', 'µm', '\\mathrm{\\mu m}'],
     ['kΩ', 'kΩ', '\\mathrm{k\\Omega}'],
+    ['k\u2126', 'k\u2126', '\\mathrm{k\\Omega}'],
     ['ohm', 'ohm', '\\mathrm{\\Omega}'],
     ['deg', 'deg', '\\mathrm{{}^{\\circ}}'],
   ])('%s prints as %s and %s', (text, plain, tex) => {

@@ -158,8 +158,10 @@ const ENDINGS: Array<[string, string]> = [
   ['°F', 'degF'],
   ['℉', 'degF'],
   ['°', 'deg'],
-  ['Ω', 'ohm'], // Greek capital omega
-  ['Ω', 'ohm'], // ohm sign
+  // Written as escapes: Unicode normalisation turns a literal ohm sign into
+  // the Greek capital omega, and learners' keyboards type either.
+  ['\u03A9', 'ohm'], // Greek capital omega
+  ['\u2126', 'ohm'], // ohm sign
 ];
 
 const lookupCache = new Map<string, UnitDef | null>();
@@ -393,7 +395,7 @@ function texSymbol(sym: string): string {
   if (sym === 'ohm') return '\\Omega';
   let s = sym;
   if (s[0] === 'µ' || s[0] === 'μ') s = '\\mu ' + s.slice(1);
-  return s.replace(/[ΩΩ]/g, '\\Omega').replace(/°/g, '^{\\circ}').replace(/_/g, '\\_');
+  return s.replace(/[\u03A9\u2126]/g, '\\Omega').replace(/°/g, '^{\\circ}').replace(/_/g, '\\_');
 }
 
 /** "no units" or the SI text of a dimension (for "they measure different things"). */

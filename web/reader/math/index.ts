@@ -1,0 +1,6 @@
+// The mathematics above the expression language: variant draws, number and
+// formula display, tolerances, formula equivalence, stepped models and the
+// checks of working lines.
+
+export * from './items';
+export * from './variants';
