@@ -102,3 +102,38 @@ export function walk(nodes: readonly ContentNode[], visit: (node: ContentNode, s
     if (Array.isArray(node.children)) walk(node.children, visit);
   });
 }
+
+/** Mistake codes about how an answer was written: it could not be read as asked. */
+export const INPUT_CODES = ['syntax', 'unknown-variable', 'missing-units', 'wrong-units', 'missing-function', 'missing-variable'] as const;
+/** Mistake codes about a readable value that is wrong. */
+export const VALUE_CODES = ['sign', 'magnitude', 'precision', 'swapped-components', 'wrong-value'] as const;
+/** Mistake codes that only some answer types detect. */
+export const TYPE_CODES = [
+  'transposed',
+  'swapped-rows',
+  'swapped-columns',
+  'wrong-case',
+  'spacing',
+  'leading-zeros',
+  'wrong-form',
+  'reversed-order',
+  'adjacent-swap',
+  'wrong-indent',
+  'distractor-used',
+  'missing-item',
+  'not-lowest-terms',
+  'not-mixed',
+  'not-improper',
+  'reciprocal',
+  'added-across',
+  'subtracted-across',
+  'uncoloured',
+  'neighbours-share',
+  'too-many-colours',
+] as const;
+/** Mistake codes a grading run reports about itself. */
+export const RUNTIME_CODES = ['sampling-failed', 'grader-crashed'] as const;
+/** Every code the reader detects on its own; an author may not declare these as mistakes. */
+export const STANDARD_CODES: ReadonlySet<string> = new Set<string>([...INPUT_CODES, ...VALUE_CODES, ...TYPE_CODES, ...RUNTIME_CODES]);
+/** The codes the grading library keeps for itself: input, value and runtime codes. */
+export const RESERVED_CODES: ReadonlySet<string> = new Set<string>([...INPUT_CODES, ...VALUE_CODES, ...RUNTIME_CODES]);
