@@ -1,0 +1,683 @@
+#include "history/repository.h"
+
+#include <git2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "library/text.h"
+
+namespace fenn::history {
+
+namespace {
+
+// libgit2 objects owned for the length of one request.
+template <class T, void (*Free)(T*)>
+struct Freer {
+  void operator()(T* p) const { Free(p); }
+};
+template <class T, void (*Free)(T*)>
+using Owned = std::unique_ptr<T, Freer<T, Free>>;
+
+using Repo = Owned<git_repository, git_repository_free>;
+using Commit = Owned<git_commit, git_commit_free>;
+using Tree = Owned<git_tree, git_tree_free>;
+using TreeEntry = Owned<git_tree_entry, git_tree_entry_free>;
+using Config = Owned<git_config, git_config_free>;
+using Reference = Owned<git_reference, git_reference_free>;
+using Object = Owned<git_object, git_object_free>;
+using Index = Owned<git_index, git_index_free>;
+using Walk = Owned<git_revwalk, git_revwalk_free>;
+using Diff = Owned<git_diff, git_diff_free>;
+using StatusList = Owned<git_status_list, git_status_list_free>;
+using Signature = Owned<git_signature, git_signature_free>;
+using Blob = Owned<git_blob, git_blob_free>;
+
+void init_library() {
+  static std::once_flag once;
+  std::call_once(once, [] { git_libgit2_init(); });
+}
+
+// The library's own message for the failure it just reported.
+[[noreturn]] void fail_library() {
+  const git_error* e = git_error_last();
+  throw GitFailure(e && e->message ? e->message : "the git library failed without a message");
+}
+
+void check(int rc) {
+  if (rc < 0) fail_library();
+}
+
+std::string text_of(const fs::path& path) { return library::path_text(path); }
+
+bool valid_utf8(std::string_view s) { return library::utf8_lossy(s) == s; }
+
+std::string oid_text(const git_oid* id) {
+  char buf[GIT_OID_HEXSZ + 1];
+  git_oid_tostr(buf, sizeof buf, id);
+  return buf;
+}
+
+Repo discover(const fs::path& folder) {
+  init_library();
+  git_repository* repo = nullptr;
+  if (git_repository_open_ext(&repo, folder.c_str(), 0, nullptr) < 0) return nullptr;
+  return Repo(repo);
+}
+
+// The repository that holds a book folder, and the folder's place in its work tree.
+struct Opened {
+  Repo repo;
+  std::string prefix;
+};
+
+std::optional<std::string> prefix_of(const fs::path& work_tree, const fs::path& real_folder) {
+  auto f = real_folder.begin();
+  for (const auto& part : work_tree) {
+    if (part.empty()) continue;  // the trailing separator the library gives
+    if (f == real_folder.end() || *f != part) return std::nullopt;
+    ++f;
+  }
+  std::string prefix;
+  for (; f != real_folder.end(); ++f) {
+    if (f->empty() || *f == ".") continue;
+    if (!prefix.empty()) prefix += '/';
+    prefix += text_of(*f);
+  }
+  return prefix;
+}
+
+fs::path work_tree_of(git_repository* repo) {
+  fs::path work(git_repository_workdir(repo));
+  std::error_code ec;
+  fs::path real = fs::canonical(work, ec);
+  return ec ? work : real;
+}
+
+Opened open(const fs::path& folder) {
+  Repo repo = discover(folder);
+  if (!repo) throw GitFailure(text_of(folder) + " is not in a git repository");
+  if (git_repository_is_bare(repo.get()) || !git_repository_workdir(repo.get()))
+    throw GitFailure("the repository has no work tree");
+  fs::path work = work_tree_of(repo.get());
+  std::error_code ec;
+  fs::path real = fs::canonical(folder, ec);
+  if (ec) throw GitFailure(text_of(folder) + ": " + ec.message());
+  auto prefix = prefix_of(work, real);
+  if (!prefix) throw GitFailure(text_of(folder) + " is outside the repository's work tree");
+  return {std::move(repo), *prefix};
+}
+
+std::optional<git_oid> commit_of(git_repository* repo, std::string_view rev) {
+  if (!acceptable_revision(rev)) return std::nullopt;
+  git_object* found = nullptr;
+  if (git_revparse_single(&found, repo, std::string(rev).c_str()) < 0) return std::nullopt;
+  Object object(found);
+  git_object* peeled = nullptr;
+  if (git_object_peel(&peeled, object.get(), GIT_OBJECT_COMMIT) < 0) return std::nullopt;
+  Object commit(peeled);
+  return *git_object_id(commit.get());
+}
+
+Commit lookup_commit(git_repository* repo, const git_oid& id) {
+  git_commit* c = nullptr;
+  check(git_commit_lookup(&c, repo, &id));
+  return Commit(c);
+}
+
+Tree tree_of(git_commit* commit) {
+  git_tree* t = nullptr;
+  check(git_commit_tree(&t, commit));
+  return Tree(t);
+}
+
+// The object at a repository path in a tree: the tree itself for the empty path.
+std::optional<git_oid> id_at(git_tree* tree, const std::string& path) {
+  if (path.empty()) return *git_tree_id(tree);
+  git_tree_entry* e = nullptr;
+  if (git_tree_entry_bypath(&e, tree, path.c_str()) < 0) return std::nullopt;
+  TreeEntry entry(e);
+  return *git_tree_entry_id(entry.get());
+}
+
+bool same(const std::optional<git_oid>& a, const std::optional<git_oid>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || git_oid_equal(&*a, &*b);
+}
+
+// The commit HEAD's branch points at: nothing before the first commit or for a HEAD that is not
+// a direct reference; the library's message for any other failure.
+std::optional<git_oid> head_commit(git_repository* repo) {
+  git_reference* r = nullptr;
+  int rc = git_repository_head(&r, repo);
+  if (rc == GIT_EUNBORNBRANCH || rc == GIT_ENOTFOUND) return std::nullopt;
+  check(rc);
+  Reference ref(r);
+  const git_oid* target = git_reference_target(ref.get());
+  if (!target) return std::nullopt;
+  return *target;
+}
+
+bool has_wildcard(const std::string& path) { return path.find_first_of("*?[\\") != std::string::npos; }
+
+// Library path specifications for literal paths. A path with wildcard characters is left out:
+// the library would not match below it as a folder, so such requests filter in a callback.
+struct Pathspec {
+  std::vector<const char*> items;
+  git_strarray array{nullptr, 0};
+  explicit Pathspec(const std::vector<std::string>& paths) {
+    for (const auto& p : paths) {
+      if (p.empty() || has_wildcard(p)) return;  // whole tree, filtered by the callbacks
+    }
+    for (const auto& p : paths) items.push_back(p.c_str());
+    array.strings = const_cast<char**>(items.data());
+    array.count = items.size();
+  }
+};
+
+bool under_any(std::string_view path, const std::vector<std::string>& mapped) {
+  for (const auto& m : mapped)
+    if (under(path, m)) return true;
+  return false;
+}
+
+// Diff options that keep only deltas whose path lies under one of `paths`, taken literally.
+struct LiteralDiff {
+  std::vector<std::string> paths;
+  Pathspec spec;
+  git_diff_options options;
+  explicit LiteralDiff(std::vector<std::string> p) : paths(std::move(p)), spec(paths) {
+    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    options.flags |= GIT_DIFF_DISABLE_PATHSPEC_MATCH;
+    options.pathspec = spec.array;
+    options.notify_cb = [](const git_diff*, const git_diff_delta* delta, const char*, void* payload) -> int {
+      auto* self = static_cast<LiteralDiff*>(payload);
+      const char* path = delta->new_file.path ? delta->new_file.path : delta->old_file.path;
+      return path && under_any(path, self->paths) ? 0 : 1;
+    };
+    options.payload = this;
+  }
+  LiteralDiff(const LiteralDiff&) = delete;
+};
+
+std::string trimmed(std::string s) {
+  auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v'; };
+  while (!s.empty() && space(s.back())) s.pop_back();
+  std::size_t lead = 0;
+  while (lead < s.size() && space(s[lead])) ++lead;
+  return s.substr(lead);
+}
+
+Json commit_info(git_commit* commit) {
+  Json info = Json::object();
+  const git_oid* id = git_commit_id(commit);
+  std::string hash = oid_text(id);
+  info["hash"] = hash;
+  git_buf buf = GIT_BUF_INIT;
+  if (git_object_short_id(&buf, reinterpret_cast<const git_object*>(commit)) == 0 && buf.ptr) {
+    info["short"] = std::string(buf.ptr, buf.size);
+  } else {
+    info["short"] = hash.substr(0, 7);
+  }
+  git_buf_dispose(&buf);
+  const git_signature* author = git_commit_author(commit);
+  std::string name = author && author->name ? author->name : "";
+  std::string email = author && author->email ? author->email : "";
+  info["author"] = valid_utf8(name) ? name : "";
+  info["email"] = valid_utf8(email) ? email : "";
+  std::string date;
+  if (author) {
+    int offset = author->when.offset;  // minutes east of UTC
+    std::time_t local = static_cast<std::time_t>(author->when.time) + static_cast<std::time_t>(offset) * 60;
+    std::tm tm{};
+    gmtime_r(&local, &tm);
+    int a = offset < 0 ? -offset : offset;
+    char out[96];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, offset < 0 ? '-' : '+', a / 60, a % 60);
+    date = out;
+  }
+  info["date"] = date;
+  const char* summary = git_commit_summary(commit);
+  std::string subject = summary ? summary : "";
+  info["subject"] = valid_utf8(subject) ? subject : "";
+  const char* raw_body = git_commit_body(commit);
+  std::string body = trimmed(raw_body ? raw_body : "");
+  info["body"] = valid_utf8(body) ? body : "";
+  return info;
+}
+
+// ---- the operations ----
+
+Json work_tree(const fs::path& folder, const GitRequest&) {
+  Repo repo = discover(folder);
+  if (!repo || git_repository_is_bare(repo.get()) || !git_repository_workdir(repo.get())) return nullptr;
+  std::error_code ec;
+  fs::path real = fs::canonical(folder, ec);
+  if (ec) return nullptr;
+  fs::path work = work_tree_of(repo.get());
+  if (!prefix_of(work, real)) return nullptr;
+  std::string text = text_of(work);
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+Json init(const fs::path& folder, const GitRequest&) {
+  init_library();
+  git_repository* repo = nullptr;
+  check(git_repository_init(&repo, folder.c_str(), 0));
+  git_repository_free(repo);
+  return nullptr;
+}
+
+Json identity(const fs::path& folder, const GitRequest&) {
+  Repo repo = discover(folder);
+  git_config* c = nullptr;
+  int rc = repo ? git_repository_config(&c, repo.get()) : git_config_open_default(&c);
+  if (rc < 0) return nullptr;
+  Config config(c);
+  git_buf buf = GIT_BUF_INIT;
+  std::string name;
+  if (git_config_get_string_buf(&buf, config.get(), "user.name") == 0) name.assign(buf.ptr, buf.size);
+  git_buf_dispose(&buf);
+  name = trimmed(name);
+  if (name.empty()) return nullptr;
+  std::string email;
+  buf = GIT_BUF_INIT;
+  if (git_config_get_string_buf(&buf, config.get(), "user.email") == 0) email.assign(buf.ptr, buf.size);
+  git_buf_dispose(&buf);
+  Json out = Json::object();
+  out["email"] = email;
+  out["name"] = name;
+  return out;
+}
+
+Json set_identity(const fs::path& folder, const GitRequest& request) {
+  std::string name = trimmed(request.text("name"));
+  std::string email = trimmed(request.text("email"));
+  if (name.empty() || name.find_first_of("<>\n") != std::string::npos)
+    throw GitFailure("a name is needed, without < > or a line break");
+  if (email.empty() || email.find('@') == std::string::npos || email.find_first_of("<>\n ") != std::string::npos)
+    throw GitFailure("an email address is needed, such as ada@example.org, without < > or spaces");
+  Opened o = open(folder);
+  git_config* c = nullptr;
+  check(git_repository_config(&c, o.repo.get()));
+  Config config(c);
+  git_config* l = nullptr;
+  check(git_config_open_level(&l, config.get(), GIT_CONFIG_LEVEL_LOCAL));
+  Config local(l);
+  check(git_config_set_string(local.get(), "user.name", name.c_str()));
+  check(git_config_set_string(local.get(), "user.email", email.c_str()));
+  return nullptr;
+}
+
+Json head(const fs::path& folder, const GitRequest&) {
+  Repo repo = discover(folder);
+  if (!repo) return nullptr;
+  git_reference* r = nullptr;
+  if (git_repository_head(&r, repo.get()) < 0) return nullptr;
+  Reference ref(r);
+  const git_oid* target = git_reference_target(ref.get());
+  if (!target) return nullptr;
+  return oid_text(target);
+}
+
+Json resolve(const fs::path& folder, const GitRequest& request) {
+  std::string rev = request.text("rev");
+  if (!acceptable_revision(rev)) return nullptr;
+  Repo repo = discover(folder);
+  if (!repo) return nullptr;
+  auto id = commit_of(repo.get(), rev);
+  if (!id) return nullptr;
+  return oid_text(&*id);
+}
+
+std::vector<std::string> mapped(const std::string& prefix, const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) out.push_back(in_repo(prefix, p));
+  return out;
+}
+
+Json changes(const fs::path& folder, const GitRequest& request) {
+  Opened o = open(folder);
+  auto paths = mapped(o.prefix, request.texts("paths"));
+  if (paths.empty()) paths.push_back(in_repo(o.prefix, "."));
+  git_status_options options;
+  git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
+  options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
+  options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
+  git_status_list* l = nullptr;
+  check(git_status_list_new(&l, o.repo.get(), &options));
+  StatusList list(l);
+  Json out = Json::array();
+  std::size_t n = git_status_list_entrycount(list.get());
+  for (std::size_t i = 0; i < n; ++i) {
+    const git_status_entry* e = git_status_byindex(list.get(), i);
+    if (e->status == GIT_STATUS_CURRENT || (e->status & GIT_STATUS_IGNORED)) continue;
+    const git_diff_delta* d = e->head_to_index ? e->head_to_index : e->index_to_workdir;
+    if (!d || !d->old_file.path) continue;
+    std::string_view path(d->old_file.path);
+    if (!valid_utf8(path) || !under_any(path, paths)) continue;
+    out.push_back(std::string(path));
+  }
+  return out;
+}
+
+// Whether `commit` changed something under `path` outside every `except` path, against each
+// parent (a root commit against the empty tree).
+bool changed_beyond(git_repository* repo, git_commit* commit, const std::string& path,
+                    const std::vector<std::string>& except) {
+  Tree tree = tree_of(commit);
+  unsigned parents = git_commit_parentcount(commit);
+  auto counts = [&](git_tree* old_tree) {
+    LiteralDiff literal({path});
+    git_diff* d = nullptr;
+    check(git_diff_tree_to_tree(&d, repo, old_tree, tree.get(), &literal.options));
+    Diff diff(d);
+    std::size_t n = git_diff_num_deltas(diff.get());
+    for (std::size_t i = 0; i < n; ++i) {
+      const git_diff_delta* delta = git_diff_get_delta(diff.get(), i);
+      const char* p = delta->new_file.path ? delta->new_file.path : delta->old_file.path;
+      if (!p || !under_any(p, except)) return true;
+    }
+    return false;
+  };
+  if (parents == 0) return counts(nullptr);
+  for (unsigned i = 0; i < parents; ++i) {
+    git_commit* pc = nullptr;
+    check(git_commit_parent(&pc, commit, i));
+    Commit parent(pc);
+    Tree parent_tree = tree_of(parent.get());
+    if (!counts(parent_tree.get())) return false;
+  }
+  return true;
+}
+
+Json log(const fs::path& folder, const GitRequest& request) {
+  Opened o = open(folder);
+  git_repository* repo = o.repo.get();
+  std::optional<git_oid> start;
+  if (auto rev = request.optional_text("rev")) {
+    start = commit_of(repo, *rev);
+    if (!start) return Json::array();
+  } else {
+    start = head_commit(repo);
+    if (!start) return Json::array();
+  }
+  std::optional<std::string> path;
+  if (auto p = request.optional_text("path")) path = in_repo(o.prefix, *p);
+  auto except = mapped(o.prefix, request.texts("except"));
+  auto grep = request.optional_text("grep");
+  auto limit = request.optional_count("limit");
+
+  git_revwalk* w = nullptr;
+  check(git_revwalk_new(&w, repo));
+  Walk walk(w);
+  check(git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME));
+  check(git_revwalk_push(walk.get(), &*start));
+
+  // Each commit's object at the path, kept: a commit is asked once as itself and once for every
+  // child that has it as a parent.
+  struct OidHash {
+    std::size_t operator()(const git_oid& id) const {
+      std::size_t h;
+      std::memcpy(&h, id.id, sizeof h);
+      return h;
+    }
+  };
+  struct OidEq {
+    bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
+  };
+  std::unordered_map<git_oid, std::optional<git_oid>, OidHash, OidEq> at_path;
+  auto id_in = [&](git_commit* c) -> std::optional<git_oid> {
+    auto found = at_path.find(*git_commit_id(c));
+    if (found != at_path.end()) return found->second;
+    Tree tree = tree_of(c);
+    auto id = id_at(tree.get(), *path);
+    at_path.emplace(*git_commit_id(c), id);
+    return id;
+  };
+
+  Json out = Json::array();
+  git_oid id;
+  for (;;) {
+    int rc = git_revwalk_next(&id, walk.get());
+    if (rc == GIT_ITEROVER) break;
+    check(rc);
+    Commit commit = lookup_commit(repo, id);
+    if (grep) {
+      const char* message = git_commit_message(commit.get());
+      std::string_view whole = message && valid_utf8(message) ? std::string_view(message) : std::string_view();
+      if (whole.find(*grep) == std::string_view::npos) continue;
+    }
+    if (path) {
+      auto here = id_in(commit.get());
+      unsigned parents = git_commit_parentcount(commit.get());
+      bool listed;
+      if (!except.empty()) {
+        listed = changed_beyond(repo, commit.get(), *path, except);
+      } else if (parents > 0) {
+        listed = true;
+        for (unsigned i = 0; i < parents && listed; ++i) {
+          git_commit* pc = nullptr;
+          if (git_commit_parent(&pc, commit.get(), i) < 0) continue;
+          Commit parent(pc);
+          std::optional<git_oid> there;
+          try {
+            there = id_in(parent.get());
+          } catch (const GitFailure&) {
+            continue;  // a parent whose tree cannot be read is passed over
+          }
+          if (same(here, there)) listed = false;
+        }
+      } else {
+        listed = here.has_value();
+      }
+      if (!listed) continue;
+    }
+    out.push_back(commit_info(commit.get()));
+    if (limit && out.size() >= *limit) break;
+  }
+  return out;
+}
+
+Json show_text(const fs::path& folder, const GitRequest& request) {
+  auto bytes = show(folder, request.text("rev"), request.text("path"));
+  if (!bytes) return nullptr;
+  return library::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+Json diff(const fs::path& folder, const GitRequest& request) {
+  Opened o = open(folder);
+  git_repository* repo = o.repo.get();
+  std::string from = request.text("from");
+  auto from_id = commit_of(repo, from);
+  if (!from_id) throw GitFailure("there is no version " + from);
+  Commit from_commit = lookup_commit(repo, *from_id);
+  Tree from_tree = tree_of(from_commit.get());
+  LiteralDiff literal({in_repo(o.prefix, request.text("path"))});
+  git_diff* d = nullptr;
+  if (auto to = request.optional_text("to")) {
+    auto to_id = commit_of(repo, *to);
+    if (!to_id) throw GitFailure("there is no version " + *to);
+    Commit to_commit = lookup_commit(repo, *to_id);
+    Tree to_tree = tree_of(to_commit.get());
+    check(git_diff_tree_to_tree(&d, repo, from_tree.get(), to_tree.get(), &literal.options));
+  } else {
+    check(git_diff_tree_to_workdir_with_index(&d, repo, from_tree.get(), &literal.options));
+  }
+  Diff changes(d);
+  std::string patch;
+  check(git_diff_print(
+      changes.get(), GIT_DIFF_FORMAT_PATCH,
+      [](const git_diff_delta*, const git_diff_hunk*, const git_diff_line* line, void* payload) -> int {
+        auto* out = static_cast<std::string*>(payload);
+        switch (line->origin) {
+          case GIT_DIFF_LINE_ADDITION: *out += '+'; break;
+          case GIT_DIFF_LINE_DELETION: *out += '-'; break;
+          case GIT_DIFF_LINE_CONTEXT: *out += ' '; break;
+          case GIT_DIFF_LINE_FILE_HDR:
+          case GIT_DIFF_LINE_HUNK_HDR:
+          case GIT_DIFF_LINE_BINARY:
+          case GIT_DIFF_LINE_ADD_EOFNL:
+          case GIT_DIFF_LINE_DEL_EOFNL:
+          case GIT_DIFF_LINE_CONTEXT_EOFNL: break;
+          default: *out += ' '; break;
+        }
+        *out += library::utf8_lossy(std::string_view(line->content, line->content_len));
+        return 0;
+      },
+      &patch));
+  return patch;
+}
+
+Json commit(const fs::path& folder, const GitRequest& request) {
+  Opened o = open(folder);
+  git_repository* repo = o.repo.get();
+  auto paths = mapped(o.prefix, request.texts("paths"));
+  std::string message = request.text("message");
+  bool allow_empty = request.flag("allowEmpty");
+  std::vector<std::string> specs;
+  for (const auto& p : paths)
+    if (!p.empty()) specs.push_back(p);
+
+  git_index* i = nullptr;
+  check(git_repository_index(&i, repo));
+  Index index(i);
+  // Paths are taken as written: a chapter named a[1].md must not stage a1.md.
+  struct Filter {
+    const std::vector<std::string>* specs;
+  } filter{&specs};
+  auto keep = [](const char* path, const char*, void* payload) -> int {
+    auto* f = static_cast<Filter*>(payload);
+    return f->specs->empty() || under_any(path, *f->specs) ? 0 : 1;
+  };
+  Pathspec spec(specs);
+  check(git_index_add_all(index.get(), &spec.array, GIT_INDEX_ADD_DISABLE_PATHSPEC_MATCH, keep, &filter));
+  check(git_index_update_all(index.get(), &spec.array, keep, &filter));
+  check(git_index_write(index.get()));
+
+  auto parent_id = head_commit(repo);
+  Commit parent;
+  if (parent_id) parent = lookup_commit(repo, *parent_id);
+
+  git_index* fresh = nullptr;
+  check(git_index_new(&fresh));
+  Index next(fresh);
+  if (parent) {
+    Tree parent_tree = tree_of(parent.get());
+    git_index* old = nullptr;
+    check(git_index_new(&old));
+    Index before(old);
+    check(git_index_read_tree(before.get(), parent_tree.get()));
+    std::size_t n = git_index_entrycount(before.get());
+    for (std::size_t k = 0; k < n; ++k) {
+      const git_index_entry* e = git_index_get_byindex(before.get(), k);
+      if (!under_any(e->path, paths)) check(git_index_add(next.get(), e));
+    }
+  }
+  std::size_t n = git_index_entrycount(index.get());
+  for (std::size_t k = 0; k < n; ++k) {
+    const git_index_entry* e = git_index_get_byindex(index.get(), k);
+    if (under_any(e->path, paths)) check(git_index_add(next.get(), e));
+  }
+  git_oid tree_id;
+  check(git_index_write_tree_to(&tree_id, next.get(), repo));
+  if (parent && !allow_empty && git_oid_equal(&tree_id, git_commit_tree_id(parent.get())))
+    throw GitFailure("there is nothing to save: no file of the book changed since the last version");
+
+  git_signature* s = nullptr;
+  if (git_signature_default(&s, repo) < 0)
+    throw GitFailure(
+        "git has no name for you, so the version could not say who saved it: give your name and email in the editor.");
+  Signature signature(s);
+  git_tree* t = nullptr;
+  check(git_tree_lookup(&t, repo, &tree_id));
+  Tree tree(t);
+  const git_commit* parents[1] = {parent.get()};
+  git_oid made;
+  check(git_commit_create(&made, repo, "HEAD", signature.get(), signature.get(), nullptr, message.c_str(), tree.get(),
+                          parent ? 1 : 0, parents));
+  return oid_text(&made);
+}
+
+using OpFn = Json (*)(const fs::path&, const GitRequest&);
+
+struct Operation {
+  std::string_view op;
+  OpFn run;
+};
+
+const Operation kOperations[] = {
+    {"workTree", work_tree}, {"init", init},       {"identity", identity}, {"setIdentity", set_identity},
+    {"head", head},          {"resolve", resolve}, {"changes", changes},   {"log", log},
+    {"show", show_text},     {"diff", diff},       {"commit", commit},
+};
+
+}  // namespace
+
+bool acceptable_revision(std::string_view rev) {
+  if (rev.empty() || rev.front() == '-') return false;
+  for (char c : rev) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              std::string_view("_./~^@{}-").find(c) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool under(std::string_view path, std::string_view dir) {
+  if (dir.empty() || path == dir) return true;
+  return path.size() > dir.size() && path.substr(0, dir.size()) == dir && path[dir.size()] == '/';
+}
+
+std::string in_repo(std::string_view prefix, std::string_view path) {
+  std::string out(prefix);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") throw GitFailure(std::string(path) + ": a path inside the book folder has no \"..\"");
+    if (!out.empty()) out += '/';
+    out += part;
+  }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> show(const fs::path& folder, std::string_view rev, std::string_view path) {
+  try {
+    Opened o = open(folder);
+    auto id = commit_of(o.repo.get(), rev);
+    if (!id) return std::nullopt;
+    Commit commit = lookup_commit(o.repo.get(), *id);
+    Tree tree = tree_of(commit.get());
+    std::string at = in_repo(o.prefix, path);
+    if (at.empty()) return std::nullopt;
+    git_tree_entry* e = nullptr;
+    if (git_tree_entry_bypath(&e, tree.get(), at.c_str()) < 0) return std::nullopt;
+    TreeEntry entry(e);
+    if (git_tree_entry_type(entry.get()) != GIT_OBJECT_BLOB) return std::nullopt;
+    git_blob* b = nullptr;
+    if (git_blob_lookup(&b, o.repo.get(), git_tree_entry_id(entry.get())) < 0) return std::nullopt;
+    Blob blob(b);
+    auto* data = static_cast<const std::uint8_t*>(git_blob_rawcontent(blob.get()));
+    return std::vector<std::uint8_t>(data, data + git_blob_rawsize(blob.get()));
+  } catch (const GitFailure&) {
+    return std::nullopt;
+  }
+}
+
+Json answer(const fs::path& folder, const GitRequest& request) {
+  for (const auto& operation : kOperations)
+    if (operation.op == request.op) return operation.run(folder, request);
+  throw GitFailure("unknown git operation " + request.op);
+}
+
+}  // namespace fenn::history

@@ -1,0 +1,48 @@
+// The history of a book folder in the local Git repository that holds it, through libgit2:
+// what each of the eleven history requests does, and the bytes of a file at a revision.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "history/git_request.h"
+
+typedef struct git_repository git_repository;
+typedef struct git_commit git_commit;
+typedef struct git_tree git_tree;
+typedef struct git_oid git_oid;
+
+namespace fenn::history {
+
+namespace fs = std::filesystem;
+
+// A failed request; what() is the sentence the editor shows.
+class GitFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The answer of one request for the book folder `folder`; throws GitFailure.
+Json answer(const fs::path& folder, const GitRequest& request);
+
+// The bytes of the book-relative `path` at revision `rev`, or nothing when they cannot be had.
+std::optional<std::vector<std::uint8_t>> show(const fs::path& folder, std::string_view rev, std::string_view path);
+
+// The repository path of a request path under the book folder's `prefix`; throws GitFailure
+// for a ".." part.
+std::string in_repo(std::string_view prefix, std::string_view path);
+
+// True when `path` is the repository path `under`, or lies below it; the empty path holds all.
+bool under(std::string_view path, std::string_view under);
+
+// True when a revision text may reach the library: ASCII letters, digits and _./~^@{}-, not
+// starting with '-'.
+bool acceptable_revision(std::string_view rev);
+
+}  // namespace fenn::history
