@@ -1,13 +1,16 @@
 #!/usr/bin/env node
-// Measures how long the package reader takes to open a large package, beside the
-// time Info-ZIP's `unzip -t` plus `sha256sum` take over the same file on the same
-// machine. Not a test: it prints its numbers and the ratio.
+// Measures how long the package reader takes to open a large package in Node, beside
+// `unzip -p FILE | sha256sum`, which does the same work with native tools (inflate
+// every entry, hash all of it), and `unzip -t` plus `sha256sum` of the file as a
+// second line. Each run of each contender is a fresh process; the contenders take
+// turns within a round, and the figures are medians over the rounds. Not a test: it
+// prints its numbers and the ratio.
 //
 //   node tools/bench-package.mjs [--runs N] [--keep FILE]
 //
 // The package is made here: about 100 MB on disk, 2,000 entries (chapters, text data
 // that deflates, and incompressible images that are stored), with a checksum list.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -20,7 +23,7 @@ const web = resolve(here, '../web');
 const require = createRequire(join(web, 'package.json'));
 
 function parseArgs(argv) {
-  const options = { runs: 3, keep: undefined };
+  const options = { runs: 7, keep: undefined };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--runs') options.runs = Math.max(1, Number(argv[++i]) || 1);
     else if (argv[i] === '--keep') options.keep = argv[++i];
@@ -95,12 +98,21 @@ function bookFiles() {
   return files;
 }
 
-/** Bundles the reader from its TypeScript sources into one module for plain node. */
-async function loadReader(dir) {
+/** Bundles the reader and both Node inflaters from their TypeScript sources for plain node. */
+async function bundleReader(dir) {
   const esbuild = require('esbuild');
+  const entry = join(dir, 'entry.ts');
+  writeFileSync(
+    entry,
+    [
+      `export { readBookPackage } from ${JSON.stringify(join(web, 'reader/package/open.ts'))};`,
+      `export { platformInflater } from ${JSON.stringify(join(web, 'reader/package/inflate.ts'))};`,
+      `export { NODE_OPEN_OPTIONS } from ${JSON.stringify(join(web, 'reader/package/node-platform.ts'))};`,
+    ].join('\n'),
+  );
   const out = join(dir, 'reader.mjs');
   await esbuild.build({
-    entryPoints: [join(web, 'reader/package/open.ts')],
+    entryPoints: [entry],
     bundle: true,
     platform: 'node',
     format: 'esm',
@@ -109,18 +121,60 @@ async function loadReader(dir) {
     logLevel: 'silent',
     absWorkingDir: web,
   });
-  return import(pathToFileURL(out).href);
+  return out;
 }
 
-function seconds(ms) {
-  return (ms / 1000).toFixed(3);
+/**
+ * This process's peak resident memory in bytes. Not `resourceUsage().maxRSS`: Linux
+ * carries that over an exec, so a child would report its parent's peak.
+ */
+function peakResident() {
+  const line = readFileSync('/proc/self/status', 'utf8').match(/^VmHWM:\s+(\d+) kB/m);
+  if (!line) throw new Error('no VmHWM in /proc/self/status');
+  return Number(line[1]) * 1024;
 }
 
-function timed(fn) {
+/**
+ * One opening in this process (run as a child): reads the file as it is, opens it and
+ * prints the time and how far the resident memory rose above where it stood before.
+ */
+async function child(bundle, file, platform) {
+  const reader = await import(pathToFileURL(bundle).href);
+  const options = platform === 'node' ? reader.NODE_OPEN_OPTIONS : {};
+  const before = process.memoryUsage().rss;
   const start = performance.now();
-  fn();
+  const buffer = readFileSync(file);
+  const result = await reader.readBookPackage(new Uint8Array(buffer.buffer, buffer.byteOffset, buffer.length), 'bench.fenn', options);
+  const ms = performance.now() - start;
+  if (!result.ok) throw new Error(`the benchmark package was refused: ${result.refusal.detail}`);
+  if (result.opened.origin.verification.status !== 'unsigned') {
+    throw new Error(`unexpected verification ${result.opened.origin.verification.status}`);
+  }
+  process.stdout.write(JSON.stringify({ ms, rise: peakResident() - before }));
+}
+
+function runChild(bundle, file, platform) {
+  const r = spawnSync(process.execPath, [fileURLToPath(import.meta.url), '--child', bundle, file, platform], {
+    encoding: 'utf8',
+  });
+  if (r.status !== 0) throw new Error(`the reader's run failed: ${r.stderr}`);
+  return JSON.parse(r.stdout);
+}
+
+function timedShell(command) {
+  const start = performance.now();
+  execFileSync('sh', ['-c', command], { stdio: ['ignore', 'ignore', 'inherit'] });
   return performance.now() - start;
 }
+
+const median = (list) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+const MiB = 1048576;
+const seconds = (ms) => (ms / 1000).toFixed(3);
 
 async function main() {
   const options = parseArgs(process.argv.slice(2));
@@ -130,36 +184,38 @@ async function main() {
     const files = packageFiles(bookFiles());
     const bytes = zipFiles(files);
     writeFileSync(file, bytes);
-    const { readBookPackage } = await loadReader(dir);
-
-    const reader = [];
-    const tools = [];
+    const bundle = await bundleReader(dir);
+    const quoted = `'${file.replace(/'/g, "'\\''")}'`;
+    const contenders = [
+      ['reader, Node zlib and hash', () => runChild(bundle, file, 'node')],
+      ['reader, page defaults', () => runChild(bundle, file, 'page')],
+      ['unzip -p | sha256sum', () => ({ ms: timedShell(`unzip -p ${quoted} | sha256sum`) })],
+      ['unzip -t + sha256sum', () => ({ ms: timedShell(`unzip -tqq ${quoted} && sha256sum ${quoted}`) })],
+    ];
+    const results = new Map(contenders.map(([name]) => [name, []]));
+    // Page cache warm for everyone before the first timed run.
+    timedShell(`cat ${quoted} > /dev/null`);
     for (let run = 0; run < options.runs; run++) {
-      let result;
-      const start = performance.now();
-      const data = new Uint8Array(readFileSync(file));
-      result = await readBookPackage(data, 'bench.fenn');
-      reader.push(performance.now() - start);
-      if (!result.ok) throw new Error(`the benchmark package was refused: ${result.refusal.detail}`);
-      if (result.opened.origin.verification.status !== 'unsigned') {
-        throw new Error(`unexpected verification ${result.opened.origin.verification.status}`);
+      for (let k = 0; k < contenders.length; k++) {
+        const [name, go] = contenders[(k + run) % contenders.length];
+        results.get(name).push(go());
       }
-      const unzip = timed(() => execFileSync('unzip', ['-tqq', file]));
-      const sha = timed(() => execFileSync('sha256sum', [file]));
-      tools.push(unzip + sha);
     }
-    const best = (list) => Math.min(...list);
-    const ratio = best(reader) / best(tools);
-    console.log(`package: ${(bytes.length / 1048576).toFixed(1)} MB, ${files.size} entries`);
-    console.log(`reader (read file + readBookPackage), best of ${options.runs}: ${seconds(best(reader))} s`);
-    console.log(`unzip -t + sha256sum, best of ${options.runs}:            ${seconds(best(tools))} s`);
-    console.log(`ratio: ${ratio.toFixed(2)}x (target: within 2x)`);
+    const anchor = median(results.get('unzip -p | sha256sum').map((r) => r.ms));
+    console.log(`package: ${(bytes.length / MiB).toFixed(1)} MiB, ${files.size} entries; median of ${options.runs} interleaved runs`);
+    for (const [name, list] of results) {
+      const ms = median(list.map((r) => r.ms));
+      const rise = list[0].rise === undefined ? '' : `, peak memory rise ${(median(list.map((r) => r.rise)) / MiB).toFixed(0)} MiB`;
+      console.log(`${name.padEnd(28)} ${seconds(ms)} s  ${(ms / anchor).toFixed(2)}x${rise}`);
+    }
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
 
-main().catch((err) => {
+const args = process.argv.slice(2);
+const work = args[0] === '--child' ? child(args[1], args[2], args[3]) : main();
+work.catch((err) => {
   process.stderr.write(`bench-package: ${err instanceof Error ? err.message : String(err)}\n`);
   process.exit(1);
 });

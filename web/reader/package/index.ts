@@ -3,6 +3,8 @@ export { PackageError, ManifestError } from './errors';
 export {
   parseZip,
   readEntry,
+  entryData,
+  inflateEntry,
   checkCrc,
   crc32,
   unsafePathReason,
@@ -61,10 +63,12 @@ export {
   DeferredFiles,
   type OpenedBook,
   type OpenResult,
+  type OpenOptions,
   type Refusal,
   type Origin,
   type DevBook,
 } from './open';
 export { openPackage } from './opener';
+export { platformInflater, referenceInflater, inflaterFrom, inflateWithStream, type Inflater, type PlatformInflate } from './inflate';
 export * from './content';
 export * from './model';

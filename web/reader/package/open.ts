@@ -1,7 +1,8 @@
 // Opening a package: the bytes of a .fenn file become the opened book the reader
 // shows, or a refusal that says why not. Nothing is thrown out of here.
 import { ManifestError, PackageError } from './errors';
-import { parseZip, readEntry, checkCrc, type ZipArchive, type ZipFile } from './zip';
+import { parseZip, entryData, checkCrc, type ZipArchive, type ZipFile } from './zip';
+import { platformInflater, type Inflater } from './inflate';
 import {
   META_CHECKSUMS,
   compareChecksums,
@@ -84,11 +85,21 @@ export class DeferredFiles {
   readonly #archive: ZipArchive;
   readonly #files: Map<string, ZipFile>;
   readonly #checksums: ChecksumState;
+  readonly #inflate: Inflater;
 
-  constructor(archive: ZipArchive, files: Map<string, ZipFile>, checksums: ChecksumState) {
+  readonly #digest: (bytes: Uint8Array) => Promise<string>;
+
+  constructor(
+    archive: ZipArchive,
+    files: Map<string, ZipFile>,
+    checksums: ChecksumState,
+    { inflate = platformInflater(), digest = sha256HexAsync }: OpenOptions = {},
+  ) {
     this.#archive = archive;
     this.#files = files;
     this.#checksums = checksums;
+    this.#inflate = inflate;
+    this.#digest = digest;
   }
 
   has(path: string): boolean {
@@ -114,8 +125,10 @@ export class DeferredFiles {
         },
       };
     }
-    const data = readEntry(this.#archive, file, { crc: false });
-    if ((await sha256HexAsync(data)) === expected) return { ok: true, data };
+    // Handed out on request and perhaps transferred elsewhere, so never a view of the package.
+    const raw = entryData(this.#archive, file);
+    const data = file.method === 0 ? raw.slice() : await this.#inflate(file, raw);
+    if ((await this.#digest(data)) === expected) return { ok: true, data };
     checkCrc(file, data);
     return {
       ok: false,
@@ -259,25 +272,46 @@ export function loadRefusal(name: string, key: string, detail: string): Refusal 
   return { name, code: 'load', say: { key }, detail };
 }
 
-async function open(bytes: Uint8Array, name: string): Promise<OpenedBook> {
+/**
+ * Digests started and not yet awaited while opening. The page's digest service copies
+ * its input, so an unbounded number would hold a second copy of the whole book at
+ * once; a few keep it busy while the next entries inflate.
+ */
+const HASHES_IN_FLIGHT = 8;
+
+/** How a package is opened; the defaults suit the page. */
+export interface OpenOptions {
+  /** Inflates the deflated entries (the platform's inflater unless given). */
+  inflate?: Inflater;
+  /** The SHA-256 in hex of a file's bytes (the page's digest service unless given). */
+  digest?: (bytes: Uint8Array) => Promise<string>;
+}
+
+/** What opening runs on, every choice made. */
+type OpenParts = Required<OpenOptions>;
+
+async function open(bytes: Uint8Array, name: string, { inflate, digest }: OpenParts): Promise<OpenedBook> {
   const archive = parseZip(bytes);
   const read = new Map<string, ReadFile>();
   const deferred = new Map<string, ZipFile>();
   const hashes = new Map<string, string>();
-  const pending: Promise<void>[] = [];
+  const inFlight: Promise<void>[] = [];
   for (const file of archive.files) {
     if (file.path.startsWith('print/')) {
       deferred.set(file.path, file);
       read.set(file.path, { file });
       continue;
     }
-    const data = readEntry(archive, file, { crc: false });
+    // A stored entry stays a view of the package, which the opened book keeps anyway.
+    const raw = entryData(archive, file);
+    const data = file.method === 0 ? raw : await inflate(file, raw);
     read.set(file.path, { file, bytes: data });
     if (!file.path.startsWith('META/')) {
-      pending.push(sha256HexAsync(data).then((h) => void hashes.set(file.path, h)));
+      inFlight.push(digest(data).then((h) => void hashes.set(file.path, h)));
+      if (inFlight.length >= HASHES_IN_FLIGHT) await inFlight.shift();
     }
   }
-  await Promise.all(pending);
+  await Promise.all(inFlight);
   const checksums = readChecksums(read);
   const mismatches = compareChecksums(read, checksums.ok ? checksums.list : undefined, hashes);
   const verification = verifyPackage(read, checksums, mismatches);
@@ -298,7 +332,7 @@ async function open(bytes: Uint8Array, name: string): Promise<OpenedBook> {
   }
   const { book, data, missing } = bookFromContents({ manifest: manifestDoc, graph: graphDoc, chapters, files });
 
-  const later = new DeferredFiles(archive, deferred, checksums);
+  const later = new DeferredFiles(archive, deferred, checksums, { inflate, digest });
   const opened: OpenedBook = { book, data, missing, origin: { kind: 'package', name, size: bytes.length, verification } };
   if (later.has(PRINT_BOOK)) opened.printEdition = new PrintEdition(later);
   const pagesSize = later.size(PRINT_PAGES);
@@ -325,9 +359,10 @@ async function open(bytes: Uint8Array, name: string): Promise<OpenedBook> {
 }
 
 /** Opens the bytes of a package file; never throws. */
-export async function readBookPackage(bytes: Uint8Array, name: string): Promise<OpenResult> {
+export async function readBookPackage(bytes: Uint8Array, name: string, options: OpenOptions = {}): Promise<OpenResult> {
   try {
-    return { ok: true, opened: await open(bytes, name) };
+    const parts: OpenParts = { inflate: options.inflate ?? platformInflater(), digest: options.digest ?? sha256HexAsync };
+    return { ok: true, opened: await open(bytes, name, parts) };
   } catch (err) {
     return { ok: false, refusal: refusalFor(name, err) };
   }

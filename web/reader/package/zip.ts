@@ -377,8 +377,11 @@ export function parseZip(bytes: Uint8Array, limits: Partial<ZipLimits> = {}): Zi
 
 const INFLATE_CHUNK = 16384;
 
-/** Inflates raw DEFLATE data into a buffer of exactly `file.size` bytes. */
-function inflateEntry(file: ZipFile, data: Uint8Array): Uint8Array {
+/**
+ * Inflates raw DEFLATE data into a buffer of exactly `file.size` bytes with the
+ * JavaScript inflater, whose verdicts and messages are the reference for all others.
+ */
+export function inflateEntry(file: ZipFile, data: Uint8Array): Uint8Array {
   const out = new Uint8Array(file.size);
   let written = 0;
   let overflow = false;
@@ -413,10 +416,16 @@ function inflateEntry(file: ZipFile, data: Uint8Array): Uint8Array {
   return out;
 }
 
-/** The bytes of one entry of an accepted archive; `crc: false` skips the CRC test. */
-export function readEntry(archive: ZipArchive, file: ZipFile, options: { crc?: boolean } = {}): Uint8Array {
+/** The entry's data as it lies in the archive (a view, not a copy). */
+export function entryData(archive: ZipArchive, file: ZipFile): Uint8Array {
   const data = archive.bytes.subarray(file.dataStart, file.dataStart + file.compressedSize);
   if (data.length !== file.compressedSize) throw corrupt(`"${file.path}" runs past the end of the archive.`, file.path);
+  return data;
+}
+
+/** The bytes of one entry of an accepted archive, in a fresh buffer; `crc: false` skips the CRC test. */
+export function readEntry(archive: ZipArchive, file: ZipFile, options: { crc?: boolean } = {}): Uint8Array {
+  const data = entryData(archive, file);
   const bytes = file.method === 0 ? data.slice() : inflateEntry(file, data);
   if (options.crc !== false) checkCrc(file, bytes);
   return bytes;
