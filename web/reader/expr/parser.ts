@@ -843,7 +843,8 @@ export function walk(node: Node, visit: (node: Node) => void): void {
 
 // ---- printing --------------------------------------------------------------
 
-function precedence(node: Node): number {
+/** Print precedence of a node: 1 for conversions up to 10 for atoms. */
+export function precedence(node: Node): number {
   switch (node.type) {
     case 'convert':
     case 'between':

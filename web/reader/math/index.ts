@@ -4,3 +4,6 @@
 
 export * from './items';
 export * from './variants';
+export * from './fractions';
+export * from './display';
+export * from './tex';
