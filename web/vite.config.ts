@@ -1,9 +1,19 @@
 import { defineConfig } from 'vitest/config';
 
-// The page is served from the program's own URI scheme, so every asset path is
-// relative to the page and nothing is fetched from elsewhere.
+// Every engine the page runs in reads WOFF2, so the older font formats KaTeX's style sheet
+// also names are left out of the embedded assets.
+const woff2Only = {
+  postcssPlugin: 'fenn-woff2-only',
+  Once(root: { walkDecls(prop: string, visit: (decl: { value: string }) => void): void }) {
+    root.walkDecls('src', (decl) => {
+      decl.value = decl.value.replace(/,\s*url\([^)]*\.(?:woff|ttf)\)\s*format\(["'](?:woff|truetype)["']\)/g, '');
+    });
+  },
+};
+
 export default defineConfig({
   base: './',
+  css: { postcss: { plugins: [woff2Only] } },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   build: {
     outDir: 'dist',

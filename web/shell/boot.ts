@@ -1,5 +1,6 @@
 // Entry of the page. It marks when the page's first script ran, connects the command channel
 // and, in a self-test run, reports the page's checks to the program.
+import '../styles/main.css';
 import { firstScriptAtMs } from './first-script';
 import { bootReport } from '../selftest/boot-check';
 import { installBridge } from './bridge';

@@ -2,21 +2,53 @@
 // A new family is one file beside this one, default-exporting its texts, and
 // one line below.
 import type { Catalogue } from '../catalogue';
+import admonition from './admonition';
+import chapter from './chapter';
+import check from './check';
+import days from './days';
 import edition from './edition';
+import exercise from './exercise';
+import explore from './explore';
+import field from './field';
+import figure from './figure';
+import gate from './gate';
+import hint from './hint';
 import input from './input';
 import language from './language';
 import level from './level';
 import list from './list';
+import marks from './marks';
+import passage from './passage';
 import refusal from './refusal';
+import render from './render';
 import series from './series';
+import sign from './sign';
+import solution from './solution';
+import when from './when';
 
 /** Every English text by key. */
 export const en: Catalogue = Object.freeze({
+  ...admonition,
+  ...chapter,
+  ...check,
+  ...days,
   ...edition,
+  ...exercise,
+  ...explore,
+  ...field,
+  ...figure,
+  ...gate,
+  ...hint,
   ...input,
   ...language,
   ...level,
   ...list,
+  ...marks,
+  ...passage,
   ...refusal,
+  ...render,
   ...series,
+  ...sign,
+  ...solution,
+  ...when,
 });

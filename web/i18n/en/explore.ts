@@ -1,0 +1,7 @@
+// Texts of explores.
+import type { Catalogue } from '../catalogue';
+
+const explore: Catalogue = {
+  'explore.tag': 'Explore',
+};
+export default explore;

@@ -1,0 +1,10 @@
+// Texts of figures.
+import type { Catalogue } from '../catalogue';
+
+const figure: Catalogue = {
+  'figure.label': 'Figure {number}',
+  'figure.image': 'Image',
+  'figure.imageMissing': '[Image: {alt}]',
+  'figure.imageMissingBare': '[Image]',
+};
+export default figure;

@@ -1,0 +1,33 @@
+// Texts of checkpoints (gates) in a chapter.
+import type { Catalogue } from '../catalogue';
+
+const gate: Catalogue = {
+  'gate.label': 'Checkpoint',
+  'gate.passedStrong': 'Checkpoint passed.',
+  'gate.passedTail': 'Short reviews of these skills will come back over the next days to keep them fresh.',
+  'gate.lead': 'Before continuing, you should be able to work with:',
+  'gate.skills': 'Skills this checkpoint certifies',
+  'gate.shown': ' (shown)',
+  'gate.notShown': ' (not shown yet)',
+  'gate.stateLearned': 'learned',
+  'gate.stateDue': 'learned, due for review',
+  'gate.stateShaky': 'learned, worth another look',
+  'gate.nowOpen': 'Now open: {list}.',
+  'gate.rule':
+    'It passes when you have solved {rule}, between them covering every skill above, without seeing their solutions first.',
+  'gate.ruleAll': { one: 'the {n} exercise{where}', other: 'all {n} exercises{where}' },
+  'gate.ruleSome': { one: '{k} of the {n} exercise{where}', other: '{k} of the {n} exercises{where}' },
+  'gate.inChapter': ' in this chapter',
+  'gate.coveringOne': 'The exercise that shows it: ',
+  'gate.coveringMany': 'Exercises that show it: ',
+  'gate.nextCountsFrom': 'The next one counts from {when}.',
+  'gate.rereadLead': 'Worth reading again before your next try:',
+  'gate.clockAhead':
+    "Your device's clock is {duration} behind your saved progress. Waiting times here are measured from your saved progress; check the date and time in your device settings.",
+  'gate.where': 'in Chapter {chapter}',
+  'gate.whereNth': '{n} in Chapter {chapter}',
+  'gate.whereTitled': 'in “{title}”',
+  'gate.whereBook': 'in this book',
+  'gate.progress': { one: '{k} of {n} exercise counted', other: '{k} of {n} exercises counted' },
+};
+export default gate;

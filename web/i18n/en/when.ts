@@ -1,0 +1,13 @@
+// Times and durations told relative to now.
+import type { Catalogue } from '../catalogue';
+
+const when: Catalogue = {
+  'when.now': 'now',
+  'when.today': 'today at {time}',
+  'when.tomorrow': 'tomorrow at {time}',
+  'when.date': '{date} at {time}',
+  'when.minutes': { one: '{n} minute', other: '{n} minutes' },
+  'when.aboutHours': { one: 'about {n} hour', other: 'about {n} hours' },
+  'when.aboutDays': { one: 'about {n} day', other: 'about {n} days' },
+};
+export default when;

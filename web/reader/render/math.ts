@@ -1,0 +1,70 @@
+// Typesetting TeX with KaTeX, cached for the whole page: typesetting is the costly step of
+// drawing a chapter, and the same formulas come back on every draw.
+import katex from 'katex';
+
+/** One typeset formula: the HTML when KaTeX could produce any, and the error message on failure. */
+export interface RenderedMath {
+  readonly ok: boolean;
+  readonly html?: string;
+  readonly error?: string;
+}
+
+/** The most formulas kept; the one stored first is dropped to make room. */
+export const MATH_CACHE_LIMIT = 1000;
+
+const OPTIONS = { output: 'htmlAndMathml', strict: 'ignore', trust: false, maxExpand: 1000 } as const;
+
+/** A first-in, first-out cache of typeset formulas keyed by mode and TeX. */
+export class MathCache {
+  private readonly entries = new Map<string, RenderedMath>();
+  constructor(private readonly limit = MATH_CACHE_LIMIT) {}
+
+  get size(): number {
+    return this.entries.size;
+  }
+
+  /** The formula typeset in display or inline mode, from the cache when it was typeset before. */
+  render(tex: string, display: boolean): RenderedMath {
+    const key = (display ? 'D' : 'I') + tex;
+    const hit = this.entries.get(key);
+    if (hit) return hit;
+    const made = typeset(tex, display);
+    if (this.entries.size >= this.limit) {
+      const first = this.entries.keys().next();
+      if (!first.done) this.entries.delete(first.value);
+    }
+    this.entries.set(key, made);
+    return made;
+  }
+
+  /** Whether the cache holds this formula already (for tests and benchmarks). */
+  has(tex: string, display: boolean): boolean {
+    return this.entries.has((display ? 'D' : 'I') + tex);
+  }
+}
+
+function message(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+/** Typesets without the cache: errors thrown first, and on failure again with the error marked in place. */
+export function typeset(tex: string, display: boolean): RenderedMath {
+  try {
+    return { ok: true, html: katex.renderToString(tex, { ...OPTIONS, displayMode: display, throwOnError: true }) };
+  } catch (e) {
+    const error = message(e);
+    try {
+      return { ok: false, html: katex.renderToString(tex, { ...OPTIONS, displayMode: display, throwOnError: false }), error };
+    } catch {
+      return { ok: false, error };
+    }
+  }
+}
+
+/** The page's formula cache. */
+export const pageMath = new MathCache();
+
+/** A formula typeset through the page's cache. */
+export function renderMath(tex: string, display: boolean): RenderedMath {
+  return pageMath.render(tex, display);
+}
