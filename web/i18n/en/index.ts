@@ -24,7 +24,9 @@ import render from './render';
 import series from './series';
 import sign from './sign';
 import solution from './solution';
+import unit from './unit';
 import when from './when';
+import working from './working';
 
 /** Every English text by key. */
 export const en: Catalogue = Object.freeze({
@@ -50,5 +52,7 @@ export const en: Catalogue = Object.freeze({
   ...series,
   ...sign,
   ...solution,
+  ...unit,
   ...when,
+  ...working,
 });

@@ -7,3 +7,7 @@ export * from './variants';
 export * from './fractions';
 export * from './display';
 export * from './tex';
+export * from './option-problem';
+export * from './unit-option';
+export * from './tolerance';
+export * from './messages';
