@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/launch.h"
-#include "shell/startup.h"
+#include "launch/launch.h"
+#include "program/startup.h"
 
 int main(int argc, char** argv) {
   fenn::launch::mark_launched_at();
   std::vector<std::string> words(argv + 1, argv + argc);
   fenn::launch::LaunchArgs args = fenn::launch::launch_args(words);
-  return fenn::shell::run(args);
+  return fenn::program::run(args);
 }

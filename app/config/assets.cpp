@@ -5,7 +5,7 @@
 
 #include <brotli/decode.h>
 
-#include "library/text.h"
+#include "base/text.h"
 
 namespace fenn::config {
 
@@ -65,9 +65,9 @@ std::optional<Bytes> brotli_decompress(const unsigned char* data, std::size_t si
 }
 
 
-std::string sanitize_utf8(std::string_view bytes) { return library::utf8_lossy(bytes); }
+std::string sanitize_utf8(std::string_view bytes) { return fenn::utf8_lossy(bytes); }
 
-std::string percent_decode_utf8(std::string_view text) { return library::utf8_lossy(library::percent_decode(text)); }
+std::string percent_decode_utf8(std::string_view text) { return fenn::utf8_lossy(fenn::percent_decode(text)); }
 
 std::optional<std::string> resolve_asset_key(const AssetSource& assets, std::string_view raw_path) {
   std::string path = percent_decode_utf8(raw_path);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "library/text.h"
+#include "base/text.h"
 
 namespace fenn::library {
 
@@ -131,53 +131,6 @@ void write_atomic(const std::filesystem::path& path, std::span<const std::uint8_
 void write_atomic(const std::filesystem::path& path, std::string_view bytes) {
   write_atomic(path, std::span<const std::uint8_t>(
                          reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
-
-std::optional<std::string> header_value(const Headers& headers, std::string_view name) {
-  const auto same = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-      if (x != y) return false;
-    }
-    return true;
-  };
-  for (const auto& [key, value] : headers) {
-    if (!same(key, name)) continue;
-    for (unsigned char c : value) {
-      if (c != '\t' && (c < 0x20 || c > 0x7E)) return std::nullopt;
-    }
-    return value;
-  }
-  return std::nullopt;
-}
-
-RawFile raw_request(bool body_is_raw, std::span<const std::uint8_t> body, const Headers& headers) {
-  if (!body_is_raw) throw std::runtime_error(std::string(kRawBodyMessage));
-  RawFile file;
-  if (auto value = header_value(headers, "fenn-name")) file.name = utf8_lossy(percent_decode(*value));
-  file.bytes = body;
-  return file;
-}
-
-std::vector<std::string> replaced_keys(const Headers& headers) {
-  std::vector<std::string> keys;
-  auto value = header_value(headers, "fenn-replaces");
-  if (!value) return keys;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::string_view rest = *value;
-  while (true) {
-    std::size_t comma = rest.find(',');
-    std::string_view piece = rest.substr(0, comma);
-    while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
-    while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
-    if (!piece.empty()) keys.emplace_back(piece);
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  return keys;
 }
 
 }  // namespace fenn::library

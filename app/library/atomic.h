@@ -1,5 +1,5 @@
 // Replacing a file's content so that readers see the old or the new bytes,
-// never a mixture; and reading a command request that carries a whole file.
+// never a mixture.
 #pragma once
 
 #include <cstdint>
@@ -36,28 +36,5 @@ using RenameFn = int (*)(const char* from, const char* to);
 void write_atomic_with(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                        RenameFn rename_fn);
 }  // namespace detail
-
-// Request headers as they arrived: names compared case-insensitively, the
-// first occurrence of a name counts.
-using Headers = std::vector<std::pair<std::string, std::string>>;
-
-// The value of a header when it obeys the header value rule (every byte a tab
-// or in 0x20..0x7E); none when absent or when it breaks the rule.
-std::optional<std::string> header_value(const Headers& headers, std::string_view name);
-
-inline constexpr std::string_view kRawBodyMessage =
-    "send the bytes as the raw body (a Uint8Array), not as JSON";
-
-struct RawFile {
-  std::string name;                     // percent-decoded "fenn-name", empty when absent
-  std::span<const std::uint8_t> bytes;  // the request body, not copied
-};
-
-// The body and name of a request that carries a whole file. Throws
-// std::runtime_error(kRawBodyMessage) when the body is a JSON value.
-RawFile raw_request(bool body_is_raw, std::span<const std::uint8_t> body, const Headers& headers);
-
-// The keys of "fenn-replaces": split at ",", trimmed, empty pieces dropped.
-std::vector<std::string> replaced_keys(const Headers& headers);
 
 }  // namespace fenn::library

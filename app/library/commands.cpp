@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "library/text.h"
+#include "base/text.h"
 
 namespace fenn::library {
 
@@ -36,7 +36,7 @@ Bytes library_read_range(Library& library, const std::string& key, std::uint64_t
 }
 
 ojson library_add(Library& library, bool body_is_raw, std::span<const std::uint8_t> body,
-                  const Headers& headers) {
+                  const RequestHeaders& headers) {
   RawFile file = raw_request(body_is_raw, body, headers);
   std::vector<std::string> replaces = replaced_keys(headers);
   return item_json(library.add_keyed(file.name, file.bytes, key_of(file.bytes), replaces));

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/request.h"
 #include "library/atomic.h"
 #include "library/library.h"
 
@@ -30,7 +31,7 @@ Bytes library_read(Library& library, const std::string& key);
 Bytes library_read_range(Library& library, const std::string& key, std::uint64_t start,
                          std::uint64_t length);
 nlohmann::ordered_json library_add(Library& library, bool body_is_raw,
-                                   std::span<const std::uint8_t> body, const Headers& headers);
+                                   std::span<const std::uint8_t> body, const RequestHeaders& headers);
 nlohmann::ordered_json library_add_file(Library& library, const FileScope& scope, const std::string& path,
                                         const std::string& name, const std::string& sha256,
                                         const std::vector<std::string>& replaces);

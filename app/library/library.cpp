@@ -18,8 +18,8 @@
 #include <stdexcept>
 
 #include "library/atomic.h"
-#include "library/json_read.h"
-#include "library/text.h"
+#include "base/json_read.h"
+#include "base/text.h"
 
 namespace fenn::library {
 
@@ -344,7 +344,7 @@ std::optional<std::uint64_t> Library::size(std::string_view key) const {
 }
 
 Bytes Library::read(std::string_view key) const {
-  if (!is_key(key)) fail(library::quoted(key) + " is not a book on the shelf");
+  if (!is_key(key)) fail(fenn::quoted(key) + " is not a book on the shelf");
   const fs::path path = package_path(key);
   ReadResult r = read_whole(path);
   if (r.error == ENOENT) fail(err(path, "the book is no longer in the library; add it again"));
@@ -356,7 +356,7 @@ Bytes Library::read(std::string_view key) const {
 }
 
 Bytes Library::read_range(std::string_view key, std::uint64_t start, std::uint64_t length) const {
-  if (!is_key(key)) fail(library::quoted(key) + " is not a book on the shelf");
+  if (!is_key(key)) fail(fenn::quoted(key) + " is not a book on the shelf");
   if (length > kMaxRange)
     fail("a slice of at most " + std::to_string(kMaxRange) + " bytes may be read at once, not " +
          std::to_string(length));
@@ -391,7 +391,7 @@ Bytes Library::read_range(std::string_view key, std::uint64_t start, std::uint64
 
 LibraryItem Library::add_file(const fs::path& path, std::string_view name, std::string_view sha256,
                               const std::vector<std::string>& replaces) {
-  if (!is_key(sha256)) fail(library::quoted(sha256) + " is not a SHA-256; nothing was added to the library");
+  if (!is_key(sha256)) fail(fenn::quoted(sha256) + " is not a SHA-256; nothing was added to the library");
   ReadResult r = read_whole(path);
   if (r.error) fail(err(path, r.error));
   if (key_of(r.bytes) != sha256)
@@ -403,7 +403,7 @@ LibraryItem Library::add_keyed(std::string_view name, std::span<const std::uint8
                                const std::string& key, const std::vector<std::string>& replaces) {
   if (bytes.empty()) fail("the package is empty; nothing was added to the library");
   for (const auto& r : replaces) {
-    if (!is_key(r)) fail(library::quoted(r) + " is not a book on the shelf; nothing was added to the library");
+    if (!is_key(r)) fail(fenn::quoted(r) + " is not a book on the shelf; nothing was added to the library");
   }
   Locked locked = lock();
   std::vector<LibraryItem> items = load(locked);
@@ -446,7 +446,7 @@ LibraryItem Library::add_locked(const Locked& locked, std::vector<LibraryItem>& 
 }
 
 void Library::remove(std::string_view key) {
-  if (!is_key(key)) fail(library::quoted(key) + " is not a book on the shelf");
+  if (!is_key(key)) fail(fenn::quoted(key) + " is not a book on the shelf");
   Locked locked = lock();
   std::vector<LibraryItem> items = load(locked);
   const fs::path path = package_path(key);
@@ -488,7 +488,7 @@ std::map<std::string, std::string> Library::keys() {
 }
 
 std::string Library::remember_key(std::string_view book_id, std::string_view key) {
-  if (!is_book_id(book_id)) fail(library::quoted(book_id) + " is not a book id; no key was remembered");
+  if (!is_book_id(book_id)) fail(fenn::quoted(book_id) + " is not a book id; no key was remembered");
   if (!is_signing_key(key))
     fail("the signing key for " + std::string(book_id) + " is not a key; no key was remembered");
   Locked locked = lock();
@@ -580,7 +580,7 @@ std::vector<StarterBook> starter_books(const fs::path& folder) {
     fail(err(path, "version " + std::to_string(version) + " is not 1; rebuild the app with scripts/dmg"));
   std::vector<StarterBook> books;
   for (const auto& file : files) {
-    if (!plain_fenn_name(file)) fail(err(path, library::quoted(file) + " is not the name of a .fenn file in the folder"));
+    if (!plain_fenn_name(file)) fail(err(path, fenn::quoted(file) + " is not the name of a .fenn file in the folder"));
     books.push_back({file, folder / file});
   }
   return books;

@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "shell/app.h"
 
 namespace fenn::reader {
 
-Opened Opened::book(const fs::path& path) { return Opened{file_name(path), launch::path_text(path), std::nullopt}; }
+Opened Opened::book(const fs::path& path) { return Opened{file_name(path), path_text(path), std::nullopt}; }
 
 Json Opened::to_json() const {
   Json j;
@@ -30,8 +31,8 @@ std::vector<Opened> OpenedQueue::take() {
 
 std::string file_name(const fs::path& path) {
   fs::path name = path.filename();
-  if (name.empty() || name == "." || name == "..") return launch::path_text(path);
-  return launch::path_text(name);
+  if (name.empty() || name == "." || name == "..") return path_text(path);
+  return path_text(name);
 }
 
 shell::Window& main_window(shell::App& app, bool self_test) {
@@ -59,10 +60,9 @@ launch::Resolved allow_package(shell::App& app, const fs::path& path) {
   return resolved;
 }
 
-launch::Resolved accept_launch_package(shell::App& app, const fs::path& path) {
+launch::Resolved accept_launch_package(shell::App& app, launch::Launch& launch, const fs::path& path) {
   auto resolved = allow_package(app, path);
   if (!resolved.path) return resolved;
-  auto& launch = app.state<launch::Launch>();
   {
     std::lock_guard lock(launch.book_mutex);
     launch.book = resolved.path;
@@ -74,7 +74,7 @@ launch::Resolved accept_launch_package(shell::App& app, const fs::path& path) {
   return resolved;
 }
 
-void queue_opened(shell::App& app, const fs::path& path) {
+void queue_opened(shell::App& app, OpenedQueue& queue, const fs::path& path) {
   auto resolved = allow_package(app, path);
   Opened entry;
   if (resolved.path) {
@@ -83,12 +83,12 @@ void queue_opened(shell::App& app, const fs::path& path) {
     std::fprintf(stderr, "fennwold: %s\n", resolved.error.c_str());
     entry = Opened{file_name(path), std::nullopt, resolved.error};
   }
-  app.state<OpenedQueue>().push(std::move(entry));
+  queue.push(std::move(entry));
 }
 
-shell::Answer take_opened_packages_command(shell::Call& call) {
+shell::Answer take_opened_packages_command(OpenedQueue& queue, shell::Call&) {
   Json list = Json::array();
-  for (const auto& entry : call.state<OpenedQueue>().take()) list.push_back(entry.to_json());
+  for (const auto& entry : queue.take()) list.push_back(entry.to_json());
   return list;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/ipc.h"
-#include "shell/launch.h"
+#include "launch/launch.h"
 
 namespace fenn::shell {
 class App;
@@ -42,9 +42,11 @@ std::string file_name(const fs::path& path);
 
 shell::Window& main_window(shell::App& app, bool self_test);
 launch::Resolved allow_package(shell::App& app, const fs::path& path);
-launch::Resolved accept_launch_package(shell::App& app, const fs::path& path);
-void queue_opened(shell::App& app, const fs::path& path);
+// Makes a package the launch book (when it passes the package test); answers the test's result.
+launch::Resolved accept_launch_package(shell::App& app, launch::Launch& launch, const fs::path& path);
+// Puts a handed-over file in the queue: as a book, or with the sentence that refused it.
+void queue_opened(shell::App& app, OpenedQueue& queue, const fs::path& path);
 
-shell::Answer take_opened_packages_command(shell::Call& call);  // take_opened_packages
+shell::Answer take_opened_packages_command(OpenedQueue& queue, shell::Call& call);  // take_opened_packages
 
 }  // namespace fenn::reader

@@ -1,28 +1,12 @@
 #include "records/handlers.h"
 
-#include "records/profile_db.h"
-#include "records/sql_plugin.h"
 #include "shell/app.h"
-
-namespace fenn::sql {
-
-// The registry of open databases, made with the first command that needs it
-// unless the start-up placed one already.
-Registry& registry(shell::App& app) {
-  static std::mutex making;
-  std::lock_guard lock(making);
-  if (Registry* existing = app.try_state<Registry>()) return *existing;
-  app.manage(std::make_shared<Registry>());
-  return app.state<Registry>();
-}
-
-}  // namespace fenn::sql
 
 namespace fenn::profile_db {
 
-shell::Answer open_profile_db_command(shell::Call& call) {
+shell::Answer open_profile_db_command(ProfileLocks& locks, sql::Registry& databases, shell::Call& call) {
   std::string profile = call.string("profile");
-  return open_profile_db(call.app().data_dir(), call.state<ProfileLocks>(), sql::registry(call.app()), profile);
+  return open_profile_db(call.app().data_dir(), locks, databases, profile);
 }
 
 }  // namespace fenn::profile_db
@@ -40,20 +24,20 @@ Json values_of(shell::Call& call) {
 
 }  // namespace
 
-shell::Answer execute_command(shell::Call& call) {
+shell::Answer execute_command(Registry& databases, shell::Call& call) {
   std::string db = call.string("db");
   std::string query = call.string("query");
-  return registry(call.app()).execute(db, query, values_of(call));
+  return databases.execute(db, query, values_of(call));
 }
 
-shell::Answer select_command(shell::Call& call) {
+shell::Answer select_command(Registry& databases, shell::Call& call) {
   std::string db = call.string("db");
   std::string query = call.string("query");
-  return registry(call.app()).select(db, query, values_of(call));
+  return databases.select(db, query, values_of(call));
 }
 
-shell::Answer close_command(shell::Call& call) {
-  return registry(call.app()).close(call.optional_string("db"));
+shell::Answer close_command(Registry& databases, shell::Call& call) {
+  return databases.close(call.optional_string("db"));
 }
 
 }  // namespace fenn::sql

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "library/text.h"
+#include "base/text.h"
 #include "records/sql_plugin.h"
 
 #include <sqlite3.h>
@@ -16,7 +16,7 @@
 namespace fenn::profile_db {
 
 namespace fs = std::filesystem;
-using library::err;
+
 
 
 ProfileLocks::~ProfileLocks() {
@@ -33,7 +33,7 @@ bool is_profile_name(std::string_view name) {
 
 void check_profile_name(std::string_view name) {
   if (!is_profile_name(name))
-    throw std::runtime_error("profile " + library::quoted(name) +
+    throw std::runtime_error("profile " + fenn::quoted(name) +
                              ": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit");
 }
 
@@ -61,8 +61,8 @@ void lock_profile(ProfileLocks& locks, const std::string& profile, const fs::pat
     if (e == EINTR) continue;
     ::close(fd);
     if (e == EWOULDBLOCK)
-      throw std::runtime_error("profile-busy: the profile " + library::quoted(profile) +
-                               " is open in another Fennwold window (" + library::path_text(db_path) + ")");
+      throw std::runtime_error("profile-busy: the profile " + fenn::quoted(profile) +
+                               " is open in another Fennwold window (" + fenn::path_text(db_path) + ")");
     throw std::runtime_error(err(lock_path, e));
   }
   locks.files.emplace(profile, fd);
@@ -98,7 +98,7 @@ nlohmann::ordered_json open_profile_db(const fs::path& data_dir, ProfileLocks& l
   const std::string name = database_name(profile);
   nlohmann::ordered_json answer = nlohmann::ordered_json::object();
   answer["db"] = name;
-  answer["path"] = library::path_text(db_path);
+  answer["path"] = fenn::path_text(db_path);
 
   std::unique_lock registration(registry.mutex);
   auto it = registry.pools.find(name);

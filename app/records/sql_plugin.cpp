@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "library/text.h"
+#include "base/text.h"
 
 namespace fenn::sql {
 
@@ -143,7 +143,7 @@ Json column_value(sqlite3_stmt* stmt, int i) {
       return sqlite3_column_double(stmt, i);
     case SQLITE_TEXT: {
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      return library::utf8_lossy(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+      return fenn::utf8_lossy(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
     }
     case SQLITE_BLOB: {
       const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
@@ -305,8 +305,8 @@ bool Pool::closed() const {
 std::shared_ptr<Pool> Registry::open_pool(const std::string& db) {
   std::shared_lock lock(mutex);
   auto it = pools.find(db);
-  if (it == pools.end()) throw SqlError("the database " + library::quoted(db) + " is not open");
-  if (it->second->closed()) throw SqlError("the database " + library::quoted(db) + " is closed");
+  if (it == pools.end()) throw SqlError("the database " + fenn::quoted(db) + " is not open");
+  if (it->second->closed()) throw SqlError("the database " + fenn::quoted(db) + " is closed");
   return it->second;
 }
 
@@ -322,7 +322,7 @@ Json Registry::close(const std::optional<std::string>& db) {
   std::shared_lock lock(mutex);
   if (db) {
     auto it = pools.find(*db);
-    if (it == pools.end()) throw SqlError("the database " + library::quoted(*db) + " is not open");
+    if (it == pools.end()) throw SqlError("the database " + fenn::quoted(*db) + " is not open");
     it->second->close();
   } else {
     for (auto& [name, pool] : pools) pool->close();

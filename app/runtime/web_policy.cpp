@@ -24,7 +24,7 @@ bool is_worker_script(std::string_view path) {
   return file.find(".worker-") != std::string_view::npos;
 }
 
-void add_policy_headers(std::string_view path, Headers& headers) {
+void add_policy_headers(std::string_view path, HeaderList& headers) {
   if (!is_worker_script(path)) return;
   // Exactly one policy header leaves: the first one found takes the worker
   // policy in its place, any others go.
@@ -44,7 +44,7 @@ void add_policy_headers(std::string_view path, Headers& headers) {
 
 namespace fenn::runtime {
 
-void web_resource_hook(std::string_view path, web_policy::Headers& headers) {
+void web_resource_hook(std::string_view path, HeaderList& headers) {
   web_policy::add_policy_headers(path.empty() ? std::string_view("/") : path, headers);
 }
 

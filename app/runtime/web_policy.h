@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace fenn::web_policy {
+#include "base/request.h"
 
-using Headers = std::vector<std::pair<std::string, std::string>>;
+namespace fenn::web_policy {
 
 inline constexpr std::string_view kPolicyHeader = "Content-Security-Policy";
 inline constexpr std::string_view kWorkerPolicy =
@@ -22,7 +22,7 @@ bool is_worker_script(std::string_view path);
 
 // Sets the worker policy on a worker script's response, replacing any policy
 // header it carried; every other response is left as it is.
-void add_policy_headers(std::string_view path, Headers& headers);
+void add_policy_headers(std::string_view path, HeaderList& headers);
 
 }  // namespace fenn::web_policy
 
@@ -30,6 +30,6 @@ namespace fenn::runtime {
 
 // Installed on every window's web view: called for each resource served from
 // the program's own scheme with the request's path and the response headers.
-void web_resource_hook(std::string_view path, web_policy::Headers& headers);
+void web_resource_hook(std::string_view path, HeaderList& headers);
 
 }  // namespace fenn::runtime

@@ -8,22 +8,16 @@
 #include <cstring>
 #include <thread>
 
+#include "base/text.h"
 #include "shell/app.h"
-#include "shell/launch.h"
 
 namespace fenn::self_test {
 
 namespace {
 
-SelfTest* running(shell::App& app) {
-  auto* launch = app.try_state<launch::Launch>();
-  return launch ? launch->self_test.get() : nullptr;
-}
-
-SelfTest& required(shell::Call& call, const char* message = "not in self-test mode") {
-  SelfTest* st = running(call.app());
-  if (!st) throw std::runtime_error(message);
-  return *st;
+SelfTest& required(SelfTest* running, const char* message = "not in self-test mode") {
+  if (!running) throw std::runtime_error(message);
+  return *running;
 }
 
 // Writes the report file directly (created or replaced); answers 0 or the errno of the step that
@@ -68,15 +62,14 @@ std::string report_line(std::uint64_t elapsed_ms, const Json& report) {
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void finish(shell::App& app, const Json& report, int code) {
-  SelfTest* st = running(app);
+void finish(shell::App& app, SelfTest* st, const Json& report, int code) {
   if (!st || st->finished.exchange(true)) return;
   std::string line = report_line(st->elapsed_ms(), report) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
   if (st->out) {
     if (int error = write_report_file(*st->out, line))
-      std::fprintf(stderr, "fennwold: --self-test-out %s: %s\n", launch::path_text(*st->out).c_str(),
+      std::fprintf(stderr, "fennwold: --self-test-out %s: %s\n", path_text(*st->out).c_str(),
                    std::strerror(error));
   }
   app.exit(code);
@@ -94,8 +87,7 @@ void stay_awake() {
   // window of a self-test is shown and kept at full pace by the shell. Nothing to begin here.
 }
 
-void arm_timeout(shell::App& app) {
-  SelfTest* st = running(app);
+void arm_timeout(shell::App& app, SelfTest* st) {
   if (!st) return;
   std::uint64_t ms = st->timeout_ms;
   std::thread([&app, st, ms] {
@@ -105,13 +97,13 @@ void arm_timeout(shell::App& app) {
       std::lock_guard lock(st->progress_mutex);
       report["progress"] = st->progress;
     }
-    finish(app, report, 1);
+    finish(app, st, report, 1);
   }).detach();
 }
 
-shell::Answer progress_command(shell::Call& call) {
+shell::Answer progress_command(SelfTest* running, shell::Call& call) {
   Json event = call.value("event");
-  SelfTest& st = required(call);
+  SelfTest& st = required(running);
   std::lock_guard lock(st.progress_mutex);
   if (st.progress.size() < kMaxProgress) {
     Json entry;
@@ -122,34 +114,34 @@ shell::Answer progress_command(shell::Call& call) {
   return Json(nullptr);
 }
 
-shell::Answer stash_command(shell::Call& call) {
+shell::Answer stash_command(SelfTest* running, shell::Call& call) {
   Json value = call.value("value");
-  SelfTest& st = required(call);
+  SelfTest& st = required(running);
   std::lock_guard lock(st.stash_mutex);
   st.stash = std::move(value);
   return Json(nullptr);
 }
 
-shell::Answer unstash_command(shell::Call& call) {
-  SelfTest& st = required(call);
+shell::Answer unstash_command(SelfTest* running, shell::Call&) {
+  SelfTest& st = required(running);
   std::lock_guard lock(st.stash_mutex);
   Json value = st.stash ? std::move(*st.stash) : Json(nullptr);
   st.stash.reset();
   return value;
 }
 
-shell::Answer report_command(shell::Call& call) {
+shell::Answer report_command(SelfTest* running, shell::Call& call) {
   Json result = call.value("result");
-  required(call, "not in self-test mode: start Fennwold with --self-test BOOK.fenn");
+  required(running, "not in self-test mode: start Fennwold with --self-test BOOK.fenn");
   if (result.is_object() && result.contains("ok") && result["ok"].is_boolean()) {
-    finish(call.app(), result, result["ok"].get<bool>() ? 0 : 1);
+    finish(call.app(), running, result, result["ok"].get<bool>() ? 0 : 1);
   } else {
     Json report;
     report["ok"] = false;
     report["error"] = "the reader's report is not an object with \"ok\": true or false";
     report["report"] = result;
     report["source"] = "shell";
-    finish(call.app(), report, 1);
+    finish(call.app(), running, report, 1);
   }
   return Json(nullptr);
 }

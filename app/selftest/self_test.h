@@ -41,19 +41,19 @@ Json failure(const std::string& message);
 std::string report_line(std::uint64_t elapsed_ms, const Json& report);
 
 // Writes the report line once per run, asks the loop to end with `code` and starts the exit
-// watchdog; does nothing outside a self-test or after the first call.
-void finish(shell::App& app, const Json& report, int code);
+// watchdog; does nothing outside a self-test (`running` null) or after the first call.
+void finish(shell::App& app, SelfTest* running, const Json& report, int code);
 
 // Keeps the run at full pace while nobody watches it.
 void stay_awake();
 
-// Starts the timeout thread when the run is a self-test.
-void arm_timeout(shell::App& app);
+// Starts the timeout thread when the run is a self-test (`running` not null).
+void arm_timeout(shell::App& app, SelfTest* running);
 
-// Commands.
-shell::Answer progress_command(shell::Call& call);  // self_test_progress
-shell::Answer stash_command(shell::Call& call);     // self_test_stash
-shell::Answer unstash_command(shell::Call& call);   // self_test_unstash
-shell::Answer report_command(shell::Call& call);    // self_test_report
+// Commands; `running` is the run's self-test, null outside one (they then refuse).
+shell::Answer progress_command(SelfTest* running, shell::Call& call);  // self_test_progress
+shell::Answer stash_command(SelfTest* running, shell::Call& call);     // self_test_stash
+shell::Answer unstash_command(SelfTest* running, shell::Call& call);   // self_test_unstash
+shell::Answer report_command(SelfTest* running, shell::Call& call);    // self_test_report
 
 }  // namespace fenn::self_test

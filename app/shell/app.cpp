@@ -52,8 +52,8 @@ Target target_of(const char* uri) {
 }
 
 // Answers to the command origin are read by the pages of the app's own origin only.
-const Headers& command_answer_headers() {
-  static const Headers headers = {{"Access-Control-Allow-Origin", std::string(config::kOrigin)}};
+const HeaderList& command_answer_headers() {
+  static const HeaderList headers = {{"Access-Control-Allow-Origin", std::string(config::kOrigin)}};
   return headers;
 }
 
@@ -66,7 +66,7 @@ Bytes read_stream(GInputStream* in) {
   return body;
 }
 
-void respond(WebKitURISchemeRequest* request, int status, const std::string& content_type, const Headers& headers,
+void respond(WebKitURISchemeRequest* request, int status, const std::string& content_type, const HeaderList& headers,
              Bytes bytes) {
   gsize size = bytes.size();
   auto* copy = new Bytes(std::move(bytes));
@@ -374,7 +374,7 @@ void App::read_request_headers(SoupMessageHeaders* in, Request& req) {
   SoupMessageHeadersIter it;
   soup_message_headers_iter_init(&it, in);
   const char *name, *value;
-  while (soup_message_headers_iter_next(&it, &name, &value)) req.add_header(name, value);
+  while (soup_message_headers_iter_next(&it, &name, &value)) req.headers.add(name, value);
 }
 
 void App::handle_scheme_request(WebKitURISchemeRequest* request) {
@@ -387,9 +387,9 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
   // only to the app's own origin, cannot reach them.
   if (target.host == config::kIpcHost) {
     if (method == "OPTIONS") {
-      Headers headers = command_answer_headers();
+      HeaderList headers = command_answer_headers();
       headers.emplace_back("Access-Control-Allow-Methods", "POST");
-      headers.emplace_back("Access-Control-Allow-Headers", "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from");
+      headers.emplace_back("Access-Control-Allow-HeaderList", "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from");
       respond(request, 200, "text/plain; charset=utf-8", headers, {});
       return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Our thin application shell over GTK 3 and WebKitGTK: the application and its loop, labelled
-// windows with their web views, managed state found by type, the app's own URI scheme (embedded
+// windows with their web views, the app's own URI scheme (embedded
 // assets with their headers, and the command channel), posting work to the main thread, the
 // async runtime, and events to windows.
 #include <chrono>
@@ -13,8 +13,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,14 +48,13 @@ struct Window {
   std::set<std::string> listening;  // events the page listens to
 };
 
-// Response headers in order; a hook may add to them before an asset is answered.
-using Headers = std::vector<std::pair<std::string, std::string>>;
-using AssetHook = std::function<void(const std::string& key, Headers& headers)>;
+// A hook that may add response headers before an asset is answered.
+using AssetHook = std::function<void(const std::string& key, HeaderList& headers)>;
 
 struct ServedAsset {
   std::string key;
   std::string content_type;
-  Headers headers;
+  HeaderList headers;
   Bytes bytes;
 };
 
@@ -75,27 +72,10 @@ class FsScope {
 class App {
  public:
   // `unique`: a second normal launch hands over to the running one; self-tests run non-unique.
+  // `commands` must outlive the app; it may be filled in after construction, before run().
   App(config::AppContext context, const CommandTable* commands, bool unique);
   ~App();
   App(const App&) = delete;
-
-  // Managed state: one value per type, made once, alive as long as the app.
-  template <class T>
-  void manage(std::shared_ptr<T> value) {
-    std::lock_guard lock(state_mutex_);
-    states_[std::type_index(typeid(T))] = std::move(value);
-  }
-  template <class T>
-  T* try_state() {
-    std::lock_guard lock(state_mutex_);
-    auto it = states_.find(std::type_index(typeid(T)));
-    return it == states_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
-  template <class T>
-  T& state() {
-    if (T* value = try_state<T>()) return *value;
-    throw std::logic_error(std::string("managed state missing: ") + typeid(T).name());
-  }
 
   // The setup hook runs once on the main thread when the loop is ready. It answers nothing to go
   // on, or an exit code to end the run at once; throwing is a fatal setup error (code 101).
@@ -188,17 +168,10 @@ class App {
   std::vector<std::string> handover_;
   bool service_ = false;
   bool setup_done_ = false;
-  std::mutex state_mutex_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   std::vector<std::unique_ptr<Window>> windows_;
   mutable std::mutex exit_mutex_;
   std::optional<int> exit_code_;
   FsScope fs_scope_;
 };
-
-template <class T>
-T& Call::state() {
-  return app_.state<T>();
-}
 
 }  // namespace fenn::shell

@@ -1,5 +1,9 @@
 #pragma once
 // The command dispatcher: named commands from the pages to their native handlers.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +15,17 @@ namespace fenn::shell {
 // worker threads.
 enum class Mode { Sync, Async };
 
-using Handler = Answer (*)(Call&);
+// A command's work. The state it needs is bound in when the table is made (see `bind_state`),
+// so a missing piece shows at start-up rather than at the first call.
+using Handler = std::function<Answer(Call&)>;
+
+// A handler of `state` made from a function that takes the state first; throws at once when the
+// state is missing.
+template <class State>
+Handler bind_state(std::shared_ptr<State> state, Answer (*fn)(State&, Call&)) {
+  if (!state) throw std::logic_error("a command is registered without its state");
+  return [state = std::move(state), fn](Call& call) { return fn(*state, call); };
+}
 
 struct Command {
   std::string_view name;

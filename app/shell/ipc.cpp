@@ -4,18 +4,6 @@
 
 namespace fenn::shell {
 
-const std::string* Request::header(std::string_view name) const {
-  auto it = headers.find(std::string(name));
-  return it == headers.end() ? nullptr : &it->second;
-}
-
-void Request::add_header(std::string_view name, std::string_view value) {
-  std::string lower(name);
-  for (auto& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  headers.try_emplace(std::move(lower), value);
-}
-
 Reply::~Reply() {
   // A request must never hang: one dropped unanswered (a handler bug) still gets an answer.
   if (send_) send(Outcome::of_error("the command ended without an answer"));

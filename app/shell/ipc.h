@@ -14,13 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-namespace fenn {
-// JSON in command answers keeps member order: the page sees objects as the handler wrote them.
-using Json = nlohmann::ordered_json;
-using Bytes = std::vector<std::uint8_t>;
-}  // namespace fenn
+#include "base/json.h"
+#include "base/request.h"
 
 namespace fenn::shell {
 
@@ -37,12 +32,9 @@ struct Request {
   // Set when the body should have been a JSON object and was not; answered once the capability
   // check has let the call through, so a refused call hears only its refusal.
   std::string body_error;
-  // Request headers, names in lower case.
-  std::map<std::string, std::string> headers;
+  RequestHeaders headers;
 
-  const std::string* header(std::string_view name) const;
-  // Records one header as it arrived; a name sent twice keeps its first value.
-  void add_header(std::string_view name, std::string_view value);
+  const std::string* header(std::string_view name) const { return headers.find(name); }
 };
 
 // A handler's answer: a JSON value, or raw bytes for the commands that answer with a file.
@@ -89,6 +81,7 @@ class ArgError : public std::runtime_error {
 };
 
 // What a handler sees of its request: the app, the calling window and typed argument readers.
+// The state a handler works on is bound to it where the command is registered.
 class Call {
  public:
   Call(App& app, const Request& request) : app_(app), request_(request) {}
@@ -96,8 +89,6 @@ class Call {
   App& app() { return app_; }
   const Request& request() const { return request_; }
   const std::string& label() const { return request_.label; }
-  template <class T>
-  T& state();
 
   std::string string(std::string_view key) const;
   // Absent when the key is missing or null.

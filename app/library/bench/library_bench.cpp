@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   fenn::library::Library library(work / "library");
   auto start = Clock::now();
   for (int i = 0; i < count; ++i) {
-    fenn::library::Headers headers{{"fenn-name", "book-" + std::to_string(i) + ".fenn"}};
+    fenn::RequestHeaders headers{{"fenn-name", "book-" + std::to_string(i) + ".fenn"}};
     fenn::library::library_add(library, true, packages[i], headers);
   }
   const double add_seconds = seconds_since(start);

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace fenn::library {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace fenn::library {
 namespace {

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "library/atomic.h"
-#include "library/json_read.h"
+#include "base/json_read.h"
 #include "library/library.h"
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace fenn::library {
 namespace {

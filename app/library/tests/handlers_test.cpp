@@ -6,7 +6,7 @@
 
 #include "config/context.h"
 #include "library/library.h"
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
 
@@ -16,28 +16,32 @@ namespace {
 using shell::Mode;
 using shell::Outcome;
 
-const shell::CommandTable kTable{
-    {
-        {"library_list", Mode::Async, list_command},
-        {"library_read", Mode::Async, read_command},
-        {"library_read_range", Mode::Async, read_range_command},
-        {"library_add", Mode::Async, add_command},
-        {"library_add_file", Mode::Async, add_file_command},
-        {"library_remove", Mode::Async, remove_command},
-        {"library_keys", Mode::Async, keys_command},
-        {"library_remember_key", Mode::Async, remember_key_command},
-    },
-    {}};
+shell::CommandTable table_of(const std::shared_ptr<Library>& library) {
+  using shell::bind_state;
+  return {
+      {
+          {"library_list", Mode::Async, bind_state(library, list_command)},
+          {"library_read", Mode::Async, bind_state(library, read_command)},
+          {"library_read_range", Mode::Async, bind_state(library, read_range_command)},
+          {"library_add", Mode::Async, bind_state(library, add_command)},
+          {"library_add_file", Mode::Async, bind_state(library, add_file_command)},
+          {"library_remove", Mode::Async, bind_state(library, remove_command)},
+          {"library_keys", Mode::Async, bind_state(library, keys_command)},
+          {"library_remember_key", Mode::Async, bind_state(library, remember_key_command)},
+      },
+      {}};
+}
 
 struct Handlers : ::testing::Test {
   fenn::testing::TempDir dir;
-  shell::App app{config::AppContext{}, &kTable, false};
-  Handlers() { app.manage(std::make_shared<Library>(dir / "library")); }
+  std::shared_ptr<Library> library = std::make_shared<Library>(dir / "library");
+  shell::CommandTable table = table_of(library);
+  shell::App app{config::AppContext{}, &table, false};
 
   Outcome send(shell::Request r) {
     std::promise<Outcome> promise;
     auto future = promise.get_future();
-    shell::route_request(app, kTable, std::move(r), shell::Reply([&](Outcome o) { promise.set_value(std::move(o)); }),
+    shell::route_request(app, table, std::move(r), shell::Reply([&](Outcome o) { promise.set_value(std::move(o)); }),
                          true);
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return Outcome::of_error("(no answer)");
     return future.get();
@@ -49,7 +53,7 @@ struct Handlers : ::testing::Test {
     r.args = std::move(args);
     return send(std::move(r));
   }
-  Outcome add(const std::string& body, std::map<std::string, std::string> headers) {
+  Outcome add(const std::string& body, RequestHeaders headers) {
     shell::Request r;
     r.name = "library_add";
     r.label = "main";

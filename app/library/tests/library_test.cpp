@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/json_read.h"
-#include "library/tests/temp_dir.h"
+#include "base/json_read.h"
+#include "base/testing/temp_dir.h"
 
 namespace fenn::library {
 namespace {

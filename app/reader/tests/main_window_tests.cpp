@@ -28,8 +28,6 @@ class Queue : public ::testing::Test {
     fs::create_symlink(dir / "shelf" / "target.fenn", dir / "alias.fenn");
     dir = fs::canonical(dir);
     launch = std::make_shared<launch::Launch>();
-    app.manage(launch);
-    app.manage(std::make_shared<reader::OpenedQueue>());
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -37,19 +35,20 @@ class Queue : public ::testing::Test {
     shell::Request r;
     r.name = "take_opened_packages";
     shell::Call call(app, r);
-    return std::get<Json>(reader::take_opened_packages_command(call));
+    return std::get<Json>(reader::take_opened_packages_command(queue, call));
   }
 
   fs::path dir;
   shell::App app{config::AppContext{}, &kNoCommands, false};
   std::shared_ptr<launch::Launch> launch;
+  reader::OpenedQueue queue;
 };
 
 }  // namespace
 
 TEST_F(Queue, BooksWaitInArrivalOrderUntilThePageTakesThem) {
-  reader::queue_opened(app, dir / "a.fenn");
-  reader::queue_opened(app, dir / "b.FENN");
+  reader::queue_opened(app, queue, dir / "a.fenn");
+  reader::queue_opened(app, queue, dir / "b.FENN");
   Json first = take();
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].dump(), "{\"path\":\"" + (dir / "a.fenn").string() + "\",\"name\":\"a.fenn\",\"error\":null}");
@@ -62,8 +61,8 @@ TEST_F(Queue, BooksWaitInArrivalOrderUntilThePageTakesThem) {
 
 TEST_F(Queue, RefusedFilesCarryTheirSentence) {
   testing::internal::CaptureStderr();
-  reader::queue_opened(app, dir / "notes.txt");
-  reader::queue_opened(app, dir / "gone.fenn");
+  reader::queue_opened(app, queue, dir / "notes.txt");
+  reader::queue_opened(app, queue, dir / "gone.fenn");
   std::string err = testing::internal::GetCapturedStderr();
   Json entries = take();
   ASSERT_EQ(entries.size(), 2u);
@@ -77,7 +76,7 @@ TEST_F(Queue, RefusedFilesCarryTheirSentence) {
 }
 
 TEST_F(Queue, ALinkedBookIsKnownByItsTarget) {
-  reader::queue_opened(app, dir / "alias.fenn");
+  reader::queue_opened(app, queue, dir / "alias.fenn");
   Json entries = take();
   EXPECT_EQ(entries[0]["path"], (dir / "shelf" / "target.fenn").string());
   EXPECT_EQ(entries[0]["name"], "target.fenn");
@@ -85,10 +84,10 @@ TEST_F(Queue, ALinkedBookIsKnownByItsTarget) {
 
 TEST_F(Queue, ALaunchBookAcceptedAfterARefusalClearsTheError) {
   launch->book_error = "earlier refusal";
-  auto refused = reader::accept_launch_package(app, dir / "notes.txt");
+  auto refused = reader::accept_launch_package(app, *launch, dir / "notes.txt");
   EXPECT_FALSE(refused.path);
   EXPECT_EQ(launch->book_error, "earlier refusal");  // a refusal changes nothing here
-  auto accepted = reader::accept_launch_package(app, dir / "a.fenn");
+  auto accepted = reader::accept_launch_package(app, *launch, dir / "a.fenn");
   ASSERT_TRUE(accepted.path);
   EXPECT_EQ(launch->book, dir / "a.fenn");
   EXPECT_FALSE(launch->book_error);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace fenn::records {
 namespace {

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "config/context.h"
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 #include "records/profile_db.h"
 #include "records/sql_plugin.h"
 #include "shell/app.h"
@@ -18,13 +18,19 @@ namespace {
 using shell::Mode;
 using shell::Outcome;
 
-const shell::CommandTable kTable{
-    {{"open_profile_db", Mode::Async, profile_db::open_profile_db_command}},
-    {
-        {"plugin:sql|execute", Mode::Async, execute_command},
-        {"plugin:sql|select", Mode::Async, select_command},
-        {"plugin:sql|close", Mode::Async, close_command},
-    }};
+shell::CommandTable table_of(const std::shared_ptr<profile_db::ProfileLocks>& locks,
+                             const std::shared_ptr<Registry>& databases) {
+  using shell::bind_state;
+  return {{{"open_profile_db", Mode::Async,
+            [locks, databases](shell::Call& call) {
+              return profile_db::open_profile_db_command(*locks, *databases, call);
+            }}},
+          {
+              {"plugin:sql|execute", Mode::Async, bind_state(databases, execute_command)},
+              {"plugin:sql|select", Mode::Async, bind_state(databases, select_command)},
+              {"plugin:sql|close", Mode::Async, bind_state(databases, close_command)},
+          }};
+}
 
 // The data folder comes from XDG_DATA_HOME, read once per process.
 const fenn::testing::TempDir& data_home() {
@@ -36,10 +42,9 @@ const fenn::testing::TempDir& data_home() {
 
 struct Commands : ::testing::Test {
   const fenn::testing::TempDir& home = data_home();
-  shell::App app{config::AppContext{.app_id = "fennwold.test"}, &kTable, false};
-  Commands() {
-    app.manage(std::make_shared<profile_db::ProfileLocks>());
-  }
+  std::shared_ptr<Registry> databases = std::make_shared<Registry>();
+  shell::CommandTable table = table_of(std::make_shared<profile_db::ProfileLocks>(), databases);
+  shell::App app{config::AppContext{.app_id = "fennwold.test"}, &table, false};
   Outcome call(const std::string& name, Json args, const std::string& label = "main") {
     shell::Request r;
     r.name = name;
@@ -47,7 +52,7 @@ struct Commands : ::testing::Test {
     r.args = std::move(args);
     std::promise<Outcome> promise;
     auto future = promise.get_future();
-    shell::route_request(app, kTable, std::move(r), shell::Reply([&](Outcome o) { promise.set_value(std::move(o)); }),
+    shell::route_request(app, table, std::move(r), shell::Reply([&](Outcome o) { promise.set_value(std::move(o)); }),
                          true);
     if (future.wait_for(std::chrono::seconds(40)) != std::future_status::ready) return Outcome::of_error("(no answer)");
     return future.get();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace fenn::profile_db {
 namespace {

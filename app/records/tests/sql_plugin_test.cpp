@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 #include "records/profile_db.h"
 
 namespace fenn::sql {

@@ -9,10 +9,10 @@
 
 #include "config/context.h"
 #include "library/library.h"
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 #include "records/profile_db.h"
 #include "shell/app.h"
-#include "shell/command_table.h"
+#include "program/startup.h"
 
 namespace fenn {
 namespace {
@@ -120,9 +120,10 @@ TEST(Webview, ShelfAndProfileCommandsFromAPage) {
 
   auto context = config::build_app_context(std::make_shared<BlankPage>());
   context.app_id = "org.fennwold.webview-test";
-  shell::App app(std::move(context), &shell::command_table(), false);
-  app.manage(std::make_shared<library::Library>(dir / "library"));
-  app.manage(std::make_shared<profile_db::ProfileLocks>());
+  shell::CommandTable commands;
+  shell::App app(std::move(context), &commands, false);
+  program::Services services = program::make_services(app.data_dir(), {});
+  commands = program::command_table(services);
 
   PageRun run{&app, (dir / "book.fenn").string(), (dir / "attached.db").string(), {}, false};
   app.set_setup([&](shell::App& a) -> std::optional<int> {

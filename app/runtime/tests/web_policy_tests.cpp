@@ -4,7 +4,7 @@
 #include "runtime/web_policy.h"
 #include "shell/app.h"
 
-using fenn::web_policy::Headers;
+using Headers = fenn::HeaderList;
 using fenn::web_policy::kWorkerPolicy;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "config/context.h"
 #include "selftest/self_test.h"
 #include "shell/app.h"
-#include "shell/launch.h"
+#include "launch/launch.h"
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -19,17 +19,19 @@ namespace {
 
 const CommandTable kNoCommands{{}, {}};
 
-Answer run(App& app, Answer (*handler)(Call&), Json args) {
+using Handler = Answer (*)(self_test::SelfTest*, Call&);
+
+Answer run(App& app, self_test::SelfTest* running, Handler handler, Json args) {
   Request r;
   r.name = "cmd";
   r.args = std::move(args);
   Call call(app, r);
-  return handler(call);
+  return handler(running, call);
 }
 
-std::string error_of(App& app, Answer (*handler)(Call&), Json args) {
+std::string error_of(App& app, Handler handler, Json args) {
   try {
-    run(app, handler, std::move(args));
+    run(app, nullptr, handler, std::move(args));
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -45,9 +47,10 @@ class SelfTestCommands : public ::testing::Test {
     launch->self_test->started = std::chrono::steady_clock::now();
     launch->self_test->exit_watchdog = false;
     st = launch->self_test.get();
-    app.manage(launch);
+    this->launch = launch;
   }
   App app{config::AppContext{}, &kNoCommands, false};
+  std::shared_ptr<launch::Launch> launch;
   self_test::SelfTest* st = nullptr;
 };
 
@@ -66,8 +69,6 @@ TEST(ReportLine, KeysAscendAtEveryLevelAndTheLineIsCompact) {
 
 TEST(SelfTestOutside, CommandsRefuseOutsideASelfTest) {
   App app{config::AppContext{}, &kNoCommands, false};
-  auto launch = std::make_shared<launch::Launch>();
-  app.manage(launch);
   EXPECT_EQ(error_of(app, self_test::progress_command, {{"event", 1}}), "not in self-test mode");
   EXPECT_EQ(error_of(app, self_test::stash_command, {{"value", 1}}), "not in self-test mode");
   EXPECT_EQ(error_of(app, self_test::unstash_command, Json::object()), "not in self-test mode");
@@ -78,18 +79,18 @@ TEST(SelfTestOutside, CommandsRefuseOutsideASelfTest) {
 }
 
 TEST_F(SelfTestCommands, StashKeepsOneValueUntilTaken) {
-  EXPECT_EQ(std::get<Json>(run(app, self_test::unstash_command, Json::object())), Json(nullptr));
-  run(app, self_test::stash_command, {{"value", {{"version", 1}}}});
-  run(app, self_test::stash_command, {{"value", {{"version", 2}}}});
-  EXPECT_EQ(std::get<Json>(run(app, self_test::unstash_command, Json::object()))["version"], 2);
-  EXPECT_EQ(std::get<Json>(run(app, self_test::unstash_command, Json::object())), Json(nullptr));
-  run(app, self_test::stash_command, {{"value", nullptr}});
-  EXPECT_EQ(std::get<Json>(run(app, self_test::unstash_command, Json::object())), Json(nullptr));
+  EXPECT_EQ(std::get<Json>(run(app, st, self_test::unstash_command, Json::object())), Json(nullptr));
+  run(app, st, self_test::stash_command, {{"value", {{"version", 1}}}});
+  run(app, st, self_test::stash_command, {{"value", {{"version", 2}}}});
+  EXPECT_EQ(std::get<Json>(run(app, st, self_test::unstash_command, Json::object()))["version"], 2);
+  EXPECT_EQ(std::get<Json>(run(app, st, self_test::unstash_command, Json::object())), Json(nullptr));
+  run(app, st, self_test::stash_command, {{"value", nullptr}});
+  EXPECT_EQ(std::get<Json>(run(app, st, self_test::unstash_command, Json::object())), Json(nullptr));
 }
 
 TEST_F(SelfTestCommands, ProgressKeepsThe500FirstEvents) {
   for (int i = 0; i < 501; ++i)
-    EXPECT_EQ(std::get<Json>(run(app, self_test::progress_command, {{"event", {{"n", i}}}})), Json(nullptr));
+    EXPECT_EQ(std::get<Json>(run(app, st, self_test::progress_command, {{"event", {{"n", i}}}})), Json(nullptr));
   ASSERT_EQ(st->progress.size(), 500u);
   EXPECT_EQ(st->progress.front()["event"]["n"], 0);
   EXPECT_EQ(st->progress.back()["event"]["n"], 499);
@@ -100,8 +101,8 @@ TEST_F(SelfTestCommands, AReportEndsTheRunOnceAndIsWrittenToTheOutFile) {
   fs::path out = fs::temp_directory_path() / ("fenn-report-" + std::to_string(::getpid()) + ".json");
   st->out = out;
   testing::internal::CaptureStdout();
-  run(app, self_test::report_command, {{"result", {{"ok", true}, {"checks", Json::array()}}}});
-  run(app, self_test::report_command, {{"result", {{"ok", false}}}});  // too late: ignored
+  run(app, st, self_test::report_command, {{"result", {{"ok", true}, {"checks", Json::array()}}}});
+  run(app, st, self_test::report_command, {{"result", {{"ok", false}}}});  // too late: ignored
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(st->finished);
   EXPECT_TRUE(app.exit_requested());
@@ -118,7 +119,7 @@ TEST_F(SelfTestCommands, AReportThatIsNotAnOkObjectFailsWithWhatWasSent) {
   st->out = fs::path("/nonexistent-folder-for-fenn/report.json");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  run(app, self_test::report_command, {{"result", {{"ok", "true"}}}});
+  run(app, st, self_test::report_command, {{"result", {{"ok", "true"}}}});
   std::string printed = testing::internal::GetCapturedStdout();
   std::string err = testing::internal::GetCapturedStderr();
   auto line = nlohmann::json::parse(printed);
@@ -130,9 +131,9 @@ TEST_F(SelfTestCommands, AReportThatIsNotAnOkObjectFailsWithWhatWasSent) {
 
 TEST_F(SelfTestCommands, TheTimeoutEndsTheRunWithTheProgressSoFar) {
   st->timeout_ms = 60;  // whole seconds on the command line; shorter here to keep the test quick
-  run(app, self_test::progress_command, {{"event", "started"}});
+  run(app, st, self_test::progress_command, {{"event", "started"}});
   testing::internal::CaptureStdout();
-  self_test::arm_timeout(app);
+  self_test::arm_timeout(app, st);
   for (int i = 0; i < 200 && !st->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::string printed = testing::internal::GetCapturedStdout();
@@ -144,7 +145,7 @@ TEST_F(SelfTestCommands, TheTimeoutEndsTheRunWithTheProgressSoFar) {
   EXPECT_EQ(report["progress"][0]["event"], "started");
   // A report after the timeout changes nothing.
   testing::internal::CaptureStdout();
-  run(app, self_test::report_command, {{"result", {{"ok", true}}}});
+  run(app, st, self_test::report_command, {{"result", {{"ok", true}}}});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -153,7 +154,7 @@ TEST_F(SelfTestCommands, AReportFileTheDiskRefusesIsSaidOnStandardError) {
   st->out = fs::path("/dev/full");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  run(app, self_test::report_command, {{"result", {{"ok", true}}}});
+  run(app, st, self_test::report_command, {{"result", {{"ok", true}}}});
   std::string printed = testing::internal::GetCapturedStdout();
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(printed.find(R"("fennwoldSelfTest":{"ok":true})"), std::string::npos) << printed;

@@ -228,8 +228,9 @@ TEST(RequestHeaders, NamesAreLowerCaseAndTheFirstOccurrenceCounts) {
   ASSERT_NE(r.header("fenn-name"), nullptr);
   EXPECT_EQ(*r.header("fenn-name"), "first.fenn");
   EXPECT_EQ(*r.header("fenn-replaces"), "aa");
-  EXPECT_EQ(r.header("Fenn-Name"), nullptr);  // looked up by the lower-case name
-  EXPECT_EQ(r.headers.size(), 2u);
+  ASSERT_NE(r.header("Fenn-Name"), nullptr);  // names compare without regard to case
+  EXPECT_EQ(*r.header("Fenn-Name"), "first.fenn");
+  EXPECT_EQ(r.headers.all().size(), 2u);
 }
 
 TEST(OwnPage, OnlyAViewOnOurOriginWhoseRequestComesFromThere) {

@@ -18,7 +18,7 @@
 #include "config/context.h"
 #include "selftest/self_test.h"
 #include "shell/app.h"
-#include "shell/launch.h"
+#include "launch/launch.h"
 #include "runtime/web_policy.h"
 #include "shell/plugins.h"
 
@@ -185,18 +185,17 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   assets->files["/assets/style.css"] = "body{}";
   assets->files["/assets/probe.worker-1.js"] = kWorkerProbe;
   config::AppContext ctx = config::build_app_context(assets);
-  static const CommandTable table{
-      {{"launch_info", Mode::Sync, launch::launch_info_command},
-       {"self_test_progress", Mode::Sync, self_test::progress_command},
-       {"self_test_stash", Mode::Sync, self_test::stash_command}},
+  auto launch = std::make_shared<launch::Launch>();
+  launch->profile = "default";
+  const CommandTable table{
+      {{"launch_info", Mode::Sync, bind_state(launch, launch::launch_info_command)},
+       {"self_test_progress", Mode::Sync, [](Call& call) { return self_test::progress_command(nullptr, call); }},
+       {"self_test_stash", Mode::Sync, [](Call& call) { return self_test::stash_command(nullptr, call); }}},
       {{"plugin:event|listen", Mode::Sync, plugins::event_listen},
        {"plugin:event|unlisten", Mode::Sync, plugins::event_unlisten}},
   };
   App app(std::move(ctx), &table, false);
-  app.set_asset_hook([](const std::string& key, Headers& headers) { runtime::web_resource_hook(key, headers); });
-  auto launch = std::make_shared<launch::Launch>();
-  launch->profile = "default";
-  app.manage(launch);
+  app.set_asset_hook([](const std::string& key, HeaderList& headers) { runtime::web_resource_hook(key, headers); });
 
   Probe probe;
   app.set_setup([&](App& a) -> std::optional<int> {

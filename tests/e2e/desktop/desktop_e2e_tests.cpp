@@ -28,9 +28,9 @@
 #include "runtime/web_policy.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
-#include "shell/launch.h"
+#include "launch/launch.h"
 #include "shell/menu.h"
-#include "shell/open_requests.h"
+#include "desktop/open_requests.h"
 #include "shell/plugins.h"
 
 // Last: Xlib's macros would change the names above.
@@ -113,33 +113,39 @@ Answer report_command(Call& call) {
   return Json(nullptr);
 }
 
-const CommandTable kTable{
-    {
-        {"launch_info", Mode::Sync, launch::launch_info_command},
-        {"take_opened_packages", Mode::Sync, reader::take_opened_packages_command},
-        {"self_test_report", Mode::Sync, report_command},
-    },
-    {
-        {"plugin:event|listen", Mode::Sync, plugins::event_listen},
-        {"plugin:event|unlisten", Mode::Sync, plugins::event_unlisten},
-        {"plugin:fs|read_file", Mode::Async, plugins::fs_read_file},
-    },
+// The state the test's commands and open handling work on; one per process, like a run's.
+struct TestState {
+  std::shared_ptr<launch::Launch> launch = std::make_shared<launch::Launch>();
+  std::shared_ptr<reader::OpenedQueue> opened = std::make_shared<reader::OpenedQueue>();
+  desktop::PendingOpens pending;
+  CommandTable table{
+      {
+          {"launch_info", Mode::Sync, bind_state(launch, launch::launch_info_command)},
+          {"take_opened_packages", Mode::Sync, bind_state(opened, reader::take_opened_packages_command)},
+          {"self_test_report", Mode::Sync, report_command},
+      },
+      {
+          {"plugin:event|listen", Mode::Sync, plugins::event_listen},
+          {"plugin:event|unlisten", Mode::Sync, plugins::event_unlisten},
+          {"plugin:fs|read_file", Mode::Async, plugins::fs_read_file},
+      },
+  };
+  desktop::OpenTargets targets() { return {pending, *launch, *opened}; }
 };
 
 // The program's assembly with the test page: open handling, the launch state,
 // the worker policy, and a setup that takes pending books and opens the main window.
 std::unique_ptr<App> make_app() {
-  auto app = std::make_unique<App>(config::build_app_context(std::make_shared<PageAssets>()), &kTable, true);
-  app->manage(std::make_shared<PendingOpens>());
-  app->manage(std::make_shared<reader::OpenedQueue>());
-  auto launch = std::make_shared<launch::Launch>();
-  launch->profile = "default";
-  app->manage(launch);
-  install_open_handling(*app, false, std::nullopt);
-  app->set_asset_hook([](const std::string& path, Headers& headers) { runtime::web_resource_hook(path, headers); });
+  // Replaced per app: each test's app is gone before the next is made.
+  static std::unique_ptr<TestState> state;
+  state = std::make_unique<TestState>();
+  state->launch->profile = "default";
+  auto app = std::make_unique<App>(config::build_app_context(std::make_shared<PageAssets>()), &state->table, true);
+  desktop::install_open_handling(*app, state->targets(), false, std::nullopt);
+  app->set_asset_hook([](const std::string& path, HeaderList& headers) { runtime::web_resource_hook(path, headers); });
   app->set_setup([](App& a) -> std::optional<int> {
     menu::install_menu(a);
-    drain_pending_opens(a);
+    desktop::drain_pending_opens(a, state->targets());
     WindowOptions main;
     main.label = "main";
     a.open_window(main);

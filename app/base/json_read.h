@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace fenn::library {
+namespace fenn {
 
 class JsonError : public std::runtime_error {
  public:
@@ -28,4 +28,4 @@ std::uint64_t member_u64(const nlohmann::ordered_json& object, const char* name)
 std::uint32_t member_u32(const nlohmann::ordered_json& object, const char* name);
 std::string member_string(const nlohmann::ordered_json& object, const char* name);
 
-}  // namespace fenn::library
+}  // namespace fenn

@@ -9,11 +9,12 @@
 #include "selftest/self_test.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
-#include "shell/launch.h"
-#include "shell/open_requests.h"
+#include "launch/launch.h"
+#include "desktop/open_requests.h"
 
 using namespace fenn;
 using namespace fenn::shell;
+using namespace fenn::desktop;
 namespace fs = std::filesystem;
 
 struct UrlCase {
@@ -71,8 +72,6 @@ class OpenRequests : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    app_.manage(std::make_shared<PendingOpens>());
-    app_.manage(std::make_shared<reader::OpenedQueue>());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -83,14 +82,18 @@ class OpenRequests : public ::testing::Test {
   }
   static std::string url(const fs::path& p) { return "file://" + p.string(); }
 
+  // The launch state as the setup makes it.
   launch::Launch& launch(bool self_test = false) {
-    auto l = std::make_shared<launch::Launch>();
-    l->profile = "default";
-    if (self_test) l->self_test = std::make_unique<self_test::SelfTest>();
-    app_.manage(l);
-    return *l;
+    launch_.profile = "default";
+    if (self_test) launch_.self_test = std::make_unique<self_test::SelfTest>();
+    return launch_;
   }
-  std::vector<reader::Opened> queue() { return app_.state<reader::OpenedQueue>().take(); }
+  OpenTargets targets() { return {pending_, launch_, queue_}; }
+  std::vector<reader::Opened> queue() { return queue_.take(); }
+
+  PendingOpens pending_;
+  launch::Launch launch_;
+  reader::OpenedQueue queue_;
 
   fs::path dir_;
   App app_{config::AppContext{}, &kNoCommands, false};
@@ -104,25 +107,25 @@ std::string refusal(const fs::path& p) {
 
 TEST_F(OpenRequests, BeforeTheSetupPathsWaitAndNothingIsCounted) {
   fs::path a = file("a.fenn");
-  EXPECT_EQ(on_open_request(app_, {url(a), "file://elsewhere/x.fenn", url(dir_ / "b.txt")}), 0u);
-  EXPECT_EQ(app_.state<PendingOpens>().take(), (std::vector<fs::path>{a, dir_ / "b.txt"}));
+  EXPECT_EQ(on_open_request(app_, targets(), {url(a), "file://elsewhere/x.fenn", url(dir_ / "b.txt")}), 0u);
+  EXPECT_EQ(pending_.take(), (std::vector<fs::path>{a, dir_ / "b.txt"}));
   EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(OpenRequests, AfterTheSetupBothAreQueuedInOrderAndCounted) {
   launch();
-  drain_pending_opens(app_);  // the setup took what was pending
+  drain_pending_opens(app_, targets());  // the setup took what was pending
   fs::path a = file("a.fenn");
   fs::path b = file("b.txt");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(on_open_request(app_, {url(a), url(b)}), 2u);
+  EXPECT_EQ(on_open_request(app_, targets(), {url(a), url(b)}), 2u);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "fennwold: " + refusal(b) + "\n");
   auto q = queue();
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0].to_json().dump(), (Json{{"path", a.string()}, {"name", "a.fenn"}, {"error", nullptr}}).dump());
   EXPECT_EQ(q[1].to_json().dump(), (Json{{"path", nullptr}, {"name", "b.txt"}, {"error", refusal(b)}}).dump());
-  EXPECT_TRUE(app_.state<PendingOpens>().paths.empty());
+  EXPECT_TRUE(pending_.paths.empty());
   // The accepted book became readable by the page; the refused one did not.
   EXPECT_TRUE(app_.fs_scope().allows(a));
   EXPECT_FALSE(app_.fs_scope().allows(b));
@@ -130,36 +133,36 @@ TEST_F(OpenRequests, AfterTheSetupBothAreQueuedInOrderAndCounted) {
 
 TEST_F(OpenRequests, AUrlForAnotherHostAloneCountsNothing) {
   launch();
-  drain_pending_opens(app_);  // the setup took what was pending
-  EXPECT_EQ(on_open_request(app_, {"file://elsewhere/tmp/x.fenn"}), 0u);
+  drain_pending_opens(app_, targets());  // the setup took what was pending
+  EXPECT_EQ(on_open_request(app_, targets(), {"file://elsewhere/tmp/x.fenn"}), 0u);
   EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(OpenRequests, OnePendingBookBecomesTheLaunchBook) {
   fs::path a = file("a.fenn");
-  on_open_request(app_, {url(a)});
+  on_open_request(app_, targets(), {url(a)});
   auto& l = launch();
-  drain_pending_opens(app_);
+  drain_pending_opens(app_, targets());
   EXPECT_EQ(l.book, a);
   EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(OpenRequests, OnePendingBookReplacesARefusedLaunchBook) {
   fs::path a = file("a.fenn");
-  on_open_request(app_, {url(a)});
+  on_open_request(app_, targets(), {url(a)});
   auto& l = launch();
   l.book_error = "/tmp/notes.txt: not a .fenn package";
-  drain_pending_opens(app_);
+  drain_pending_opens(app_, targets());
   EXPECT_EQ(l.book, a);
   EXPECT_FALSE(l.book_error.has_value());
 }
 
 TEST_F(OpenRequests, ARefusedSinglePendingBookBecomesTheLaunchError) {
   fs::path b = file("b.txt");
-  on_open_request(app_, {url(b)});
+  on_open_request(app_, targets(), {url(b)});
   auto& l = launch();
   ::testing::internal::CaptureStderr();
-  drain_pending_opens(app_);
+  drain_pending_opens(app_, targets());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fennwold: " + refusal(b) + "\n");
   EXPECT_FALSE(l.book.has_value());
   EXPECT_EQ(l.book_error, refusal(b));
@@ -168,10 +171,10 @@ TEST_F(OpenRequests, ARefusedSinglePendingBookBecomesTheLaunchError) {
 
 TEST_F(OpenRequests, WithALaunchBookHeldPendingBooksJoinTheQueue) {
   fs::path a = file("a.fenn"), c = file("c.fenn");
-  on_open_request(app_, {url(c)});
+  on_open_request(app_, targets(), {url(c)});
   auto& l = launch();
   l.book = a;
-  drain_pending_opens(app_);
+  drain_pending_opens(app_, targets());
   EXPECT_EQ(l.book, a);
   auto q = queue();
   ASSERT_EQ(q.size(), 1u);
@@ -180,9 +183,9 @@ TEST_F(OpenRequests, WithALaunchBookHeldPendingBooksJoinTheQueue) {
 
 TEST_F(OpenRequests, TwoPendingBooksBothJoinTheQueueInOrder) {
   fs::path a = file("a.fenn"), c = file("c.fenn");
-  on_open_request(app_, {url(c), url(a)});
+  on_open_request(app_, targets(), {url(c), url(a)});
   auto& l = launch();
-  drain_pending_opens(app_);
+  drain_pending_opens(app_, targets());
   EXPECT_FALSE(l.book.has_value());
   auto q = queue();
   ASSERT_EQ(q.size(), 2u);
@@ -192,10 +195,10 @@ TEST_F(OpenRequests, TwoPendingBooksBothJoinTheQueueInOrder) {
 
 TEST_F(OpenRequests, ASelfTestDropsPendingBooks) {
   fs::path a = file("a.fenn");
-  on_open_request(app_, {url(a)});
+  on_open_request(app_, targets(), {url(a)});
   auto& l = launch(/*self_test=*/true);
-  drain_pending_opens(app_);
+  drain_pending_opens(app_, targets());
   EXPECT_FALSE(l.book.has_value());
   EXPECT_TRUE(queue().empty());
-  EXPECT_TRUE(app_.state<PendingOpens>().take().empty());
+  EXPECT_TRUE(pending_.take().empty());
 }

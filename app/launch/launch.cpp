@@ -1,4 +1,4 @@
-#include "shell/launch.h"
+#include "launch/launch.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -10,7 +10,7 @@
 
 #include "config/assets.h"
 #include "config/identity.h"
-#include "library/text.h"
+#include "base/text.h"
 #include "shell/app.h"
 
 namespace fenn::launch {
@@ -106,10 +106,6 @@ std::uint64_t launched_at_ms() {
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
-std::string path_text(const fs::path& path) { return library::path_text(path); }
-
-std::string debug_quote(std::string_view text) { return library::quoted(text); }
-
 bool valid_profile(std::string_view p) {
   if (p.empty() || p.size() > 64) return false;
   auto lower_or_digit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
@@ -120,7 +116,7 @@ bool valid_profile(std::string_view p) {
 }
 
 std::string profile_rule_message(std::string_view profile) {
-  return "profile " + debug_quote(profile) + ": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit";
+  return "profile " + fenn::quoted(profile) + ": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit";
 }
 
 std::variant<LaunchArgs, LaunchError> interpret(const config::ParsedArgs& parsed, const fs::path& cwd) {
@@ -157,7 +153,7 @@ std::variant<LaunchArgs, LaunchError> interpret(const config::ParsedArgs& parsed
   if (timeout_text) {
     auto ms = parse_timeout_ms(*timeout_text);
     if (!ms)
-      return LaunchError{"--self-test-timeout " + debug_quote(*timeout_text) + ": give whole seconds between 1 and " +
+      return LaunchError{"--self-test-timeout " + fenn::quoted(*timeout_text) + ": give whole seconds between 1 and " +
                          std::to_string(kMaxTimeoutSeconds)};
     timeout_ms = *ms;
   }
@@ -258,6 +254,6 @@ Json launch_info_json(Launch& launch) {
   return info;
 }
 
-shell::Answer launch_info_command(shell::Call& call) { return launch_info_json(call.state<Launch>()); }
+shell::Answer launch_info_command(Launch& launch, shell::Call&) { return launch_info_json(launch); }
 
 }  // namespace fenn::launch

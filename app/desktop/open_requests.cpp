@@ -1,4 +1,4 @@
-#include "shell/open_requests.h"
+#include "desktop/open_requests.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,12 +6,12 @@
 #include <glib.h>
 #include <utility>
 
-#include "library/text.h"
+#include "base/text.h"
 #include "reader/main_window.h"
 #include "shell/app.h"
-#include "shell/launch.h"
+#include "launch/launch.h"
 
-namespace fenn::shell {
+namespace fenn::desktop {
 
 namespace fs = std::filesystem;
 
@@ -62,7 +62,7 @@ std::optional<fs::path> file_url_path(std::string_view url) {
     std::string_view authority = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
     // A file URL has no user or port: an authority holding either does not parse at all.
-    std::string host = library::percent_decode(authority);
+    std::string host = fenn::percent_decode(authority);
     if (!host.empty() && !ascii_iequals(host, "localhost")) return std::nullopt;
   }
   // An opaque path ("mailto:x", "file:x") names no hierarchical path.
@@ -89,7 +89,7 @@ std::optional<fs::path> file_url_path(std::string_view url) {
   std::string path;
   for (auto segment : segments) {
     path.push_back('/');
-    path += library::percent_decode(segment);
+    path += fenn::percent_decode(segment);
   }
   if (path.empty()) path.push_back('/');
   // A decoded NUL cannot name a file.
@@ -97,22 +97,22 @@ std::optional<fs::path> file_url_path(std::string_view url) {
   return fs::path(path);
 }
 
-std::size_t on_open_request(App& app, const std::vector<std::string>& urls) {
+std::size_t on_open_request(App& app, OpenTargets targets, const std::vector<std::string>& urls) {
   std::size_t queued = 0;
   for (const auto& url : urls) {
     auto path = file_url_path(url);
     if (!path) continue;
-    if (app.state<PendingOpens>().push_if_pending(*path)) continue;
-    reader::queue_opened(app, *path);
+    if (targets.pending.push_if_pending(*path)) continue;
+    reader::queue_opened(app, targets.queue, *path);
     ++queued;
   }
   if (queued > 0) app.emit("main", std::string(kOpenPackageEvent), Json(queued));
   return queued;
 }
 
-void drain_pending_opens(App& app) {
-  std::vector<fs::path> taken = app.state<PendingOpens>().take();
-  auto& launch = app.state<launch::Launch>();
+void drain_pending_opens(App& app, OpenTargets targets) {
+  std::vector<fs::path> taken = targets.pending.take();
+  launch::Launch& launch = targets.launch;
   if (launch.self_test) return;
   bool held;
   {
@@ -120,7 +120,7 @@ void drain_pending_opens(App& app) {
     held = launch.book.has_value();
   }
   if (!held && taken.size() == 1) {
-    auto accepted = reader::accept_launch_package(app, taken.front());
+    auto accepted = reader::accept_launch_package(app, launch, taken.front());
     if (!accepted.path) {
       std::fprintf(stderr, "fennwold: %s\n", accepted.error.c_str());
       std::lock_guard lock(launch.error_mutex);
@@ -128,7 +128,7 @@ void drain_pending_opens(App& app) {
     }
     return;
   }
-  for (const auto& path : taken) reader::queue_opened(app, path);
+  for (const auto& path : taken) reader::queue_opened(app, targets.queue, path);
 }
 
 std::string file_uri(const fs::path& path) {
@@ -155,14 +155,14 @@ bool activated_by_dbus() {
 
 }  // namespace
 
-void install_open_handling(App& app, bool self_test, const std::optional<fs::path>& package) {
+void install_open_handling(App& app, OpenTargets targets, bool self_test, const std::optional<fs::path>& package) {
   if (self_test) {
     g_unsetenv("FENNWOLD_DBUS_ACTIVATED");
     return;
   }
-  app.set_open_handler([](App& a, const std::vector<std::string>& urls) { on_open_request(a, urls); });
+  app.set_open_handler([targets](App& a, const std::vector<std::string>& urls) { on_open_request(a, targets, urls); });
   app.set_service(activated_by_dbus());
   if (package) app.set_handover({file_uri(*package)});
 }
 
-}  // namespace fenn::shell
+}  // namespace fenn::desktop

@@ -1,9 +1,9 @@
-#include "library/text.h"
+#include "base/text.h"
 
 #include <cstring>
 #include <cstdio>
 
-namespace fenn::library {
+namespace fenn {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace fenn::library
+}  // namespace fenn

@@ -60,10 +60,6 @@ LaunchArgs launch_args(const std::vector<std::string>& words);
 
 std::string version_line();
 
-// A path as text, bytes that are not valid UTF-8 replaced.
-std::string path_text(const fs::path& path);
-// A text in double quotes with escapes, as messages show a value typed by the learner.
-std::string debug_quote(std::string_view text);
 bool valid_profile(std::string_view profile);
 std::string profile_rule_message(std::string_view profile);
 
@@ -81,6 +77,6 @@ struct Launch {
 std::optional<std::string> decimal_mark();
 
 Json launch_info_json(Launch& launch);
-shell::Answer launch_info_command(shell::Call& call);  // launch_info
+shell::Answer launch_info_command(Launch& launch, shell::Call& call);  // launch_info
 
 }  // namespace fenn::launch

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace fenn::library {
+namespace fenn {
 
 // Bytes as UTF-8 text, each invalid sequence (its maximal valid prefix, or one
 // byte) replaced by U+FFFD.
@@ -33,4 +33,4 @@ std::string percent_decode(std::string_view text);
 char32_t next_scalar(std::string_view text, std::size_t& pos);
 void append_utf8(std::string& out, char32_t c);
 
-}  // namespace fenn::library
+}  // namespace fenn

@@ -1,9 +1,9 @@
-#include "library/json_read.h"
+#include "base/json_read.h"
 
 #include <set>
 #include <vector>
 
-namespace fenn::library {
+namespace fenn {
 
 using ojson = nlohmann::ordered_json;
 
@@ -70,4 +70,4 @@ std::string member_string(const nlohmann::ordered_json& object, const char* name
   return v.get<std::string>();
 }
 
-}  // namespace fenn::library
+}  // namespace fenn

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "config/identity.h"
-#include "shell/launch.h"
+#include "base/text.h"
+#include "launch/launch.h"
 
 using namespace fenn;
 using namespace fenn::launch;
@@ -76,7 +77,7 @@ TEST(Interpret, Timeouts) {
     } else {
       ASSERT_TRUE(std::holds_alternative<LaunchError>(r)) << c.text;
       EXPECT_EQ(std::get<LaunchError>(r).message,
-                "--self-test-timeout " + debug_quote(c.text) + ": give whole seconds between 1 and 3600");
+                "--self-test-timeout " + fenn::quoted(c.text) + ": give whole seconds between 1 and 3600");
     }
   }
   EXPECT_EQ(error_of({{"self-test", "x.fenn"}, {"self-test-timeout", "1.5"}}),

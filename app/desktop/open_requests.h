@@ -11,9 +11,16 @@
 #include <string_view>
 #include <vector>
 
-namespace fenn::shell {
+#include "launch/launch.h"
+#include "reader/main_window.h"
 
+namespace fenn::shell {
 class App;
+}
+
+namespace fenn::desktop {
+
+using shell::App;
 
 inline constexpr std::string_view kOpenPackageEvent = "fenn://open-package";
 
@@ -29,6 +36,14 @@ struct PendingOpens {
   std::vector<std::filesystem::path> take();
 };
 
+// Where handed-over books go: pending until the setup takes them, then the launch book or the
+// reader's queue. The three outlive the app's loop.
+struct OpenTargets {
+  PendingOpens& pending;
+  launch::Launch& launch;
+  reader::OpenedQueue& queue;
+};
+
 // The path a file URL names, the way the URL standard turns a file URL into a
 // path: a hierarchical path, a host that is absent or "localhost", the
 // segments percent-decoded and joined. The scheme is not examined. Nothing for
@@ -39,21 +54,22 @@ std::optional<std::filesystem::path> file_url_path(std::string_view url);
 // pending path (the setup has not taken them yet) or a queued book.
 // Queued books are announced to the main window with one event carrying their
 // count. Answers that count.
-std::size_t on_open_request(App& app, const std::vector<std::string>& urls);
+std::size_t on_open_request(App& app, OpenTargets targets, const std::vector<std::string>& urls);
 
 // The setup's share: takes every pending path once. A self-test drops them;
 // otherwise a single one becomes the launch book when none is held, and in
 // every other case each joins the opened-books queue (no event: the page reads
 // the queue when it starts).
-void drain_pending_opens(App& app);
+void drain_pending_opens(App& app, OpenTargets targets);
 
 // Makes a unique run take the desktop's open requests: the handler above; a
 // start by D-Bus activation waits for the call that started it; a book named
 // on the command line goes to an instance already running. A self-test takes
 // none of these.
-void install_open_handling(App& app, bool self_test, const std::optional<std::filesystem::path>& package);
+void install_open_handling(App& app, OpenTargets targets, bool self_test,
+                           const std::optional<std::filesystem::path>& package);
 
 // The file URI of a path (made absolute first).
 std::string file_uri(const std::filesystem::path& path);
 
-}  // namespace fenn::shell
+}  // namespace fenn::desktop

@@ -1,0 +1,59 @@
+// The one table of commands: adding a command is one line here (and its include).
+#include "program/command_table.h"
+
+#include "library/handlers.h"
+#include "records/handlers.h"
+#include "selftest/self_test.h"
+#include "shell/plugins.h"
+
+namespace fenn::program {
+
+using shell::bind_state;
+using shell::Mode;
+
+namespace {
+
+// A self-test command, given the run's self-test (none outside one: the command then refuses).
+shell::Handler self_test_command(const std::shared_ptr<launch::Launch>& launch,
+                                 shell::Answer (*fn)(self_test::SelfTest*, shell::Call&)) {
+  if (!launch) throw std::logic_error("the self-test commands are registered without the launch state");
+  return [launch, fn](shell::Call& call) { return fn(launch->self_test.get(), call); };
+}
+
+}  // namespace
+
+shell::CommandTable command_table(const Services& s) {
+  if (!s.profile_locks || !s.databases) throw std::logic_error("open_profile_db is registered without its state");
+  auto locks = s.profile_locks;
+  auto databases = s.databases;
+  return shell::CommandTable{
+      {
+          {"launch_info", Mode::Sync, bind_state(s.launch, launch::launch_info_command)},
+          {"take_opened_packages", Mode::Sync, bind_state(s.opened, reader::take_opened_packages_command)},
+          {"library_list", Mode::Async, bind_state(s.library, library::list_command)},
+          {"library_read", Mode::Async, bind_state(s.library, library::read_command)},
+          {"library_read_range", Mode::Async, bind_state(s.library, library::read_range_command)},
+          {"library_add", Mode::Async, bind_state(s.library, library::add_command)},
+          {"library_add_file", Mode::Async, bind_state(s.library, library::add_file_command)},
+          {"library_remove", Mode::Async, bind_state(s.library, library::remove_command)},
+          {"library_keys", Mode::Async, bind_state(s.library, library::keys_command)},
+          {"library_remember_key", Mode::Async, bind_state(s.library, library::remember_key_command)},
+          {"open_profile_db", Mode::Async,
+           [locks, databases](shell::Call& call) { return profile_db::open_profile_db_command(*locks, *databases, call); }},
+          {"self_test_stash", Mode::Sync, self_test_command(s.launch, self_test::stash_command)},
+          {"self_test_unstash", Mode::Sync, self_test_command(s.launch, self_test::unstash_command)},
+          {"self_test_progress", Mode::Sync, self_test_command(s.launch, self_test::progress_command)},
+          {"self_test_report", Mode::Sync, self_test_command(s.launch, self_test::report_command)},
+      },
+      {
+          {"plugin:event|listen", Mode::Sync, shell::plugins::event_listen},
+          {"plugin:event|unlisten", Mode::Sync, shell::plugins::event_unlisten},
+          {"plugin:fs|read_file", Mode::Async, shell::plugins::fs_read_file},
+          {"plugin:sql|execute", Mode::Async, bind_state(s.databases, sql::execute_command)},
+          {"plugin:sql|select", Mode::Async, bind_state(s.databases, sql::select_command)},
+          {"plugin:sql|close", Mode::Async, bind_state(s.databases, sql::close_command)},
+      },
+  };
+}
+
+}  // namespace fenn::program

@@ -1,0 +1,36 @@
+#pragma once
+// The state the program's commands work on, and the one table that binds each command to it.
+#include <memory>
+
+#include "desktop/open_requests.h"
+#include "documents/reviews.h"
+#include "launch/launch.h"
+#include "library/library.h"
+#include "reader/main_window.h"
+#include "records/backups.h"
+#include "records/profile_db.h"
+#include "records/sql_plugin.h"
+#include "shell/dispatch.h"
+
+namespace fenn::program {
+
+// Everything of one run the commands and the desktop's open requests work on; made once by the
+// start-up, alive as long as the app.
+struct Services {
+  std::shared_ptr<launch::Launch> launch;
+  std::shared_ptr<desktop::PendingOpens> pending_opens;
+  std::shared_ptr<reader::OpenedQueue> opened;
+  std::shared_ptr<library::Library> library;
+  std::shared_ptr<profile_db::ProfileLocks> profile_locks;
+  std::shared_ptr<sql::Registry> databases;
+  std::shared_ptr<documents::Reviews> reviews;
+  std::shared_ptr<records::Backups> backups;
+
+  desktop::OpenTargets open_targets() const { return {*pending_opens, *launch, *opened}; }
+};
+
+// Every native command and plug-in command the pages can reach, each bound to the state it
+// works on. Throws when a piece of that state is missing.
+shell::CommandTable command_table(const Services& services);
+
+}  // namespace fenn::program
