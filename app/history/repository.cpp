@@ -9,7 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "library/text.h"
+#include "base/text.h"
 
 namespace fenn::history {
 
@@ -52,9 +52,9 @@ void check(int rc) {
   if (rc < 0) fail_library();
 }
 
-std::string text_of(const fs::path& path) { return library::path_text(path); }
+std::string text_of(const fs::path& path) { return fenn::path_text(path); }
 
-bool valid_utf8(std::string_view s) { return library::utf8_lossy(s) == s; }
+bool valid_utf8(std::string_view s) { return fenn::utf8_lossy(s) == s; }
 
 std::string oid_text(const git_oid* id) {
   char buf[GIT_OID_HEXSZ + 1];
@@ -488,7 +488,7 @@ Json log(const fs::path& folder, const GitRequest& request) {
 Json show_text(const fs::path& folder, const GitRequest& request) {
   auto bytes = show(folder, request.text("rev"), request.text("path"));
   if (!bytes) return nullptr;
-  return library::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  return fenn::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 Json diff(const fs::path& folder, const GitRequest& request) {
@@ -528,7 +528,7 @@ Json diff(const fs::path& folder, const GitRequest& request) {
           case GIT_DIFF_LINE_CONTEXT_EOFNL: break;
           default: *out += ' '; break;
         }
-        *out += library::utf8_lossy(std::string_view(line->content, line->content_len));
+        *out += fenn::utf8_lossy(std::string_view(line->content, line->content_len));
         return 0;
       },
       &patch));

@@ -4,13 +4,13 @@
 #include <iterator>
 #include <string_view>
 
-#include "library/text.h"
+#include "base/text.h"
 
 namespace fenn::source {
 
 std::optional<std::string> source_problem(const fs::path& folder) {
   std::error_code ec;
-  std::string shown = library::path_text(folder);
+  std::string shown = fenn::path_text(folder);
   if (!fs::is_directory(folder, ec)) return shown + " is not a folder.";
   if (!fs::is_regular_file(folder / "book.yml", ec))
     return shown +
@@ -21,7 +21,7 @@ std::optional<std::string> source_problem(const fs::path& folder) {
 
 namespace {
 
-bool valid_utf8(const std::string& text) { return library::utf8_lossy(text) == text; }
+bool valid_utf8(const std::string& text) { return fenn::utf8_lossy(text) == text; }
 
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
@@ -56,7 +56,7 @@ std::string book_title(const fs::path& root) {
     if (!title.empty()) return std::string(title);
     break;
   }
-  return library::path_text(root.filename());
+  return fenn::path_text(root.filename());
 }
 
 }  // namespace fenn::source

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "library/text.h"
+#include "base/text.h"
 #include "source/path_rules.h"
 
 namespace fenn::source {
@@ -111,7 +111,7 @@ std::vector<std::string> siblings(const fs::path& root) {
     if (ec) break;
     const fs::path& entry = it->path();
     if (entry == root) continue;
-    std::string name = library::path_text(entry.filename());
+    std::string name = fenn::path_text(entry.filename());
     if (name.empty() || name.front() == '.') continue;
     std::error_code sec;
     if (!fs::is_regular_file(entry / "book.yml", sec)) continue;
@@ -150,7 +150,7 @@ Json list(const Target& target) {
     auto own = it->symlink_status(sec);
     if (sec || own.type() == fs::file_type::not_found) continue;
     Json entry = Json::object();
-    entry["name"] = library::path_text(it->path().filename());
+    entry["name"] = fenn::path_text(it->path().filename());
     entry["kind"] = kind_of(own.type());
     if (own.type() == fs::file_type::symlink) {
       auto to = fs::status(it->path(), sec);
@@ -166,7 +166,7 @@ std::optional<std::string> read_text(const Target& target) {
   refuse_link_out(r, target.path);
   auto bytes = read_file(r.full, target.path);
   if (!bytes) return std::nullopt;
-  return library::utf8_lossy(*bytes);
+  return fenn::utf8_lossy(*bytes);
 }
 
 std::vector<std::uint8_t> read_bytes(const Target& target) {
@@ -192,7 +192,7 @@ void write_text(const fs::path& root, std::string_view path, std::string_view te
   fs::path real_parent = fs::canonical(parent, ec);
   if (ec) throw std::runtime_error(failed(path, ec));
   if (!lies_inside(real_parent, root)) throw std::runtime_error(quote_path(path) + " leads out of the book folder");
-  std::string name = library::path_text(target.filename());
+  std::string name = fenn::path_text(target.filename());
   if (name.empty()) throw std::runtime_error("no file name");
 
   fs::path temp = temporary_for(real_parent, name);

@@ -5,12 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/text.h"
+#include "base/text.h"
 
 namespace fenn::source {
 
 std::string quote_path(std::string_view text) {
-  return nlohmann::json(library::utf8_lossy(text)).dump();
+  return nlohmann::json(fenn::utf8_lossy(text)).dump();
 }
 
 std::string failed(std::string_view what, const std::error_code& ec) {

@@ -9,7 +9,7 @@
 
 #include "history/git_request.h"
 #include "history/repository.h"
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace fenn::history {
 namespace {

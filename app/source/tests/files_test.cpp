@@ -9,7 +9,7 @@
 #include <functional>
 #include <set>
 
-#include "library/tests/temp_dir.h"
+#include "base/testing/temp_dir.h"
 #include "source/book_folder.h"
 #include "source/path_rules.h"
 
