@@ -1,16 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import * as g from './grammars';
-import { OptionError, kebabOf, nearestName, niceStep, splitAs, splitIn, splitQuoted, splitTopLevel } from './split';
+import { optionResult } from './testing';
+import { kebabOf, nearestName, niceStep, splitAs, splitIn, splitQuoted, splitTopLevel } from './split';
 
-/** The value a grammar gives, or its error as [message, fix]. */
-function run<T>(read: () => T): T | [string, string | undefined] {
-  try {
-    return read();
-  } catch (error) {
-    if (error instanceof OptionError) return [error.message, error.fix];
-    throw error;
-  }
-}
+const run = optionResult;
 
 describe('option grammars', () => {
   const cases: [string, () => unknown, unknown][] = [
