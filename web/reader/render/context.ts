@@ -8,7 +8,7 @@ import type { Anchors } from '../package/model';
 import type { Concept } from '../package/book';
 import type { ContentNode } from '../package/content';
 import type { TexWriter, ValueResolver } from './resolvers';
-import { plainTexWriter } from './plain-tex';
+import { bookTexWriter } from './tex-writer';
 
 /** The reader session as the renderer hands it on; its shape belongs to the session. */
 export interface SessionContext {
@@ -58,7 +58,7 @@ export const DEFAULT_RENDER_ENV: RenderEnv = Object.freeze({
   link: (_file: string | undefined, anchor: string) => `#${encodeURIComponent(anchor)}`,
   footnotes: new Map<string, number>(),
   book: Object.freeze({ id: '', title: '', version: '', concepts: {} }),
-  tex: plainTexWriter,
+  tex: bookTexWriter,
 });
 
 /** The render environment in force. */

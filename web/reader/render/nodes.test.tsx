@@ -8,23 +8,11 @@ import type { ContentNode } from '../package/content';
 import { anchors } from '../package/model';
 import { DEFAULT_RENDER_ENV, RenderContext, type RenderEnv } from './context';
 import { NodeList } from './nodes';
-import { mapResolver, type TexWriter } from './resolvers';
+import { mapResolver } from './resolvers';
 
 const t = (value: string): ContentNode => ({ type: 'text', value });
 const p = (...children: ContentNode[]): ContentNode => ({ type: 'paragraph', children });
 const im = (value: string): ContentNode => ({ type: 'inlineMath', value });
-
-/** Splits a bracketed list of four or more items, as the real TeX writer does. */
-const splittingWriter: TexWriter = {
-  ...DEFAULT_RENDER_ENV.tex,
-  splitTexList: (tex) => {
-    const m = /^\\left\[(.*)\\right\]$/.exec(tex);
-    if (!m) return undefined;
-    const items = m[1].split(', ');
-    if (items.length < 4) return undefined;
-    return items.map((item, i) => (i === 0 ? '[' : '') + item + (i < items.length - 1 ? ',' : ']'));
-  },
-};
 
 function draw(nodes: ContentNode[], changes: Partial<RenderEnv> = {}, words: Words = DEFAULT_WORDS): HTMLElement {
   const host = document.createElement('div');
@@ -311,9 +299,9 @@ describe('computed values', () => {
 
   it('sets a long list as separate formulas that can wrap, with ";" after items under a decimal comma', () => {
     const resolver = mapResolver({ xs: '\\left[1.5, 2, 3, 4\\right]' });
-    const point = draw([p(x('xs'))], { resolver, tex: splittingWriter });
+    const point = draw([p(x('xs'))], { resolver });
     expect(point.querySelectorAll('.fenn-math')).toHaveLength(4);
-    const comma = draw([p(x('xs'))], { resolver, tex: splittingWriter }, wordsFor('uk', 'adult'));
+    const comma = draw([p(x('xs'))], { resolver }, wordsFor('uk', 'adult'));
     const annotations = [...comma.querySelectorAll('annotation')].map((a) => a.textContent);
     expect(annotations[0]).toBe('[1{,}5;');
     expect(annotations[3]).toBe('4]');

@@ -387,11 +387,17 @@ function computedValue(node: ContentNode, env: RenderEnv, words: Words): Compone
     return items.map((item, i) => (
       <Fragment key={i}>
         {i > 0 ? ' ' : null}
-        <MathElement tex={words.decimalComma ? words.tex(item.replace(/,$/, ';')) : item} display={false} />
+        <MathElement tex={listItemTex(item, words)} display={false} />
       </Fragment>
     ));
   }
   return <MathElement tex={words.tex(got.tex)} display={false} />;
+}
+
+/** One piece of a split list as a formula of its own: its bracket plain, since a lone \\left cannot stand. */
+function listItemTex(item: string, words: Words): string {
+  const plain = item.replace(/^\\left([[(])/, '$1').replace(/\\right([\])])$/, '$1');
+  return words.decimalComma ? words.tex(plain.replace(/,$/, ';')) : plain;
 }
 
 function formulaWithValues(node: ContentNode, env: RenderEnv, words: Words): ComponentChildren {
