@@ -1,0 +1,75 @@
+// The chapter view: a chapter's content tree drawn as an article, with the page's node
+// components, the chapter's anchors, its values and its numbered notes.
+import { useMemo } from 'preact/hooks';
+import type { ComponentType } from 'preact';
+import { useWords } from '../../i18n/context';
+import { walk, type ContentNode } from '../package/content';
+import { NodeList } from '../render/nodes';
+import { RenderContext, useRenderEnv, type NodeProps, type RenderEnv } from '../render/context';
+import { valueResolver } from '../render/resolvers';
+import type { ChapterOutline } from './outlines';
+
+/** The footnote numbers of a chapter: identifiers with a definition, numbered by first use. */
+export function footnoteNumbers(children: readonly ContentNode[]): { numbers: Map<string, number>; definitions: Map<string, ContentNode> } {
+  const definitions = new Map<string, ContentNode>();
+  walk(children, (node) => {
+    if (node.type === 'footnoteDefinition' && typeof node.identifier === 'string' && !definitions.has(node.identifier)) {
+      definitions.set(node.identifier, node);
+    }
+  });
+  const numbers = new Map<string, number>();
+  walk(children, (node) => {
+    if (node.type !== 'footnoteReference') return;
+    const id = typeof node.identifier === 'string' ? node.identifier : typeof node.label === 'string' ? node.label : '';
+    if (definitions.has(id) && !numbers.has(id)) numbers.set(id, numbers.size + 1);
+  });
+  return { numbers, definitions };
+}
+
+/** The chapter's notes, each with a link back to where it is used. */
+function Footnotes({ numbers, definitions }: ReturnType<typeof footnoteNumbers>) {
+  const words = useWords();
+  const env = useRenderEnv();
+  if (numbers.size === 0) return null;
+  return (
+    <section class="fenn-footnotes" aria-labelledby="fenn-footnotes-title">
+      <h2 class="fenn-footnotes-title" id="fenn-footnotes-title">
+        {words.t('render.notes')}
+      </h2>
+      <ol>
+        {[...numbers].map(([id, n]) => (
+          <li id={`fn-${id}`} tabIndex={-1} key={id}>
+            <NodeList nodes={definitions.get(id)?.children ?? []} />{' '}
+            <a class="fenn-footnote-back" href={env.link(undefined, `fnref-${id}`)} aria-label={words.t('render.noteBack', { n })}>
+              ↩
+            </a>
+          </li>
+        ))}
+      </ol>
+    </section>
+  );
+}
+
+/** One chapter as an article; extra node components join those the page registered. */
+export function ChapterView({ outline, extraRenderers }: { outline: ChapterOutline; extraRenderers?: Readonly<Record<string, ComponentType<NodeProps>>> }) {
+  const outer = useRenderEnv();
+  const notes = useMemo(() => footnoteNumbers(outline.chapter.children), [outline]);
+  const env: RenderEnv = useMemo(
+    () => ({
+      ...outer,
+      renderers: extraRenderers ? { ...outer.renderers, ...extraRenderers } : outer.renderers,
+      anchors: outline.headingIds,
+      footnotes: notes.numbers,
+      resolver: outer.resolver ?? valueResolver(outer.book.logBase, outer.tex),
+    }),
+    [outer, outline, notes, extraRenderers],
+  );
+  return (
+    <RenderContext.Provider value={env}>
+      <article class="fenn-chapter" data-chapter={outline.slug}>
+        <NodeList nodes={outline.chapter.children} />
+        <Footnotes {...notes} />
+      </article>
+    </RenderContext.Provider>
+  );
+}
