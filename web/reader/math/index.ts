@@ -11,3 +11,6 @@ export * from './option-problem';
 export * from './unit-option';
 export * from './tolerance';
 export * from './messages';
+export * from './closeness';
+export * from './domain';
+export * from './equivalence';
