@@ -24,6 +24,11 @@ export interface Backend {
   listBooks(): Promise<BookRecord[]>;
   insertAttempt(attempt: AttemptRecord): Promise<number>;
   listAttempts(bookId: string, exerciseId?: string): Promise<AttemptRecord[]>;
+  /**
+   * A book's attempts in id order as the progress replay needs them: without parts,
+   * duration and submission, except the attempts on the exercises in `whole`.
+   */
+  listAttemptTimeline(bookId: string, whole: readonly string[]): Promise<AttemptRecord[]>;
   insertShown(shown: ShownRecord): Promise<void>;
   listShown(bookId: string, exerciseId?: string): Promise<ShownRecord[]>;
   insertHint(hint: HintRecord): Promise<void>;

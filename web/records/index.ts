@@ -13,6 +13,7 @@ export {
   type ReviewQueue,
 } from './progress';
 export { type BookContent, buildProgressIndex, type ProgressIndex } from './progress-index';
+export { loadProgress, type ProgressSource } from './progress-load';
 export { ReviewRunner, type ReviewHost, ReviewSession, SessionError, type SessionSnapshot } from './review';
 export { META_TABLE, migrate, MIGRATIONS, readRow, RECORD_TABLES, SCHEMA_VERSION } from './schema';
 export { LearnerStore, MemoryStore, openSqlStore } from './store';

@@ -1,5 +1,6 @@
 import type { Backend, ProfileDump } from './backend';
 import { compareCodePoints } from './canonical';
+import { NO_PARTS } from './schema';
 import type {
   AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
   PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
@@ -81,6 +82,14 @@ export class MemoryBackend implements Backend {
   async insertAttempt(a: AttemptRecord) { return insertWithId(this.t.attempts, a); }
   async listAttempts(bookId: string, exerciseId?: string) {
     return copy(this.t.attempts.filter((a) => a.bookId === bookId && (exerciseId === undefined || a.exerciseId === exerciseId)));
+  }
+
+  async listAttemptTimeline(bookId: string, whole: readonly string[]) {
+    const read = new Set(whole);
+    return this.t.attempts.filter((a) => a.bookId === bookId).map((a): AttemptRecord => read.has(a.exerciseId) ? copy(a) : {
+      id: a.id, bookId, exerciseId: a.exerciseId, variant: a.variant, ts: a.ts, status: a.status, parts: NO_PARTS,
+      hintsUsed: a.hintsUsed, revealed: a.revealed, review: a.review,
+    });
   }
 
   async insertShown(s: ShownRecord) { this.t.shown.push(copy(s)); }

@@ -916,7 +916,7 @@ export function progressSummary(book: BookContent, records: SummaryRecords, now:
 }
 
 interface SummaryStore {
-  listAttempts(bookId: string): Promise<AttemptRecord[]>;
+  listAttemptTimeline(bookId: string, whole: readonly string[]): Promise<AttemptRecord[]>;
   listShown(bookId: string): Promise<ShownRecord[]>;
   listPredictions(bookId: string): Promise<PredictionRecord[]>;
   listConcepts(bookId: string): Promise<ConceptRecord[]>;
@@ -924,8 +924,10 @@ interface SummaryStore {
 }
 
 export async function loadProgressSummary(store: SummaryStore, book: BookContent, now: number): Promise<ProgressSummary> {
+  // Lean reads, as for the reader's own model: only all-choice exercises need their attempts whole.
+  const whole = [...buildProgressIndex(book).exercises.values()].filter((e) => e.allChoice).map((e) => e.id);
   const [attempts, shown, predictions, concepts, gates] = await Promise.all([
-    store.listAttempts(book.bookId), store.listShown(book.bookId), store.listPredictions(book.bookId),
+    store.listAttemptTimeline(book.bookId, whole), store.listShown(book.bookId), store.listPredictions(book.bookId),
     store.listConcepts(book.bookId), store.listGates(book.bookId),
   ]);
   return progressSummary(book, { attempts, shown, predictions, concepts, gates }, now);

@@ -115,6 +115,17 @@ export async function migrate(
 
 // ---- Reading rows back -------------------------------------------------------------
 
+/**
+ * The attempt columns the progress replay reads, in the order a timeline read
+ * selects them; the last three are filled only for the exercises read whole.
+ */
+export const TIMELINE_COLUMNS = Object.freeze([
+  'id', 'exercise_id', 'variant', 'ts', 'status', 'hints_used', 'revealed', 'review', 'parts', 'duration_ms', 'submission',
+] as const);
+
+/** The parts of a timeline attempt read without them: one shared, frozen empty list. */
+export const NO_PARTS: AttemptRecord['parts'] = Object.freeze([]) as unknown as AttemptRecord['parts'];
+
 type Row = Record<string, unknown>;
 
 function rawText(value: unknown): string {
@@ -190,6 +201,23 @@ class RowReader {
   }
 }
 
+const isSafeInteger = (v: unknown): v is number => typeof v === 'number' && Number.isSafeInteger(v);
+
+/** One timeline row read column by column (values in `TIMELINE_COLUMNS` order). */
+function timelineRow(bookId: string, row: readonly unknown[]): AttemptRecord {
+  const values: Row = {};
+  TIMELINE_COLUMNS.forEach((column, c) => { values[column] = row[c]; });
+  const r = new RowReader('attempts', values);
+  const attempt: AttemptRecord = {
+    id: r.integer('id'), bookId, exerciseId: r.text('exercise_id'), variant: r.integer('variant'), ts: r.integer('ts'),
+    status: r.text('status') as AttemptRecord['status'], parts: NO_PARTS, hintsUsed: r.integer('hints_used'),
+    revealed: r.boolean('revealed'), review: r.boolean('review'),
+  };
+  if (values.parts === null || values.parts === undefined) return attempt;
+  return withOptional({ ...attempt, parts: r.json('parts') as AttemptRecord['parts'] },
+    { durationMs: r.optInteger('duration_ms'), submission: r.optJson('submission') });
+}
+
 /**
  * Adds the optional fields that are present, after the required ones. Building
  * the record this way (rather than deleting absent keys afterwards) keeps it a
@@ -217,6 +245,28 @@ export const readRow = {
       parts: r.json('parts') as AttemptRecord['parts'], hintsUsed: r.integer('hints_used'),
       revealed: r.boolean('revealed'), review: r.boolean('review'),
     } as AttemptRecord, { durationMs: r.optInteger('duration_ms'), submission: r.optJson('submission') });
+  },
+  /**
+   * A timeline read's rows (values in `TIMELINE_COLUMNS` order) as attempts: those
+   * with no parts read are left without parts, duration and submission.
+   */
+  timeline(bookId: string, rows: readonly (readonly unknown[])[]): AttemptRecord[] {
+    const out: AttemptRecord[] = new Array(rows.length);
+    for (let i = 0; i < rows.length; i++) {
+      const row = rows[i];
+      // The common row (plain numbers, flags 0 or 1, no parts) is taken as it stands;
+      // anything else goes through the column readers, which also name what is wrong.
+      const [id, exerciseId, variant, ts, status, hintsUsed, revealed, review, parts] = row;
+      out[i] = parts === null && typeof exerciseId === 'string' && typeof status === 'string'
+        && isSafeInteger(id) && isSafeInteger(variant) && isSafeInteger(ts) && isSafeInteger(hintsUsed)
+        && (revealed === 0 || revealed === 1) && (review === 0 || review === 1)
+        ? {
+          id, bookId, exerciseId, variant, ts, status: status as AttemptRecord['status'], parts: NO_PARTS, hintsUsed,
+          revealed: revealed === 1, review: review === 1,
+        }
+        : timelineRow(bookId, row);
+    }
+    return out;
   },
   shown(row: Row): ShownRecord {
     const r = new RowReader('shown', row);

@@ -1,7 +1,7 @@
 import type { Backend, ProfileDump } from './backend';
 import { canonicalJson } from './canonical';
 import type { SqlDriver } from './driver';
-import { readRow } from './schema';
+import { readRow, TIMELINE_COLUMNS } from './schema';
 import type {
   AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
   PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
@@ -51,6 +51,29 @@ export class SqlBackend implements Backend {
   listAttempts(bookId: string, exerciseId?: string) {
     const w = where([['book_id', bookId]], [['exercise_id', exerciseId]]);
     return this.list(readRow.attempts, `SELECT * FROM attempts WHERE ${w.sql} ORDER BY id`, w.params);
+  }
+
+  async listAttemptTimeline(bookId: string, whole: readonly string[]) {
+    // One JSON text for the whole history: a long history then costs no row object
+    // per attempt (here or in the plug-in's answer), and no parts are parsed for the
+    // many attempts whose parts the replay never reads.
+    const wholeColumns = ['parts', 'duration_ms', 'submission'];
+    const columns = TIMELINE_COLUMNS.map((c) => (wholeColumns.includes(c)
+      ? `CASE WHEN exercise_id IN (SELECT value FROM json_each(?)) THEN ${c} END` : c));
+    const list = JSON.stringify(whole);
+    const found = await this.db.all(
+      `SELECT json_group_array(json_array(${columns.join(', ')})) AS timeline `
+      + 'FROM (SELECT * FROM attempts WHERE book_id = ? ORDER BY id)',
+      [...wholeColumns.map(() => list), bookId]);
+    const rows = JSON.parse(String(found[0]?.timeline ?? '[]')) as unknown[][];
+    // An aggregate keeps its input's order in practice, not by promise.
+    for (let i = 1; i < rows.length; i++) {
+      if ((rows[i][0] as number) < (rows[i - 1][0] as number)) {
+        rows.sort((a, b) => (a[0] as number) - (b[0] as number));
+        break;
+      }
+    }
+    return readRow.timeline(bookId, rows);
   }
 
   async insertShown(s: ShownRecord) {

@@ -109,6 +109,11 @@ export class LearnerStore {
     return this.call(() => { needText('bookId', bookId); optText('exerciseId', exerciseId); },
       (b) => b.listAttempts(bookId, exerciseId));
   }
+  /** A book's attempts as the progress replay reads them: see `Backend.listAttemptTimeline`. */
+  listAttemptTimeline(bookId: string, whole: readonly string[] = []): Promise<AttemptRecord[]> {
+    return this.call(() => { needText('bookId', bookId); whole.forEach((id, i) => needText(`whole[${i}]`, id)); },
+      (b) => b.listAttemptTimeline(bookId, whole));
+  }
 
   addShown(shown: ShownRecord): Promise<void> {
     return this.validated(() => validateShown(shown), (b, r) => b.insertShown(r));
