@@ -1,0 +1,327 @@
+// Numbers and cross references across a book's chapters: figures, explores, labelled
+// formulas and exercises are numbered per chapter, every label and block id is
+// registered, and each {ref} and {numref} is resolved or explained.
+import type { ContentNode } from '../reader/package/content';
+import { childNodes } from '../reader/package/content';
+import { chapterKey, chapterNumbers } from '../reader/package/model';
+import { type Diagnostic, diagnostic } from '../history/diagnostic';
+import { nearestName } from './split';
+
+/** A chapter as the reference pass sees it. */
+export interface ChapterNodes {
+  readonly file: string;
+  readonly children: ContentNode[];
+}
+
+/** What a label or block id names. */
+export interface Target {
+  file: string;
+  kind: 'section' | 'equation' | 'figure' | 'exercise' | 'explore' | 'check' | 'gate';
+  label: string;
+  title?: string;
+  enumerator?: string;
+  number?: string;
+  tex?: string;
+}
+
+const KIND_WORDS: Record<Target['kind'], string> = {
+  section: 'the section',
+  equation: 'the formula',
+  figure: 'the figure',
+  exercise: 'the exercise',
+  explore: 'the explore',
+  check: 'the check',
+  gate: 'the checkpoint',
+};
+
+const BLOCK_KINDS: Record<string, Target['kind']> = {
+  'fenn:exercise': 'exercise',
+  'fenn:explore': 'explore',
+  'fenn:check': 'check',
+  'fenn:gate': 'gate',
+};
+
+const IMAGE_PARENTS = new Set(['root', 'block', 'fenn:exercise', 'fenn:check', 'fenn:gate', 'admonition', 'blockquote']);
+const UNNUMBERED_INSIDE = new Set(['fenn:explore', 'fenn:predict', 'fenn:hint', 'fenn:solution', 'fenn:wrong', 'footnoteDefinition']);
+const isComment = (node: ContentNode) => node.type === 'comment' || node.type === 'mystComment';
+const lineOf = (node: ContentNode) => node.position?.start?.line;
+const text = (value: unknown) => (typeof value === 'string' && value.trim() !== '' ? value : undefined);
+
+interface Entry {
+  target: Target;
+  line?: number;
+  places: string[];
+}
+
+/** Every label of the book, compared ignoring case. */
+class Registry {
+  private readonly entries = new Map<string, Entry>();
+  /** Every label as written, in registration order, for suggestions. */
+  readonly all: string[] = [];
+
+  register(label: string, target: Target, line: number | undefined): void {
+    this.all.push(label);
+    const key = label.toLowerCase();
+    const entry = this.entries.get(key);
+    if (!entry) {
+      this.entries.set(key, { target, line, places: [] });
+      return;
+    }
+    const stored = entry.target;
+    if (stored.file === target.file && stored.kind === target.kind && stored.label === target.label) return;
+    if (entry.places.length === 0) entry.places.push(placeOf(stored, entry.line));
+    entry.places.push(placeOf(target, line));
+  }
+
+  find(label: string): Entry | undefined {
+    return this.entries.get(label.toLowerCase());
+  }
+}
+
+function placeOf(target: Target, line: number | undefined): string {
+  return `${KIND_WORDS[target.kind]} at ${target.file}${line !== undefined ? `:${line}` : ''}`;
+}
+
+/** The text of a heading, its formulas as their TeX. */
+function headingText(node: ContentNode): string {
+  if (typeof node.value === 'string') return node.value;
+  return childNodes(node).map(headingText).join('');
+}
+
+/** Numbers one chapter's figures, formulas and exercises and registers its targets. */
+function numberChapter(chapter: ChapterNodes, chapterNumber: number | undefined, registry: Registry): void {
+  const counters = { formula: 0, figure: 0, exercise: 0 };
+  let pending: { target: Target; node: ContentNode } | undefined;
+  const next = (counter: keyof typeof counters) => `${chapterNumber}.${++counters[counter]}`;
+
+  const walk = (nodes: readonly ContentNode[], parentType: string, numberedPlace: boolean): void => {
+    for (const node of nodes) {
+      const line = lineOf(node);
+      if (node.type === 'mystTarget' && text(node.label)) {
+        const target: Target = { file: chapter.file, kind: 'section', label: node.label as string };
+        registry.register(target.label, target, line);
+        pending = { target, node };
+        continue;
+      }
+      if (node.type === 'heading' && pending) pending.target.title = headingText(node).trim();
+
+      const figureLike =
+        numberedPlace &&
+        (node.type === 'fenn:explore' || (node.type === 'container' && node.kind === 'figure') || (node.type === 'image' && IMAGE_PARENTS.has(parentType)));
+      let exploreTarget: Target | undefined;
+      if (figureLike) {
+        const number = chapterNumber !== undefined ? next('figure') : undefined;
+        if (number !== undefined) node.enumerator = number;
+        const numbered = number !== undefined ? { enumerator: `Figure ${number}`, number } : {};
+        if (node.type === 'fenn:explore') {
+          if (text(node.id) && pending) {
+            Object.assign(pending.target, { kind: 'explore', label: node.id, title: node.id }, numbered);
+            exploreTarget = pending.target;
+          }
+        } else {
+          const own = text(node.label) ?? text(node.identifier);
+          if (pending) {
+            if (own === undefined) {
+              node.label = pending.target.label;
+              node.identifier = pending.target.label;
+            }
+            pending.node.attached = true;
+            Object.assign(pending.target, { kind: 'figure', label: own ?? pending.target.label }, numbered);
+            if (own !== undefined) registry.register(own, pending.target, line);
+          } else if (own !== undefined) {
+            registry.register(own, { file: chapter.file, kind: 'figure', label: own, ...numbered }, line);
+          }
+        }
+      }
+      if (!isComment(node)) pending = undefined;
+
+      const display = node.type === 'math' || (node.type === 'fenn:xmath' && node.display === true);
+      if (display && text(node.label)) {
+        const target: Target = { file: chapter.file, kind: 'equation', label: node.label as string };
+        if (node.type === 'math' && typeof node.value === 'string') target.tex = node.value;
+        if (chapterNumber !== undefined) {
+          const number = next('formula');
+          node.enumerator = number;
+          Object.assign(target, { enumerator: `(${number})`, number });
+        }
+        registry.register(target.label, target, line);
+      }
+
+      const kind = BLOCK_KINDS[node.type];
+      if (kind && text(node.id)) {
+        const id = node.id as string;
+        const target: Target = exploreTarget ?? { file: chapter.file, kind, label: id, title: id };
+        if (kind === 'exercise' && chapterNumber !== undefined) {
+          const number = next('exercise');
+          node.enumerator = number;
+          Object.assign(target, { enumerator: `Exercise ${number}`, number });
+        }
+        if (kind === 'explore' && typeof node.enumerator === 'string') {
+          Object.assign(target, { enumerator: `Figure ${node.enumerator}`, number: node.enumerator });
+        }
+        registry.register(id, target, line);
+      }
+
+      const childrenNumbered = numberedPlace && !UNNUMBERED_INSIDE.has(node.type) && !figureLike;
+      walk(childNodes(node), node.type, childrenNumbered);
+    }
+  };
+  walk(chapter.children, 'root', true);
+}
+
+const WRAPPED = /\s*\((?:%s|\{number\})\)/g;
+const LEADING = /^(?:%s|\{number\})[,;:.]?\s*/;
+const ANY = /\s*(?:%s|\{number\})/g;
+
+function textNodes(node: ContentNode): ContentNode[] {
+  return childNodes(node).flatMap((child) => (child.type === 'text' ? [child] : textNodes(child)));
+}
+
+/** Removes the number placeholders of a reference's text; an empty text leaves the reader's default. */
+function removePlaceholders(ref: ContentNode): void {
+  const texts = textNodes(ref);
+  for (const node of texts) {
+    node.value = String(node.value).replace(WRAPPED, '').replace(LEADING, '').replace(ANY, '');
+  }
+  if (texts.every((node) => String(node.value).trim() === '')) ref.children = [];
+}
+
+function fillNumber(ref: ContentNode, number: string): void {
+  for (const node of textNodes(ref)) node.value = String(node.value).replaceAll('%s', number).replaceAll('{number}', number);
+}
+
+/** Numbers the book's chapters, registers its targets and resolves every cross reference. */
+export function resolveReferences(
+  chapters: readonly ChapterNodes[],
+  diagnostics: Diagnostic[],
+  front: readonly string[] = [],
+  back: readonly string[] = [],
+  firstNumber = 1,
+): void {
+  const numbers = chapterNumbers(
+    chapters.map((c) => c.file),
+    [...front, ...back],
+    firstNumber,
+  );
+  const registry = new Registry();
+  chapters.forEach((chapter, index) => numberChapter(chapter, numbers[index], registry));
+  const frontKeys = new Set(front.map(chapterKey));
+  const backKeys = new Set(back.map(chapterKey));
+
+  for (const chapter of chapters) {
+    const error = (rule: string, line: number | undefined, message: string, fix: string, directive: string) =>
+      diagnostics.push(diagnostic({ severity: 'error', rule, file: chapter.file, message, line, directive, fix }));
+    const visit = (nodes: readonly ContentNode[], parentLine: number | undefined): void => {
+      for (const node of nodes) {
+        const line = lineOf(node) ?? parentLine;
+        if (node.type === 'crossReference') resolveOne(node, line, error);
+        visit(childNodes(node), line);
+      }
+    };
+    visit(chapter.children, undefined);
+  }
+
+  function resolveOne(ref: ContentNode, line: number | undefined, error: (rule: string, line: number | undefined, message: string, fix: string, directive: string) => void): void {
+    const label = text(ref.label) ?? text(ref.identifier) ?? '';
+    const role = typeof ref.kind === 'string' && ref.kind !== '' ? ref.kind : 'ref';
+    const isNumref = role === 'numref';
+    const entry = registry.find(label);
+    if (entry && entry.places.length > 0) {
+      error(
+        'ref-ambiguous',
+        line,
+        `the reference to "${label}" could mean ${entry.places.length} places: ${entry.places.join(', ')}`,
+        'give each of them a label of its own (labels and block ids are unique in a book, ignoring case)',
+        'ref',
+      );
+      return;
+    }
+    if (!entry) {
+      const near = nearestName(label, registry.all);
+      error(
+        'ref-unknown',
+        line,
+        `the reference to "${label}" points at nothing in the book`,
+        near !== undefined
+          ? `did you mean "${near}"?`
+          : 'put a target before the heading or the figure, as "(label)=" on its own line, label a formula with "$$ ... $$ (label)", or refer to an explore or an exercise by its id',
+        'ref',
+      );
+      return;
+    }
+    const target = entry.target;
+    const chapterId = chapterKey(target.file);
+    const words = KIND_WORDS[target.kind];
+    ref.target = target;
+    if (frontKeys.has(chapterId)) {
+      if (isNumref) removePlaceholders(ref);
+      error(
+        'front-ref',
+        line,
+        `the reference to "${label}" points into ${chapterId}, which is front matter (book.yml front:): nothing in it is numbered or referred to`,
+        `name the front matter in words ("the prologue") instead of {${role}}, or move ${words} into Chapter 1 or a later chapter`,
+        role,
+      );
+      return;
+    }
+    if (backKeys.has(chapterId) && !(target.kind === 'section' && role === 'ref')) {
+      if (isNumref) removePlaceholders(ref);
+      error(
+        'back-ref',
+        line,
+        `the reference to "${label}" points to ${words} in ${chapterId}, which is back matter (book.yml back:): nothing in it is numbered, so only its sections are referred to, by {ref}`,
+        'refer to the section it is in with {ref}`its-label` (a (label)= before the heading), or name it in words',
+        role,
+      );
+      return;
+    }
+    if (!isNumref) return;
+    if (target.number !== undefined) {
+      fillNumber(ref, target.number);
+      return;
+    }
+    removePlaceholders(ref);
+    const title = target.kind === 'section' && target.title ? ` "${target.title}"` : '';
+    error(
+      'ref-no-number',
+      line,
+      `{numref} puts a number in its words, but "${label}" names ${words}${title}, which has no number (only figures, explores, exercises and labelled formulas are numbered)`,
+      `write {ref}\`${label}\` (with words of your own, {ref}\`your words <${label}>\`), or point {numref} at a numbered figure, explore, exercise or formula`,
+      'numref',
+    );
+  }
+}
+
+const ID_BLOCKS = new Set(['fenn:exercise', 'fenn:explore', 'fenn:gate', 'fenn:check', 'fenn:predict']);
+
+/** Reports every exercise, explore, gate, check or prediction id used again in the book. */
+export function bookIdsUnique(chapters: readonly ChapterNodes[], diagnostics: Diagnostic[]): void {
+  const first = new Map<string, string>();
+  for (const chapter of chapters) {
+    const visit = (nodes: readonly ContentNode[]): void => {
+      for (const node of nodes) {
+        const id = node.id;
+        if (ID_BLOCKS.has(node.type) && typeof id === 'string' && id !== '') {
+          const line = lineOf(node);
+          const place = first.get(id);
+          if (place === undefined) first.set(id, `${chapter.file}:${line ?? '?'}`);
+          else {
+            diagnostics.push(
+              diagnostic({
+                severity: 'error',
+                rule: 'id-duplicate',
+                file: chapter.file,
+                message: `id "${id}" is already used at ${place}`,
+                line,
+                fix: 'ids are unique within a book and never reused; pick a new one',
+              }),
+            );
+          }
+        }
+        visit(childNodes(node));
+        if (node.type === 'fenn:cell' && Array.isArray(node.predicts)) visit(node.predicts as ContentNode[]);
+      }
+    };
+    visit(chapter.children);
+  }
+}
