@@ -236,6 +236,13 @@ def self_test_sample_book(env):
     check(detail["packagePath"] == str(book.resolve()), f"package {detail['packagePath']}")
     check(detail["profile"] == "self-test" and detail["timeoutMs"] == 60000, f"detail {detail}")
     check(detail["policyInForce"] is True, "the page could evaluate strings")
+    read, opened = report["checks"][1], report["checks"][2]
+    check(read["name"] == "package-read" and read["ok"] and read["detail"]["bytes"] == book.stat().st_size,
+          f"check {read}")
+    check(opened["name"] == "book-read" and opened["ok"] and opened["detail"]["bookId"], f"check {opened}")
+    skipped = report["summary"]["skipped"]
+    check(skipped and skipped == [c["name"] for c in report["checks"] if c.get("skipped")],
+          f"skipped {skipped} does not name the skipped checks")
     envf = report["env"]
     check(envf["url"] == "fennwold://localhost/index.html", f"url {envf['url']}")
     check("AppleWebKit" in envf["userAgent"] and "Linux" in envf["userAgent"], f"agent {envf['userAgent']}")
@@ -244,6 +251,25 @@ def self_test_sample_book(env):
     check(started - 1000 <= first <= time.time() * 1000, f"first script at {first}, started {started}")
     # The self-test shelf and profiles live under the data folder named after the app id.
     check((env.data / "org.fennwold.Fennwold" / "profiles").is_dir(), "no profiles folder under the data folder")
+
+
+@case
+def self_test_fails_a_garbage_book(env):
+    # Random bytes named like a book pass the launch's name rule; the page must still fail them:
+    # plain garbage at the ZIP test, garbage that starts like a ZIP archive at the package reader.
+    noise = os.urandom(5000)
+    for name, data, failing, error in (
+            ("garbage.fenn", b"x" + noise, "package-read", "garbage.fenn is not a zip archive"),
+            ("zipish.fenn", b"PK\x03\x04" + noise, "book-read", "the package reader refused zipish.fenn (")):
+        path = env.work / name
+        path.write_bytes(data)
+        r = env.run("--self-test", str(path), timeout=120)
+        check(r.returncode == 1, f"{name}: exit {r.returncode}: {r.stdout} {r.stderr}")
+        report = one_json_line(r.stdout)["fennwoldSelfTest"]
+        check(report["ok"] is False, f"{name}: report ok: {report}")
+        failed = [c for c in report["checks"] if not c["ok"]]
+        check(failed and failed[0]["name"] == failing and failed[0]["error"].startswith(error),
+              f"{name}: first failure {failed[:1]}")
 
 
 @case

@@ -2,6 +2,7 @@
 // and, in a self-test run, reports the page's checks to the program.
 import '../styles/main.css';
 import { firstScriptAtMs } from './first-script';
+import { openPackage } from '../reader/package/opener';
 import { bootReport } from '../selftest/boot-check';
 import { installBridge } from './bridge';
 import { hostCommands } from './host/commands';
@@ -24,7 +25,14 @@ async function boot(): Promise<void> {
   if (!info.selfTest) return;
   let report: unknown;
   try {
-    report = await bootReport({ win: window, launch: () => hostCommands.launchInfo(), host, firstScriptAtMs });
+    report = await bootReport({
+      win: window,
+      launch: () => hostCommands.launchInfo(),
+      readPackage: (path) => hostCommands.readHandedFile(path),
+      openBook: (bytes, name) => openPackage(bytes, name),
+      host,
+      firstScriptAtMs,
+    });
   } catch (e) {
     report = { ok: false, error: 'the self-test itself failed: ' + (e instanceof Error ? e.message : String(e)) };
   }
