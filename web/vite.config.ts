@@ -1,4 +1,6 @@
 import { defineConfig } from 'vitest/config';
+import { pythonLibraryPlugin } from './runtime/build/python-library';
+import { pyodideAssetsPlugin } from './runtime/build/pyodide-assets';
 
 // Every engine the page runs in reads WOFF2, so the older font formats KaTeX's style sheet
 // also names are left out of the embedded assets.
@@ -15,6 +17,10 @@ export default defineConfig({
   base: './',
   css: { postcss: { plugins: [woff2Only] } },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
+  plugins: [pythonLibraryPlugin(), pyodideAssetsPlugin()],
+  // Workers are module workers; the Python worker embeds the library and imports Pyodide from
+  // /pyodide/ when it runs.
+  worker: { format: 'es', plugins: () => [pythonLibraryPlugin()] },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -5,6 +5,7 @@ import type { Catalogue } from '../catalogue';
 import admonition from './admonition';
 import chapter from './chapter';
 import check from './check';
+import code from './code';
 import days from './days';
 import edition from './edition';
 import exercise from './exercise';
@@ -33,6 +34,7 @@ export const en: Catalogue = Object.freeze({
   ...admonition,
   ...chapter,
   ...check,
+  ...code,
   ...days,
   ...edition,
   ...exercise,
