@@ -821,6 +821,8 @@ class _Snapshot:
 
     def __init__(self, roots):
         self.graveyard = []
+        # What a restore could not put back; a grade with any ends in an error verdict.
+        self.failures = []
         self.builtins = dict(builtins.__dict__)
         self.modules_table = dict(_MODULES)
         self.importer_cache = dict(sys.path_importer_cache)
@@ -915,16 +917,19 @@ class _Snapshot:
             try:
                 self.graveyard.append(real[key])
                 type.__delattr__(cls, key)
-            except Exception:
-                pass
+            except Exception as error:
+                self._failed(f"{cls.__qualname__}.{key}", error)
         for key, value in saved.items():
             current = real.get(key, _MISSING)
             if current is not value:
                 try:
                     self.graveyard.append(current)
                     type.__setattr__(cls, key, value)
-                except Exception:
-                    pass
+                except Exception as error:
+                    self._failed(f"{cls.__qualname__}.{key}", error)
+
+    def _failed(self, what, error):
+        self.failures.append(f"{what}: {type(error).__name__}: {error}")
 
     def restore(self, full=True):
         self._restore_dict(builtins.__dict__, self.builtins)
@@ -933,8 +938,8 @@ class _Snapshot:
             if type(module) is not kind:
                 try:
                     module.__class__ = kind
-                except Exception:
-                    pass
+                except Exception as error:
+                    self._failed(f"module {module.__name__}", error)
         for module, _kind, live, saved, classes, functions in (self.modules if full else self.critical):
             self._restore_dict(live, saved)
             for cls, real, saved_attrs in classes:
@@ -1060,8 +1065,8 @@ class _LearnerGuard:
             frame = frame.f_back
         try:
             self.snapshot.restore(full=False)
-        except Exception:
-            pass
+        except Exception as error:
+            self.snapshot._failed("restore", error)
         if self.streams is not None:
             sys.stdout, sys.stderr = self.streams
         self.free[0] = False
@@ -1195,11 +1200,20 @@ def _clean_verdict(verdict, json_safe):
     return {k: out[k] for k in order if k in out}
 
 
+def _restore_failed(snapshot):
+    # The grader would judge an interpreter the submission changed for good: no verdict is honest.
+    return {"part": "code", "status": "error",
+            "message": "The code changed the checker's own objects in a way that could not be undone, "
+                       "so it could not be checked: " + "; ".join(list(dict.fromkeys(snapshot.failures))[:3])}
+
+
 def grade_finish(seed, notify=None, vars_json="{}"):
     grading = _state["grading"]
     snapshot = grading["snapshot"]
     rule = grading["rule"]
     snapshot.restore(True)
+    if snapshot.failures:
+        return _json({"verdict": _restore_failed(snapshot)})
     budget = grading["budget"] if grading["ran"] else _state["output_bytes"]
     calls = _Output(budget, calls=True, sink=_state["sink"], marker_limit=_state["output_bytes"])
     host_notify = notify if notify is not None else (lambda inside: None)
@@ -1245,6 +1259,8 @@ def grade_finish(seed, notify=None, vars_json="{}"):
         free[0] = True
         sys.stdout, sys.stderr = _REAL_STDOUT, _REAL_STDERR
     snapshot.restore(True)
+    if snapshot.failures:
+        verdict = _restore_failed(snapshot)
     result = {"verdict": _clean_verdict(verdict, grading["json_safe"])}
     own = grading.get("trace") or {"events": [], "truncated": False}
     trace = _export_trace()

@@ -347,3 +347,21 @@ def double(x):
     verdict, _, _ = grade(grader, source)
     assert verdict["status"] == "fail" and verdict["code"] == "not-doubled"
     assert set(verdict["observed"]) == {"input", "output"}
+
+
+def test_a_change_the_snapshot_cannot_undo_ends_the_grade_with_an_error():
+    # A type parameter list set on a library class cannot be deleted again.
+    source = "from fenn.grade import Verdict\nVerdict.__type_params__ = ()\ndef square(x):\n    return x * x\n"
+    verdict, run, _ = grade(SQUARE_GRADER, source)
+    assert run["status"] == "ok"
+    assert verdict["status"] == "error", verdict
+    assert verdict["message"].startswith("The code changed the checker's own objects"), verdict
+    assert "Verdict.__type_params__: TypeError" in verdict["message"], verdict
+
+
+def test_the_same_change_made_inside_a_grader_call_ends_the_grade_with_an_error():
+    source = ("def square(x):\n    import fenn.grade\n    fenn.grade.Verdict.__type_params__ = ()\n"
+              "    return x * x\n")
+    verdict, _, _ = grade(SQUARE_GRADER, source)
+    assert verdict["status"] == "error", verdict
+    assert verdict["message"].count("Verdict.__type_params__") == 1, verdict
