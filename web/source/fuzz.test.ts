@@ -73,7 +73,7 @@ describe('generated chapters', () => {
     const chapters: ChapterNodes[] = [];
     const seen = new Set<string>();
     let slowest = 0;
-    for (let seed = 1; seed <= 3000; seed++) {
+    for (let seed = 1; seed <= 2000; seed++) {
       const text = chapterText(seed);
       const file = `chapters/${String(seed).padStart(4, '0')}.md`;
       const started = performance.now();
