@@ -14,3 +14,5 @@ export * from './messages';
 export * from './closeness';
 export * from './domain';
 export * from './equivalence';
+export * from './stepped';
+export * from './integrate';
