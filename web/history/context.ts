@@ -70,11 +70,15 @@ export class CheckContext {
   readonly cells: Located[] = [];
   private measured: Set<string> | undefined;
 
+  /** A deep copy of the compiled book, which rules may annotate without touching the shared one. */
+  readonly book: CheckedBook;
+
   constructor(
     readonly files: FolderFiles,
-    /** A deep copy of the compiled book, which rules may annotate. */
-    readonly book: CheckedBook,
+    compiled: CheckedBook,
   ) {
+    const book = structuredClone(compiled);
+    this.book = book;
     for (const file of [files.manifest, files.graph, files.lock, ...files.chapters]) {
       if (file) this.lines.set(file.path, splitLines(file.content));
     }

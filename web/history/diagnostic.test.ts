@@ -72,6 +72,14 @@ describe('check context', () => {
     },
   );
 
+  it('works on its own copy of the book', () => {
+    const compiled = { chapters: [{ file: 'chapters/a.md', children: [{ type: 'fenn:exercise', id: 'e' }] }] };
+    const c = new CheckContext({ chapters: [] }, compiled);
+    c.exercises[0].node.id = 'changed';
+    expect(compiled.chapters[0].children[0].id).toBe('e');
+    expect(c.book.chapters[0].children[0].id).toBe('changed');
+  });
+
   it('reads the book id and log base from the manifest', () => {
     expect(context.bookId).toBe('my-book');
     expect(context.logBase).toBe(10);

@@ -1,4 +1,5 @@
-import { defaultOptions } from 'myst-parser';
+import { defaultOptions, mystParse } from 'myst-parser';
+import { VFile } from 'vfile';
 import { describe, expect, it } from 'vitest';
 import { scanFences } from './fences';
 import { parseChapterMyst } from './parse';
@@ -103,15 +104,12 @@ describe('parsing with the own directives', () => {
     expect(defaultOptions.directives).toBe(directives);
     expect(defaultOptions.roles).toBe(roles);
     expect(directives.find((d) => d.name === 'admonition')!.alias).toContain('hint');
-  });
-
-  it('keeps the parser behaviour the compiler leans on', async () => {
-    const { mystParse } = await import('myst-parser');
-    const { VFile } = await import('vfile');
     const vfile = new VFile();
     mystParse(':::{exercise} e\n:::\n', { vfile });
     expect(vfile.messages.map((m) => m.reason)).toEqual(['unknown directive: exercise']);
+  });
 
+  it('keeps the parser behaviour the compiler leans on', () => {
     const { tree, file } = parseChapterMyst(
       ['::::{exercise} ex-1', ':concepts: a, b', ':reprint:', 'Text {x}`a + b`.', '', ':::{hint} sign', 'Look.', ':::', '::::', '', ':::{important}', 'Key.', ':::'].join('\n'),
       'a.md',

@@ -85,13 +85,15 @@ describe('values in text and formulas', () => {
   });
 
   it('cuts formulas at their values and reports unclosed and empty roles', () => {
-    const lines = ['$t = {x}`a`$ and $u = {x}`b$.', '', '$$', 'P = {x}`p` + {x}``', '$$ (eq-p)'];
+    const lines = ['$t = {x}`a`$ and $u = {x}`b$ and {x}`  `.', '', '$$', 'P = {x}`p` + {x}``', '$$ (eq-p)'];
     const [paragraph, display] = nodes(lines);
     expect(paragraph.children![0]).toEqual({ type: 'fenn:xmath', display: false, tex: ['t = ', ''], children: [{ type: 'fenn:x', expr: 'a' }] });
     expect(paragraph.children![2]).toEqual({ type: 'inlineMath', value: 'u = {x}`b' });
+    expect(paragraph.children![4]).toEqual({ type: 'fenn:x', expr: '' });
     expect(display).toMatchObject({ type: 'fenn:xmath', display: true, tex: ['P = ', ' + ', ''], label: 'eq-p', identifier: 'eq-p' });
     expect(findings(lines)).toEqual([
       ['role-unclosed', 1, '{x} in this formula has a backtick before its expression and none after it, so it is set as the letter x and not as a value', 'close the role with a backtick, as in $t = {x}`a`$', undefined],
+      ['role-empty', 1, '{x} has no expression', 'write e.g. {x}`a + b`', undefined],
       ['role-empty', 3, '{x} in this formula has no expression', 'write e.g. $P = {x}`p`$', undefined],
     ]);
   });

@@ -49,7 +49,12 @@ export class ChapterLowering implements Lowerer {
       }
       return lowered;
     }
-    if (FAULTY.has(node.type)) return [];
+    if (FAULTY.has(node.type)) {
+      // The parser turns a value role with a blank body into an error node without saying so;
+      // treat it as the empty value it is, so the author hears about it.
+      if (node.type === 'mystRoleError' && this.blankValueRole(node)) return [this.lowerRole({ ...node, value: '' })];
+      return [];
+    }
     if (node.type === 'fennRaw') return [lowerDirective(this, node as RawDirective, context)];
     if (node.type === 'fennRawRole') return [this.lowerRole(node)];
     if ((node.type === 'math' || node.type === 'inlineMath') && typeof node.value === 'string') {
@@ -72,6 +77,11 @@ export class ChapterLowering implements Lowerer {
     out.children = children;
     if (important) this.importantBoxes.push(out);
     return [out];
+  }
+
+  private blankValueRole(node: ContentNode): boolean {
+    const line = lineOf(node);
+    return String(node.value ?? '').trim() === '' && line !== undefined && /\{x\}(`+)[ \t]*\1(?!`)/.test(this.lines[line - 1] ?? '');
   }
 
   private lowerRole(node: ContentNode): ContentNode {
