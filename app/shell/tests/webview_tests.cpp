@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/testing/xvfb.h"
 #include "config/context.h"
 #include "selftest/self_test.h"
 #include "shell/app.h"
@@ -102,51 +103,6 @@ for (const [key, url] of [['ipcOrigin', 'fennwold://ipc/launch_info'], ['ownOrig
 postMessage(seen);
 )JS";
 
-std::vector<pid_t> g_xvfb;
-
-// Starts an Xvfb that picks a free display; answers its number, or "" when it did not start.
-std::string start_xvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::string fd = std::to_string(fds[1]);
-    close(fds[0]);
-    // The server must neither hold the test's output open nor outlive it.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
-    dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  g_xvfb.push_back(pid);
-  char buf[32] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);
-  close(fds[0]);
-  std::string number(buf, n > 0 ? n : 0);
-  while (!number.empty() && number.back() == '\n') number.pop_back();
-  return number;
-}
-
-void ensure_display() {
-  if (std::getenv("DISPLAY")) return;
-  // A display number can be shadowed by another X server's abstract socket (another sandbox's
-  // Xvfb): keep such a server running, so the next one picks another number, and try again.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    std::string number = start_xvfb();
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    std::string display = ":" + number;
-    if (GdkDisplay* d = gdk_display_open(display.c_str())) {
-      gdk_display_close(d);
-      setenv("DISPLAY", display.c_str(), 1);
-      return;
-    }
-  }
-  FAIL() << "no Xvfb display could be opened";
-}
-
 // Runs the app's loop, ended with code 3 when it has not ended within the deadline.
 std::pair<int, bool> run_with_deadline(App& app, unsigned seconds) {
   guint timer = g_timeout_add_seconds(
@@ -169,15 +125,12 @@ struct Probe {
 class WebView : public ::testing::Test {
  protected:
   static void TearDownTestSuite() {
-    for (pid_t pid : g_xvfb) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
+    fenn::testing::stop_xvfbs();
   }
 };
 
 TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
-  ensure_display();
+  fenn::testing::ensure_display();
   auto assets = std::make_shared<MapAssets>();
   assets->files["/index.html"] =
       "<!doctype html><meta charset=utf-8><title>probe</title><script type=module src=/assets/probe.js></script>";
@@ -286,7 +239,7 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
 }
 
 TEST_F(WebView, ClosingTheLastWindowEndsTheLoopWithNoExitAskedFor) {
-  ensure_display();
+  fenn::testing::ensure_display();
   auto assets = std::make_shared<MapAssets>();
   assets->files["/index.html"] = "<!doctype html><title>closing</title>";
   static const CommandTable table{{}, {}};

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, render } from '@testing-library/preact';
+import { cleanup, render, waitFor } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import type { ContentNode } from '../package/content';
 import { ChapterView } from './chapter-view';
@@ -46,6 +46,21 @@ describe('chapter view', () => {
     expect(back.getAttribute('href')).toBe('#fnref-b');
     expect(back.getAttribute('aria-label')).toBe('Back to the text of note 1');
     expect(article.querySelector('.fenn-math annotation')!.textContent).toBe('12');
+  });
+});
+
+describe('formulas of a long chapter', () => {
+  it('typesets the first screen at once and the rest soon after, in order', async () => {
+    const children: ContentNode[] = [{ type: 'heading', depth: 1, children: [t('Long')] }];
+    for (let i = 0; i < 50; i++) children.push({ type: 'paragraph', children: [{ type: 'inlineMath', value: `x_{${i}} + ${i}` }] });
+    const [outline] = buildOutlines([{ file: 'long.md', children }], ['review', 'progress'], undefined, undefined, 1);
+    const { container } = render(<ChapterView outline={outline} />);
+    const pending = () => container.querySelectorAll('.fenn-math--pending');
+    expect(container.querySelectorAll('.fenn-math')).toHaveLength(50);
+    expect(pending()).toHaveLength(10);
+    expect(pending()[0].textContent).toBe('x_{40} + 40');
+    await waitFor(() => expect(pending()).toHaveLength(0));
+    expect(container.querySelectorAll('.fenn-math .katex')).toHaveLength(50);
   });
 });
 

@@ -7,6 +7,7 @@ import { walk, type ContentNode } from '../package/content';
 import { NodeList } from '../render/nodes';
 import { RenderContext, useRenderEnv, type NodeProps, type RenderEnv } from '../render/context';
 import { valueResolver } from '../render/resolvers';
+import { FIRST_FORMULAS, MathDeferral, MathDeferralContext } from '../render/math-deferral';
 import type { ChapterOutline } from './outlines';
 
 /** The footnote numbers of a chapter: identifiers with a definition, numbered by first use. */
@@ -24,6 +25,16 @@ export function footnoteNumbers(children: readonly ContentNode[]): { numbers: Ma
     if (definitions.has(id) && !numbers.has(id)) numbers.set(id, numbers.size + 1);
   });
   return { numbers, definitions };
+}
+
+const MATH_KINDS = new Set(['inlineMath', 'math', 'fenn:x', 'fenn:xmath']);
+
+function countFormulas(children: readonly ContentNode[]): number {
+  let n = 0;
+  walk(children, (node) => {
+    if (MATH_KINDS.has(node.type)) n++;
+  });
+  return n;
 }
 
 /** The chapter's notes, each with a link back to where it is used. */
@@ -54,6 +65,8 @@ function Footnotes({ numbers, definitions }: ReturnType<typeof footnoteNumbers>)
 export function ChapterView({ outline, extraRenderers }: { outline: ChapterOutline; extraRenderers?: Readonly<Record<string, ComponentType<NodeProps>>> }) {
   const outer = useRenderEnv();
   const notes = useMemo(() => footnoteNumbers(outline.chapter.children), [outline]);
+  // Only a chapter with more formulas than the first screen holds waits for any of them.
+  const deferral = useMemo(() => (countFormulas(outline.chapter.children) > FIRST_FORMULAS ? new MathDeferral() : null), [outline]);
   const env: RenderEnv = useMemo(
     () => ({
       ...outer,
@@ -66,10 +79,12 @@ export function ChapterView({ outline, extraRenderers }: { outline: ChapterOutli
   );
   return (
     <RenderContext.Provider value={env}>
-      <article class="fenn-chapter" data-chapter={outline.slug}>
-        <NodeList nodes={outline.chapter.children} />
-        <Footnotes {...notes} />
-      </article>
+      <MathDeferralContext.Provider value={deferral}>
+        <article class="fenn-chapter" data-chapter={outline.slug}>
+          <NodeList nodes={outline.chapter.children} />
+          <Footnotes {...notes} />
+        </article>
+      </MathDeferralContext.Provider>
     </RenderContext.Provider>
   );
 }

@@ -1,7 +1,8 @@
 // One formula on the page: typeset through the page's cache, recomputed only when its TeX
 // or mode changes.
-import { useMemo } from 'preact/hooks';
-import { renderMath } from './math';
+import { useContext, useEffect, useMemo, useState } from 'preact/hooks';
+import { pageMath, renderMath } from './math';
+import { MathDeferralContext } from './math-deferral';
 
 /** What a formula element shows. */
 export interface MathProps {
@@ -25,6 +26,24 @@ export function mathClass(tex: string, display: boolean): string {
 
 /** A typeset formula, or its TeX as code with the error as tooltip when KaTeX gave nothing. */
 export function MathElement({ tex, display, label, id, quotable }: MathProps) {
+  const deferral = useContext(MathDeferralContext);
+  const [ready, setReady] = useState(() => !deferral || pageMath.has(tex, display) || deferral.admit());
+  useEffect(() => {
+    if (!ready && deferral) deferral.enqueue(() => renderMath(tex, display), () => setReady(true));
+  }, []);
+  const Tag = display ? 'div' : 'span';
+  const base = mathClass(tex, display);
+  if (!ready) {
+    return (
+      <Tag class={`${base} fenn-math--pending`} id={id} tabIndex={id ? -1 : undefined} aria-busy="true">
+        {tex}
+      </Tag>
+    );
+  }
+  return <TypesetMath tex={tex} display={display} label={label} id={id} quotable={quotable} />;
+}
+
+function TypesetMath({ tex, display, label, id, quotable }: MathProps) {
   const made = useMemo(() => renderMath(tex, display), [tex, display]);
   const Tag = display ? 'div' : 'span';
   const base = mathClass(tex, display);

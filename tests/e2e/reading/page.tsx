@@ -1,0 +1,185 @@
+// The reading test page: the real content renderer, style sheets and faces in a real
+// WebKitGTK window. It draws one chapter in a frame like the reading screen's, or a long
+// generated chapter for the timing, and answers the test's questions through `window.__probe`.
+import { render } from 'preact';
+import { DEFAULT_WORDS } from '../../../web/i18n/catalogues';
+import { WordsContext } from '../../../web/i18n/context';
+import type { Chapter } from '../../../web/reader/package/book';
+import type { ContentNode } from '../../../web/reader/package/content';
+import { childNodes } from '../../../web/reader/package/content';
+import { BlockFrame } from '../../../web/reader/controls/block-frame';
+import { ChapterView } from '../../../web/reader/pages/chapter-view';
+import { GateBlock } from '../../../web/reader/pages/gate-block';
+import { buildOutlines } from '../../../web/reader/pages/outlines';
+import { DEFAULT_RENDER_ENV, RenderContext, type NodeProps } from '../../../web/reader/render/context';
+import { NodeList } from '../../../web/reader/render/nodes';
+import { addStyleSheet } from '../../../web/styles/sheets';
+import { longChapter } from '../../../web/reader/render/bench/long-chapter';
+import sampleOne from '../../../samples/first-steps/content/01-distance-and-time.json';
+import sampleTwo from '../../../samples/first-steps/content/02-average-speed.json';
+import showcase from './showcase.json';
+
+declare global {
+  interface Window {
+    __probe?: unknown;
+  }
+}
+
+// Stand-ins for the exercise card, which this page does not test: the block and its prose.
+function ExerciseStandIn({ node }: NodeProps) {
+  const prose = childNodes(node).filter((c) => !c.type.startsWith('fenn:'));
+  return (
+    <BlockFrame kind="exercise" id={`exercise-${String(node.id)}`} label={DEFAULT_WORDS.t('exercise.label', { number: String(node.enumerator) })}>
+      <NodeList nodes={prose} />
+    </BlockFrame>
+  );
+}
+
+function GateStandIn({ node }: NodeProps) {
+  return (
+    <GateBlock
+      node={node}
+      hasSession
+      snapshot={{
+        id: String(node.id),
+        chapter: '02-average-speed',
+        passed: false,
+        certifies: [{ id: 'average-speed', title: 'Average speed', state: 'open' }],
+        required: 1,
+        counted: [],
+        uncovered: [{ id: 'average-speed', title: 'Average speed' }],
+        missed: [],
+        covering: ['runner-speed'],
+        explanation: ['Pass 1 more exercise (0 of 1 so far).'],
+      }}
+      facts={{
+        exercise: () => ({ chapter: '02-average-speed', number: '1' }),
+        nowOpen: [],
+        reread: [],
+        now: 0,
+        exerciseHref: (id) => `#exercise-${id}`,
+      }}
+    />
+  );
+}
+
+const params = new URLSearchParams(location.search);
+const root = document.documentElement;
+// The level's target size is set by script, as the settings do.
+const TARGETS: Record<string, number> = { young: 52, child: 44, teen: 40, adult: 36 };
+if (params.get('level')) {
+  root.setAttribute('data-level', params.get('level')!);
+  root.style.setProperty('--fenn-target', `${TARGETS[params.get('level')!] ?? 36}px`);
+}
+if (params.get('theme')) root.setAttribute('data-theme', params.get('theme')!);
+if (params.get('css')) addStyleSheet(document, 'fenn-probe-extra', params.get('css')!);
+
+const chapters: Record<string, Chapter> = {
+  one: sampleOne as Chapter,
+  two: sampleTwo as Chapter,
+  showcase: showcase as Chapter,
+};
+const renderers = { 'fenn:exercise': ExerciseStandIn, 'fenn:gate': GateStandIn };
+
+function frame(chapter: Chapter, index: number) {
+  const outlines = buildOutlines(Object.values(chapters), ['review', 'progress'], undefined, undefined, 1);
+  const outline = chapter === chapters.showcase ? outlines[2] : outlines[index];
+  return (
+    <div class="app">
+      <header class="app-bar">
+        <button type="button" class="toc-toggle">
+          <span class="toc-toggle-icon" aria-hidden="true" />
+          <span class="toc-toggle-text">Contents</span>
+        </button>
+        <span class="book-title">First Steps</span>
+        <button type="button" class="open-book">Library</button>
+      </header>
+      <nav class="toc" aria-label="Contents">
+        <p class="toc-heading">Contents</p>
+        {outlines.map((o) => (
+          <a class="toc-chapter" href={`#/${o.slug}`} aria-current={o === outline ? 'page' : undefined} key={o.slug}>
+            <span class="toc-number">{o.number}</span>
+            {o.title}
+          </a>
+        ))}
+      </nav>
+      <main class="page">
+        <header class="chapter-head">
+          <p class="chapter-eyebrow">{outline.number === undefined ? '' : DEFAULT_WORDS.t('chapter.name', { n: outline.number })}</p>
+        </header>
+        <ChapterView outline={outline} />
+        {params.get('level') ? (
+          <button type="button" class="probe-button">
+            Check
+          </button>
+        ) : null}
+      </main>
+    </div>
+  );
+}
+
+function probe() {
+  const css = getComputedStyle(root);
+  const token = (name: string) => css.getPropertyValue(name).trim();
+  const button = document.querySelector('.probe-button') as HTMLElement;
+  return {
+    scheme: matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light',
+    width: innerWidth,
+    tokens: Object.fromEntries(['--fenn-paper', '--fenn-ink', '--fenn-accent', '--fenn-step-4', '--fenn-bleed', '--fenn-measure'].map((n) => [n, token(n)])),
+    background: getComputedStyle(document.body).backgroundColor,
+    fontSize: css.fontSize,
+    buttonHeight: button ? button.getBoundingClientRect().height : null,
+    tocShown: getComputedStyle(document.querySelector('.toc')!).display !== 'none',
+    toggleShown: getComputedStyle(document.querySelector('.toc-toggle')!).display !== 'none',
+    fonts: [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '')),
+    mathErrors: document.querySelectorAll('[data-tex-error], .fenn-math--error').length,
+    maths: document.querySelectorAll('.fenn-math').length,
+  };
+}
+
+async function main() {
+  const app = document.getElementById('app')!;
+  const chapterName = params.get('chapter') ?? 'two';
+  if (params.get('bench')) {
+    const blocks = Number(params.get('blocks') ?? 300);
+    const formulas = Number(params.get('formulas') ?? 200);
+    const outline = buildOutlines([longChapter(blocks, formulas)], ['review', 'progress'], undefined, undefined, 1)[0];
+    await document.fonts.ready;
+    const start = performance.now();
+    render(
+      <WordsContext.Provider value={DEFAULT_WORDS}>
+        <RenderContext.Provider value={{ ...DEFAULT_RENDER_ENV, renderers }}>
+          <main class="page">
+            <ChapterView outline={outline} />
+          </main>
+        </RenderContext.Provider>
+      </WordsContext.Provider>,
+      app,
+    );
+    const rendered = performance.now() - start;
+    // The frame after the one that laid the chapter out has been painted.
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    window.__probe = { rendered, firstPaint: performance.now() - start, blocks: outline.chapter.children.length, maths: document.querySelectorAll('.fenn-math').length };
+    document.title = 'ready';
+    return;
+  }
+  const index = Object.keys(chapters).indexOf(chapterName);
+  render(
+    <WordsContext.Provider value={DEFAULT_WORDS}>
+      <RenderContext.Provider value={{ ...DEFAULT_RENDER_ENV, renderers }}>{frame(chapters[chapterName], index)}</RenderContext.Provider>
+    </WordsContext.Provider>,
+    app,
+  );
+  // Each reader sheet is added once by its id, however often a module asks.
+  addStyleSheet(document, 'fenn-probe-styles', '.fenn-probe{}');
+  addStyleSheet(document, 'fenn-probe-styles', '.fenn-probe{}');
+  await document.fonts.ready;
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  window.__probe = { ...probe(), sheetsById: document.querySelectorAll('#fenn-probe-styles').length };
+  document.title = 'ready';
+}
+
+main().catch((e) => {
+  window.__probe = { failed: String(e) };
+  document.title = 'ready';
+});

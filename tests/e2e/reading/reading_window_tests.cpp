@@ -1,0 +1,270 @@
+// The reader's chapter in the real WebKitGTK window under Xvfb: the built page's style sheets and
+// faces with the content renderer, in the light and the dark scheme, wide and narrow. The test
+// reads computed styles back from the page, keeps a screenshot of each case, and times how long a
+// long chapter takes to reach the screen.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/testing/xvfb.h"
+#include "config/context.h"
+#include "shell/app.h"
+
+using namespace fenn;
+using namespace fenn::shell;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The built page (web/dist) as it is embedded, plus the test page: the built index.html with its
+// script replaced by the bundled test script, so the style sheet and faces are the shipped ones.
+class PageAssets final : public config::AssetSource {
+ public:
+  explicit PageAssets(const fs::path& dist) {
+    for (const auto& entry : fs::recursive_directory_iterator(dist)) {
+      if (!entry.is_regular_file()) continue;
+      files_["/" + fs::relative(entry.path(), dist).generic_string()] = read_text(entry.path());
+    }
+    std::string index = files_["/index.html"];
+    index = std::regex_replace(index, std::regex(R"(<script type="module"[^>]*></script>)"),
+                               R"(<script type="module" src="./assets/reading-page.js"></script>)");
+    files_["/reading.html"] = index;
+    files_["/assets/reading-page.js"] = read_text(FENN_READING_PAGE);
+  }
+  bool contains(std::string_view key) const override { return files_.count(std::string(key)) > 0; }
+  std::optional<Bytes> lookup(std::string_view key) const override {
+    auto it = files_.find(std::string(key));
+    if (it == files_.end()) return std::nullopt;
+    return Bytes(it->second.begin(), it->second.end());
+  }
+  std::vector<std::string> page_script_hashes(std::string_view) const override { return {}; }
+  std::vector<std::string> keys() const override {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : files_) out.push_back(k);
+    return out;
+  }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+// One page shown in one window: what it is, how the window is set, and what came back.
+struct Case {
+  std::string name;
+  std::string query;
+  int width = 1280, height = 900;
+  bool dark = false;
+  bool screenshot = true;
+  nlohmann::json probe;
+};
+
+// Opens each case's window in turn; the next window opens before the last one closes, so the
+// loop runs until every case has reported.
+class Runner {
+ public:
+  Runner(App& app, std::vector<Case>& cases, fs::path shots) : app_(app), cases_(cases), shots_(std::move(shots)) {}
+
+  void start(size_t index) {
+    if (index >= cases_.size()) {
+      if (current_) gtk_widget_destroy(current_);
+      app_.exit(0);
+      return;
+    }
+    Case& c = cases_[index];
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", c.dark ? TRUE : FALSE, nullptr);
+    WindowOptions options;
+    options.label = "main";
+    options.path = "/reading.html?" + c.query;
+    options.width = c.width;
+    options.height = c.height;
+    options.full_pace_when_hidden = true;
+    Window& w = app_.open_window(options);
+    GtkWidget* previous = current_;
+    current_ = w.window;
+    if (previous) gtk_widget_destroy(previous);
+    index_ = index;
+    g_signal_connect(w.view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer self) {
+                       const char* title = webkit_web_view_get_title(v);
+                       if (title && std::string(title) == "ready") static_cast<Runner*>(self)->ready(v);
+                     }),
+                     this);
+  }
+
+ private:
+  void ready(WebKitWebView* view) {
+    webkit_web_view_evaluate_javascript(
+        view, "JSON.stringify(window.__probe)", -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer self) {
+          auto* r = static_cast<Runner*>(self);
+          auto* v = WEBKIT_WEB_VIEW(source);
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(v, result, nullptr);
+          Case& c = r->cases_[r->index_];
+          if (value) {
+            char* text = jsc_value_to_string(value);
+            c.probe = nlohmann::json::parse(text, nullptr, false);
+            g_free(text);
+            g_object_unref(value);
+          }
+          if (!c.screenshot) {
+            r->start(r->index_ + 1);
+            return;
+          }
+          webkit_web_view_get_snapshot(
+              v, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+              +[](GObject* source2, GAsyncResult* result2, gpointer self2) {
+                auto* r2 = static_cast<Runner*>(self2);
+                cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source2), result2, nullptr);
+                if (surface) {
+                  fs::create_directories(r2->shots_);
+                  auto file = r2->shots_ / (r2->cases_[r2->index_].name + ".png");
+                  cairo_surface_write_to_png(surface, file.c_str());
+                  cairo_surface_destroy(surface);
+                }
+                r2->start(r2->index_ + 1);
+              },
+              r);
+        },
+        this);
+  }
+
+  App& app_;
+  std::vector<Case>& cases_;
+  fs::path shots_;
+  GtkWidget* current_ = nullptr;
+  size_t index_ = 0;
+};
+
+const Case& find(const std::vector<Case>& cases, const std::string& name) {
+  return *std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
+}
+
+std::vector<Case> run_cases(std::vector<Case> cases, unsigned seconds) {
+  static const CommandTable table{{}, {}};
+  auto assets = std::make_shared<PageAssets>(fs::path(FENN_SOURCE_DIR) / "web" / "dist");
+  App app(config::build_app_context(assets), &table, false);
+  const char* shots = std::getenv("FENN_SCREENSHOT_DIR");
+  Runner runner(app, cases, shots ? fs::path(shots) : fs::path(FENN_BINARY_DIR) / "screenshots");
+  app.set_setup([&](App&) -> std::optional<int> {
+    runner.start(0);
+    return std::nullopt;
+  });
+  guint timer = g_timeout_add_seconds(seconds, +[](gpointer a) -> gboolean {
+    static_cast<App*>(a)->exit(3);
+    return G_SOURCE_CONTINUE;
+  }, &app);
+  auto [code, asked] = app.run();
+  g_source_remove(timer);
+  EXPECT_EQ(code, 0) << "the pages did not all report in time";
+  return cases;
+}
+
+}  // namespace
+
+class ReadingWindow : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    fenn::testing::stop_xvfbs();
+  }
+};
+
+TEST_F(ReadingWindow, ChapterStylesInBothSchemesWideAndNarrow) {
+  fenn::testing::ensure_display();
+  auto cases = run_cases(
+      {
+          {"chapter-light-wide", "chapter=two", 1280, 900, false},
+          {"chapter-dark-wide", "chapter=two", 1280, 900, true},
+          {"chapter-light-narrow", "chapter=two", 420, 860, false},
+          {"chapter-dark-narrow", "chapter=two", 420, 860, true},
+          {"showcase-light-wide", "chapter=showcase", 1280, 1100, false},
+          {"showcase-dark-wide", "chapter=showcase", 1280, 1100, true},
+          {"showcase-light-narrow", "chapter=showcase", 420, 900, false},
+          {"forced-light-on-dark", "chapter=one&theme=light", 1024, 700, true, false},
+          {"toggle-at-63rem", "chapter=one", 1008, 700, false, false},
+          {"teen-level", "chapter=one&level=teen", 1024, 700, false, false},
+          {"adult-level", "chapter=one&level=adult", 1024, 700, false, false},
+      },
+      90);
+
+  const auto& light = find(cases, "chapter-light-wide").probe;
+  ASSERT_FALSE(light.contains("failed")) << light.dump();
+  EXPECT_EQ(light["scheme"], "light");
+  EXPECT_EQ(light["tokens"]["--fenn-paper"], "#fbf8f2");
+  EXPECT_EQ(light["tokens"]["--fenn-ink"], "#1d1b18");
+  EXPECT_EQ(light["tokens"]["--fenn-step-4"], "2.441em");
+  EXPECT_EQ(light["tokens"]["--fenn-bleed"], "2.25rem");  // from a 62rem viewport
+  EXPECT_EQ(light["background"], "rgb(251, 248, 242)");
+  EXPECT_TRUE(light["tocShown"]);
+  EXPECT_FALSE(light["toggleShown"]);
+  EXPECT_EQ(light["mathErrors"], 0);
+  EXPECT_GT(light["maths"].get<int>(), 0);
+  EXPECT_EQ(light["sheetsById"], 1);
+  auto fonts = light["fonts"].dump();
+  EXPECT_NE(fonts.find("Literata Variable"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Inter Variable"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("KaTeX_Main"), std::string::npos) << fonts;
+
+  const auto& dark = find(cases, "chapter-dark-wide").probe;
+  EXPECT_EQ(dark["scheme"], "dark");
+  EXPECT_EQ(dark["tokens"]["--fenn-paper"], "#191816");
+  EXPECT_EQ(dark["tokens"]["--fenn-accent"], "#8fb9e6");
+  EXPECT_EQ(dark["background"], "rgb(25, 24, 22)");
+
+  const auto& narrow = find(cases, "chapter-light-narrow").probe;
+  EXPECT_EQ(narrow["tokens"]["--fenn-bleed"], "0rem");
+  EXPECT_FALSE(narrow["tocShown"]);
+  EXPECT_TRUE(narrow["toggleShown"]);
+
+  const auto& forced = find(cases, "forced-light-on-dark").probe;
+  EXPECT_EQ(forced["scheme"], "dark");
+  EXPECT_EQ(forced["tokens"]["--fenn-paper"], "#fbf8f2");
+
+  const auto& toggle = find(cases, "toggle-at-63rem").probe;
+  EXPECT_FALSE(toggle["tocShown"]);
+  EXPECT_TRUE(toggle["toggleShown"]);
+
+  EXPECT_GE(find(cases, "teen-level").probe["buttonHeight"].get<double>(), 40.0);
+  EXPECT_LT(find(cases, "adult-level").probe["buttonHeight"].get<double>(), 40.0);
+
+  for (const auto& c : cases) EXPECT_EQ(c.probe.value("mathErrors", -1), 0) << c.name;
+}
+
+TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
+  fenn::testing::ensure_display();
+  std::vector<Case> runs;
+  const char* extra = std::getenv("FENN_BENCH_QUERY");
+  for (int i = 0; i < 5; ++i)
+    runs.push_back({"bench-" + std::to_string(i), std::string("bench=1&blocks=300&formulas=200") + (extra ? extra : ""), 1280, 900, false, false});
+  runs = run_cases(runs, 100);
+  std::vector<double> paint, render;
+  for (const auto& r : runs) {
+    ASSERT_TRUE(r.probe.contains("firstPaint")) << r.probe.dump();
+    EXPECT_EQ(r.probe["blocks"], 300);
+    EXPECT_GE(r.probe["maths"].get<int>(), 200);
+    paint.push_back(r.probe["firstPaint"].get<double>());
+    render.push_back(r.probe["rendered"].get<double>());
+  }
+  std::sort(paint.begin(), paint.end());
+  std::sort(render.begin(), render.end());
+  std::printf("long chapter (300 blocks, 200 formulas): first paint median %.1f ms (min %.1f, max %.1f); render median %.1f ms\n",
+              paint[2], paint.front(), paint.back(), render[2]);
+  // A bound far above the target, so a loaded machine does not fail the suite; the figure is printed.
+  EXPECT_LT(paint[2], 2000.0);
+}

@@ -1,0 +1,17 @@
+# The reading window test: the content renderer with the built page's style sheets and faces in a
+# real WebKitGTK window, bundled from TypeScript for the test.
+set(FENN_READING_PAGE_JS ${CMAKE_CURRENT_BINARY_DIR}/reading-page.js)
+file(GLOB_RECURSE FENN_READING_PAGE_DEPS ${PROJECT_SOURCE_DIR}/web/reader/*.ts ${PROJECT_SOURCE_DIR}/web/reader/*.tsx
+     ${PROJECT_SOURCE_DIR}/web/i18n/*.ts)
+add_custom_command(
+  OUTPUT ${FENN_READING_PAGE_JS}
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${PROJECT_SOURCE_DIR}/web/node_modules
+          ${PROJECT_SOURCE_DIR}/web/node_modules/.bin/esbuild ${CMAKE_CURRENT_LIST_DIR}/page.tsx --bundle --format=esm
+          --target=es2022 --jsx=automatic --jsx-import-source=preact --log-level=warning --outfile=${FENN_READING_PAGE_JS}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/page.tsx ${CMAKE_CURRENT_LIST_DIR}/showcase.json ${FENN_READING_PAGE_DEPS}
+  VERBATIM)
+add_custom_target(fenn_reading_page DEPENDS ${FENN_READING_PAGE_JS})
+
+fenn_test(reading_window_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/reading_window_tests.cpp LIBS fenn_shell fenn_runtime fenn_testing)
+target_compile_definitions(reading_window_tests PRIVATE FENN_READING_PAGE="${FENN_READING_PAGE_JS}")
+add_dependencies(reading_window_tests fenn_reading_page)
