@@ -821,7 +821,7 @@ export function reportableCodes(answer: ContentNode): Set<string> {
   const type = answer.answerType as AnswerType;
   switch (type) {
     case 'number':
-      add('syntax', 'unknown-variable', ...(set('in') ? [] : ['missing-units']), 'wrong-units', 'sign', 'magnitude', 'precision', 'wrong-value');
+      add('syntax', 'unknown-variable', ...(options.in !== undefined ? [] : ['missing-units']), 'wrong-units', 'sign', 'magnitude', 'precision', 'wrong-value');
       break;
     case 'expression':
       add(...FOUR_INPUT, 'sign', 'wrong-value', ...(set('require') || set('form') ? ['wrong-form'] : []));

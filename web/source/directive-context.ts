@@ -56,9 +56,9 @@ export class DirectiveContext {
     this.lowering.report('error', rule, node ?? this.raw, message, fix, this.label, option === undefined ? undefined : this.optionLine(option));
   }
 
-  /** Reports a warning with this directive's label. */
-  warn(rule: string, message: string, fix?: string, node?: ContentNode, option?: string): void {
-    this.lowering.report('warning', rule, node ?? this.raw, message, fix, this.label, option === undefined ? undefined : this.optionLine(option));
+  /** Reports a warning with this directive's label, at the node (the directive by default). */
+  warn(rule: string, message: string, fix?: string, node?: ContentNode): void {
+    this.lowering.report('warning', rule, node ?? this.raw, message, fix, this.label);
   }
 
   /** The line of ":name:" among the option lines right under the header, else the header's line. */

@@ -182,8 +182,6 @@ function lowerExercise(ctx: DirectiveContext): ContentNode {
       'variants-without-vars',
       `${node.variants} variants are declared, but with no "vars" they are all the same`,
       'add ":vars:" or remove ":variants:"',
-      undefined,
-      'variants',
     );
   }
   const answers = ofType(children, 'fenn:answer');

@@ -171,7 +171,7 @@ describe('exercises', () => {
   it('warns about variants without vars, but not when an empty vars line is there', () => {
     const answer = [':::{answer} number', ':id: a', ':expect: 1', ':::'];
     expect(findings(['::::{exercise} e', ':concepts: c', ':variants: 3', ...exercise(...answer).slice(2)])).toEqual([
-      ['variants-without-vars', 3, '3 variants are declared, but with no "vars" they are all the same', 'add ":vars:" or remove ":variants:"', 'exercise e'],
+      ['variants-without-vars', 1, '3 variants are declared, but with no "vars" they are all the same', 'add ":vars:" or remove ":variants:"', 'exercise e'],
     ]);
     expect(rules(['::::{exercise} e', ':concepts: c', ':variants: 3', ':vars:', ...exercise(...answer).slice(2)])).toEqual(['option-empty']);
     expect(findings(['::::{exercise} e', ':concepts: c', ':where: a > 1', ...exercise(...answer).slice(2)])).toEqual([
