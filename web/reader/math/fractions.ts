@@ -3,6 +3,7 @@
 // to safe-integer numerators and denominators.
 
 import type { Node, Value } from '../expr';
+import { gcd, rationalOf, reduceWithin, wholePower, type Rational, type RationalRules } from './rational';
 
 /** A fraction in lowest terms: den > 0, both at most 2^53 − 1 in magnitude, 0 never −0. */
 export interface Fraction {
@@ -20,28 +21,11 @@ export interface MixedParts {
 
 const LIMIT = BigInt(Number.MAX_SAFE_INTEGER);
 
-/** An unreduced exact rational used while computing. */
-interface Q {
-  readonly n: bigint;
-  readonly d: bigint;
-}
+type Q = Rational;
 
-function gcd(a: bigint, b: bigint): bigint {
-  a = a < 0n ? -a : a;
-  b = b < 0n ? -b : b;
-  while (b) [a, b] = [b, a % b];
-  return a;
-}
-
-/** The reduced rational with a positive denominator, or undefined when outside the fraction limits. */
+/** n/d reduced, or undefined outside the fraction limits. */
 function reduce(n: bigint, d: bigint): Q | undefined {
-  if (d === 0n) return undefined;
-  if (d < 0n) [n, d] = [-n, -d];
-  const g = gcd(n, d) || 1n;
-  n /= g;
-  d /= g;
-  if (n > LIMIT || -n > LIMIT || d > LIMIT) return undefined;
-  return { n, d };
+  return reduceWithin(n, d, LIMIT);
 }
 
 function toFraction(q: Q | undefined): Fraction | undefined {
@@ -119,57 +103,28 @@ function compareQ(a: Q, b: Q): number {
   return l < r ? -1 : l > r ? 1 : 0;
 }
 
-function exactQ(node: Node, vars: ReadonlyMap<string, Value>): Q | undefined {
-  switch (node.type) {
-    case 'number':
-      return decimalQ(node.raw);
-    case 'name': {
-      const v = vars.get(node.name);
+/** Exact values as fractions take them: decimal literals, plain-number vars, whole powers up to 64, abs, min and max. */
+function fractionRules(vars: ReadonlyMap<string, Value>): RationalRules {
+  return {
+    limit: LIMIT,
+    literal: (node) => decimalQ(node.raw),
+    name(name) {
+      const v = vars.get(name);
       return v?.kind === 'number' ? ofNumber(v.value) : undefined;
-    }
-    case 'unary': {
-      if (node.op === 'not') return undefined;
-      const a = exactQ(node.arg, vars);
-      return a && node.op === '-' ? reduce(-a.n, a.d) : a;
-    }
-    case 'binary': {
-      const a = exactQ(node.left, vars);
-      const b = a && exactQ(node.right, vars);
-      if (!a || !b) return undefined;
-      switch (node.op) {
-        case '+':
-          return reduce(a.n * b.d + b.n * a.d, a.d * b.d);
-        case '-':
-          return reduce(a.n * b.d - b.n * a.d, a.d * b.d);
-        case '*':
-          return reduce(a.n * b.n, a.d * b.d);
-        case '/':
-          return reduce(a.n * b.d, a.d * b.n);
-        case '^': {
-          if (b.d !== 1n || b.n > 64n || b.n < -64n) return undefined;
-          const p = b.n < 0n ? -b.n : b.n;
-          return b.n < 0n ? reduce(a.d ** p, a.n ** p) : reduce(a.n ** p, a.d ** p);
-        }
-      }
+    },
+    power: (base, exponent) => (exponent.d === 1n && exponent.n <= 64n && exponent.n >= -64n ? wholePower(base, exponent.n, LIMIT) : undefined),
+    call(name, qs) {
+      if (name === 'abs' && qs.length === 1) return { n: qs[0].n < 0n ? -qs[0].n : qs[0].n, d: qs[0].d };
+      if (name === 'min') return qs.reduce((best, q) => (compareQ(q, best) < 0 ? q : best));
+      if (name === 'max') return qs.reduce((best, q) => (compareQ(q, best) > 0 ? q : best));
       return undefined;
-    }
-    case 'call': {
-      const args = node.args.map((arg) => exactQ(arg, vars));
-      if (!args.length || args.some((a) => !a)) return undefined;
-      const qs = args as Q[];
-      if (node.name === 'abs' && qs.length === 1) return { n: qs[0].n < 0n ? -qs[0].n : qs[0].n, d: qs[0].d };
-      if (node.name === 'min') return qs.reduce((best, q) => (compareQ(q, best) < 0 ? q : best));
-      if (node.name === 'max') return qs.reduce((best, q) => (compareQ(q, best) > 0 ? q : best));
-      return undefined;
-    }
-    default:
-      return undefined;
-  }
+    },
+  };
 }
 
 /** The exact rational value of a tree of numbers, plain-number vars, + − × ÷, whole powers, abs, min and max; or undefined. */
 export function exactValue(node: Node, vars: ReadonlyMap<string, Value> = new Map()): Fraction | undefined {
-  return toFraction(exactQ(node, vars));
+  return toFraction(rationalOf(node, fractionRules(vars)));
 }
 
 /** Whether two fractions are the same number. */

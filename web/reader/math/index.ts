@@ -16,3 +16,4 @@ export * from './domain';
 export * from './equivalence';
 export * from './stepped';
 export * from './integrate';
+export * from './working';
