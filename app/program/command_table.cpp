@@ -5,6 +5,7 @@
 #include "records/handlers.h"
 #include "selftest/self_test.h"
 #include "shell/plugins.h"
+#include "source/handlers.h"
 
 namespace fenn::program {
 
@@ -26,7 +27,7 @@ shell::CommandTable command_table(const Services& s) {
   if (!s.profile_locks || !s.databases) throw std::logic_error("open_profile_db is registered without its state");
   auto locks = s.profile_locks;
   auto databases = s.databases;
-  return shell::CommandTable{
+  shell::CommandTable table{
       {
           {"launch_info", Mode::Sync, bind_state(s.launch, launch::launch_info_command)},
           {"take_opened_packages", Mode::Sync, bind_state(s.opened, reader::take_opened_packages_command)},
@@ -54,6 +55,9 @@ shell::CommandTable command_table(const Services& s) {
           {"plugin:sql|close", Mode::Async, bind_state(s.databases, sql::close_command)},
       },
   };
+  // The editor windows' commands come as one list, bound to their registry.
+  for (auto& command : source::commands(s.sources)) table.own.push_back(std::move(command));
+  return table;
 }
 
 }  // namespace fenn::program

@@ -11,6 +11,7 @@
 #include "records/profile_db.h"
 #include "records/sql_plugin.h"
 #include "shell/dispatch.h"
+#include "source/sources.h"
 
 namespace fenn::program {
 
@@ -25,6 +26,7 @@ struct Services {
   std::shared_ptr<sql::Registry> databases;
   std::shared_ptr<documents::Reviews> reviews;
   std::shared_ptr<records::Backups> backups;
+  std::shared_ptr<source::Sources> sources;
 
   desktop::OpenTargets open_targets() const { return {*pending_opens, *launch, *opened}; }
 };

@@ -13,6 +13,8 @@
 #include "selftest/self_test.h"
 #include "shell/app.h"
 #include "shell/menu.h"
+#include "source/book_folder.h"
+#include "source/windows.h"
 
 namespace fenn::program {
 
@@ -78,6 +80,7 @@ Services make_services(const fs::path& data, const launch::LaunchArgs& args) {
   s.databases = std::make_shared<sql::Registry>();
   s.reviews = std::make_shared<documents::Reviews>(data / (self_test ? "reviews-self-test" : "reviews"));
   s.backups = std::make_shared<records::Backups>(data / (self_test ? "backup-self-test.json" : "backup.json"));
+  s.sources = std::make_shared<source::Sources>();
   return s;
 }
 
@@ -127,23 +130,37 @@ std::optional<int> prepare(App& app, const Services& s, const launch::LaunchArgs
     self_test::arm_timeout(app, launch->self_test.get());
   }
   if (args.self_test_source) {
-    // The editor window arrives with the book source window; until then the editor's
-    // self-test cannot open its folder.
-    return fail_self_test(app, s, "cannot open the book source: " + path_text(*args.self_test_source) +
-                                   ": the book source window is not available in this build");
+    // A folder that is no book is refused before any window (or display) is needed.
+    if (auto problem = source::source_problem(*args.self_test_source))
+      return fail_self_test(app, s, "cannot open the book source: " + *problem);
   }
   return std::nullopt;
 }
 
 // The setup hook proper, once the loop is ready: the first windows.
 std::optional<int> open_windows(App& app, const Services& s, const launch::LaunchArgs& args) {
-  shell::menu::install_menu(app);
+  auto sources = s.sources;
+  shell::menu::install_menu(app, [&app, sources] { source::choose_source(app, *sources); });
   // Books the desktop handed over before this point (the Open that started the program).
   desktop::drain_pending_opens(app, s.open_targets());
+  if (args.self_test_source) {
+    // The editor's self-test opens its window alone.
+    try {
+      source::open_source_window(app, *sources, *args.self_test_source, true);
+    } catch (const std::exception& e) {
+      return fail_self_test(app, s, std::string("cannot open the book source: ") + e.what());
+    }
+    // The editor's own checks need the editor page; until it exists the run ends here with a
+    // clear failure instead of waiting for the time-out.
+    return fail_self_test(app, s, "the editor's self-test checks are not built yet");
+  }
   reader::main_window(app, static_cast<bool>(args.self_test));
   if (args.source) {
-    std::fprintf(stderr, "fennwold: --source %s: the book source window is not available in this build\n",
-                 path_text(*args.source).c_str());
+    try {
+      source::open_source_window(app, *sources, *args.source, false);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "fennwold: --source %s: %s\n", path_text(*args.source).c_str(), e.what());
+    }
   }
   return std::nullopt;
 }

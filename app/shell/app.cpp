@@ -415,7 +415,7 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
       req.raw = true;
       req.body = std::move(bytes);
     } else if (!bytes.empty()) {
-      Json args = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+      Json args = parse_args(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), req.duplicates);
       if (args.is_discarded() || !args.is_object())
         req.body_error = "invalid args for command `" + req.name + "`: the body is not a JSON object";
       else

@@ -1,5 +1,7 @@
 #include "shell/ipc.h"
 
+#include <set>
+
 #include "shell/app.h"
 
 namespace fenn::shell {
@@ -26,6 +28,26 @@ void Reply::answer(Answer answer) {
     o.bytes = std::move(std::get<Bytes>(answer));
   }
   send(std::move(o));
+}
+
+Json parse_args(std::string_view text, std::map<std::string, std::string>& duplicates) {
+  std::vector<std::set<std::string>> members;  // the members seen in each open object
+  std::string argument;                        // the top-level member being read
+  auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: members.emplace_back(); break;
+      case Json::parse_event_t::object_end: members.pop_back(); break;
+      case Json::parse_event_t::key: {
+        std::string name = parsed.get<std::string>();
+        if (depth == 1) argument = name;
+        if (!members.empty() && !members.back().insert(name).second) duplicates.try_emplace(argument, name);
+        break;
+      }
+      default: break;
+    }
+    return true;
+  };
+  return Json::parse(text.begin(), text.end(), watch, false);
 }
 
 std::string describe_unexpected(const Json& v, std::string_view expected) {
@@ -56,6 +78,8 @@ const Json& Call::present(std::string_view key) const {
                  " but the IPC call used a bytes payload");
   if (!request_.args.is_object() || !request_.args.contains(key))
     bad(key, "command " + request_.name + " missing required key " + std::string(key));
+  if (auto dup = request_.duplicates.find(std::string(key)); dup != request_.duplicates.end())
+    bad(key, "duplicate field `" + dup->second + "`");
   return request_.args.at(std::string(key));
 }
 

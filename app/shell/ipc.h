@@ -33,6 +33,9 @@ struct Request {
   // check has let the call through, so a refused call hears only its refusal.
   std::string body_error;
   RequestHeaders headers;
+  // Arguments whose object repeated a member (argument -> the first member repeated), so the
+  // argument is refused instead of silently keeping one of the two values.
+  std::map<std::string, std::string> duplicates;
 
   const std::string* header(std::string_view name) const { return headers.find(name); }
 };
@@ -104,6 +107,10 @@ class Call {
   App& app_;
   const Request& request_;
 };
+
+// Parses a JSON body of arguments, noting in `duplicates` each argument whose value (or which
+// itself) repeats an object member; a discarded value when the text is not JSON.
+Json parse_args(std::string_view text, std::map<std::string, std::string>& duplicates);
 
 // The JSON reader's description of a value of the wrong type.
 std::string describe_unexpected(const Json& value, std::string_view expected);

@@ -331,8 +331,9 @@ void install_menu(App& app, const Menu& menu, Target target) {
   g_object_unref(model);
 }
 
-void install_menu(App& app) {
+void install_menu(App& app, std::function<void()> choose_source) {
   Target target;
+  target.choose_source = std::move(choose_source);
   target.emit = [&app](const std::string& label, const std::string& event, const Json& payload) {
     app.emit(label, event, payload);
   };

@@ -90,7 +90,7 @@ void choose_menu_item(const Target& target, std::string_view id);
 void install_menu(App& app, const Menu& menu, Target target);
 
 // The program's menu on the running application, its events sent to the
-// application's windows.
-void install_menu(App& app);
+// application's windows, Open Book Source… showing the given picker.
+void install_menu(App& app, std::function<void()> choose_source = nullptr);
 
 }  // namespace fenn::shell::menu

@@ -299,6 +299,84 @@ def two_self_tests_at_once(env):
     check(one_json_line(out)["fennwoldSelfTest"]["ok"] is True, f"first report {out}")
 
 
+def make_book(folder, title):
+    (folder / "chapters").mkdir(parents=True)
+    (folder / "book.yml").write_text(f'title: "{title}"\n')
+    return folder
+
+
+def window_names(env):
+    """The titles of the windows on the display, as the window manager reads them."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".", "getwindowname", "%@"],
+                       env=env.environ(), capture_output=True, text=True, timeout=20)
+    return set(r.stdout.splitlines())
+
+
+def wait_for_windows(env, process, names, seconds=30):
+    deadline = time.time() + seconds
+    seen = set()
+    while time.time() < deadline and process.poll() is None:
+        seen = window_names(env)
+        if names <= seen:
+            return seen
+        time.sleep(0.2)
+    raise Failure(f"windows {sorted(names)} did not all open; saw {sorted(seen)}, exit {process.poll()}")
+
+
+def stop(process):
+    process.terminate()
+    try:
+        return process.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return process.communicate()
+
+
+@case
+def source_window_beside_main(env):
+    book = make_book(env.work / "algebra", "Linear algebra")
+    app = subprocess.Popen([str(env.program), "--source", str(book)], env=env.environ(), cwd=env.work,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        wait_for_windows(env, app, {"Fennwold", "Linear algebra \u2014 Editor"})
+    finally:
+        out, err = stop(app)
+    check(err == "", f"stderr {err!r}")
+    # A folder that is no book is reported on standard error; the reader still opens.
+    (env.work / "notes").mkdir()
+    app = subprocess.Popen([str(env.program), "--source", "notes/"], env=env.environ(), cwd=env.work,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        seen = wait_for_windows(env, app, {"Fennwold"})
+    finally:
+        out, err = stop(app)
+    check(not any(name.endswith("Editor") for name in seen), f"an editor window opened: {seen}")
+    folder = env.work / "notes"
+    check(err == f"fennwold: --source {folder}/: {folder}/ has no book.yml, so it is not a book's source folder. "
+                 "Choose the folder that holds book.yml, graph.yml and chapters/ (such as books/playground).\n",
+          f"stderr {err!r}")
+
+
+@case
+def self_test_source(env):
+    (env.work / "notabook").mkdir()
+    r = env.run("--self-test-source", "notabook/", display=False)
+    check(r.returncode == 1, f"exit {r.returncode}, stderr {r.stderr!r}")
+    report = one_json_line(r.stdout)["fennwoldSelfTest"]
+    folder = env.work / "notabook"
+    check(report == {"error": f"cannot open the book source: {folder}/ has no book.yml, so it is not a book's source "
+                              "folder. Choose the folder that holds book.yml, graph.yml and chapters/ (such as "
+                              "books/playground).", "ok": False, "source": "shell"}, f"report {report}")
+    # A good folder opens its window and ends at once: the editor's checks are not there yet.
+    book = make_book(env.work / "algebra", "Linear algebra")
+    started = time.time()
+    r = env.run("--self-test-source", str(book), "--self-test-timeout", "60", timeout=60)
+    check(r.returncode == 1, f"exit {r.returncode}, stderr {r.stderr!r}")
+    report = one_json_line(r.stdout)["fennwoldSelfTest"]
+    check(report["error"] == "the editor's self-test checks are not built yet", f"report {report}")
+    check(time.time() - started < 30, "the run waited instead of ending at once")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/testing/xvfb.h"
+#include "shell/tests/map_assets.h"
 #include "config/context.h"
 #include "selftest/self_test.h"
 #include "shell/app.h"
@@ -28,18 +29,6 @@ using namespace fenn::shell;
 
 namespace {
 
-class MapAssets : public config::AssetSource {
- public:
-  std::map<std::string, std::string> files;
-  bool contains(std::string_view k) const override { return files.count(std::string(k)) > 0; }
-  std::optional<Bytes> lookup(std::string_view k) const override {
-    auto it = files.find(std::string(k));
-    if (it == files.end()) return std::nullopt;
-    return Bytes(it->second.begin(), it->second.end());
-  }
-  std::vector<std::string> page_script_hashes(std::string_view) const override { return {"'sha256-test='"}; }
-  std::vector<std::string> keys() const override { return {}; }
-};
 
 // Every window runs the same probe and puts what it saw into its title as JSON.
 const char* kProbe = R"JS(
@@ -131,7 +120,8 @@ class WebView : public ::testing::Test {
 
 TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   fenn::testing::ensure_display();
-  auto assets = std::make_shared<MapAssets>();
+  auto assets = std::make_shared<fenn::testing::MapAssets>();
+  assets->script_hashes = {"'sha256-test='"};
   assets->files["/index.html"] =
       "<!doctype html><meta charset=utf-8><title>probe</title><script type=module src=/assets/probe.js></script>";
   assets->files["/assets/probe.js"] = kProbe;
@@ -240,7 +230,7 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
 
 TEST_F(WebView, ClosingTheLastWindowEndsTheLoopWithNoExitAskedFor) {
   fenn::testing::ensure_display();
-  auto assets = std::make_shared<MapAssets>();
+  auto assets = std::make_shared<fenn::testing::MapAssets>();
   assets->files["/index.html"] = "<!doctype html><title>closing</title>";
   static const CommandTable table{{}, {}};
   App app(config::build_app_context(assets), &table, false);
