@@ -44,6 +44,7 @@ class Env:
         self.data.mkdir()
         self._display = None
         self._xvfb = []
+        self.private_display = False
 
     def environ(self, display=True):
         env = dict(os.environ)
@@ -57,8 +58,9 @@ class Env:
         return env
 
     def display(self):
-        """The display to run windows on: the one given, or an Xvfb of our own."""
-        if os.environ.get("DISPLAY"):
+        """The display to run windows on: the one given, or an Xvfb of our own (always our own
+        for a case that counts windows, as a shared display shows other runs' windows)."""
+        if os.environ.get("DISPLAY") and not self.private_display:
             return os.environ["DISPLAY"]
         # A display number can be shadowed by another sandbox's X server (its abstract socket):
         # keep such a server running, so the next one picks another number, and try again.
@@ -305,9 +307,9 @@ def make_book(folder, title):
     return folder
 
 
-def window_names(env):
-    """The titles of the windows on the display, as the window manager reads them."""
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".", "getwindowname", "%@"],
+def window_names(env, pid):
+    """The titles of the process's windows on the display (the display may be shared)."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", "getwindowname", "%@"],
                        env=env.environ(), capture_output=True, text=True, timeout=20)
     return set(r.stdout.splitlines())
 
@@ -316,7 +318,7 @@ def wait_for_windows(env, process, names, seconds=30):
     deadline = time.time() + seconds
     seen = set()
     while time.time() < deadline and process.poll() is None:
-        seen = window_names(env)
+        seen = window_names(env, process.pid)
         if names <= seen:
             return seen
         time.sleep(0.2)
@@ -334,6 +336,7 @@ def stop(process):
 
 @case
 def source_window_beside_main(env):
+    env.private_display = True
     book = make_book(env.work / "algebra", "Linear algebra")
     app = subprocess.Popen([str(env.program), "--source", str(book)], env=env.environ(), cwd=env.work,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
