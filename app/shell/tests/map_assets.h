@@ -13,10 +13,10 @@ class MapAssets : public config::AssetSource {
   std::map<std::string, std::string> files;
   std::vector<std::string> script_hashes;
   bool contains(std::string_view k) const override { return files.count(std::string(k)) > 0; }
-  std::optional<Bytes> lookup(std::string_view k) const override {
+  std::optional<config::Bytes> lookup(std::string_view k) const override {
     auto it = files.find(std::string(k));
     if (it == files.end()) return std::nullopt;
-    return Bytes(it->second.begin(), it->second.end());
+    return config::Bytes(it->second.begin(), it->second.end());
   }
   std::vector<std::string> page_script_hashes(std::string_view) const override { return script_hashes; }
   std::vector<std::string> keys() const override { return {}; }
