@@ -14,6 +14,11 @@ inline constexpr std::string_view kScheme = "fennwold";
 inline constexpr std::string_view kOrigin = "fennwold://localhost";
 inline constexpr std::string_view kIpcHost = "ipc";
 inline constexpr std::string_view kIpcOrigin = "fennwold://ipc";
+// Every command carries the run's secret in this header. The program hands the secret only to
+// the top frame of its own pages, as this property of their window (in the page's own world):
+// a worker, whatever its script is called and whoever started it, never has it.
+inline constexpr std::string_view kSecretHeader = "fenn-secret";
+inline constexpr std::string_view kSecretProperty = "__fennwoldIpcSecret";
 
 struct Directive {
   std::string name;

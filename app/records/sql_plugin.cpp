@@ -13,6 +13,18 @@ namespace fenn::sql {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// Each connection's statements run on its own worker thread: the limits of the statement
+// running now are that thread's.
+thread_local std::chrono::milliseconds t_statement_timeout{10000};
+thread_local Clock::time_point t_statement_deadline = Clock::time_point::max();
+
+// SQLite's progress callback: a non-zero answer interrupts the statement.
+int past_deadline(void*) { return Clock::now() > t_statement_deadline ? 1 : 0; }
+
+}  // namespace
+
 struct Connection::Worker {
   struct Job {
     std::function<void(sqlite3*)> work;
@@ -26,9 +38,11 @@ struct Connection::Worker {
   std::deque<std::shared_ptr<Job>> jobs;
   bool stopping = false;
   std::chrono::milliseconds acquire_timeout{30000};
+  std::chrono::milliseconds statement_timeout{10000};
   std::thread thread;
 
   void loop() {
+    t_statement_timeout = statement_timeout;
     while (true) {
       std::shared_ptr<Job> job;
       {
@@ -43,6 +57,7 @@ struct Connection::Worker {
             SqlError("timed out waiting for the database connection")));
         continue;
       }
+      t_statement_deadline = Clock::time_point::max();
       try {
         job->work(db);
         job->done.set_value();
@@ -100,6 +115,13 @@ sqlite3* open_handle(const ConnectOptions& options) {
   }
   try {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    int on = 0;
+    if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on) != SQLITE_OK || on != 1)
+      throw SqlError("could not turn on SQLite's defensive mode");
+    int trusted = 1;
+    if (sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) != SQLITE_OK || trusted != 0)
+      throw SqlError("could not turn off SQLite's trusted schema");
+    sqlite3_progress_handler(db, 1000, past_deadline, nullptr);
     sqlite3_busy_timeout(db, options.busy_timeout_ms);
     exec_plain(db, "PRAGMA journal_mode = WAL");
     exec_plain(db, "PRAGMA synchronous = NORMAL");
@@ -203,15 +225,22 @@ void run_all(sqlite3* db, const std::string& query, const Json& values, Json* ro
     for (int i = 1; i <= count; ++i) bind_value(db, s.stmt, i, values[used++]);
     const auto before = sqlite3_total_changes64(db);
     const int columns = sqlite3_column_count(s.stmt);
+    t_statement_deadline = Clock::now() + t_statement_timeout;
     while (true) {
       int rc = sqlite3_step(s.stmt);
       if (rc == SQLITE_DONE) break;
+      if (rc == SQLITE_INTERRUPT) {
+        t_statement_deadline = Clock::time_point::max();
+        throw SqlError("the statement ran longer than " + std::to_string(t_statement_timeout.count()) +
+                       " ms and was stopped");
+      }
       if (rc != SQLITE_ROW) fail_db(db);
       if (!rows) continue;
       Json row = Json::object();
       for (int i = 0; i < columns; ++i) row[sqlite3_column_name(s.stmt, i)] = column_value(s.stmt, i);
       rows->push_back(std::move(row));
     }
+    t_statement_deadline = Clock::time_point::max();
     if (!sqlite3_stmt_readonly(s.stmt) && sqlite3_total_changes64(db) != before) changed += sqlite3_changes64(db);
   }
   if (used != given) throw SqlError("the query has " + std::to_string(used) + " parameters but " +
@@ -231,6 +260,7 @@ std::unique_ptr<Connection> Connection::open(const ConnectOptions& options) {
       auto worker = std::make_unique<Worker>();
       worker->db = db;
       worker->acquire_timeout = options.acquire_timeout;
+      worker->statement_timeout = options.statement_timeout;
       Worker* w = worker.get();
       worker->thread = std::thread([w] { w->loop(); });
       return std::unique_ptr<Connection>(new Connection(std::move(worker)));

@@ -35,6 +35,9 @@ struct ConnectOptions {
   std::function<void(sqlite3*)> after_connect;
   std::chrono::milliseconds deadline{30000};
   std::chrono::milliseconds acquire_timeout{30000};
+  // A statement still running after this long is stopped with an error, so that one query
+  // cannot hold the connection.
+  std::chrono::milliseconds statement_timeout{10000};
 };
 
 // One SQLite connection, used only from its own worker thread.
@@ -42,7 +45,9 @@ class Connection {
  public:
   ~Connection();
   // Opens read-write (created when missing) with WAL journaling, synchronous
-  // NORMAL, foreign keys on and extension loading off. Throws SqlError.
+  // NORMAL, foreign keys on, extension loading off, and in defensive mode with an
+  // untrusted schema (no statement can corrupt the file's schema, and functions
+  // with side effects do not run from views or triggers). Throws SqlError.
   static std::unique_ptr<Connection> open(const ConnectOptions& options);
 
   // Runs `work` on the connection's thread and waits for it. Work that waited

@@ -3,7 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 
 #include "config/assets.h"
@@ -98,8 +102,31 @@ bool FsScope::allows(const std::filesystem::path& canonical) const {
   return files_.count(canonical) > 0;
 }
 
+namespace {
+
+// 32 random bytes from the kernel, as hexadecimal text.
+std::string random_secret() {
+  unsigned char bytes[32];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("no random bytes for the command secret");
+    got += static_cast<std::size_t>(n);
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
 App::App(config::AppContext context, const CommandTable* commands, bool unique)
-    : context_(std::move(context)), commands_(commands), unique_(unique) {
+    : context_(std::move(context)), secret_(random_secret()), commands_(commands), unique_(unique) {
   g_main_thread = std::this_thread::get_id();
   g_app = this;
   pool_ = g_thread_pool_new(run_pooled, nullptr, 8, FALSE, nullptr);
@@ -265,6 +292,13 @@ Window& App::open_window(const WindowOptions& options) {
     }
     webkit_feature_list_unref(features);
   }
+  // The command secret, for the top frame of our own pages only (see config::kSecretHeader).
+  const std::string allowed = std::string(config::kOrigin) + "/*";
+  const gchar* allow_list[] = {allowed.c_str(), nullptr};
+  WebKitUserScript* secret = webkit_user_script_new(secret_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)), secret);
+  webkit_user_script_unref(secret);
   gtk_container_add(GTK_CONTAINER(window), view);
   w->window = window;
   w->view = WEBKIT_WEB_VIEW(view);
@@ -369,6 +403,19 @@ bool App::is_own_page(const char* view_uri, const std::string* origin) {
   return view_uri && starts_with(view_uri, std::string(config::kOrigin) + "/") && origin && *origin == config::kOrigin;
 }
 
+bool App::carries_secret(const std::string* sent) const {
+  if (!sent || sent->size() != secret_.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < secret_.size(); ++i) diff |= static_cast<unsigned char>((*sent)[i] ^ secret_[i]);
+  return diff == 0;
+}
+
+std::string App::secret_script() const {
+  // Configurable, so that the page's bridge can take it off the window once it holds it.
+  return "Object.defineProperty(window, '" + std::string(config::kSecretProperty) + "', {value: '" + secret_ +
+         "', configurable: true, enumerable: false, writable: false});";
+}
+
 void App::read_request_headers(SoupMessageHeaders* in, Request& req) {
   if (!in) return;
   SoupMessageHeadersIter it;
@@ -389,7 +436,8 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
     if (method == "OPTIONS") {
       HeaderList headers = command_answer_headers();
       headers.emplace_back("Access-Control-Allow-Methods", "POST");
-      headers.emplace_back("Access-Control-Allow-HeaderList", "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from");
+      headers.emplace_back("Access-Control-Allow-Headers",
+                           "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from, " + std::string(config::kSecretHeader));
       respond(request, 200, "text/plain; charset=utf-8", headers, {});
       return;
     }
@@ -403,7 +451,8 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     req.label = label_of(view);
     read_request_headers(webkit_uri_scheme_request_get_http_headers(request), req);
-    bool own_page = is_own_page(view ? webkit_web_view_get_uri(view) : nullptr, req.header("origin"));
+    bool own_page = is_own_page(view ? webkit_web_view_get_uri(view) : nullptr, req.header("origin")) &&
+                    carries_secret(req.header(config::kSecretHeader));
     std::string content_type;
     if (auto* ct = req.header("content-type")) content_type = *ct;
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);

@@ -149,6 +149,10 @@ class App {
   // Whether a command comes from one of the program's own pages: the requesting view's address
   // and the request's Origin header.
   static bool is_own_page(const char* view_uri, const std::string* origin);
+  // Whether a request carries this run's command secret (compared in constant time).
+  bool carries_secret(const std::string* sent) const;
+  // The user script that hands the secret to the top frame of the program's own pages.
+  std::string secret_script() const;
 
   // The scheme handler's entry (main thread).
   void handle_scheme_request(WebKitURISchemeRequest* request);
@@ -158,6 +162,8 @@ class App {
   void finish_command(WebKitURISchemeRequest* request, Outcome outcome);
 
   config::AppContext context_;
+  // Made fresh for each run; see config::kSecretHeader.
+  std::string secret_;
   const CommandTable* commands_;
   bool unique_;
   GtkApplication* gtk_app_ = nullptr;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { EVENT_HOOK, fetchChannel } from './bridge';
+import { EVENT_HOOK, fetchChannel, SECRET_PROPERTY, takeSecret } from './bridge';
 
 interface Sent {
   url: string;
@@ -41,6 +41,18 @@ describe('fetchChannel', () => {
     expect(new Uint8Array(answer as ArrayBuffer)).toEqual(new Uint8Array([7, 8]));
     expect(f.sent[0].body).toBe(bytes);
     expect(f.sent[0].headers).toEqual({ 'fenn-name': 'a%20b.fenn', 'content-type': 'application/octet-stream' });
+  });
+
+  it('sends the secret taken off the window with every command, and leaves none there', async () => {
+    const f = fakeFetch(() => json(null));
+    const win: Record<string, unknown> = {};
+    Object.defineProperty(win, SECRET_PROPERTY, { value: 'ab12', configurable: true });
+    const channel = fetchChannel(f.fn, {}, takeSecret(win));
+    expect(SECRET_PROPERTY in win).toBe(false);
+    expect(takeSecret(win)).toBeUndefined();
+    await channel.invoke('launch_info');
+    await channel.invoke('library_add', new Uint8Array([1]), { headers: { 'fenn-secret': 'forged' } });
+    expect(f.sent.map((s) => s.headers['fenn-secret'])).toEqual(['ab12', 'ab12']);
   });
 
   it('rejects with the native sentence as a plain string', async () => {

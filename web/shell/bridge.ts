@@ -11,19 +11,28 @@ import { setHostChannel, type HostChannel, type InvokeOptions, type NativeEvent,
 export const IPC_BASE = 'fennwold://ipc/';
 /** The page function the program calls with (event, payload). */
 export const EVENT_HOOK = '__fennwoldEvent';
+/**
+ * The window property through which the program hands this run's command secret to the top
+ * frame of its own pages (workers never get it), and the header every command carries it in.
+ */
+export const SECRET_PROPERTY = '__fennwoldIpcSecret';
+/** The request header that carries the command secret. */
+export const SECRET_HEADER = 'fenn-secret';
 
 type Fetch = (input: string, init: RequestInit) => Promise<Response>;
 
 interface EventTarget {
   [EVENT_HOOK]?: (event: string, payload: unknown) => void;
+  [SECRET_PROPERTY]?: string;
 }
 
 /**
  * A channel over fetch. A byte array is sent as the raw body (octet-stream); anything else as
- * one JSON object. A JSON answer resolves parsed, any other answer as an ArrayBuffer; a refused
- * call rejects with the native error sentence as a plain string.
+ * one JSON object; every command carries `secret` (when there is one). A JSON answer resolves
+ * parsed, any other answer as an ArrayBuffer; a refused call rejects with the native error
+ * sentence as a plain string.
  */
-export function fetchChannel(fetchFn: Fetch, target: EventTarget): HostChannel {
+export function fetchChannel(fetchFn: Fetch, target: EventTarget, secret?: string): HostChannel {
   const listeners = new Map<string, Set<(e: NativeEvent) => void>>();
 
   const invoke: HostChannel['invoke'] = async (command, args, options?: InvokeOptions) => {
@@ -31,6 +40,7 @@ export function fetchChannel(fetchFn: Fetch, target: EventTarget): HostChannel {
     const headers: Record<string, string> = {
       ...(options?.headers ?? {}),
       'content-type': raw ? 'application/octet-stream' : 'application/json',
+      ...(secret === undefined ? {} : { [SECRET_HEADER]: secret }),
     };
     const body: BodyInit = raw ? (args as Uint8Array<ArrayBuffer>) : JSON.stringify(args ?? {});
     const response = await fetchFn(IPC_BASE + encodeURIComponent(command), { method: 'POST', headers, body });
@@ -77,9 +87,19 @@ export function fetchChannel(fetchFn: Fetch, target: EventTarget): HostChannel {
   return { invoke, listen };
 }
 
+/**
+ * Takes the command secret off the window, so that nothing the page starts later finds it
+ * there; the bridge keeps it.
+ */
+export function takeSecret(win: EventTarget): string | undefined {
+  const secret = win[SECRET_PROPERTY];
+  delete win[SECRET_PROPERTY];
+  return typeof secret === 'string' ? secret : undefined;
+}
+
 /** Installs the fetch channel as the page's channel when the page runs inside the program. */
 export function installBridge(win: Window & EventTarget = window as Window & EventTarget): HostChannel {
-  const channel = fetchChannel((input, init) => win.fetch(input, init), win);
+  const channel = fetchChannel((input, init) => win.fetch(input, init), win, takeSecret(win));
   setHostChannel(channel);
   return channel;
 }

@@ -64,6 +64,40 @@ TEST_F(Profile, AttachFailsAndCreatesNoFile) {
   EXPECT_FALSE(failure([&] { registry.select(db, "SELECT load_extension('/lib/x')", Json::array()); }).empty());
 }
 
+TEST_F(Profile, NoStatementCanCorruptTheSchemaAndTheProfileOpensAgain) {
+  open();
+  registry.execute(db, "CREATE TABLE t (x)", Json::array());
+  EXPECT_EQ(one("PRAGMA trusted_schema")["trusted_schema"], 0);
+  // Defensive mode: writable_schema is ignored, so the schema table stays read-only.
+  registry.execute(db, "PRAGMA writable_schema = ON", Json::array());
+  EXPECT_NE(failure([&] {
+              registry.execute(db, "UPDATE sqlite_master SET sql = 'CREATE TABLE t (' WHERE name = 't'", Json::array());
+            }).find("may not be modified"),
+            std::string::npos);
+  registry.close(db);
+  open();
+  EXPECT_EQ(registry.select(db, "SELECT name FROM sqlite_master", Json::array()), Json::parse(R"([{"name":"t"}])"));
+}
+
+TEST(Pool, AStatementRunningPastItsTimeIsStoppedAndTheConnectionServesTheNext) {
+  TempDir dir;
+  ConnectOptions options;
+  options.path = dir / "slow.sqlite3";
+  options.statement_timeout = std::chrono::milliseconds(200);
+  auto pool = Pool::open(options);
+  const std::string endless =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n";
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(failure([&] { pool->select(endless, Json::array()); }),
+            "the statement ran longer than 200 ms and was stopped");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(pool->select("SELECT 1 AS one", Json::array()), Json::parse(R"([{"one":1}])"));
+  // The time is each statement's own: many quick statements in one call are not stopped.
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 20000) SELECT count(*) FROM n;";
+  EXPECT_NO_THROW(pool->execute(many, Json::array()));
+}
+
 TEST_F(Profile, ValuesAreBoundNeverSpliced) {
   open();
   registry.execute(db,

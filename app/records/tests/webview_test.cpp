@@ -33,7 +33,7 @@ class BlankPage final : public config::AssetSource {
 const char* kScript = R"JS(
 const ipc = 'fennwold://ipc/';
 async function call(name, args, raw, headers) {
-  const init = {method: 'POST', headers: Object.assign({}, headers || {})};
+  const init = {method: 'POST', headers: Object.assign({'fenn-secret': window.__fennwoldIpcSecret}, headers || {})};
   if (raw) {
     init.body = raw;
     init.headers['Content-Type'] = 'application/octet-stream';

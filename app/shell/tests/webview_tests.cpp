@@ -33,22 +33,26 @@ namespace {
 // Every window runs the same probe and puts what it saw into its title as JSON.
 const char* kProbe = R"JS(
 const out = { label: new URLSearchParams(location.search).get('w') };
+const secret = window.__fennwoldIpcSecret;
+out.secretLength = typeof secret === 'string' ? secret.length : -1;
 async function call(name, args, headers) {
   const r = await fetch('fennwold://ipc/' + encodeURIComponent(name), {
     method: 'POST',
-    headers: Object.assign({ 'content-type': 'application/json' }, headers || {}),
+    headers: Object.assign({ 'content-type': 'application/json', 'fenn-secret': secret }, headers || {}),
     body: JSON.stringify(args || {}),
   });
   return { ok: r.ok, type: r.headers.get('content-type'), text: await r.text() };
 }
 (async () => {
   out.launch = await call('launch_info');
+  out.wrongSecret = await call('launch_info', {}, { 'fenn-secret': 'f'.repeat(64) });
+  out.noSecret = await call('launch_info', {}, { 'fenn-secret': '' });
   out.sourceList = await call('source_list', { path: 'x' });
   out.unknown = await call('no_such_command');
   out.spoofed = await call('source_list', { path: 'x' }, { 'fenn-window': 'source-1', 'origin': 'fennwold://localhost' });
   out.progress = await call('self_test_progress', { event: 1 });
   out.emit = await call('plugin:event|emit', { event: 'fenn://open-package', payload: 1 });
-  const raw = await fetch('fennwold://ipc/self_test_stash', { method: 'POST', headers: { 'content-type': 'application/octet-stream' }, body: new Uint8Array([1, 2]) });
+  const raw = await fetch('fennwold://ipc/self_test_stash', { method: 'POST', headers: { 'content-type': 'application/octet-stream', 'fenn-secret': secret }, body: new Uint8Array([1, 2]) });
   out.rawBody = await raw.text();
   const page = await fetch('/index.html');
   out.page = { csp: page.headers.get('content-security-policy'), coep: page.headers.get('cross-origin-embedder-policy'),
@@ -61,6 +65,13 @@ async function call(name, args, headers) {
   // A worker (where book code runs) reaches no command, neither on the command origin nor on its own.
   out.worker = await new Promise((resolve) => {
     const w = new Worker('/assets/probe.worker-1.js', { type: 'module' });
+    w.onmessage = (e) => resolve(e.data);
+    w.onerror = (e) => resolve({ failed: String(e.message) });
+  });
+  // Nor does a worker whose name does not follow the worker rule (it gets the page's policy),
+  // or a worker started from inside it: they have no secret.
+  out.plainWorker = await new Promise((resolve) => {
+    const w = new Worker('/assets/plain.js', { type: 'module' });
     w.onmessage = (e) => resolve(e.data);
     w.onerror = (e) => resolve({ failed: String(e.message) });
   });
@@ -88,6 +99,25 @@ for (const [key, url] of [['ipcOrigin', 'fennwold://ipc/launch_info'], ['ownOrig
   } catch (e) {
     seen[key] = 'refused: ' + e.name;
   }
+}
+postMessage(seen);
+)JS";
+
+// A worker outside the worker rule, and the worker it starts: each tries the command origin.
+const char* kPlainWorker = R"JS(
+const seen = { secret: typeof self.__fennwoldIpcSecret };
+try {
+  const r = await fetch('fennwold://ipc/launch_info', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' });
+  seen.ipc = r.status + ' ' + await r.text();
+} catch (e) {
+  seen.ipc = 'refused: ' + e.name;
+}
+if (location.search !== '?nested') {
+  seen.nested = await new Promise((resolve) => {
+    const w = new Worker('/assets/plain.js?nested', { type: 'module' });
+    w.onmessage = (e) => resolve(e.data);
+    w.onerror = (e) => resolve({ failed: String(e.message) });
+  });
 }
 postMessage(seen);
 )JS";
@@ -127,6 +157,7 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   assets->files["/assets/probe.js"] = kProbe;
   assets->files["/assets/style.css"] = "body{}";
   assets->files["/assets/probe.worker-1.js"] = kWorkerProbe;
+  assets->files["/assets/plain.js"] = kPlainWorker;
   config::AppContext ctx = config::build_app_context(assets);
   auto launch = std::make_shared<launch::Launch>();
   launch->profile = "default";
@@ -189,7 +220,11 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
 
   const auto& main = probe.seen["main"];
   ASSERT_FALSE(main.contains("failed")) << main.dump();
+  EXPECT_EQ(main["secretLength"], 64);  // the top frame of our page holds the run's secret
   EXPECT_TRUE(main["launch"]["ok"]);
+  // Without the run's secret the page itself gets nothing.
+  EXPECT_EQ(main["wrongSecret"]["text"], "Command launch_info not allowed by ACL");
+  EXPECT_EQ(main["noSecret"]["text"], "Command launch_info not allowed by ACL");
   EXPECT_EQ(main["launch"]["type"], "application/json");
   EXPECT_EQ(nlohmann::json::parse(main["launch"]["text"].get<std::string>())["platform"], "linux");
   EXPECT_EQ(main["sourceList"]["text"], "Command source_list not allowed by ACL");
@@ -216,6 +251,13 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   // The worker's policy keeps it off the command origin, and its own origin answers no command.
   EXPECT_EQ(main["worker"].value("ipcOrigin", ""), "refused: TypeError") << main["worker"].dump();
   EXPECT_EQ(main["worker"].value("ownOrigin", ""), assets->files["/index.html"]) << main["worker"].dump();
+  // A worker of another name, and the worker it starts, hold no secret and reach no command.
+  const auto& plain = main["plainWorker"];
+  ASSERT_TRUE(plain.contains("nested")) << plain.dump();
+  for (const auto* worker : {&plain, &plain["nested"]}) {
+    EXPECT_EQ(worker->value("secret", ""), "undefined") << plain.dump();
+    EXPECT_EQ(worker->value("ipc", ""), "400 Command launch_info not allowed by ACL") << plain.dump();
+  }
 
   const auto& editor = probe.seen["source-1"];
   EXPECT_EQ(editor["launch"]["text"], "Command launch_info not allowed by ACL");
