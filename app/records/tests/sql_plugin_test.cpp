@@ -83,19 +83,22 @@ TEST(Pool, AStatementRunningPastItsTimeIsStoppedAndTheConnectionServesTheNext) {
   TempDir dir;
   ConnectOptions options;
   options.path = dir / "slow.sqlite3";
-  options.statement_timeout = std::chrono::milliseconds(200);
+  options.statement_timeout = std::chrono::milliseconds(1000);
   auto pool = Pool::open(options);
   const std::string endless =
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n";
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(failure([&] { pool->select(endless, Json::array()); }),
-            "the statement ran longer than 200 ms and was stopped");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+            "the statement ran longer than 1000 ms and was stopped");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_EQ(pool->select("SELECT 1 AS one", Json::array()), Json::parse(R"([{"one":1}])"));
-  // The time is each statement's own: many quick statements in one call are not stopped.
+  // The time is each statement's own: many quick statements in one call, longer together than
+  // the limit, are not stopped.
   std::string many;
-  for (int i = 0; i < 60; ++i) many += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 20000) SELECT count(*) FROM n;";
+  for (int i = 0; i < 200; ++i) many += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 20000) SELECT count(*) FROM n;";
+  const auto many_started = std::chrono::steady_clock::now();
   EXPECT_NO_THROW(pool->execute(many, Json::array()));
+  EXPECT_GT(std::chrono::steady_clock::now() - many_started, std::chrono::milliseconds(1000));
 }
 
 TEST_F(Profile, ValuesAreBoundNeverSpliced) {
