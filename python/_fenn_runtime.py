@@ -23,6 +23,9 @@ import time
 import traceback
 import types
 
+from itertools import chain as _chain_
+from operator import attrgetter as _attrgetter, is_ as _is, methodcaller as _methodcaller
+
 import turtle as _turtle
 from fenn import _charts
 
@@ -54,12 +57,20 @@ _setrecursionlimit = sys.setrecursionlimit
 _MON = getattr(sys, "monitoring", None)
 _gc_collect = gc.collect
 _gc_disable = gc.disable
+_gc_freeze = gc.freeze
 _GC_CALLBACKS = gc.callbacks
 _dumps = json.dumps
 _loads = json.loads
 _round = builtins.round
 _type = builtins.type
 _len = builtins.len
+_all = builtins.all
+_any = builtins.any
+_map = builtins.map
+_tuple = builtins.tuple
+_chain = _chain_.from_iterable
+_VALUES = _methodcaller("values")
+_addaudithook = sys.addaudithook
 _float = builtins.float
 _isfinite = math.isfinite
 _lstat = os.lstat
@@ -75,6 +86,7 @@ _state = {
     "namespace": None,
     "models": {},
     "grading": None,
+    "clean_room": None,
 }
 
 
@@ -540,6 +552,11 @@ def setup(output_bytes, trace_events, role, sink=None, seed=0):
     _MODULES["__main__"] = main
     _state["namespace"] = main.__dict__
     random.seed(seed)
+    _state["clean_room"] = _CleanRoom() if role == "grading" else None
+    # What boot made lives as long as the worker: moved out of the collector's sight, so
+    # the collections a run makes look only at what the run made.
+    _gc_collect()
+    _gc_freeze()
     return _json({"python": sys.version.split()[0]})
 
 
@@ -702,6 +719,8 @@ class _ClockRule:
         self.free = [True]
         self.stubs = {}      # id(real) -> (real, stub)
         self.installed = []  # (namespace, key, real)
+        self.places = []     # (namespace, key, real, stub)
+        self.searched = set()
         for module, names in ((time, self._TIME), (os, self._OS)):
             for name in names:
                 real = getattr(module, name, None)
@@ -783,10 +802,36 @@ class _ClockRule:
                 if record is not None:
                     record.append((namespace, key, value))
 
-    def install(self):
+    def remember_places(self):
+        """Notes where the real functions live now, so installing need not search every module again."""
+        self.places = []
+        self.searched = set()
         for module in list(_MODULES.values()):
             if isinstance(module, types.ModuleType):
-                self._replace_in(module.__dict__, self.installed)
+                namespace = module.__dict__
+                self.searched.add(id(namespace))
+                for key, value in list(namespace.items()):
+                    entry = self.stubs.get(id(value))
+                    if entry is not None and entry[0] is value:
+                        self.places.append((namespace, key, value, entry[1]))
+
+    def touched(self):
+        """The module namespaces that installing the stubs changes."""
+        return [namespace for namespace, _key, _real, _stub in self.places]
+
+    def _unsearched(self):
+        return [module.__dict__ for module in list(_MODULES.values())
+                if isinstance(module, types.ModuleType) and id(module.__dict__) not in self.searched]
+
+    def install(self):
+        # The remembered places cover every module there was then; a restore keeps those
+        # as they were, so only modules that came later are searched.
+        for namespace, key, real, stub in self.places:
+            if namespace.get(key, _MISSING) is real:
+                namespace[key] = stub
+                self.installed.append((namespace, key, real))
+        for namespace in self._unsearched():
+            self._replace_in(namespace, self.installed)
         type.__setattr__(self.random_class, "seed", self.stub_seed)
         random_module = _MODULES.get("random")
         if random_module is not None:
@@ -803,71 +848,274 @@ class _ClockRule:
         if random_module is not None and self.bound_real_seed is not None:
             random_module.__dict__["seed"] = self.bound_real_seed
 
-    def block(self, snapshot):
-        """Puts the stubs into the live modules and the snapshot, so every restore keeps them."""
+    def block(self, snapshot, also=()):
+        """Puts the stubs into the live modules and makes them, and `also`, what every restore puts back."""
         self.install()
+        namespaces = [namespace for namespace, _key, _real in self.installed]
+        namespaces.extend(also)
+        random_module = _MODULES.get("random")
+        if random_module is not None:
+            namespaces.append(random_module.__dict__)
         self.installed = []
-        for entry in snapshot.modules:
-            self._replace_in(entry[2], None)
-            if entry[0] is _MODULES.get("random"):
-                entry[2]["seed"] = self.bound_stub_seed
-        for cls, _real_dict, saved in snapshot.classes:
-            if cls is self.random_class:
-                saved["seed"] = self.stub_seed
+        snapshot.adopt(namespaces, (self.random_class,))
+
+
+def _unchanged(live, keys, values):
+    """True when a namespace holds exactly these keys and values, in order, by identity (at C speed)."""
+    return _len(live) == _len(keys) and _all(_map(_is, live.values(), values)) and _all(_map(_is, live, keys))
+
+
+def _restore_dict(live, saved, graveyard):
+    for key in [k for k in live if k not in saved]:
+        graveyard.append(live.pop(key))
+    for key, value in saved.items():
+        current = live.get(key, _MISSING)
+        if current is not value:
+            if current is not _MISSING:
+                graveyard.append(current)
+            live[key] = value
+
+
+def _restore_class(cls, real, saved, graveyard, failed):
+    for key in [k for k in real if k not in saved]:
+        try:
+            graveyard.append(real[key])
+            type.__delattr__(cls, key)
+        except Exception as error:
+            failed(f"{cls.__qualname__}.{key}", error)
+    for key, value in saved.items():
+        current = real.get(key, _MISSING)
+        if current is not value:
+            try:
+                graveyard.append(current)
+                type.__setattr__(cls, key, value)
+            except Exception as error:
+                failed(f"{cls.__qualname__}.{key}", error)
+
+
+class _Namespace:
+    """A module's or class's namespace as it was: its live mapping and a copy of it."""
+
+    __slots__ = ("live", "saved", "keys", "values", "owner")
+
+    def __init__(self, live, owner=None):
+        saved = dict(live)
+        self.live = live
+        self.saved = saved
+        self.keys = tuple(saved)
+        self.values = tuple(saved.values())
+        self.owner = owner  # the class, for a class's namespace
+
+    def unchanged(self):
+        return _unchanged(self.live, self.keys, self.values)
+
+    def put_back(self, graveyard, failed):
+        if self.owner is None:
+            _restore_dict(self.live, self.saved, graveyard)
+        else:
+            _restore_class(self.owner, self.live, self.saved, graveyard, failed)
+
+
+_CODE = _attrgetter("__code__")
+_DEFAULTS = _attrgetter("__defaults__")
+_KWDEFAULTS = _attrgetter("__kwdefaults__")
+
+
+# Every change of a function's code or defaults passes the audit hook below, which
+# counts it: while the count stands still, no function needs checking.
+_function_changes = [0]
+
+
+def _count_function_changes(event, args):
+    if event == "object.__setattr__" or event == "object.__delattr__":
+        _function_changes[0] += 1
+
+
+class _Functions:
+    """Functions with the code, defaults and keyword defaults they had."""
+
+    __slots__ = ("items", "codes", "defaults", "kwdefaults")
+
+    def __init__(self, items, codes=None, defaults=None, kwdefaults=None):
+        self.items = _tuple(items)
+        self.codes = _tuple(_map(_CODE, self.items)) if codes is None else codes
+        self.defaults = _tuple(_map(_DEFAULTS, self.items)) if defaults is None else defaults
+        self.kwdefaults = _tuple(_map(_KWDEFAULTS, self.items)) if kwdefaults is None else kwdefaults
+
+    @classmethod
+    def joined(cls, parts):
+        parts = _tuple(parts)
+        column = lambda name: _tuple(_chain(_map(_attrgetter(name), parts)))
+        return cls(column("items"), column("codes"), column("defaults"), column("kwdefaults"))
+
+    def unchanged(self):
+        items = self.items
+        return (_all(_map(_is, _map(_CODE, items), self.codes))
+                and _all(_map(_is, _map(_DEFAULTS, items), self.defaults))
+                and _all(_map(_is, _map(_KWDEFAULTS, items), self.kwdefaults)))
+
+    def put_back(self, graveyard):
+        for fn, code, defaults, kwdefaults in zip(self.items, self.codes, self.defaults, self.kwdefaults):
+            if fn.__code__ is not code:
+                graveyard.append(fn.__code__)
+                fn.__code__ = code
+            if fn.__defaults__ is not defaults:
+                graveyard.append(fn.__defaults__)
+                fn.__defaults__ = defaults
+            if fn.__kwdefaults__ is not kwdefaults:
+                graveyard.append(fn.__kwdefaults__)
+                fn.__kwdefaults__ = kwdefaults
+
+
+class _ModuleEntry:
+    """One module as the snapshot saw it: its type, its namespace, its own classes and its functions."""
+
+    __slots__ = ("module", "kind", "namespace", "classes", "functions")
+
+    def __init__(self, module, namespaces_of_classes, functions):
+        self.module = module
+        self.kind = type(module)
+        self.namespace = _Namespace(module.__dict__)
+        self.classes = _tuple(namespaces_of_classes)
+        self.functions = _Functions(functions)
+
+
+class _Group:
+    """Module entries whose namespaces and functions are checked together, at C speed."""
+
+    __slots__ = ("entries", "namespaces", "lives", "lengths", "keys", "values", "functions", "checked_at", "code_ids")
+
+    def __init__(self, entries):
+        self.entries = _tuple(entries)
+        namespaces = []
+        for entry in self.entries:
+            namespaces.append(entry.namespace)
+            namespaces.extend(entry.classes)
+        self.namespaces = _tuple(namespaces)
+        self.lives = _tuple(ns.live for ns in namespaces)
+        self.lengths = _tuple(_len(ns.keys) for ns in namespaces)
+        self.keys = _tuple(_chain(ns.keys for ns in namespaces))
+        self.values = _tuple(_chain(ns.values for ns in namespaces))
+        self.functions = _Functions.joined(entry.functions for entry in self.entries)
+        self.checked_at = None  # the count of function changes when the functions last matched
+        self.code_ids = frozenset(_map(id, self.functions.codes))
+
+    def namespaces_unchanged(self):
+        lives = self.lives
+        return (_tuple(_map(_len, lives)) == self.lengths
+                and _all(_map(_is, _chain(_map(_VALUES, lives)), self.values))
+                and _all(_map(_is, _chain(lives), self.keys)))
+
+    def functions_unchanged(self):
+        if self.checked_at == _function_changes[0]:
+            return True
+        if not self.functions.unchanged():
+            return False
+        self.checked_at = _function_changes[0]
+        return True
+
+    def unchanged(self):
+        return self.namespaces_unchanged() and self.functions_unchanged()
+
+    def put_back(self, graveyard, failed):
+        if not self.namespaces_unchanged():
+            for namespace in self.namespaces:
+                if not namespace.unchanged():
+                    namespace.put_back(graveyard, failed)
+        if not self.functions_unchanged():
+            self.functions.put_back(graveyard)
+            self.checked_at = _function_changes[0]
+
+
+class _CodeIds:
+    """The ids of the code objects of a snapshot's functions, kept by group."""
+
+    __slots__ = ("sets",)
+
+    def __init__(self, sets):
+        self.sets = sets
+
+    def __contains__(self, code_id):
+        return _any(code_id in ids for ids in self.sets)
 
 
 class _Snapshot:
-    """The interpreter as the grader left it, put back after learner code ran."""
+    """The interpreter as the grader left it, put back after learner code ran.
 
-    def __init__(self, roots):
+    Walking every module for its classes and functions is the costly part, so a
+    grade's snapshot can be made from the one taken when the worker booted (`base`,
+    which the caller has found unchanged): its modules keep their entries, and only
+    new modules and those named in `walk` are walked.
+    """
+
+    def __init__(self, roots, base=None, walk=(), volatile=()):
         self.graveyard = []
         # What a restore could not put back; a grade with any ends in an error verdict.
         self.failures = []
-        self.builtins = dict(builtins.__dict__)
-        self.modules_table = dict(_MODULES)
+        self.builtins = _Namespace(builtins.__dict__)
+        self.modules_table = _Namespace(_MODULES)
         self.importer_cache = dict(sys.path_importer_cache)
         self.meta_path = list(sys.meta_path)
         self.path = list(sys.path)
         self.path_hooks = list(sys.path_hooks)
         self.recursion_limit = _getrecursionlimit()
         self.gc_callbacks = list(_GC_CALLBACKS)
-        self.modules = []          # (module, type, live namespace, saved namespace, classes, functions)
-        self.classes = []          # (class, real dict, saved copy)
-        self.functions = []        # (function, code, defaults, kwdefaults)
-        self.code_ids = set()
-        self.critical = []
         seen_classes, seen_functions = set(), set()
-        by_name = {}
+        earlier = base.by_name if base is not None else {}
+        self.by_name = {}
         for name, module in list(_MODULES.items()):
             if name in ("turtle", "__main__") or not isinstance(module, types.ModuleType):
                 continue
-            namespace = module.__dict__
-            classes, functions = [], []
-            self._collect(name, namespace.values(), classes, functions, seen_classes, seen_functions, 0)
-            entry = (module, type(module), namespace, dict(namespace), classes, functions)
-            self.modules.append(entry)
-            by_name[name] = entry
-        for _module, _kind, _ns, _saved, classes, functions in self.modules:
-            self.classes.extend(classes)
-            self.functions.extend(functions)
-        self.code_ids = {id(f[1]) for f in self.functions}
-        self.codes = [f[1] for f in self.functions]
+            entry = earlier.get(name)
+            if entry is None or entry.module is not module or name in walk:
+                classes, functions = [], []
+                self._collect(name, module.__dict__.values(), classes, functions, seen_classes, seen_functions, 0)
+                entry = _ModuleEntry(module, classes, functions)
+            self.by_name[name] = entry
+        self.module_objects = tuple(entry.module for entry in self.by_name.values())
+        self.kinds = tuple(entry.kind for entry in self.by_name.values())
         critical_names = {"builtins", "sys"}
-        for name in by_name:
+        for name in self.by_name:
             if any(name == r or name.startswith(r + ".") for r in roots):
                 critical_names.add(name)
         referenced = set()
         for name in list(critical_names):
-            entry = by_name.get(name)
+            entry = self.by_name.get(name)
             if entry is None:
                 continue
-            for value in entry[3].values():
+            for value in entry.namespace.values:
                 if isinstance(value, types.ModuleType):
                     referenced.add(getattr(value, "__name__", None))
                 elif isinstance(value, (type, types.FunctionType)):
                     referenced.add(getattr(value, "__module__", None))
         critical_names.update(n for n in referenced if n and n not in _PLUMBING)
-        self.critical = [by_name[n] for n in critical_names if n in by_name]
+        self.critical_names = _tuple(n for n in critical_names if n in self.by_name)
+        self._group(base.parts if base is not None else (), volatile)
+
+    def _group(self, earlier, volatile=()):
+        """Groups the entries for checking, keeping each group of `earlier` whose entries all stand.
+
+        Modules named `volatile` get a group of their own, so that changing one of them
+        (as grading does with the clock's modules and sys) rebuilds a small group only.
+        """
+        mine = set(_map(id, self.by_name.values()))
+        parts, kept = [], set()
+        for group in earlier:
+            if _all(id(entry) in mine for entry in group.entries):
+                parts.append(group)
+                kept.update(_map(id, group.entries))
+        rest = [(name, entry) for name, entry in self.by_name.items() if id(entry) not in kept]
+        for chosen in (True, False):
+            entries = [entry for name, entry in rest if (name in volatile) is chosen]
+            if entries:
+                parts.append(_Group(entries))
+        self.parts = _tuple(parts)
+        self.critical = _Group(self.by_name[n] for n in self.critical_names)
+        self.code_ids = _CodeIds(_tuple(group.code_ids for group in self.parts))
+
+    def unchanged(self):
+        """True when every module still holds what this snapshot saved."""
+        return _all(_map(_Group.unchanged, self.parts))
 
     def _collect(self, module_name, values, classes, functions, seen_classes, seen_functions, depth):
         for value in list(values):
@@ -878,14 +1126,14 @@ class _Snapshot:
                     continue
                 seen_classes.add(id(value))
                 real = value.__dict__
-                classes.append((value, real, dict(real)))
+                classes.append(_Namespace(real, value))
                 self._collect(module_name, list(real.values()), classes, functions, seen_classes,
                               seen_functions, depth + 1)
             else:
                 for fn in self._functions_in(value):
                     if id(fn) not in seen_functions:
                         seen_functions.add(id(fn))
-                        functions.append((fn, fn.__code__, fn.__defaults__, fn.__kwdefaults__))
+                        functions.append(fn)
 
     @staticmethod
     def _functions_in(value):
@@ -898,62 +1146,27 @@ class _Snapshot:
             return tuple(f for f in (value.fget, value.fset, value.fdel) if isinstance(f, types.FunctionType))
         return ()
 
-    def _restore_dict(self, live, saved):
-        if _len(live) == _len(saved) and all(live.get(k, _MISSING) is v for k, v in saved.items()):
-            return
-        for key in [k for k in live if k not in saved]:
-            self.graveyard.append(live.pop(key))
-        for key, value in saved.items():
-            current = live.get(key, _MISSING)
-            if current is not value:
-                if current is not _MISSING:
-                    self.graveyard.append(current)
-                live[key] = value
-
-    def _restore_class(self, cls, real, saved):
-        if _len(real) == _len(saved) and all(real.get(k, _MISSING) is v for k, v in saved.items()):
-            return
-        for key in [k for k in real if k not in saved]:
-            try:
-                self.graveyard.append(real[key])
-                type.__delattr__(cls, key)
-            except Exception as error:
-                self._failed(f"{cls.__qualname__}.{key}", error)
-        for key, value in saved.items():
-            current = real.get(key, _MISSING)
-            if current is not value:
-                try:
-                    self.graveyard.append(current)
-                    type.__setattr__(cls, key, value)
-                except Exception as error:
-                    self._failed(f"{cls.__qualname__}.{key}", error)
-
     def _failed(self, what, error):
         self.failures.append(f"{what}: {type(error).__name__}: {error}")
 
     def restore(self, full=True):
-        self._restore_dict(builtins.__dict__, self.builtins)
-        self._restore_dict(_MODULES, self.modules_table)
-        for module, kind, _live, _saved, _classes, _functions in self.modules:
-            if type(module) is not kind:
-                try:
-                    module.__class__ = kind
-                except Exception as error:
-                    self._failed(f"module {module.__name__}", error)
-        for module, _kind, live, saved, classes, functions in (self.modules if full else self.critical):
-            self._restore_dict(live, saved)
-            for cls, real, saved_attrs in classes:
-                self._restore_class(cls, real, saved_attrs)
-            for fn, code, defaults, kwdefaults in functions:
-                if fn.__code__ is not code:
-                    self.graveyard.append(fn.__code__)
-                    fn.__code__ = code
-                if fn.__defaults__ is not defaults:
-                    self.graveyard.append(fn.__defaults__)
-                    fn.__defaults__ = defaults
-                if fn.__kwdefaults__ is not kwdefaults:
-                    self.graveyard.append(fn.__kwdefaults__)
-                    fn.__kwdefaults__ = kwdefaults
+        graveyard = self.graveyard
+        # The builtins first, with references taken at import: a learner may have rebound
+        # the very builtins the checks below would use.
+        failed = self._failed
+        if not self.builtins.unchanged():
+            self.builtins.put_back(graveyard, failed)
+        if not self.modules_table.unchanged():
+            self.modules_table.put_back(graveyard, failed)
+        if not _all(_map(_is, _map(_type, self.module_objects), self.kinds)):
+            for module, kind in zip(self.module_objects, self.kinds):
+                if type(module) is not kind:
+                    try:
+                        module.__class__ = kind
+                    except Exception as error:
+                        failed(f"module {module.__name__}", error)
+        for group in (self.parts if full else (self.critical,)):
+            group.put_back(graveyard, failed)
         for live, saved in ((sys.meta_path, self.meta_path), (sys.path, self.path),
                             (sys.path_hooks, self.path_hooks), (_GC_CALLBACKS, self.gc_callbacks)):
             if live != saved or any(a is not b for a, b in zip(live, saved)):
@@ -975,6 +1188,28 @@ class _Snapshot:
                         pass
         if _getrecursionlimit() != self.recursion_limit:
             _setrecursionlimit(self.recursion_limit)
+
+    def adopt(self, namespaces, classes):
+        """Takes what these module namespaces and classes hold now as what to put back.
+
+        Entries may be shared with the snapshot this one was made from, so changed
+        entries are copied, never altered.
+        """
+        spaces = set(_map(id, namespaces))
+        owners = set(_map(id, classes))
+
+        def renewed(entry):
+            mine = id(entry.namespace.live) in spaces
+            if not mine and not any(id(c.owner) in owners for c in entry.classes):
+                return entry
+            copy = _ModuleEntry.__new__(_ModuleEntry)
+            copy.module, copy.kind, copy.functions = entry.module, entry.kind, entry.functions
+            copy.namespace = _Namespace(entry.namespace.live) if mine else entry.namespace
+            copy.classes = _tuple(_Namespace(c.owner.__dict__, c.owner) if id(c.owner) in owners else c
+                                  for c in entry.classes)
+            return copy
+        self.by_name = {name: renewed(entry) for name, entry in self.by_name.items()}
+        self._group(self.parts)
 
 
 class _Refused:
@@ -1100,10 +1335,43 @@ class _CallStream(_Stream):
             self._output.write(self._name, text)
 
 
+class _CleanRoom:
+    """What every grade of this worker starts from: the interpreter as it booted and the clock rule."""
+
+    def __init__(self):
+        import fenn.grade
+        import fenn.grade.verdict
+        self.rule = _ClockRule()
+        self.rule.remember_places()
+        # The modules grading changes on purpose: the clock's, random's and sys.
+        touched = set(_map(id, self.rule.touched()))
+        volatile = {name for name, module in list(_MODULES.items())
+                    if isinstance(module, types.ModuleType) and id(module.__dict__) in touched}
+        self.boot = _Snapshot(("fenn",), volatile=volatile | {"sys", "random"})
+        self.clean = True  # nothing has run since the boot snapshot was taken or put back
+
+    def reset(self):
+        """Puts the interpreter back as it booted, whatever an earlier grade left behind."""
+        if self.clean:
+            return
+        _state["grading"] = None
+        # Objects an earlier grade displaced die here, before the restore, so that
+        # whatever their finalizers change is put back as well.
+        self.boot.graveyard = []
+        self.boot.failures = []
+        _gc_collect()
+        self.boot.restore(True)
+        self.clean = True
+
+
 def grade_prepare(grader_file, grader_source, function, seed=0):
     import fenn.grade
-    import fenn.grade.verdict
-    rule = _ClockRule()
+    room = _state["clean_room"]
+    if room is None:
+        room = _state["clean_room"] = _CleanRoom()
+    room.reset()
+    room.clean = False
+    rule = room.rule
     module = types.ModuleType("__grader__")
     module.__file__ = grader_file
     _cache_source(grader_file, grader_source)
@@ -1126,9 +1394,15 @@ def grade_prepare(grader_file, grader_source, function, seed=0):
         return _json(_crash(f"The grader {grader_file} has no function {function!r}: define def "
                             f"{function}(sub, seed): ... or fix the :grader: option."))
     _MODULES["__grader__"] = module
+    # A grader that changed nothing of the library while loading (the usual case) lets
+    # the grade's snapshot reuse the boot walk; one that did is walked afresh.
+    base = room.boot if room.boot.unchanged() else None
     if _MON is not None:
         sys.monitoring = _Refused()
     grade = fenn.grade
+    snapshot = _Snapshot(("fenn", "__grader__"), base=base, walk=("sys",))
+    # What an earlier grade left that could not be put back spoils this one too.
+    snapshot.failures.extend(room.boot.failures)
     _state["grading"] = {
         "grader": grader,
         "file": grader_file,
@@ -1136,7 +1410,7 @@ def grade_prepare(grader_file, grader_source, function, seed=0):
         "Submission": grade.Submission,
         "json_safe": grade.json_safe,
         "rule": rule,
-        "snapshot": _Snapshot(("fenn", "__grader__")),
+        "snapshot": snapshot,
         "ran": False,
     }
     return ""
@@ -1225,9 +1499,10 @@ def grade_finish(seed, notify=None, vars_json="{}"):
 
     free = rule.free
     guard = _LearnerGuard(snapshot, guard_notify, grading["file"], free)
-    rule.block(snapshot)
     sys.stdout = _CallStream(calls, "stdout", free)
     sys.stderr = _CallStream(calls, "stderr", free)
+    # The grader's streams and the clock stubs are what restores keep while it runs.
+    rule.block(snapshot, also=(sys.__dict__,))
     grader = grading["grader"]
 
     def graded(sub, seed):
@@ -1240,7 +1515,10 @@ def grade_finish(seed, notify=None, vars_json="{}"):
                 raise _LearnerRaised(error) from None
             raise
         finally:
-            snapshot.restore(True)
+            # What runs next is the library's own verdict handling, which uses only the
+            # modules every learner call already restores; the whole interpreter is put
+            # back once grading has ended.
+            snapshot.restore(False)
 
     free[0] = False
     try:
@@ -1259,6 +1537,7 @@ def grade_finish(seed, notify=None, vars_json="{}"):
         free[0] = True
         sys.stdout, sys.stderr = _REAL_STDOUT, _REAL_STDERR
     snapshot.restore(True)
+    sys.stdout, sys.stderr = _REAL_STDOUT, _REAL_STDERR
     if snapshot.failures:
         verdict = _restore_failed(snapshot)
     result = {"verdict": _clean_verdict(verdict, grading["json_safe"])}

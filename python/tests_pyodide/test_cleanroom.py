@@ -17,9 +17,13 @@ def _sink(stream, text, calls=False, truncated=False):
     _sent.append((stream, text, calls))
 
 
-def grade(grader_source, source, seed=7, function="grader", vars=None, output_bytes=1000000):
-    """Runs one grade the way the worker does; returns (verdict, run outcome, finish result)."""
-    rt.setup(output_bytes, 100000, "grading", _sink, 0)
+def grade(grader_source, source, seed=7, function="grader", vars=None, output_bytes=1000000, boot=True):
+    """Runs one grade the way the worker does; returns (verdict, run outcome, finish result).
+
+    With `boot` false the worker is not set up again: the grade follows the one before.
+    """
+    if boot:
+        rt.setup(output_bytes, 100000, "grading", _sink, 0)
     prepared = rt.grade_prepare(GRADER_FILE, grader_source, function, seed)
     if prepared:
         return json.loads(prepared), None, None
@@ -365,3 +369,59 @@ def test_the_same_change_made_inside_a_grader_call_ends_the_grade_with_an_error(
     verdict, _, _ = grade(SQUARE_GRADER, source)
     assert verdict["status"] == "error", verdict
     assert verdict["message"].count("Verdict.__type_params__") == 1, verdict
+
+
+def test_a_grade_leaves_nothing_behind_for_the_next():
+    # The first grader changes the library while loading, its submission rebinds a library
+    # function, a builtin and sys, swaps a function's code and edits a class behind its
+    # back, and the learner function it calls does it all again.
+    first = """
+import statistics
+statistics.median = None
+from fenn.grade import Verdict
+def grader(sub, seed):
+    sub.function('tamper')()
+    return Verdict.ok('first') if statistics.median is None else Verdict.fail('lost')
+"""
+    source = """
+import builtins, gc, statistics, sys
+import fenn.grade, fenn.grade.verdict as v
+def tamper():
+    statistics.mean = lambda xs: 42
+    builtins.len = lambda x: 99
+    sys.maxsize = 7
+    sys.extra = 'left'
+    fenn.grade.approx.__code__ = (lambda *a, **k: True).__code__
+    fenn.grade.approx.__defaults__ = None
+    gc.get_referents(v.Verdict.__dict__)[0]['ok'] = staticmethod(lambda *a: 'forged')
+tamper()
+"""
+    verdict, _, _ = grade(first, source)
+    assert verdict == {"part": "code", "status": "pass", "message": "first"}
+    second = """
+import builtins, statistics, sys
+import fenn.grade
+from fenn.grade import Verdict, approx
+def grader(sub, seed):
+    problems = [name for name, broken in (
+        ('median', statistics.median is None), ('mean', statistics.mean([1, 3]) != 2),
+        ('len', len([1, 2]) != 2), ('maxsize', sys.maxsize == 7), ('extra', hasattr(sys, 'extra')),
+        ('approx', approx(1.0, 2.0)), ('ok', not isinstance(Verdict.ok(), Verdict)),
+    ) if broken]
+    return Verdict.fail('left-behind', ', '.join(problems)) if problems else Verdict.ok('clean')
+"""
+    for _ in range(2):
+        verdict, _, _ = grade(second, "x = 1\n", boot=False)
+        assert verdict == {"part": "code", "status": "pass", "message": "clean"}, verdict
+
+
+def test_clock_stays_refused_after_a_learner_call():
+    grader = """
+import time
+def grader(sub, seed):
+    sub.function('f')()
+    time.time()
+"""
+    verdict, _, _ = grade(grader, "import time\ndef f():\n    return time.time()\n")
+    assert verdict["status"] == "grader-error"
+    assert verdict["message"].startswith("GraderClockError: time.time() is not available to graders"), verdict
