@@ -12,6 +12,7 @@
 
 #include "config/assets.h"
 #include "config/policy.h"
+#include "shell/link_policy.h"
 
 namespace fenn::shell {
 
@@ -311,6 +312,29 @@ Window& App::open_window(const WindowOptions& options) {
                        if (win->view == v) win->listening.clear();
                    }),
                    this);
+  // Links: the app's own pages load in place, web addresses go to the desktop's browser, the
+  // rest is refused, so that a window with command rights never shows another site.
+  g_signal_connect(view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer self) -> gboolean {
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+                         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     std::string target = uri ? uri : "";
+                     switch (decide_link(target, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)) {
+                       case LinkDecision::Load:
+                         return FALSE;
+                       case LinkDecision::OpenOutside:
+                         static_cast<App*>(self)->open_outside(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(v))), target);
+                         break;
+                       case LinkDecision::Refuse:
+                         break;
+                     }
+                     webkit_policy_decision_ignore(decision);
+                     return TRUE;
+                   }),
+                   this);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                      auto* app = static_cast<App*>(self);
                      std::erase_if(app->windows_, [&](const auto& win) { return win->window == widget; });
@@ -326,6 +350,18 @@ Window& App::open_window(const WindowOptions& options) {
   }
   windows_.push_back(std::move(w));
   return *windows_.back();
+}
+
+void App::open_outside(GtkWindow* parent, const std::string& uri) {
+  if (uri_launcher_) {
+    uri_launcher_(parent, uri);
+    return;
+  }
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(parent, uri.c_str(), GDK_CURRENT_TIME, &error)) {
+    std::fprintf(stderr, "fennwold: could not open %s in the browser: %s\n", uri.c_str(), error ? error->message : "unknown error");
+    if (error) g_error_free(error);
+  }
 }
 
 Window* App::window(std::string_view label) {

@@ -22,6 +22,7 @@
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _GThreadPool GThreadPool;
@@ -81,6 +82,8 @@ class App {
   // on, or an exit code to end the run at once; throwing is a fatal setup error (code 101).
   void set_setup(std::function<std::optional<int>(App&)> hook) { setup_ = std::move(hook); }
   void set_asset_hook(AssetHook hook) { asset_hook_ = std::move(hook); }
+  // Shows a web address in the desktop's browser (tests replace it); links never load in a window.
+  void set_uri_launcher(std::function<void(GtkWindow*, const std::string&)> launcher) { uri_launcher_ = std::move(launcher); }
   // Files the desktop hands to a unique run (their URIs, in order), on the main thread.
   void set_open_handler(std::function<void(App&, const std::vector<std::string>&)> handler) {
     open_handler_ = std::move(handler);
@@ -96,6 +99,9 @@ class App {
   // Ends the loop with this code; callable from any thread.
   void exit(int code);
   bool exit_requested() const;
+
+  // Shows a web address outside the app, through the launcher or the desktop (main thread).
+  void open_outside(GtkWindow* parent, const std::string& uri);
 
   // Windows (main thread only).
   Window& open_window(const WindowOptions& options);
@@ -170,6 +176,7 @@ class App {
   GThreadPool* pool_ = nullptr;
   std::function<std::optional<int>(App&)> setup_;
   AssetHook asset_hook_;
+  std::function<void(GtkWindow*, const std::string&)> uri_launcher_;
   std::function<void(App&, const std::vector<std::string>&)> open_handler_;
   std::vector<std::string> handover_;
   bool service_ = false;

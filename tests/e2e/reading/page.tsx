@@ -137,6 +137,8 @@ function probe() {
   };
 }
 
+let clicks = 0;
+
 async function main() {
   const app = document.getElementById('app')!;
   const chapterName = params.get('chapter') ?? 'two';
@@ -175,7 +177,23 @@ async function main() {
   addStyleSheet(document, 'fenn-probe-styles', '.fenn-probe{}');
   await document.fonts.ready;
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-  window.__probe = { ...probe(), sheetsById: document.querySelectorAll('#fenn-probe-styles').length };
+  if (params.get('links')) {
+    // The page itself trying to leave may not navigate; the test then clicks the external link.
+    location.href = 'https://example.org/elsewhere';
+    document.addEventListener('click', () => (clicks += 1), true);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  }
+  document.querySelector('a.fenn-link--external')?.scrollIntoView({ block: 'center' });
+  const link = document.querySelector('a.fenn-link--external')?.getBoundingClientRect();
+  window.__probe = {
+    ...probe(),
+    sheetsById: document.querySelectorAll('#fenn-probe-styles').length,
+    at: location.href,
+    get clicks() {
+      return clicks;
+    },
+    link: link && { x: link.left + link.width / 2, y: link.top + link.height / 2 },
+  };
   document.title = 'ready';
 }
 

@@ -73,6 +73,7 @@ struct Case {
   int width = 1280, height = 900;
   bool dark = false;
   bool screenshot = true;
+  bool click_link = false;  // click the page's external link with the pointer, then ask again
   nlohmann::json probe;
 };
 
@@ -123,6 +124,12 @@ class Runner {
             g_free(text);
             g_object_unref(value);
           }
+          if (c.click_link && !r->clicked_) {
+            r->clicked_ = true;
+            r->click(v, c.probe["link"]["x"].get<double>(), c.probe["link"]["y"].get<double>());
+            return;
+          }
+          r->clicked_ = false;
           if (!c.screenshot) {
             r->start(r->index_ + 1);
             return;
@@ -145,8 +152,33 @@ class Runner {
         this);
   }
 
+  // A pointer click delivered to the web view as GTK delivers one, then the page is asked again.
+  void click(WebKitWebView* view, double x, double y) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->button.window = GDK_WINDOW(g_object_ref(window));
+      event->button.x = x;
+      event->button.y = y;
+      event->button.button = 1;
+      event->button.time = GDK_CURRENT_TIME;
+      gdk_event_set_device(event, pointer);
+      gtk_widget_event(GTK_WIDGET(view), event);
+      gdk_event_free(event);
+    }
+    view_ = view;
+    g_timeout_add(800, +[](gpointer self) -> gboolean {
+      auto* r = static_cast<Runner*>(self);
+      r->ready(r->view_);
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+
   App& app_;
   std::vector<Case>& cases_;
+  bool clicked_ = false;
+  WebKitWebView* view_ = nullptr;
   fs::path shots_;
   GtkWidget* current_ = nullptr;
   size_t index_ = 0;
@@ -156,10 +188,13 @@ const Case& find(const std::vector<Case>& cases, const std::string& name) {
   return *std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
 }
 
-std::vector<Case> run_cases(std::vector<Case> cases, unsigned seconds) {
+std::vector<Case> run_cases(std::vector<Case> cases, unsigned seconds, std::vector<std::string>* opened = nullptr) {
   static const CommandTable table{{}, {}};
   auto assets = std::make_shared<PageAssets>(fs::path(FENN_SOURCE_DIR) / "web" / "dist");
   App app(config::build_app_context(assets), &table, false);
+  app.set_uri_launcher([opened](GtkWindow*, const std::string& uri) {
+    if (opened) opened->push_back(uri);
+  });
   const char* shots = std::getenv("FENN_SCREENSHOT_DIR");
   Runner runner(app, cases, shots ? fs::path(shots) : fs::path(FENN_BINARY_DIR) / "screenshots");
   app.set_setup([&](App&) -> std::optional<int> {
@@ -244,6 +279,20 @@ TEST_F(ReadingWindow, ChapterStylesInBothSchemesWideAndNarrow) {
   EXPECT_LT(find(cases, "adult-level").probe["buttonHeight"].get<double>(), 40.0);
 
   for (const auto& c : cases) EXPECT_EQ(c.probe.value("mathErrors", -1), 0) << c.name;
+}
+
+TEST_F(ReadingWindow, ExternalLinksOpenInTheBrowserAndNeverNavigateTheWindow) {
+  fenn::testing::ensure_display();
+  std::vector<std::string> opened;
+  Case links{"links", "chapter=showcase&links=1", 1024, 700, false, false};
+  links.click_link = true;
+  auto cases = run_cases({links}, 30, &opened);
+  const auto& probe = cases[0].probe;
+  ASSERT_FALSE(probe.contains("failed")) << probe.dump();
+  EXPECT_EQ(probe["at"].get<std::string>().rfind("fennwold://localhost/reading.html", 0), 0u) << probe.dump();
+  EXPECT_EQ(probe["clicks"], 1) << probe.dump();
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://en.wikipedia.org/wiki/Free_fall", "https://example.org/elsewhere"}));
 }
 
 TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
