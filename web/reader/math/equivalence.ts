@@ -7,8 +7,10 @@ import {
   forSeed,
   kindWord,
   parseExpression,
+  num,
   tryEvaluate,
   withVars,
+  type Env,
   type EvalResult,
   type FreeForm,
   type Node,
@@ -95,9 +97,34 @@ export function parseAgainst(text: string, domain: Domain): Node {
   return node;
 }
 
+/** Per domain: the names its formulas see, and the environment of each point already met. */
+const pointEnvs = new WeakMap<Domain, { names: ReadonlySet<string>; envs: WeakMap<Point, Env> }>();
+
+/**
+ * The domain's environment with a point's letters bound. Both formulas of a
+ * comparison are evaluated at the same frozen points, so each point's
+ * environment is made once and shared; the letters were checked as names
+ * when the domain was read.
+ */
+export function pointEnv(domain: Domain, point: Point): Env {
+  let cache = pointEnvs.get(domain);
+  if (!cache) {
+    cache = { names: new Set([...domain.env.names, ...domain.free]), envs: new WeakMap() };
+    pointEnvs.set(domain, cache);
+  }
+  let env = cache.envs.get(point);
+  if (!env) {
+    const vars = new Map<string, Value>(domain.env.vars);
+    for (const letter of domain.free) vars.set(letter, num(point[letter]));
+    env = Object.freeze({ ...domain.env, vars, names: cache.names, rng: undefined, seeded: false });
+    if (Object.isFrozen(point)) cache.envs.set(point, env);
+  }
+  return env;
+}
+
 /** Evaluates a tree at points, in the domain's environment with the letters bound. */
 export function pointEvaluator(tree: Node, domain: Domain): Evaluator {
-  return (point) => tryEvaluate(tree, withVars(domain.env, point, undefined));
+  return (point) => tryEvaluate(tree, pointEnv(domain, point));
 }
 
 /** Evaluates a learner's tree at points, in the environment of the answer's free-variable form. */

@@ -5,7 +5,8 @@ import { create, all } from 'mathjs';
 import { evaluate, makeEnv, withVars } from '../evaluate';
 import { parseExpression } from '../parser';
 import { num, type Value } from '../values';
-import { CASES, points } from './cases';
+import { compareAtPoints, parseAgainst, parseDomain, pointEvaluator, samplePoints } from '../../math';
+import { CASES, EQUIVALENCE_PAIRS, points } from './cases';
 
 const math = create(all, {});
 
@@ -89,6 +90,42 @@ export function runBench(minMs = 1500, pointsPerCase = 20): BenchRow[] {
     return s;
   };
 
+  // One answer check of a formula: read both formulas and compare them at the
+  // 20 sample points of the answer part (drawn once per variant, as the
+  // checker keeps them). mathjs compiles the same two formulas and compares
+  // them at the same points by the same closeness rule.
+  const domains = EQUIVALENCE_PAIRS.map((pair) => parseDomain({ free: pair.free }));
+  const key = { bookId: 'bench', exerciseId: 'formula', variant: 0, partId: 'p1' };
+  const pairPoints = domains.map((d) => samplePoints(d, key).points);
+  const oursCheck = () => {
+    let agreed = 0;
+    EQUIVALENCE_PAIRS.forEach((pair, i) => {
+      const d = domains[i];
+      const r = compareAtPoints(pairPoints[i], pointEvaluator(parseAgainst(pair.answer, d), d), pointEvaluator(parseAgainst(pair.expected, d), d));
+      if (r.status === 'agree') agreed++;
+    });
+    return agreed;
+  };
+  const mathCheck = () => {
+    let agreed = 0;
+    EQUIVALENCE_PAIRS.forEach((pair, i) => {
+      const answer = math.compile(pair.mathjsAnswer);
+      const expected = math.compile(pair.mathjsExpected);
+      const rights = pairPoints[i].map((p) => mathNumber(expected.evaluate({ ...p })));
+      const scale = rights.reduce((m, v) => Math.max(m, Math.abs(v)), 0) || 1;
+      const ok = pairPoints[i].every((p, j) => {
+        const l = mathNumber(answer.evaluate({ ...p }));
+        const d = Math.abs(l - rights[j]);
+        return d <= 1e-12 * scale || d <= 1e-9 * Math.max(Math.abs(l), Math.abs(rights[j]));
+      });
+      if (ok) agreed++;
+    });
+    return agreed;
+  };
+  if (oursCheck() !== EQUIVALENCE_PAIRS.length || mathCheck() !== EQUIVALENCE_PAIRS.length) {
+    throw new Error('every benchmark pair must be found equivalent by both engines');
+  }
+
   const perRound = CASES.length * pointsPerCase;
   const rate = (fn: () => number) => time(fn, minMs).opsPerSec * perRound;
   // Warm both engines up before measuring.
@@ -97,6 +134,11 @@ export function runBench(minMs = 1500, pointsPerCase = 20): BenchRow[] {
   return [
     { what: 'parse + evaluate (expressions per second)', ours: rate(oursParseEval), mathjs: rate(mathParseEval) },
     { what: 'evaluate a parsed tree (evaluations per second)', ours: rate(oursEval), mathjs: rate(mathEval) },
+    {
+      what: `formula answer check, ${EQUIVALENCE_PAIRS.length} pairs at 20 points (checks per second)`,
+      ours: time(oursCheck, minMs).opsPerSec * EQUIVALENCE_PAIRS.length,
+      mathjs: time(mathCheck, minMs).opsPerSec * EQUIVALENCE_PAIRS.length,
+    },
   ];
 }
 
