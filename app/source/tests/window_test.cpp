@@ -31,7 +31,7 @@ const char* kProbe = R"JS(
 const out = {};
 async function call(name, args) {
   const r = await fetch('fennwold://ipc/' + encodeURIComponent(name), {
-    method: 'POST', headers: { 'content-type': 'application/json' },
+    method: 'POST', headers: { 'content-type': 'application/json', 'fenn-secret': window.__fennwoldIpcSecret },
     body: typeof args === 'string' ? args : JSON.stringify(args || {}),
   });
   const type = r.headers.get('content-type') || '';
