@@ -89,8 +89,9 @@ test('a book opens to the same contents with every inflater, stored files left i
     opened.push(r.opened);
   }
   for (const o of opened) {
-    expect(o.data['long.csv']).toEqual(files.get('data/long.csv'));
-    expect(o.book.assets['assets/noise.png']).toEqual(files.get('assets/noise.png'));
+    // Byte comparison in one call: an element-wise deep equality over 210 kB takes seconds on a loaded machine.
+    expect(Buffer.compare(o.data['long.csv'], files.get('data/long.csv')!)).toBe(0);
+    expect(Buffer.compare(o.book.assets['assets/noise.png'], files.get('assets/noise.png')!)).toBe(0);
     // The incompressible asset is stored, and opening does not copy it.
     expect(o.book.assets['assets/noise.png'].buffer).toBe(bytes.buffer);
   }
