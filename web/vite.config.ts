@@ -32,5 +32,8 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    // CI machines have two cores and run the suites beside each other; a five-second limit
+    // fails tests that are only slow there, not wrong.
+    testTimeout: 30_000,
   },
 });
