@@ -323,9 +323,11 @@ TEST(GitSubFolder, ABookBesideAnotherWhoseNameIsAPattern) {
   git_commit(repo, "Both books", 1);
   sh(repo, "git config user.name Ada && git config user.email ada@example.org");
   fs::path book = repo / "books/b*";
-  spit(book / "chapters/one.md", "2\n");
+  // New sizes: a change of the same size within the second of the last commit can pass for
+  // unchanged until the file is hashed again.
+  spit(book / "chapters/one.md", "two\n");
   spit(book / "chapters/two.md", "new\n");
-  spit(repo / "books/bx/chapters/one.md", "2\n");
+  spit(repo / "books/bx/chapters/one.md", "two\n");
   spit(repo / "README", "changed\n");
 
   EXPECT_EQ(ask(book, {{"op", "workTree"}}), repo.string());
