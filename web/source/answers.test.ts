@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ContentNode } from '../reader/package/content';
-import { expectShape, hintCodeProblems, reportableCodes, tableRowCells } from './answers';
+import { expectShape, hintCodeProblems, reportableCodes } from './codes';
+import { tableRowCells } from './table';
 import { compileChapter } from './chapter';
 
 const strip = (value: unknown): unknown => JSON.parse(JSON.stringify(value, (k, v) => (k === 'position' ? undefined : v)));

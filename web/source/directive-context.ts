@@ -95,6 +95,14 @@ export class DirectiveContext {
     return this.has(name) ? this.raw.options[name] : undefined;
   }
 
+  /** Takes the body's only node of `type` out of the body; with none or several, takes nothing and gives the count. */
+  takeOnly(type: string): { node?: ContentNode; count: number } {
+    const found = this.body.filter((n) => n.type === type);
+    if (found.length !== 1) return { count: found.length };
+    this.body = this.body.filter((n) => n !== found[0]);
+    return { node: found[0], count: 1 };
+  }
+
   /** Reports every given option that is not among `names`. */
   allowOptions(names: readonly string[]): void {
     for (const given of Object.keys(this.raw.options)) {

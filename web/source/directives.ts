@@ -8,7 +8,9 @@ import {
   isAnswerView,
   viewDimension,
 } from '../reader/package/content';
-import { answerFields, checkInput, reportHintCodes, takeChoices } from './answers';
+import { answerFields, checkInput } from './answers';
+import { takeChoices } from './choices';
+import { reportHintCodes } from './codes';
 import { DirectiveContext, type Lowerer, oneOfWords } from './directive-context';
 import { duration, idList, kebabId, modelItems, parameters, positiveWhole, predictionOutput, requires } from './grammars';
 import type { RawDirective } from './parse';

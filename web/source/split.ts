@@ -71,6 +71,16 @@ export function splitTopLevel(text: string, separator: string): string[] {
   return pieces.map((p) => p.trim()).filter((p) => p !== '');
 }
 
+/** Like `splitTopLevel`, but a text whose brackets do not balance stays one piece. */
+export function splitTopLevelLenient(text: string, separator: string): string[] {
+  try {
+    return splitTopLevel(text, separator);
+  } catch (error) {
+    if (error instanceof OptionError) return [text.trim()];
+    throw error;
+  }
+}
+
 /**
  * Cuts `text` at `separator` outside quoted texts, where any quote opens one; brackets only
  * count depth. Used for texts that answers compare, where apostrophes are real quotes.
