@@ -22,6 +22,7 @@ import marks from './marks';
 import passage from './passage';
 import refusal from './refusal';
 import render from './render';
+import review from './review';
 import series from './series';
 import sign from './sign';
 import solution from './solution';
@@ -51,6 +52,7 @@ export const en: Catalogue = Object.freeze({
   ...passage,
   ...refusal,
   ...render,
+  ...review,
   ...series,
   ...sign,
   ...solution,
