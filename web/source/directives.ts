@@ -15,7 +15,8 @@ import { DirectiveContext, type Lowerer, oneOfWords } from './directive-context'
 import { duration, idList, kebabId, modelItems, parameters, positiveWhole, predictionOutput, requires } from './grammars';
 import type { RawDirective } from './parse';
 import { IDENTIFIER, joinAnd, nearestName, splitTopLevel } from './split';
-import { type View, readIteration, readModel, readPrint, readReadout, readSeed, readSeries, readView } from './views';
+import { readIteration, readModel, readPrint, readReadout, readSeed } from './explore-options';
+import { type View, readSeries, readView } from './views';
 
 /** Where each own directive may stand: undefined for the top level, else the names of its parents. */
 const PLACES: Record<string, readonly (string | undefined)[]> = {
