@@ -73,6 +73,31 @@ export interface Graph {
 export interface Chapter {
   file: string;
   children: ContentNode[];
+  /**
+   * Why the chapter cannot be shown, when it cannot (its children are then empty): the rest
+   * of the book still opens.
+   */
+  problem?: string;
+}
+
+/** How deeply a chapter's content may nest; deeper chapters cannot be shown. */
+export const MAX_CHAPTER_NESTING = 200;
+
+/** How deeply a list of content nodes nests (1 for nodes without children), counted without recursion. */
+export function nestingDepth(children: readonly unknown[], stopAt = Infinity): number {
+  let deepest = 0;
+  const stack: { list: readonly unknown[]; depth: number }[] = [{ list: children, depth: 1 }];
+  while (stack.length > 0) {
+    const { list, depth } = stack.pop()!;
+    for (const node of list) {
+      if (typeof node !== 'object' || node === null || Array.isArray(node)) continue;
+      deepest = Math.max(deepest, depth);
+      if (deepest > stopAt) return deepest;
+      const kids = (node as { children?: unknown }).children;
+      if (Array.isArray(kids) && kids.length > 0) stack.push({ list: kids, depth: depth + 1 });
+    }
+  }
+  return deepest;
 }
 
 export interface PrintPages {
@@ -287,7 +312,12 @@ export function readChapters(manifest: Manifest, files: ReadonlyMap<string, Json
     const doc = files.get(entry.content);
     if (!doc) return fail(`the chapter "${entry.title}" (${entry.content}) is missing from the package`);
     if (!Array.isArray(doc.children)) fail(`${entry.content} is not a chapter (it has no "children" list)`);
-    return { file: typeof doc.file === 'string' ? doc.file : entry.content, children: doc.children as ContentNode[] };
+    const file = typeof doc.file === 'string' ? doc.file : entry.content;
+    if (nestingDepth(doc.children as unknown[], MAX_CHAPTER_NESTING) > MAX_CHAPTER_NESTING) {
+      const problem = `${entry.content} nests its content more than ${MAX_CHAPTER_NESTING} levels deep`;
+      return { file, children: [], problem };
+    }
+    return { file, children: doc.children as ContentNode[] };
   });
 }
 
@@ -309,11 +339,20 @@ export function capabilitySupported(text: string): boolean {
 
 /** The capabilities the manifest names that this reader lacks, required ones first. */
 export function missingCapabilities(manifest: Manifest): MissingCapability[] {
+  // One pass over the chapters: a book may name many capabilities and many chapters, and
+  // matching each against each would take time in their product.
+  const titles = new Map<string, string[]>();
+  for (const chapter of manifest.chapters) {
+    for (const capability of new Set(chapter.capabilities)) {
+      const list = titles.get(capability);
+      if (list) list.push(chapter.title);
+      else titles.set(capability, [chapter.title]);
+    }
+  }
   const out: MissingCapability[] = [];
   const add = (capability: string, required: boolean) => {
     if (capabilitySupported(capability)) return;
-    const chapters = manifest.chapters.filter((c) => c.capabilities.includes(capability)).map((c) => c.title);
-    out.push({ capability, required, chapters });
+    out.push({ capability, required, chapters: [...(titles.get(capability) ?? [])] });
   };
   for (const c of manifest.capabilities.required) add(c, true);
   for (const c of manifest.capabilities.optional) add(c, false);

@@ -96,11 +96,20 @@ export function childNodes(node: ContentNode): ContentNode[] {
 
 /** Walks a list of nodes depth first, in document order, passing over entries that are not nodes. */
 export function walk(nodes: readonly ContentNode[], visit: (node: ContentNode, siblings: readonly ContentNode[], index: number) => void): void {
-  nodes.forEach((node, index) => {
-    if (!isNode(node)) return;
-    visit(node, nodes, index);
-    if (Array.isArray(node.children)) walk(node.children, visit);
-  });
+  // An explicit stack: how deeply a chapter nests is up to its book, not to the call stack.
+  const stack: { list: readonly ContentNode[]; index: number }[] = [{ list: nodes, index: 0 }];
+  while (stack.length > 0) {
+    const top = stack[stack.length - 1];
+    if (top.index >= top.list.length) {
+      stack.pop();
+      continue;
+    }
+    const index = top.index++;
+    const node = top.list[index];
+    if (!isNode(node)) continue;
+    visit(node, top.list, index);
+    if (Array.isArray(node.children)) stack.push({ list: node.children, index: 0 });
+  }
 }
 
 /** Mistake codes about how an answer was written: it could not be read as asked. */

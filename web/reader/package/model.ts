@@ -245,20 +245,38 @@ export function workingMode(node: ContentNode): WorkingMode {
 
 /** The text of a node: computed values show their expression, formulas their TeX. */
 export function plainText(node: ContentNode): string {
-  if (node.type === 'fenn:x') return typeof node.expr === 'string' ? node.expr : '';
-  if (node.type === 'fenn:xmath') {
-    const pieces = Array.isArray(node.tex) ? (node.tex as unknown[]) : [];
-    const values = childNodes(node);
-    let out = '';
-    pieces.forEach((piece, i) => {
-      out += typeof piece === 'string' ? piece : '';
-      if (i < values.length) out += plainText(values[i]);
-    });
-    for (let i = pieces.length; i < values.length; i++) out += plainText(values[i]);
-    return out;
+  // Work list of texts and nodes still to write, last first: no recursion, however deep the
+  // chapter nests.
+  const todo: (string | ContentNode)[] = [node];
+  let out = '';
+  while (todo.length > 0) {
+    const item = todo.pop() as string | ContentNode;
+    if (typeof item === 'string') {
+      out += item;
+      continue;
+    }
+    if (item.type === 'fenn:x') {
+      out += typeof item.expr === 'string' ? item.expr : '';
+      continue;
+    }
+    const parts: (string | ContentNode)[] = [];
+    if (item.type === 'fenn:xmath') {
+      const pieces = Array.isArray(item.tex) ? (item.tex as unknown[]) : [];
+      const values = childNodes(item);
+      pieces.forEach((piece, i) => {
+        parts.push(typeof piece === 'string' ? piece : '');
+        if (i < values.length) parts.push(values[i]);
+      });
+      for (let i = pieces.length; i < values.length; i++) parts.push(values[i]);
+    } else if (typeof item.value === 'string') {
+      out += item.value;
+      continue;
+    } else {
+      for (const child of childNodes(item)) parts.push(child);
+    }
+    for (let i = parts.length - 1; i >= 0; i--) todo.push(parts[i]);
   }
-  if (typeof node.value === 'string') return node.value;
-  return childNodes(node).map(plainText).join('');
+  return out;
 }
 
 /** An address name: lower case, accents removed, other runs replaced by "-". */

@@ -1,7 +1,7 @@
 // Opening a package: the bytes of a .fenn file become the opened book the reader
 // shows, or a refusal that says why not. Nothing is thrown out of here.
 import { ManifestError, PackageError } from './errors';
-import { parseZip, entryData, checkCrc, type ZipArchive, type ZipFile } from './zip';
+import { parseZip, entryData, checkCrc, sizeText, type ZipArchive, type ZipFile } from './zip';
 import { platformInflater, type Inflater } from './inflate';
 import {
   META_CHECKSUMS,
@@ -290,8 +290,31 @@ export interface OpenOptions {
 /** What opening runs on, every choice made. */
 type OpenParts = Required<OpenOptions>;
 
+/**
+ * The most bytes an open may inflate and hold at once: stored entries stay views of the package
+ * and the print edition is read later, but every deflated entry is held expanded. Small entries
+ * each inside the expansion rules can still add up to a package that takes gigabytes to open.
+ */
+export const MAX_INFLATED_BYTES = 268435456;
+
+function checkMemoryBudget(files: readonly ZipFile[]): void {
+  let held = 0;
+  for (const file of files) {
+    if (file.method === 0 || file.path.startsWith('print/')) continue;
+    held += file.size;
+    if (held > MAX_INFLATED_BYTES) {
+      throw new PackageError(
+        'zip-too-large',
+        `The package's files expand to more than ${sizeText(MAX_INFLATED_BYTES)} in memory, the limit for opening a package.`,
+        { path: file.path },
+      );
+    }
+  }
+}
+
 async function open(bytes: Uint8Array, name: string, { inflate, digest }: OpenParts): Promise<OpenedBook> {
   const archive = parseZip(bytes);
+  checkMemoryBudget(archive.files);
   const read = new Map<string, ReadFile>();
   const deferred = new Map<string, ZipFile>();
   const hashes = new Map<string, string>();

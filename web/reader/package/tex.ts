@@ -63,9 +63,18 @@ function bare(text: string): boolean {
   return codePoints(text.replace(/\p{M}/gu, '')).length === 1 || /^[0-9.]+$/.test(text);
 }
 
+/**
+ * How deeply groups, scripts and commands may nest before the rest of a formula is kept as
+ * written: a book's formula must not be able to exhaust the stack.
+ */
+export const MAX_TEX_NESTING = 200;
+
 class TexReader {
   private i = 0;
-  constructor(private readonly s: string) {}
+  constructor(
+    private readonly s: string,
+    private depth = 0,
+  ) {}
 
   /** Converts everything up to the end, or up to the closing brace when `inGroup`. */
   run(inGroup = false): string {
@@ -83,6 +92,20 @@ class TexReader {
   }
 
   private token(): string {
+    if (this.depth >= MAX_TEX_NESTING) {
+      const rest = this.s.slice(this.i);
+      this.i = this.s.length;
+      return rest;
+    }
+    this.depth++;
+    try {
+      return this.readToken();
+    } finally {
+      this.depth--;
+    }
+  }
+
+  private readToken(): string {
     const c = this.s[this.i];
     if (c === '{') {
       this.i++;
@@ -180,7 +203,7 @@ class TexReader {
       if (this.s[this.i] === '[') {
         const close = this.s.indexOf(']', this.i);
         const end = close < 0 ? this.s.length : close;
-        index = new TexReader(this.s.slice(this.i + 1, end)).run().trim();
+        index = new TexReader(this.s.slice(this.i + 1, end), this.depth).run().trim();
         this.i = close < 0 ? this.s.length : close + 1;
       }
       const arg = this.argument();
