@@ -199,6 +199,8 @@ function constantValue(name: string): Value {
 
 export const STEP_BUDGET = 1000000;
 export const AGGREGATE_LIMIT = 10000;
+/** The longest vector randvec draws, as for the seeded list functions. */
+export const RANDVEC_LIMIT = 10000;
 
 /** The error for a name that means nothing here. */
 export function nameError(name: string, env: Env): ExprError {
@@ -514,6 +516,14 @@ class Evaluation implements DrawBudget {
     const n = whole(node.args[0], 'the length');
     const lo = whole(range.lo, 'the lower bound');
     const hi = whole(range.hi, 'the upper bound');
+    if (n > RANDVEC_LIMIT) {
+      throw new ExprError('type', `randvec: the length must be at most ${RANDVEC_LIMIT}, found ${n}`, {
+        span: { start: node.args[0].start, end: node.args[0].end },
+        fix: 'draw a shorter vector',
+      });
+    }
+    // Its draws count toward the evaluation's budget like every other draw.
+    if (n > 0) this.addSteps(n, 'the draws and sums run over more than 1000000 values in all', 'draw fewer values, or repeat fewer times');
     try {
       return { kind: 'vector', items: this.env.rng!.randvec(n, lo, hi) };
     } catch (e) {

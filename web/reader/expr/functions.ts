@@ -401,8 +401,14 @@ function binomial(n: number, k: number): number {
 
 const EDGE_FIX = 'write the edges as a matrix with one row per edge, (from, to) or (from, to, weight), nodes numbered from 1: [[1, 2, 3], [2, 3, 1]]';
 
+/** The most different nodes a graph may join: the functions below work on the nodes present. */
+export const MAX_GRAPH_NODES = 5000;
+
 interface Graph {
+  /** The largest node number used: the nodes are 1..n. */
   n: number;
+  /** The node numbers that appear in an edge row, however large n is. */
+  present: Set<number>;
   edges: Array<{ from: number; to: number; w: number; on: boolean }>;
 }
 
@@ -423,23 +429,34 @@ function readGraph(name: string, edgesValue: Value, onValue?: Value): Graph {
     if (on.length !== rows.length) throw typeError(`${name}: ${rows.length} edges but ${on.length} on/off values`, 'give one on/off value per edge row');
   }
   let n = 0;
+  const present = new Set<number>();
   const edges = rows.map((r, i) => {
     for (const node of [r[0], r[1]]) {
       if (!whole(node) || node < 1) throw typeError(`${name}: edge ${i + 1} joins node ${node}, but nodes are whole numbers from 1`, EDGE_FIX);
       n = Math.max(n, node);
+      present.add(node);
+    }
+    if (present.size > MAX_GRAPH_NODES) {
+      throw typeError(`${name}: the edges join more than ${MAX_GRAPH_NODES} different nodes`, `use at most ${MAX_GRAPH_NODES} nodes`);
     }
     const w = width === 3 ? r[2] : 1;
     if (!Number.isFinite(w) || w < 0) throw typeError(`${name}: edge ${i + 1} has the weight ${w}; weights must be 0 or more`, 'give every edge a cost of 0 or more');
     return { from: r[0], to: r[1], w, on: on ? on[i] > 0 : true };
   });
-  return { n, edges };
+  return { n, present, edges };
 }
 
 function connected(g: Graph): boolean {
   if (g.n <= 1) return true;
-  const parent = Array.from({ length: g.n + 1 }, (_, i) => i);
+  // A number from 1 to n on no edge row is a node of its own, apart from the others.
+  if (g.present.size < g.n) return false;
+  const parent = new Map<number, number>();
   const find = (x: number): number => {
-    while (parent[x] !== x) x = parent[x];
+    let p = parent.get(x) ?? x;
+    while (p !== x) {
+      x = p;
+      p = parent.get(x) ?? x;
+    }
     return x;
   };
   for (const e of g.edges) {
@@ -447,12 +464,12 @@ function connected(g: Graph): boolean {
     const a = find(e.from);
     const b = find(e.to);
     if (a !== b) {
-      if (a > b) parent[a] = b;
-      else parent[b] = a;
+      if (a > b) parent.set(a, b);
+      else parent.set(b, a);
     }
   }
   let roots = 0;
-  for (let i = 1; i <= g.n; i++) if (find(i) === i) roots++;
+  for (const node of g.present) if (find(node) === node) roots++;
   return roots === 1;
 }
 
@@ -467,36 +484,52 @@ function cheapest(name: string, args: Value[]): { cost: number; route: number[] 
   const g = readGraph(name, args[0], args[3]);
   const start = routeNode(name, g, args[1], 'start');
   const end = routeNode(name, g, args[2], 'end');
-  const dist = new Array<number>(g.n + 1).fill(Infinity);
-  const via = new Array<number>(g.n + 1).fill(-1);
-  const done = new Array<boolean>(g.n + 1).fill(false);
-  dist[start] = 0;
-  for (;;) {
+  // The present edges touching each node, in edge-row order.
+  const touching = new Map<number, number[]>();
+  g.edges.forEach((e, idx) => {
+    if (!e.on) return;
+    for (const node of e.from === e.to ? [e.from] : [e.from, e.to]) {
+      const list = touching.get(node);
+      if (list) list.push(idx);
+      else touching.set(node, [idx]);
+    }
+  });
+  const dist = new Map<number, number>([[start, 0]]);
+  const via = new Map<number, number>();
+  const open = new Set<number>([start]); // reached, not yet done
+  while (open.size > 0) {
     let u = -1;
-    for (let i = 1; i <= g.n; i++) if (!done[i] && Number.isFinite(dist[i]) && (u === -1 || dist[i] < dist[u])) u = i;
-    if (u === -1 || u === end) break;
-    done[u] = true;
-    g.edges.forEach((e, idx) => {
-      if (!e.on || (e.from !== u && e.to !== u)) return;
+    for (const i of open) {
+      const d = dist.get(i)!;
+      const best = u === -1 ? Infinity : dist.get(u)!;
+      if (u === -1 || d < best || (d === best && i < u)) u = i;
+    }
+    if (u === end) break;
+    open.delete(u);
+    for (const idx of touching.get(u) ?? []) {
+      const e = g.edges[idx];
       const other = e.from === u ? e.to : e.from;
-      const d = dist[u] + e.w;
-      if (d < dist[other]) {
-        dist[other] = d;
-        via[other] = idx;
+      const d = dist.get(u)! + e.w;
+      if (d < (dist.get(other) ?? Infinity)) {
+        dist.set(other, d);
+        via.set(other, idx);
+        open.add(other);
       }
-    });
+    }
   }
-  if (!Number.isFinite(dist[end])) {
+  const cost = dist.get(end);
+  if (cost === undefined) {
     throw noValue(`no route joins node ${start} to node ${end}`, 'input.reason.noRoute', { from: start, to: end });
   }
   const route = new Array<number>(g.edges.length).fill(0);
   let at = end;
   while (at !== start) {
-    const e = g.edges[via[at]];
-    route[via[at]] = 1;
+    const idx = via.get(at)!;
+    const e = g.edges[idx];
+    route[idx] = 1;
     at = e.from === at ? e.to : e.from;
   }
-  return { cost: dist[end], route };
+  return { cost, route };
 }
 
 // ---- data files -----------------------------------------------------------------

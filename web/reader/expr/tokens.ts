@@ -28,6 +28,11 @@ export interface TokenOptions {
 }
 
 export const MAX_LEARNER_LENGTH = 1000;
+/**
+ * The longest author text read: a book's expression is refused before it is read at all when
+ * longer, so that reading it stays quick whatever its shape.
+ */
+export const MAX_AUTHOR_LENGTH = 100000;
 
 const LEARNER_DASHES = /[‐‑‒—﹣－]/g;
 const PRIME_MARKS = new Set(["'", '′', '’', 'ʹ', '″']);
@@ -115,6 +120,12 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
       );
     }
     text = text.replace(/º/g, '°').replace(LEARNER_DASHES, '−');
+  } else if (text.length > MAX_AUTHOR_LENGTH) {
+    throw syntax(
+      `the expression is too long (more than ${MAX_AUTHOR_LENGTH} characters)`,
+      { start: MAX_AUTHOR_LENGTH, end: text.length },
+      'shorten it, or split it into several variables',
+    );
   }
   const tokens: Token[] = [];
   let i = 0;
