@@ -15,6 +15,7 @@ import figure from './figure';
 import gate from './gate';
 import hint from './hint';
 import input from './input';
+import know from './know';
 import language from './language';
 import level from './level';
 import list from './list';
@@ -45,6 +46,7 @@ export const en: Catalogue = Object.freeze({
   ...gate,
   ...hint,
   ...input,
+  ...know,
   ...language,
   ...level,
   ...list,
