@@ -1,5 +1,8 @@
 #include "records/handlers.h"
 
+#include "base/request.h"
+#include "records/folder_picker.h"
+
 #include "shell/app.h"
 
 namespace fenn::profile_db {
@@ -41,3 +44,32 @@ shell::Answer close_command(Registry& databases, shell::Call& call) {
 }
 
 }  // namespace fenn::sql
+
+namespace fenn::records {
+
+shell::Answer backup_folder_command(Backups& backups, shell::Call& call) {
+  std::string profile = call.string("profile");
+  return backups.folder(profile);
+}
+
+shell::Answer backup_choose_command(Backups& backups, shell::Call& call) {
+  std::string profile = call.string("profile");
+  profile_db::check_profile_name(profile);
+  auto folder = pick_folder(call.app(), call.label(), "Choose a folder for your progress backup");
+  if (!folder) return nullptr;
+  return backups.set(profile, *folder);
+}
+
+shell::Answer backup_write_command(Backups& backups, shell::Call& call) {
+  const shell::Request& request = call.request();
+  RawFile file = raw_request(request.raw, request.body, request.headers);
+  return backups.write(file.name, file.bytes);
+}
+
+shell::Answer backup_stop_command(Backups& backups, shell::Call& call) {
+  std::string profile = call.string("profile");
+  backups.stop(profile);
+  return nullptr;
+}
+
+}  // namespace fenn::records

@@ -7,6 +7,7 @@
 
 #include "config/context.h"
 #include "base/testing/temp_dir.h"
+#include "records/backups.h"
 #include "records/profile_db.h"
 #include "records/sql_plugin.h"
 #include "shell/app.h"
@@ -19,12 +20,16 @@ using shell::Mode;
 using shell::Outcome;
 
 shell::CommandTable table_of(const std::shared_ptr<profile_db::ProfileLocks>& locks,
-                             const std::shared_ptr<Registry>& databases) {
+                             const std::shared_ptr<Registry>& databases,
+                             const std::shared_ptr<records::Backups>& backups) {
   using shell::bind_state;
   return {{{"open_profile_db", Mode::Async,
             [locks, databases](shell::Call& call) {
               return profile_db::open_profile_db_command(*locks, *databases, call);
-            }}},
+            }},
+           {"backup_folder", Mode::Async, bind_state(backups, records::backup_folder_command)},
+           {"backup_write", Mode::Async, bind_state(backups, records::backup_write_command)},
+           {"backup_stop", Mode::Async, bind_state(backups, records::backup_stop_command)}},
           {
               {"plugin:sql|execute", Mode::Async, bind_state(databases, execute_command)},
               {"plugin:sql|select", Mode::Async, bind_state(databases, select_command)},
@@ -43,13 +48,27 @@ const fenn::testing::TempDir& data_home() {
 struct Commands : ::testing::Test {
   const fenn::testing::TempDir& home = data_home();
   std::shared_ptr<Registry> databases = std::make_shared<Registry>();
-  shell::CommandTable table = table_of(std::make_shared<profile_db::ProfileLocks>(), databases);
+  fenn::testing::TempDir backup_dir;
+  std::shared_ptr<records::Backups> backups = std::make_shared<records::Backups>(backup_dir / "backup.json");
+  shell::CommandTable table = table_of(std::make_shared<profile_db::ProfileLocks>(), databases, backups);
   shell::App app{config::AppContext{.app_id = "fennwold.test"}, &table, false};
   Outcome call(const std::string& name, Json args, const std::string& label = "main") {
     shell::Request r;
     r.name = name;
     r.label = label;
     r.args = std::move(args);
+    return send(std::move(r));
+  }
+  Outcome send_raw(const std::string& name, const std::string& body, RequestHeaders headers) {
+    shell::Request r;
+    r.name = name;
+    r.label = "main";
+    r.raw = true;
+    r.body.assign(body.begin(), body.end());
+    r.headers = std::move(headers);
+    return send(std::move(r));
+  }
+  Outcome send(shell::Request r) {
     std::promise<Outcome> promise;
     auto future = promise.get_future();
     shell::route_request(app, table, std::move(r), shell::Reply([&](Outcome o) { promise.set_value(std::move(o)); }),
@@ -99,6 +118,28 @@ TEST_F(Commands, RefusalsAndPermissions) {
   EXPECT_EQ(call("plugin:sql|load", {{"db", "sqlite:/etc/passwd"}}).error, "Command plugin:sql|load not allowed by ACL");
   EXPECT_EQ(call("plugin:sql|select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}}).error,
             "the database \"sqlite:other.db\" is not open");
+}
+
+TEST_F(Commands, BackupCommandsTakeTheProfileFromTheArgumentsOrTheNameHeader) {
+  const auto& dir = backup_dir;
+  std::filesystem::create_directory(dir / "year-2 folder");
+  backups->set("year-2", dir / "year-2 folder");
+
+  EXPECT_EQ(call("backup_folder", {{"profile", "default"}}).value, nullptr);
+  EXPECT_EQ(call("backup_folder", {{"profile", "year-2"}}).value["file"], "fennwold-progress-year-2.json");
+  const std::string body = R"({"format":"fennwold-profile","version":4})";
+  Outcome written = send_raw("backup_write", body, {{"fenn-name", "year%2D2"}});
+  ASSERT_EQ(written.kind, Outcome::Kind::Json) << written.error;
+  EXPECT_TRUE(written.value["writtenAt"].is_number());
+  EXPECT_EQ(fenn::testing::slurp(dir / "year-2 folder" / "fennwold-progress-year-2.json"), body);
+  // No name header counts as the empty profile name.
+  EXPECT_EQ(send_raw("backup_write", body, {}).error,
+            "profile \"\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit");
+  EXPECT_EQ(call("backup_write", {{"profile", "year-2"}}).error,
+            "send the bytes as the raw body (a Uint8Array), not as JSON");
+  EXPECT_EQ(call("backup_stop", {{"profile", "year-2"}}).value, nullptr);
+  EXPECT_EQ(call("backup_folder", {{"profile", "year-2"}}).value, nullptr);
+  EXPECT_EQ(call("backup_stop", {{"profile", "x"}}, "source-a").error, "Command backup_stop not allowed by ACL");
 }
 
 }  // namespace

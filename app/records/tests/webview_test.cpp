@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 #include "config/context.h"
 #include "library/library.h"
 #include "base/testing/temp_dir.h"
+#include "records/backups.h"
 #include "records/profile_db.h"
 #include "shell/app.h"
 #include "program/startup.h"
@@ -69,6 +72,9 @@ struct PageRun {
   shell::App* app;
   std::string handed, attach;
   std::string result;
+  const char* script = kScript;
+  // Runs once the page has loaded, before its script.
+  std::function<void()> on_start;
   bool started = false;
   bool committed = false;
   WebKitWebView* view = nullptr;
@@ -99,6 +105,7 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED || !run->committed || run->started) return;
   run->started = true;
   run->view = view;
+  if (run->on_start) run->on_start();
   start_script(run);
 }
 
@@ -108,24 +115,13 @@ void start_script(PageRun* run) {
   g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&args, "{sv}", "handed", g_variant_new_string(run->handed.c_str()));
   g_variant_builder_add(&args, "{sv}", "attachPath", g_variant_new_string(run->attach.c_str()));
-  webkit_web_view_call_async_javascript_function(view, kScript, -1, g_variant_builder_end(&args), nullptr, nullptr,
+  webkit_web_view_call_async_javascript_function(view, run->script, -1, g_variant_builder_end(&args), nullptr, nullptr,
                                                  nullptr, on_result, run);
 }
 
-TEST(Webview, ShelfAndProfileCommandsFromAPage) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test runner provides Xvfb)";
-  fenn::testing::TempDir dir;
-  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-  fenn::testing::spit(dir / "book.fenn", "not handed over");
-
-  auto context = config::build_app_context(std::make_shared<BlankPage>());
-  context.app_id = "org.fennwold.webview-test";
-  shell::CommandTable commands;
-  shell::App app(std::move(context), &commands, false);
-  program::Services services = program::make_services(app.data_dir(), {});
-  commands = program::command_table(services);
-
-  PageRun run{&app, (dir / "book.fenn").string(), (dir / "attached.db").string(), {}, false};
+// Opens the main window on the blank page, runs the run's script there and ends the loop
+// with its answer (or "timed out" after a minute).
+void run_page(shell::App& app, PageRun& run) {
   app.set_setup([&](shell::App& a) -> std::optional<int> {
     shell::WindowOptions options;
     options.label = "main";
@@ -143,6 +139,23 @@ TEST(Webview, ShelfAndProfileCommandsFromAPage) {
     return std::nullopt;
   });
   app.run();
+}
+
+TEST(Webview, ShelfAndProfileCommandsFromAPage) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test runner provides Xvfb)";
+  fenn::testing::TempDir dir;
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  fenn::testing::spit(dir / "book.fenn", "not handed over");
+
+  auto context = config::build_app_context(std::make_shared<BlankPage>());
+  context.app_id = "org.fennwold.webview-test";
+  shell::CommandTable commands;
+  shell::App app(std::move(context), &commands, false);
+  program::Services services = program::make_services(app.data_dir(), {});
+  commands = program::command_table(services);
+
+  PageRun run{&app, (dir / "book.fenn").string(), (dir / "attached.db").string(), {}};
+  run_page(app, run);
 
   auto out = nlohmann::json::parse(run.result, nullptr, false);
   ASSERT_FALSE(out.is_discarded()) << run.result;
@@ -161,6 +174,47 @@ TEST(Webview, ShelfAndProfileCommandsFromAPage) {
   EXPECT_NE(out["attach"]["error"].get<std::string>().find("too many attached databases"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "attached.db"));
   EXPECT_EQ(out["load"]["error"], "Command plugin:sql|load not allowed by ACL");
+}
+
+// The backup folder picker, shown for real and answered with Escape by a key sent to it.
+const char* kChooseScript = R"JS(
+const r = await fetch('fennwold://ipc/backup_choose', {method: 'POST', headers: {'Content-Type': 'application/json'},
+                                                        body: JSON.stringify({profile: 'year-2'})});
+return JSON.stringify(r.ok ? {value: await r.json()} : {error: await r.text()});
+)JS";
+
+TEST(Webview, BackupChooseShowsTheSystemFolderPickerAndEscapeCancels) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test runner provides Xvfb)";
+  fenn::testing::TempDir dir;
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  auto context = config::build_app_context(std::make_shared<BlankPage>());
+  context.app_id = "org.fennwold.webview-test";
+  shell::CommandTable commands;
+  shell::App app(std::move(context), &commands, false);
+  program::Services services = program::make_services(app.data_dir(), {});
+  commands = program::command_table(services);
+
+  PageRun run{&app, "", "", {}};
+  run.script = kChooseScript;
+  // The learner: waits for the picker by its title and presses Escape until it is gone (without a
+  // window manager the focus can only be given once the dialog is viewable, so a first key may be lost).
+  // It starts once the window is up: a child started earlier would inherit the pipes of the
+  // session bus's start-up, which waits for them to close.
+  int found = -1;
+  std::thread learner;
+  run.on_start = [&] { learner = std::thread([&found] {
+    found = std::system(
+        "timeout 30 sh -c 'title=\"^Choose a folder for your progress backup$\"; "
+        "until xdotool search --onlyvisible --name \"$title\" >/dev/null; do sleep 0.1; done; "
+        "while w=$(xdotool search --onlyvisible --name \"$title\"); do "
+        "xdotool windowfocus $w key --clearmodifiers Escape 2>/dev/null; sleep 0.3; done'");
+  }); };
+  run_page(app, run);
+  if (learner.joinable()) learner.join();
+
+  EXPECT_EQ(found, 0) << "the picker with its title did not show";
+  EXPECT_EQ(run.result, R"({"value":null})");
+  EXPECT_FALSE(std::filesystem::exists(services.backups->settings_file()));
 }
 
 }  // namespace

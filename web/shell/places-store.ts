@@ -1,0 +1,54 @@
+// The reading places of the learner's books, in the page's local storage:
+// where the learner was in each book, by book id and language.
+
+/** Where the learner was in a book. */
+export interface ReadingPlace {
+  chapter: string;
+  number?: number;
+  title: string;
+  section?: string;
+  sectionTitle?: string;
+  at: number;
+}
+
+export const PLACES_KEY = 'fennwold:places';
+export const MAX_PLACES = 200;
+
+/** Whether a stored value is a place record (others are dropped when read). */
+export function isPlace(value: unknown): value is ReadingPlace {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
+  const v = value as Record<string, unknown>;
+  return typeof v.chapter === 'string' && typeof v.title === 'string' && typeof v.at === 'number'
+    && (v.number === undefined || typeof v.number === 'number');
+}
+
+/** A copy of every valid place, by place key. */
+export function readPlaces(storage: Storage | undefined): Record<string, ReadingPlace> {
+  const out: Record<string, ReadingPlace> = {};
+  try {
+    const parsed: unknown = JSON.parse(storage?.getItem(PLACES_KEY) ?? '{}');
+    if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return out;
+    for (const [key, place] of Object.entries(parsed)) {
+      if (isPlace(place)) Object.defineProperty(out, key, { value: { ...place }, enumerable: true, writable: true, configurable: true });
+    }
+  } catch {
+    // Unreadable storage holds no places.
+  }
+  return out;
+}
+
+/**
+ * Replaces every place: entries with an empty key or an invalid place are
+ * dropped, the oldest go when there are more than 200, and nothing left
+ * removes the key. Storage failures are ignored.
+ */
+export function replacePlaces(storage: Storage | undefined, places: Record<string, unknown>): void {
+  let kept = Object.entries(places).filter((e): e is [string, ReadingPlace] => e[0] !== '' && isPlace(e[1]));
+  if (kept.length > MAX_PLACES) kept = [...kept].sort((a, b) => a[1].at - b[1].at).slice(kept.length - MAX_PLACES);
+  try {
+    if (kept.length === 0) storage?.removeItem(PLACES_KEY);
+    else storage?.setItem(PLACES_KEY, JSON.stringify(Object.fromEntries(kept)));
+  } catch {
+    // A full or refusing storage keeps the old places.
+  }
+}
