@@ -178,8 +178,9 @@ TEST(Webview, ShelfAndProfileCommandsFromAPage) {
 
 // The backup folder picker, shown for real and answered with Escape by a key sent to it.
 const char* kChooseScript = R"JS(
-const r = await fetch('fennwold://ipc/backup_choose', {method: 'POST', headers: {'Content-Type': 'application/json'},
-                                                        body: JSON.stringify({profile: 'year-2'})});
+const r = await fetch('fennwold://ipc/backup_choose', {
+  method: 'POST', headers: {'Content-Type': 'application/json', 'fenn-secret': window.__fennwoldIpcSecret},
+  body: JSON.stringify({profile: 'year-2'})});
 return JSON.stringify(r.ok ? {value: await r.json()} : {error: await r.text()});
 )JS";
 

@@ -25,6 +25,7 @@ import refusal from './refusal';
 import render from './render';
 import review from './review';
 import series from './series';
+import settings from './settings';
 import sign from './sign';
 import solution from './solution';
 import unit from './unit';
@@ -56,6 +57,7 @@ export const en: Catalogue = Object.freeze({
   ...render,
   ...review,
   ...series,
+  ...settings,
   ...sign,
   ...solution,
   ...unit,
