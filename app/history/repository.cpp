@@ -39,7 +39,12 @@ using Blob = Owned<git_blob, git_blob_free>;
 
 void init_library() {
   static std::once_flag once;
-  std::call_once(once, [] { git_libgit2_init(); });
+  std::call_once(once, [] {
+    git_libgit2_init();
+    // Objects are read from the author's own repository, as the git program reads them: without
+    // hashing each one again on every read (the log of a file reads two trees per commit).
+    git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
+  });
 }
 
 // The library's own message for the failure it just reported.
