@@ -93,9 +93,10 @@ TEST(Pool, AStatementRunningPastItsTimeIsStoppedAndTheConnectionServesTheNext) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_EQ(pool->select("SELECT 1 AS one", Json::array()), Json::parse(R"([{"one":1}])"));
   // The time is each statement's own: many quick statements in one call, longer together than
-  // the limit, are not stopped.
+  // the limit, are not stopped. Each is kept far below the limit so a loaded machine cannot
+  // stretch one of them past it.
   std::string many;
-  for (int i = 0; i < 200; ++i) many += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 20000) SELECT count(*) FROM n;";
+  for (int i = 0; i < 2000; ++i) many += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 2000) SELECT count(*) FROM n;";
   const auto many_started = std::chrono::steady_clock::now();
   EXPECT_NO_THROW(pool->execute(many, Json::array()));
   EXPECT_GT(std::chrono::steady_clock::now() - many_started, std::chrono::milliseconds(1000));
