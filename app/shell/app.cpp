@@ -128,6 +128,11 @@ std::string random_secret() {
 
 App::App(config::AppContext context, const CommandTable* commands, bool unique)
     : context_(std::move(context)), secret_(random_secret()), commands_(commands), unique_(unique) {
+  // Each Python worker's WebAssembly memory takes one of the engine's fast-memory slots, and a
+  // terminated worker's slot comes back only when its memory is collected. With the engine's
+  // few default slots, a new worker then needs its runtime compiled again for slower memory,
+  // which stalls its boot for a minute after a handful of grades. The web process inherits this.
+  g_setenv("JSC_maxNumWasmFastMemories", "32", FALSE);
   g_main_thread = std::this_thread::get_id();
   g_app = this;
   pool_ = g_thread_pool_new(run_pooled, nullptr, 8, FALSE, nullptr);
@@ -465,6 +470,7 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
   std::string_view method = method_text ? method_text : "GET";
   Target target = target_of(webkit_uri_scheme_request_get_uri(request));
   std::string path = target.path;
+  if (request_observer_) request_observer_(target.host, path);
 
   // Commands go to an origin of their own, so that the workers, whose policy lets them connect
   // only to the app's own origin, cannot reach them.

@@ -84,6 +84,9 @@ class App {
   void set_asset_hook(AssetHook hook) { asset_hook_ = std::move(hook); }
   // Shows a web address in the desktop's browser (tests replace it); links never load in a window.
   void set_uri_launcher(std::function<void(GtkWindow*, const std::string&)> launcher) { uri_launcher_ = std::move(launcher); }
+  // Sees the host and path of every request the app's scheme receives, before it is answered.
+  using RequestObserver = std::function<void(std::string_view host, std::string_view path)>;
+  void set_request_observer(RequestObserver observer) { request_observer_ = std::move(observer); }
   // Files the desktop hands to a unique run (their URIs, in order), on the main thread.
   void set_open_handler(std::function<void(App&, const std::vector<std::string>&)> handler) {
     open_handler_ = std::move(handler);
@@ -177,6 +180,7 @@ class App {
   std::function<std::optional<int>(App&)> setup_;
   AssetHook asset_hook_;
   std::function<void(GtkWindow*, const std::string&)> uri_launcher_;
+  RequestObserver request_observer_;
   std::function<void(App&, const std::vector<std::string>&)> open_handler_;
   std::vector<std::string> handover_;
   bool service_ = false;

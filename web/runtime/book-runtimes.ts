@@ -68,6 +68,7 @@ export async function createCheckRuntime(data: DataFiles, environment: Environme
   return client.createWebPythonRuntime({
     createWorker: at.createWorker,
     indexURL: at.indexURL,
+    ...(at.preload ? { preload: at.preload } : {}),
     prewarm: false,
     ...(Object.keys(data).length > 0 ? { data } : {}),
   });

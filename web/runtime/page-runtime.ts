@@ -6,6 +6,7 @@ import type { DataFiles } from './outcomes';
 import { stoppedOutcome } from './outcomes';
 import type { PythonRuntime, WebRuntimeOptions } from './python-runtime';
 import type { WorkerLike } from './worker-link';
+import type { Preloaded } from './worker-messages';
 
 /** What a page runtime is doing. */
 export type PageRuntimeState =
@@ -39,6 +40,8 @@ export interface PageEnvironment {
   readonly sharedMemory: boolean;
   readonly indexURL: string;
   createWorker(): WorkerLike;
+  /** Runtime files fetched once for all workers, when the page offers it. */
+  preload?(): Promise<Preloaded>;
   loadClient(): Promise<{ createWebPythonRuntime(options: WebRuntimeOptions): PythonRuntime }>;
 }
 
@@ -50,6 +53,7 @@ export async function browserEnvironment(): Promise<PageEnvironment> {
     sharedMemory: workers.pageSharesMemory(),
     indexURL: workers.pyodideIndexURL(),
     createWorker: workers.createCountedWorker,
+    preload: () => workers.preloadPageRuntime(),
     loadClient: () => import('./python-runtime'),
   };
 }
@@ -104,6 +108,7 @@ export function createPageRuntime(
       const created = client.createWebPythonRuntime({
         createWorker: at.createWorker,
         indexURL: at.indexURL,
+        ...(at.preload ? { preload: at.preload } : {}),
         interrupt: options.interrupt === 'never' ? 'never' : 'auto',
         prewarm: options.prewarm ?? true,
         ...(options.data && Object.keys(options.data).length > 0 ? { data: options.data } : {}),

@@ -1,6 +1,8 @@
 // The page's Python workers: module workers on the built worker script, each counted in the
 // page's one registry, and the address the Pyodide files are served from.
 import { createWorkerRegistry, type WorkerRegistry } from './worker-registry';
+import { preloadRuntime } from './runtime-preload';
+import type { Preloaded } from './worker-messages';
 import type { WorkerLike } from './worker-link';
 
 let registry: WorkerRegistry | null = null;
@@ -25,4 +27,9 @@ export function pyodideIndexURL(): string {
 /** True when the page may share memory with its workers. */
 export function pageSharesMemory(): boolean {
   return globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+}
+
+/** The page's runtime files, fetched and compiled once. */
+export function preloadPageRuntime(): Promise<Preloaded> {
+  return preloadRuntime(pyodideIndexURL());
 }

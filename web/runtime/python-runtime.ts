@@ -9,7 +9,7 @@ import {
 } from './outcomes';
 import { DEFAULT_LIMITS, RUNTIME_PROFILE, secondsText, type RuntimeLimits } from './profile';
 import { WorkerLink, type WorkerHandle, type WorkerHost, type WorkerLike } from './worker-link';
-import type { BootMessage, FromWorker, WorkerRole } from './worker-messages';
+import type { BootMessage, FromWorker, Preloaded, WorkerRole } from './worker-messages';
 
 export { PythonRuntimeError } from './outcomes';
 export { RUNTIME_PROFILE } from './profile';
@@ -44,6 +44,8 @@ export interface RuntimeOptions {
 export interface WebRuntimeOptions extends RuntimeOptions {
   readonly createWorker: () => WorkerLike;
   readonly indexURL?: string;
+  /** Runtime files loaded once for every worker of the page; boots wait for it. */
+  readonly preload?: () => Promise<Preloaded>;
 }
 
 /** A runtime over the page's own workers. */
@@ -51,18 +53,29 @@ export function createWebPythonRuntime(options: WebRuntimeOptions): PythonRuntim
   const host: WorkerHost = {
     sharedMemory: globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function',
     ...(options.indexURL !== undefined ? { indexURL: options.indexURL } : {}),
-    spawn: () => webHandle(options.createWorker()),
+    spawn: () => webHandle(options.createWorker(), options.preload),
   };
   return createPythonRuntime(host, options);
 }
 
-function webHandle(worker: WorkerLike): WorkerHandle {
+function webHandle(worker: WorkerLike, preload?: () => Promise<Preloaded>): WorkerHandle {
   let onExit: (reason: string) => void = () => {};
+  // A boot waits for the page's preloaded files; what is posted after it keeps its order.
+  let sending: Promise<void> = Promise.resolve();
   const failed = (event: Event) => onExit((event as ErrorEvent).message || 'the worker failed');
   worker.addEventListener('error', failed);
   worker.addEventListener('messageerror', failed);
   return {
-    post: (message) => worker.postMessage(message),
+    post: (message) => {
+      if (message.type === 'boot' && preload) {
+        sending = preload().then(
+          (preloaded) => worker.postMessage({ ...message, preloaded }),
+          () => worker.postMessage(message),
+        );
+      } else {
+        sending = sending.then(() => worker.postMessage(message));
+      }
+    },
     onMessage: (callback) =>
       worker.addEventListener('message', (event) => callback((event as MessageEvent<FromWorker>).data)),
     onExit: (callback) => (onExit = callback),

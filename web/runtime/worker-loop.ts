@@ -4,7 +4,7 @@
 // in a Node thread.
 import { errorText } from './error-text';
 import type { WorkerOutcome } from './outcomes';
-import type { BootMessage, DataMessage, FromWorker, GradeMessage, ModelMessage, RunMessage, ToWorker } from './worker-messages';
+import type { BootMessage, DataMessage, FromWorker, GradeMessage, ModelMessage, Preloaded, RunMessage, ToWorker } from './worker-messages';
 
 /** Where messages come from and go to. */
 export interface WorkerChannel {
@@ -98,7 +98,7 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
     const printer = (stream: 'stdout' | 'stderr') => (line: string) => {
       if (printed[stream].length < outputBytes) printed[stream] += line + '\n';
     };
-    const pyodide = await guardWasm(() =>
+    const pyodide = await guardWasm(message.preloaded ?? {}, () =>
       host.loadPyodide({
         indexURL: message.indexURL!,
         jsglobals: Object.create(null),
@@ -254,29 +254,72 @@ function interruptCell(view: Int32Array): { 0: number } {
   };
 }
 
-// A WebAssembly instantiation that fails while the runtime loads fails the boot at once,
-// instead of leaving the loader waiting; the originals come back however loading ends.
-async function guardWasm<T>(load: () => Promise<T>): Promise<T> {
+// While the runtime loads: a WebAssembly instantiation that fails fails the boot at once, instead
+// of leaving the loader waiting; the page's compiled module and fetched files stand in for the
+// loader's own fetches. The originals come back however loading ends.
+async function guardWasm<T>(preloaded: Preloaded, load: () => Promise<T>): Promise<T> {
   const wasm = WebAssembly as unknown as Record<string, (...args: unknown[]) => Promise<unknown>>;
-  const originals = { instantiate: wasm.instantiate, instantiateStreaming: wasm.instantiateStreaming };
+  const scope = globalThis as unknown as { fetch?: (input: unknown, init?: unknown) => Promise<Response> };
+  const originals = { instantiate: wasm.instantiate, instantiateStreaming: wasm.instantiateStreaming, fetch: scope.fetch };
   let fail!: (error: Error) => void;
   const failed = new Promise<never>((_, reject) => (fail = reject));
+  const refused = (error: unknown) =>
+    fail(new Error(`Python's WebAssembly (pyodide.asm.wasm) could not be loaded: ${errorText(error)}`));
+  const instantiate = originals.instantiate;
+  // Responses made here for the runtime's binary: instantiating one instantiates the page's module.
+  const standIns = new WeakSet<Response>();
+  const module = preloaded.wasm;
   for (const name of ['instantiate', 'instantiateStreaming'] as const) {
     const original = originals[name];
     if (typeof original !== 'function') continue;
     wasm[name] = function (this: unknown, ...args: unknown[]) {
-      const result = original.apply(this, args);
-      result.catch((error: unknown) =>
-        fail(new Error(`Python's WebAssembly (pyodide.asm.wasm) could not be loaded: ${errorText(error)}`)),
-      );
+      let result: Promise<unknown>;
+      try {
+        result =
+          name === 'instantiateStreaming' && module
+            ? Promise.resolve(args[0]).then((source) =>
+                standIns.has(source as Response)
+                  ? instantiate.call(WebAssembly, module, args[1]).then((instance) => ({ instance, module }))
+                  : original.apply(this, [source, ...args.slice(1)]),
+              )
+            : original.apply(this, args);
+      } catch (error) {
+        refused(error);
+        throw error;
+      }
+      result.catch(refused);
       return result;
     };
   }
+  const fetched = originals.fetch;
+  if (typeof fetched === 'function' && (module || preloaded.files)) {
+    scope.fetch = (input: unknown, init?: unknown) => {
+      const name = String(input instanceof Request ? input.url : input).split('?')[0].split('/').pop() ?? '';
+      const file = preloaded.files?.[name];
+      if (file) return Promise.resolve(new Response(file.slice(0)));
+      if (name === 'pyodide.asm.wasm' && module) {
+        const standIn = new Response(new Uint8Array(0), { headers: { 'content-type': 'application/wasm' } });
+        standIns.add(standIn);
+        return Promise.resolve(standIn);
+      }
+      return fetched.call(globalThis, input, init);
+    };
+  }
+  // The loader reports a failure after instantiation only as two warnings, and then waits forever.
+  const warn = console.warn;
+  let instantiationFailed = false;
+  console.warn = (...args: unknown[]) => {
+    if (instantiationFailed) refused(args[0]);
+    instantiationFailed = args[0] === 'wasm instantiation failed!';
+    warn.apply(console, args);
+  };
   try {
     return await Promise.race([load(), failed]);
   } finally {
+    console.warn = warn;
     for (const name of ['instantiate', 'instantiateStreaming'] as const)
       if (typeof originals[name] === 'function') wasm[name] = originals[name];
+    if (typeof fetched === 'function') scope.fetch = fetched;
   }
 }
 

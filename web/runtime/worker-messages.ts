@@ -7,6 +7,12 @@ export type WorkerRole = 'session' | 'grading' | 'model';
 /** Data files as they travel to a worker. */
 export type DataMessage = Readonly<Record<string, Uint8Array>>;
 
+/** Runtime files the page has already fetched (and the WebAssembly it has compiled), by file name. */
+export interface Preloaded {
+  readonly wasm?: WebAssembly.Module;
+  readonly files?: Readonly<Record<string, ArrayBuffer>>;
+}
+
 /** Boots a worker. */
 export interface BootMessage {
   readonly type: 'boot';
@@ -18,6 +24,8 @@ export interface BootMessage {
   readonly data?: DataMessage;
   readonly interruptBuffer?: SharedArrayBuffer;
   readonly seed?: number;
+  /** What the page loaded once for all its workers; the worker fetches anything missing itself. */
+  readonly preloaded?: Preloaded;
 }
 
 /** Runs a cell. */

@@ -5,8 +5,10 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PYTHON_LIBRARY_FILES } from '../library-files';
 
-/** The repository's python/ folder. */
-export const PYTHON_DIR = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'python');
+/** The repository's python/ folder (a bundled copy, the Node benchmark, is told where web/runtime is). */
+export const PYTHON_DIR = process.env.FENN_RUNTIME_DIR
+  ? join(process.env.FENN_RUNTIME_DIR, '..', '..', 'python')
+  : join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'python');
 
 /** The virtual module's id, as the worker imports it. */
 export const PYTHON_LIBRARY_MODULE = 'virtual:fenn-python-library';

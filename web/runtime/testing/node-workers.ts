@@ -10,17 +10,18 @@ import { readPythonLibrary } from '../build/python-library';
 import type { FromWorker, ToWorker } from '../worker-messages';
 import type { WorkerHost } from '../worker-link';
 
-const HERE = dirname(fileURLToPath(import.meta.url));
+// web/runtime; a bundled copy (the Node benchmark) is told where it is.
+const RUNTIME_DIR = process.env.FENN_RUNTIME_DIR ?? join(dirname(fileURLToPath(import.meta.url)), '..');
 
 /** The folder the Node workers load Pyodide from. */
-export const PYODIDE_FOLDER = join(HERE, '..', '..', 'node_modules', 'pyodide') + '/';
+export const PYODIDE_FOLDER = join(RUNTIME_DIR, '..', 'node_modules', 'pyodide') + '/';
 
 let script: Promise<string> | null = null;
 
 /** The bundled worker script's path (made on first use). */
 export function nodeWorkerScript(): Promise<string> {
   script ??= build({
-    entryPoints: [join(HERE, '..', 'node-worker.ts')],
+    entryPoints: [join(RUNTIME_DIR, 'node-worker.ts')],
     bundle: true,
     platform: 'node',
     format: 'esm',

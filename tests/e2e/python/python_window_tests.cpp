@@ -1,0 +1,257 @@
+// Python in the real window: the real shell and WebKitGTK under Xvfb, the program's embedded
+// Pyodide files, and a test page (built with the page's own plug-ins) that opens a packed book
+// and runs its cell and its exercise on real workers, then runaway and sandboxed code. The page
+// reports each step through the self-test report command.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "config/assets.h"
+#include "config/context.h"
+#include "runtime/web_policy.h"
+#include "shell/app.h"
+#include "shell/dispatch.h"
+
+using namespace fenn;
+using namespace fenn::shell;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The test page's files over the program's embedded assets, which serve /pyodide/.
+class PageAssets final : public config::AssetSource {
+ public:
+  PageAssets(const fs::path& page, const fs::path& book) : embedded_(config::embedded_table()) {
+    for (const auto& entry : fs::recursive_directory_iterator(page))
+      if (entry.is_regular_file()) files_["/" + fs::relative(entry.path(), page).generic_string()] = read_file(entry.path());
+    files_["/book.fenn"] = read_file(book);
+  }
+  bool contains(std::string_view key) const override {
+    return files_.count(std::string(key)) > 0 || (key.starts_with("/pyodide/") && embedded_.contains(key));
+  }
+  std::optional<Bytes> lookup(std::string_view key) const override {
+    auto it = files_.find(std::string(key));
+    if (it != files_.end()) return Bytes(it->second.begin(), it->second.end());
+    if (key.starts_with("/pyodide/")) return embedded_.lookup(key);
+    return std::nullopt;
+  }
+  std::vector<std::string> page_script_hashes(std::string_view) const override { return {}; }
+  std::vector<std::string> keys() const override {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : files_) out.push_back(k);
+    return out;
+  }
+
+ private:
+  config::EmbeddedAssets embedded_;
+  std::map<std::string, std::string> files_;
+};
+
+// Requests to the command origin so far, and the page's reports with that count when each came.
+std::atomic<int> g_commands{0};
+struct Reports {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::string, Json> steps;
+  std::map<std::string, int> commands_at;
+
+  std::optional<Json> wait_for(const std::string& step, std::chrono::seconds limit) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, limit, [&] { return steps.count(step) > 0 || steps.count("failed") > 0; });
+    if (!steps.count(step)) return std::nullopt;
+    return steps[step];
+  }
+};
+Reports g_reports;
+
+Answer report_command(Call& call) {
+  Json result = call.value("result");
+  std::string step = result.value("step", "");
+  {
+    std::lock_guard lock(g_reports.mutex);
+    g_reports.commands_at[step] = g_commands.load();
+    g_reports.steps[step] = std::move(result);
+  }
+  g_reports.changed.notify_all();
+  return Json(nullptr);
+}
+
+// A loopback server that only counts the connections it is offered.
+class CountingServer {
+ public:
+  CountingServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+          int c = accept(fd_, nullptr, nullptr);
+          if (c >= 0) ++connections_, close(c);
+        }
+      }
+    });
+  }
+  ~CountingServer() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  int port() const { return port_; }
+  int connections() const { return connections_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+CommandTable g_table{{{"self_test_report", Mode::Sync, report_command}}, {}};
+
+double number(const Json& j, const char* key) { return j.contains(key) && j[key].is_number() ? j[key].get<double>() : -1; }
+
+// Runs the test page with a query until it reports "done"; answers the steps it reported and
+// the command requests counted when each came.
+std::pair<std::map<std::string, Json>, std::map<std::string, int>> run_page(const std::string& query) {
+  auto app = std::make_unique<App>(
+      config::build_app_context(std::make_shared<PageAssets>(FENN_PYTHON_E2E_PAGE, FENN_PYTHON_E2E_BOOK)), &g_table, false);
+  app->set_asset_hook([](const std::string& path, HeaderList& headers) { runtime::web_resource_hook(path, headers); });
+  auto started = std::chrono::steady_clock::now();
+  app->set_request_observer([started](std::string_view host, std::string_view path) {
+    if (host == config::kIpcHost) ++g_commands;
+    if (std::getenv("FENN_E2E_LOG_REQUESTS")) {
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      std::fprintf(stderr, "%9.1f ms  %.*s%.*s\n", ms, int(host.size()), host.data(), int(path.size()), path.data());
+    }
+  });
+  app->set_setup([query](App& a) -> std::optional<int> {
+    WindowOptions main;
+    main.label = "main";
+    main.path = "/index.html?" + query;
+    a.open_window(main);
+    return std::nullopt;
+  });
+  std::thread driver([&] {
+    g_reports.wait_for("done", 300s);
+    app->exit(0);
+  });
+  app->run();
+  driver.join();
+  std::lock_guard lock(g_reports.mutex);
+  return {g_reports.steps, g_reports.commands_at};
+}
+
+TEST(PythonWindow, CellsGradesRunawayCodeAndTheSandboxOnRealWorkers) {
+  CountingServer server;
+  auto [steps, commands_at] = run_page("port=" + std::to_string(server.port()));
+
+  ASSERT_FALSE(steps.count("failed")) << steps["failed"].dump(2);
+  ASSERT_TRUE(steps.count("done")) << "the page stopped after: " << (steps.empty() ? "nothing" : steps.rbegin()->first);
+  for (const auto& [name, step] : steps) std::fprintf(stderr, "%s: %s\n", name.c_str(), step.dump().c_str());
+
+  // The book's runtime booted from the embedded files; the window cannot share memory.
+  const Json& boot = steps["boot"];
+  EXPECT_EQ(boot["state"]["kind"], "ready") << boot.dump();
+  EXPECT_EQ(boot["state"]["version"], "Python 3.14.2 (Pyodide 314.0.7)");
+  EXPECT_EQ(boot["attributes"]["data-python"], "ready");
+  EXPECT_EQ(boot["attributes"]["data-python-stop"], "terminate");
+  EXPECT_EQ(boot["dataFiles"], Json::array({"scores.csv"}));
+
+  // The cell read the book's data file.
+  EXPECT_EQ(steps["cell"]["outcome"]["status"], "ok") << steps["cell"].dump();
+  EXPECT_EQ(steps["cell"]["outcome"]["stdout"], "4 scores\n");
+
+  // The worked solution passes, the known wrong program fails with its mistake, and the spare
+  // grading worker is "none" while the only grading worker works, then boots again.
+  const Json& grade = steps["grade"];
+  EXPECT_EQ(grade["passed"]["status"], "pass") << grade.dump();
+  EXPECT_EQ(grade["failed"]["status"], "fail");
+  EXPECT_EQ(grade["failed"]["code"], grade["wrongMistake"]);
+  EXPECT_EQ(grade["spareBefore"], "ready");
+  EXPECT_EQ(grade["during"]["data-python-spare"], "none");
+  EXPECT_EQ(grade["during"]["data-python-workers"], "2");
+  EXPECT_EQ(grade["spareAfterGrade"], "booting");
+  EXPECT_EQ(grade["attributes"]["data-python-workers-peak"], "2");
+
+  // Stop ends a runaway cell at once, replays the session, and its variable is back.
+  const Json& stop = steps["stop"];
+  EXPECT_EQ(stop["stopped"]["status"], "stopped") << stop.dump();
+  EXPECT_LT(number(stop, "stoppedMs"), 500);
+  EXPECT_EQ(stop["stopResult"], (Json{{"path", "terminate"}, {"restoredCells", 1}}));
+  EXPECT_EQ(stop["after42"]["stdout"], "42\n");
+
+  // Without Stop the cell times out at 10 s.
+  const Json& timeout = steps["timeout"];
+  EXPECT_EQ(timeout["outcome"]["status"], "timeout") << timeout.dump();
+  EXPECT_NEAR(number(timeout, "ms"), 10000, 500);
+  EXPECT_NE(timeout["outcome"]["error"]["message"].get<std::string>().find("10 s"), std::string::npos);
+
+  // A looping submission: 10 s of learner time, the worker replaced and a new spare booted.
+  const Json& looping = steps["looping-submission"];
+  EXPECT_EQ(looping["verdict"]["status"], "timeout") << looping.dump();
+  EXPECT_NEAR(number(looping, "durationMs"), 10000, 500);
+  EXPECT_EQ(looping["spareAfterLoop"], "booting");
+  EXPECT_EQ(looping["spareReady"], true);
+
+  // The sandbox: no network, no bridges, only the in-memory tree, read-only library and data,
+  // and no request to the command channel while the cells ran (the one counted is the report).
+  const Json& sandbox = steps["sandbox"]["results"];
+  EXPECT_EQ(server.connections(), 0);
+  EXPECT_EQ(sandbox["urllib"]["stdout"].get<std::string>().rfind("refused", 0), 0u) << sandbox["urllib"].dump();
+  for (const char* name : {"js", "pyodide", "ctypes"}) {
+    EXPECT_EQ(sandbox[name]["status"], "error") << name;
+    EXPECT_NE(sandbox[name]["error"]["message"].get<std::string>().find("code in a book runs without network, browser or package access"),
+              std::string::npos) << sandbox[name].dump();
+  }
+  EXPECT_EQ(sandbox["listdir"]["stdout"], "['book', 'dev', 'fenn', 'home', 'lib', 'proc', 'tmp']\n");
+  EXPECT_EQ(sandbox["hostFile"]["error"]["type"], "FileNotFoundError") << sandbox["hostFile"].dump();
+  EXPECT_EQ(sandbox["writeLib"]["error"]["type"], "PermissionError") << sandbox["writeLib"].dump();
+  EXPECT_EQ(sandbox["writeData"]["error"]["type"], "PermissionError") << sandbox["writeData"].dump();
+  EXPECT_EQ(commands_at["sandbox"] - commands_at["sandbox-start"], 1);
+
+  // Closing the book ended every worker.
+  EXPECT_EQ(steps["done"]["attributes"]["data-python-workers"], "0");
+  EXPECT_EQ(steps["done"]["attributes"]["data-python"], "idle");
+}
+
+// The benchmark (scripts/bench-python.py runs it): one line "BENCH {json}" on standard output.
+TEST(PythonWindow, DISABLED_Benchmark) {
+  auto [steps, commands_at] = run_page("bench=" + std::string(std::getenv("FENN_BENCH_ROUNDS") ? std::getenv("FENN_BENCH_ROUNDS") : "5"));
+  ASSERT_FALSE(steps.count("failed")) << steps["failed"].dump(2);
+  ASSERT_TRUE(steps.count("bench"));
+  std::printf("BENCH %s\n", steps["bench"]["results"].dump().c_str());
+}
+
+}  // namespace
