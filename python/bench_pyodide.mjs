@@ -4,21 +4,12 @@
 // worker. Each round is a fresh interpreter. The anchor is the same grader and
 // submission run bare in a plain interpreter, which is what the clean room adds to.
 // Usage: node python/bench_pyodide.mjs [rounds]
-import { bootInterpreter } from "./harness/boot.mjs";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { bootInterpreter, PYTHON_DIR } from "./harness/boot.mjs";
 
 const rounds = Number(process.argv[2] ?? 5);
-const GRADER = `
-from fenn.grade import Verdict
-
-def grader(sub, seed):
-    mean = sub.function("mean")
-    rng = sub.rng(seed)
-    for _ in range(20):
-        xs = [rng.randint(-50, 50) for _ in range(rng.randint(1, 10))]
-        if abs(mean(xs) - sum(xs) / len(xs)) > 1e-9:
-            return Verdict.fail("wrong-mean", "Check the division.", observed=xs)
-    return Verdict.ok()
-`;
+const GRADER = readFileSync(join(PYTHON_DIR, "bench_grader.py"), "utf8");
 const SOURCE = "def mean(xs):\n    return sum(xs) / len(xs)\n";
 
 /** One grade on a booted worker's engine: prepare, run, finish; its time in ms. */

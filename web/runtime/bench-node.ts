@@ -1,10 +1,15 @@
 // The Python benchmark's Node half (scripts/bench-python.py bundles and runs it): a bare Pyodide
 // load in a worker thread, the Python worker's boot to ready in the grading role, and one grade
 // of the benchmark grader; each a fresh thread. Prints one JSON line of milliseconds.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { Worker } from 'node:worker_threads';
-import { BENCH_GRADER, BENCH_SOURCE } from './bench-grader';
+import { PYTHON_DIR } from './build/python-library';
 import { RUNTIME_PROFILE } from './profile';
 import { MessageLog, PYODIDE_FOLDER, spawnNodeWorker } from './testing/node-workers';
+
+const BENCH_GRADER = readFileSync(join(PYTHON_DIR, 'bench_grader.py'), 'utf8');
+const BENCH_SOURCE = 'def mean(xs):\n    return sum(xs) / len(xs)\n';
 
 const BARE = `
 const { parentPort, workerData } = require('node:worker_threads');

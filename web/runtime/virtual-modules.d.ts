@@ -5,3 +5,9 @@ declare module 'virtual:fenn-python-library' {
   const files: Readonly<Record<string, string>>;
   export default files;
 }
+
+declare module '*.py?raw' {
+  /** A Python file's text, embedded by the build. */
+  const text: string;
+  export default text;
+}

@@ -4,7 +4,9 @@
 import { createCountedWorker, preloadPageRuntime, pyodideIndexURL } from '../../../web/runtime/page-workers';
 import { RUNTIME_PROFILE } from '../../../web/runtime/profile';
 import type { FromWorker } from '../../../web/runtime/worker-messages';
-import { BENCH_GRADER, BENCH_SOURCE } from '../../../web/runtime/bench-grader';
+import BENCH_GRADER from '../../../python/bench_grader.py?raw';
+
+const BENCH_SOURCE = 'def mean(xs):\n    return sum(xs) / len(xs)\n';
 
 function next(worker: { addEventListener(type: string, listener: (event: Event) => void): void }, type: string): Promise<FromWorker> {
   return new Promise((resolve) =>

@@ -1,7 +1,4 @@
-// The grader and submission the Python benchmarks grade: 20 learner calls on seeded lists.
-
-/** A grader that calls the learner's mean() on 20 seeded lists. */
-export const BENCH_GRADER = `
+"""The grader the benchmarks grade: 20 calls of the learner's mean() on seeded lists."""
 from fenn.grade import Verdict
 
 def grader(sub, seed):
@@ -12,7 +9,3 @@ def grader(sub, seed):
         if abs(mean(xs) - sum(xs) / len(xs)) > 1e-9:
             return Verdict.fail("wrong-mean", "Check the division.", observed=xs)
     return Verdict.ok()
-`;
-
-/** A submission that passes it. */
-export const BENCH_SOURCE = 'def mean(xs):\n    return sum(xs) / len(xs)\n';
