@@ -3,7 +3,7 @@
 
 import { describe, expect, it } from 'vitest';
 import type { Catalogue } from './catalogue';
-import { DEFAULT_WORDS, wordsFor } from './catalogues';
+import { CATALOGUE_TABLE, DEFAULT_WORDS, wordsFor } from './catalogues';
 import { isDecimalComma, firstSupportedLanguage, baseLanguage, isSupportedLanguage } from './languages';
 import { stepLevel, isLevel, isLevelStep, LEVEL_RECORDS } from './levels';
 import { createWordsFactory, editionLabel, seriesLabel, type CatalogueTable } from './words';
@@ -180,5 +180,21 @@ describe('languages and levels', () => {
     expect(wordsFor('en', 'young').t('predict.commit')).toBe("That's my guess");
     expect(wordsFor('en', 'teen').t('predict.commit')).toBe('Lock it in');
     expect(wordsFor('en', 'young').t('explore.locked')).toBe('Guess first. Then try it.');
+  });
+});
+
+describe('level words of the program catalogue', () => {
+  it('keep every placeholder of the text they replace', () => {
+    const placeholders = (t: string): string[] => [...t.matchAll(/\{([A-Za-z][A-Za-z0-9_]*)\}/g)].map((m) => m[1]).sort();
+    const base = CATALOGUE_TABLE.catalogues.en.base;
+    for (const level of ['young', 'child', 'teen'] as const) {
+      for (const [key, text] of Object.entries(CATALOGUE_TABLE.levelWords[level].en ?? {})) {
+        const own = base[key];
+        if (own === undefined || typeof own !== 'string' || typeof text !== 'string') continue;
+        expect(placeholders(text), `${level} ${key}`).toEqual(placeholders(own));
+      }
+    }
+    expect(wordsFor('en', 'young').t('input.missingOperator', { a: '2', b: 'x' })).toBe('Put a sign between "2" and "x".');
+    expect(wordsFor('en', 'teen').t('input.missingOperator', { a: '2', b: 'x' })).toBe('Missing operator between "2" and "x".');
   });
 });

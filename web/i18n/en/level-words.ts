@@ -7,6 +7,22 @@ export const young: Catalogue = {
 };
 
 export const child: Catalogue = {
+  'input.reason.divisionByZero': 'it divides by zero',
+  'input.unexpectedCharacter': 'The sign "{char}" cannot be used here.',
+  'input.tooDeep': 'This is too long, or has more than {max} brackets inside each other.',
+  'input.expected': 'A "{token}" is missing {context}, before {found}.',
+  'input.context.parenthesis': 'to close the bracket',
+  'input.unmatched': 'This "{bracket}" has no partner.',
+  'input.unexpected': '{found} should not be there.',
+  'input.expectedValue': 'A number is missing before {found}.',
+  'input.endsEarly': 'Something is missing at the end.',
+  'input.equals': 'Leave out the "=".',
+  'input.fix.equals': 'Type just the answer.',
+  'input.conditionComparison': 'Signs such as "{op}" are not used in an answer.',
+  'input.missingOperator': 'Put a sign between "{a}" and "{b}".',
+  'input.fix.timesOrPower': 'Type {a} * {b} to multiply, or {a}^{b} for a power.',
+  'input.commaOutside': 'Put numbers with commas between them inside brackets.',
+  'input.fix.vectorAB': 'Like this: (a, b).',
   'explore.locked': 'Make your guess first, then try it.',
   'predict.commit': "That's my guess",
 };

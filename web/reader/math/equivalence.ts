@@ -92,13 +92,29 @@ function holds(condition: Node, domain: Domain, point: Point): boolean {
 
 /** Parses and checks a formula against the domain: free letters and vars as names, no seeded functions. */
 export function parseAgainst(text: string, domain: Domain): Node {
-  const node = parseExpression(text, { mode: 'author', names: [...domain.env.names, ...domain.free] });
-  check(node, withVars(domain.env, Object.fromEntries(domain.free.map((l) => [l, 0])), undefined));
+  const cache = domainCache(domain);
+  const node = parseExpression(text, { mode: 'author', names: cache.names });
+  cache.checkEnv ??= withVars(domain.env, Object.fromEntries(domain.free.map((l) => [l, 0])), undefined);
+  check(node, cache.checkEnv);
   return node;
 }
 
-/** Per domain: the names its formulas see, and the environment of each point already met. */
-const pointEnvs = new WeakMap<Domain, { names: ReadonlySet<string>; envs: WeakMap<Point, Env> }>();
+/** Per domain: the names its formulas see, the environment formulas are checked in, and each point's environment. */
+interface DomainCache {
+  readonly names: ReadonlySet<string>;
+  checkEnv?: Env;
+  readonly envs: WeakMap<Point, Env>;
+}
+const domainCaches = new WeakMap<Domain, DomainCache>();
+
+function domainCache(domain: Domain): DomainCache {
+  let cache = domainCaches.get(domain);
+  if (!cache) {
+    cache = { names: new Set([...domain.env.names, ...domain.free]), envs: new WeakMap() };
+    domainCaches.set(domain, cache);
+  }
+  return cache;
+}
 
 /**
  * The domain's environment with a point's letters bound. Both formulas of a
@@ -107,11 +123,7 @@ const pointEnvs = new WeakMap<Domain, { names: ReadonlySet<string>; envs: WeakMa
  * when the domain was read.
  */
 export function pointEnv(domain: Domain, point: Point): Env {
-  let cache = pointEnvs.get(domain);
-  if (!cache) {
-    cache = { names: new Set([...domain.env.names, ...domain.free]), envs: new WeakMap() };
-    pointEnvs.set(domain, cache);
-  }
+  const cache = domainCache(domain);
   let env = cache.envs.get(point);
   if (!env) {
     const vars = new Map<string, Value>(domain.env.vars);
