@@ -13,7 +13,7 @@ apt_packages=(
   xvfb xauth dbus-x11 zip unzip minisign
   python3 python3-pytest units
   shared-mime-info desktop-file-utils
-  poppler-utils clang libclang-rt-14-dev
+  poppler-utils clang libclang-rt-14-dev clang-format black
   locales xdotool chromium
 )
 
