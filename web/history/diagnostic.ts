@@ -70,3 +70,8 @@ export function sortDiagnostics(list: readonly Diagnostic[], chapterFiles: reado
     )
     .map(({ entry }) => entry);
 }
+
+/** The same findings with the errors first, each group in the order it had. */
+export function errorsFirst(list: readonly Diagnostic[]): Diagnostic[] {
+  return [...list.filter((d) => d.severity === 'error'), ...list.filter((d) => d.severity !== 'error')];
+}

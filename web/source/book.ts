@@ -1,0 +1,77 @@
+// A whole book from its source texts: configuration, every chapter, ids, defaults,
+// numbering and references, then the arrangement checks; and the one-entry cache that
+// makes a repeated compile of unchanged texts free.
+import type { SourceFile } from '../history/context';
+import type { Diagnostic } from '../history/diagnostic';
+import { type CompiledChapter, compileChapter } from './chapter';
+import { applyAnswerDefaults, applyWorkingDefaults } from './defaults';
+import { type SourceGraph, readGraph } from './graph-file';
+import { type SourceManifest, readManifest } from './manifest';
+import { checkPlacement } from './placement';
+import { bookIdsUnique, resolveReferences } from './references';
+
+/** What the compiler reads: book.yml and graph.yml (empty when missing) and the chapters in reading order. */
+export interface CompileInput {
+  readonly manifest: SourceFile;
+  readonly graph: SourceFile;
+  readonly chapters: readonly SourceFile[];
+}
+
+/** A compiled book: manifest and graph only when their files passed their checks. */
+export interface CompiledBook {
+  readonly chapters: readonly CompiledChapter[];
+  readonly diagnostics: readonly Diagnostic[];
+  readonly manifest?: SourceManifest;
+  readonly graph?: SourceGraph;
+}
+
+/** Compiles a book; every fault in the sources is a diagnostic, never an exception. */
+export function compileBook(input: CompileInput): CompiledBook {
+  const diagnostics: Diagnostic[] = [];
+  const { manifest, lines: manifestLines } = readManifest(input.manifest, diagnostics);
+  const { graph, lines: graphLines } = readGraph(input.graph, diagnostics);
+  const chapters: CompiledChapter[] = [];
+  for (const source of input.chapters) {
+    const compiled = compileChapter(source.content, source.path);
+    chapters.push(compiled.chapter);
+    diagnostics.push(...compiled.diagnostics);
+  }
+  bookIdsUnique(chapters, diagnostics);
+  applyAnswerDefaults(chapters, manifest?.answers?.input);
+  applyWorkingDefaults(chapters, manifest?.working);
+  resolveReferences(chapters, diagnostics, manifest?.front ?? [], manifest?.back ?? [], manifest?.series?.firstChapter ?? 1);
+  checkPlacement({ chapters, manifest, manifestLines, graph, graphLines }, diagnostics);
+  return { chapters, diagnostics, ...(manifest ? { manifest } : {}), ...(graph ? { graph } : {}) };
+}
+
+/** The texts a compile was made from, in the order manifest, graph, chapters. */
+const keyOf = (input: CompileInput): readonly SourceFile[] => [input.manifest, input.graph, ...input.chapters];
+
+let remembered: { key: readonly SourceFile[]; book: CompiledBook } | undefined;
+
+/**
+ * Compiles a book, or hands back the very object of the last call when every path and
+ * text is the same. The result is shared: callers must not change it.
+ */
+export function compileBookCached(input: CompileInput): CompiledBook {
+  const key = keyOf(input).map(({ path, content }) => ({ path, content }));
+  if (
+    remembered &&
+    remembered.key.length === key.length &&
+    remembered.key.every((file, i) => file.path === key[i].path && file.content === key[i].content)
+  ) {
+    return remembered.book;
+  }
+  const book = compileBook(input);
+  remembered = { key, book };
+  return book;
+}
+
+/** The compile input of a folder read: a missing book.yml or graph.yml as an empty text. */
+export function compileInputOf(folder: { manifest?: SourceFile; graph?: SourceFile; chapters: readonly SourceFile[] }): CompileInput {
+  return {
+    manifest: folder.manifest ?? { path: 'book.yml', content: '' },
+    graph: folder.graph ?? { path: 'graph.yml', content: '' },
+    chapters: folder.chapters,
+  };
+}
