@@ -18,6 +18,7 @@ import input from './input';
 import know from './know';
 import language from './language';
 import level from './level';
+import library from './library';
 import list from './list';
 import marks from './marks';
 import passage from './passage';
@@ -50,6 +51,7 @@ export const en: Catalogue = Object.freeze({
   ...know,
   ...language,
   ...level,
+  ...library,
   ...list,
   ...marks,
   ...passage,
