@@ -18,6 +18,10 @@ import { longChapter } from '../../../web/reader/render/bench/long-chapter';
 import sampleOne from '../../../samples/first-steps/content/01-distance-and-time.json';
 import sampleTwo from '../../../samples/first-steps/content/02-average-speed.json';
 import showcase from './showcase.json';
+import { MemoryStore } from '../../../web/records/store';
+import { MarksMargin } from '../../../web/reader/marks/margin';
+import { MarksState } from '../../../web/reader/marks/marks-state';
+import { passages } from '../../../web/reader/marks/passages';
 
 declare global {
   interface Window {
@@ -162,6 +166,41 @@ async function main() {
     // The frame after the one that laid the chapter out has been painted.
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     window.__probe = { rendered, firstPaint: performance.now() - start, blocks: outline.chapter.children.length, maths: document.querySelectorAll('.fenn-math').length };
+    document.title = 'ready';
+    return;
+  }
+  if (params.get('marks')) {
+    // Two open questions on one paragraph, in the margin of the sample chapter.
+    const outline = buildOutlines([chapters.two], ['review', 'progress'], undefined, undefined, 1)[0];
+    const marks = new MarksState({ store: new MemoryStore(), bookId: 'first-steps', outlines: [outline], now: () => 1, words: DEFAULT_WORDS });
+    await marks.load();
+    const para = passages(outline)[1];
+    await marks.addQuestion(outline, para, 'Why divide?');
+    await marks.addQuestion(outline, para, '');
+    render(
+      <WordsContext.Provider value={DEFAULT_WORDS}>
+        <RenderContext.Provider value={{ ...DEFAULT_RENDER_ENV, renderers }}>
+          <main class="page">
+            <MarksMargin marks={marks} outline={outline} highlight={para.index} onOpen={() => undefined}>
+              <ChapterView outline={outline} />
+            </MarksMargin>
+          </main>
+        </RenderContext.Provider>
+      </WordsContext.Provider>,
+      app,
+    );
+    await document.fonts.ready;
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    const column = document.querySelector('.fenn-chapter')!.getBoundingClientRect();
+    const paragraph = document.querySelector('.fenn-chapter > p')!.getBoundingClientRect();
+    const markers = [...document.querySelectorAll('.fenn-marks-marker')].map((m) => m.getBoundingClientRect());
+    const outlined = document.querySelector('.fenn-marks-outline')?.getBoundingClientRect();
+    window.__probe = {
+      columnRight: column.right,
+      paragraph: { top: paragraph.top, height: paragraph.height, left: paragraph.left, width: paragraph.width },
+      markers: markers.map((m) => ({ left: m.left, top: m.top, width: m.width })),
+      outline: outlined && { top: outlined.top, left: outlined.left, width: outlined.width, height: outlined.height },
+    };
     document.title = 'ready';
     return;
   }

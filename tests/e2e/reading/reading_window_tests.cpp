@@ -295,6 +295,32 @@ TEST_F(ReadingWindow, ExternalLinksOpenInTheBrowserAndNeverNavigateTheWindow) {
   EXPECT_EQ(opened, (std::vector<std::string>{"https://en.wikipedia.org/wiki/Free_fall", "https://example.org/elsewhere"}));
 }
 
+TEST_F(ReadingWindow, QuestionMarkersSitBesideTheColumnAndStack) {
+  fenn::testing::ensure_display();
+  auto cases = run_cases({{"margin-wide", "marks=1", 1280, 800, false},
+                          {"margin-narrow", "marks=1", 420, 800, false}},
+                         30);
+  for (const auto& c : cases) {
+    const auto& p = c.probe;
+    ASSERT_TRUE(p.contains("markers")) << c.name << " " << p.dump();
+    ASSERT_EQ(p["markers"].size(), 2u) << p.dump();
+    const auto& first = p["markers"][0];
+    const auto& second = p["markers"][1];
+    EXPECT_EQ(first["width"].get<double>(), 28.0);
+    EXPECT_EQ(second["top"].get<double>() - first["top"].get<double>(), 32.0) << p.dump();
+    double paragraph_top = p["paragraph"]["top"].get<double>();
+    EXPECT_GE(first["top"].get<double>(), paragraph_top);
+    EXPECT_LE(first["top"].get<double>(), paragraph_top + 6.0);
+    // The chosen passage is outlined 6 px above it and 10 px to its sides.
+    EXPECT_NEAR(p["outline"]["top"].get<double>(), paragraph_top - 6.0, 0.5);
+    EXPECT_NEAR(p["outline"]["width"].get<double>(), p["paragraph"]["width"].get<double>() + 20.0, 0.5);
+  }
+  const auto& wide = find(cases, "margin-wide").probe;
+  EXPECT_NEAR(wide["markers"][0]["left"].get<double>(), wide["columnRight"].get<double>() + 12.0, 0.5);
+  const auto& narrow = find(cases, "margin-narrow").probe;
+  EXPECT_NEAR(narrow["markers"][0]["left"].get<double>(), narrow["columnRight"].get<double>() - 30.0, 0.5);
+}
+
 TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
   fenn::testing::ensure_display();
   std::vector<Case> runs;

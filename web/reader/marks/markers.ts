@@ -17,13 +17,18 @@ export interface MarkerPlace {
   readonly top: number;
 }
 
-/** The places of markers in order; `gutter` says the column must make room for markers inside it. */
+/**
+ * The places of markers in order; `gutter` says the column must make room for markers inside it.
+ * Whether there is room beside the column is judged on its width without that gutter
+ * (`naturalRight`), so that making room does not in turn seem to leave room.
+ */
 export function placeMarkers(
   columnRight: number,
   windowWidth: number,
   markers: readonly { readonly passage: number; readonly box: PassageBox }[],
+  naturalRight = columnRight,
 ): { places: MarkerPlace[]; gutter: boolean } {
-  const room = columnRight + MARKER.gap + MARKER.size + MARKER.edge <= windowWidth;
+  const room = naturalRight + MARKER.gap + MARKER.size + MARKER.edge <= windowWidth;
   const seen = new Map<number, number>();
   const places = markers.map(({ passage, box }) => {
     const earlier = seen.get(passage) ?? 0;

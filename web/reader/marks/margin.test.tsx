@@ -1,0 +1,60 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
+import { DEFAULT_WORDS } from '../../i18n/catalogues';
+import { MemoryStore } from '../../records/store';
+import type { ContentNode } from '../package/content';
+import { ChapterView } from '../pages/chapter-view';
+import { buildOutlines } from '../pages/outlines';
+import { MarksMargin, mapPassages } from './margin';
+import { MarksState } from './marks-state';
+import { passages } from './passages';
+
+afterEach(cleanup);
+
+describe('passages to elements', () => {
+  const p = (domId?: string) => ({ domId });
+  it.each([
+    ['one to one', ['a', undefined, undefined], [p('a'), p(), p()], [[0, 0], [1, 1], [2, 2]]],
+    ['a wrapper element holds two passages', ['a', undefined, 'b'], [p('a'), p(), p(), p('b')], [[0, 0], [1, 1], [3, 2]]],
+    ['an element with an unknown id is only a filler', ['x', 'a'], [p(), p('a')], [[0, 0], [1, 1]]],
+    ['ids match in increasing order only', ['b', 'a'], [p('a'), p('b')], [[1, 0]]],
+  ])('%s', (_name, ids, list, pairs) => {
+    expect([...mapPassages(ids, list)].sort((x, y) => x[0] - y[0])).toEqual(pairs);
+  });
+});
+
+describe('the margin', () => {
+  it('puts a labelled marker by each open question of the chapter, which opens it', async () => {
+    const t = (value: string): ContentNode => ({ type: 'text', value });
+    const outlines = buildOutlines(
+      [{ file: 'chapters/one.md', children: [{ type: 'heading', depth: 1, children: [t('Motion')] }, { type: 'paragraph', children: [t('Speed is distance over time.')] }] }],
+      ['review', 'progress'],
+      undefined,
+      undefined,
+      1,
+    );
+    const marks = new MarksState({ store: new MemoryStore(), bookId: 'b', outlines, now: () => 1, words: DEFAULT_WORDS, timers: { setTimeout: () => 0, clearTimeout: () => undefined } });
+    await marks.load();
+    const list = passages(outlines[0]);
+    const id = (await marks.addQuestion(outlines[0], list[1], 'which time?'))!;
+    await marks.addQuestion(outlines[0], list[1], '');
+    await marks.setResolved((await marks.addQuestion(outlines[0], list[0], ''))!, true);
+    const opened: number[] = [];
+    const view = render(
+      <MarksMargin marks={marks} outline={outlines[0]} onOpen={(m) => opened.push(m)}>
+        <ChapterView outline={outlines[0]} />
+      </MarksMargin>,
+    );
+    const margin = view.container.querySelector('ul.fenn-marks-margin')!;
+    expect(margin.getAttribute('aria-label')).toBe('Your questions in this chapter');
+    const markers = [...margin.querySelectorAll('button')];
+    expect(markers.map((m) => m.getAttribute('aria-label'))).toEqual([
+      "I don't get this: “Speed is distance over time.”. Your note: which time?",
+      "I don't get this: “Speed is distance over time.”",
+    ]);
+    fireEvent.click(markers[0]);
+    expect(opened).toEqual([id]);
+    await waitFor(() => expect(document.getElementById('fenn-marks-styles')).not.toBeNull());
+  });
+});

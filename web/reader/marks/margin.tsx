@@ -1,0 +1,139 @@
+// The page margin of a chapter: a "?" marker beside each passage the learner has an open
+// question on, placed from the laid-out page and placed again whenever the page changes size.
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import type { ComponentChildren } from 'preact';
+import { useWords } from '../../i18n/context';
+import { chapterKey } from '../package/model';
+import type { ChapterOutline } from '../pages/outlines';
+import { cutText, passageLabel } from './labels';
+import type { MarksState } from './marks-state';
+import { MARKER, placeMarkers, type MarkerPlace } from './markers';
+import { addMarksStyles } from './marks-views';
+import { passages, type Passage } from './passages';
+
+/**
+ * Which top-level element shows each passage: elements with an id go to the passages with that
+ * element id, in order; the elements between two such matches go in order to the passages between.
+ */
+export function mapPassages(elementIds: readonly (string | undefined)[], list: readonly Pick<Passage, 'domId'>[]): Map<number, number> {
+  const anchors: { element: number; passage: number }[] = [];
+  let from = 0;
+  elementIds.forEach((id, element) => {
+    if (!id) return;
+    const passage = list.findIndex((p, i) => i >= from && p.domId === id);
+    if (passage < 0) return;
+    anchors.push({ element, passage });
+    from = passage + 1;
+  });
+  const out = new Map<number, number>();
+  const bounds = [{ element: -1, passage: -1 }, ...anchors, { element: elementIds.length, passage: list.length }];
+  for (let k = 0; k + 1 < bounds.length; k++) {
+    const a = bounds[k];
+    const b = bounds[k + 1];
+    if (a.passage >= 0) out.set(a.passage, a.element);
+    for (let e = a.element + 1, p = a.passage + 1; e < b.element && p < b.passage; e++, p++) out.set(p, e);
+  }
+  return out;
+}
+
+/** The chapter with its question markers; `highlight` outlines a passage (chosen in the dialog). */
+export function MarksMargin(props: {
+  marks: MarksState;
+  outline: ChapterOutline;
+  highlight?: number;
+  onOpen: (id: number, opener: HTMLElement) => void;
+  children: ComponentChildren;
+}) {
+  const words = useWords();
+  const root = useRef<HTMLDivElement>(null);
+  const [layout, setLayout] = useState<{ places: MarkerPlace[]; gutter: boolean; outline?: DOMRect }>({ places: [], gutter: false });
+  const list = passages(props.outline);
+  const key = chapterKey(props.outline.chapter.file);
+  const questions = props.marks.entries.value.filter(
+    (e) => e.mark.kind === 'question' && e.mark.resolvedAt === undefined && e.passage && e.outline === props.outline && key === e.mark.chapter,
+  );
+
+  const measure = () => {
+    const el = root.current;
+    const article = el?.querySelector<HTMLElement>('.fenn-chapter');
+    if (!el || !article) return;
+    const elements = [...article.children] as HTMLElement[];
+    const map = mapPassages(elements.map((x) => x.id || undefined), list);
+    const base = el.getBoundingClientRect();
+    const column = article.getBoundingClientRect();
+    const box = (p: Passage | undefined) => {
+      const at = p ? map.get(p.index) : undefined;
+      const r = at === undefined ? undefined : elements[at].getBoundingClientRect();
+      return r ? { top: r.top - base.top, height: r.height, right: r.right - base.left } : { top: 0, height: 0, right: column.right - base.left };
+    };
+    const win = el.ownerDocument.defaultView;
+    const gutter = el.style.paddingRight === `${MARKER.gutter}px` ? MARKER.gutter : 0;
+    const placed = placeMarkers(
+      column.right - base.left,
+      (win?.innerWidth ?? base.right) - base.left,
+      questions.map((q) => ({ passage: q.passage!.index, box: box(q.passage) })),
+      column.right - base.left + gutter,
+    );
+    const lit = props.highlight === undefined ? undefined : map.get(props.highlight);
+    setLayout({ ...placed, outline: lit === undefined ? undefined : elements[lit].getBoundingClientRect() });
+  };
+
+  useLayoutEffect(measure, [props.marks.entries.value, props.outline, props.highlight]);
+  useEffect(() => {
+    const el = root.current;
+    if (!el) return;
+    addMarksStyles(el.ownerDocument);
+    const win = el.ownerDocument.defaultView;
+    const observer = win && 'ResizeObserver' in win ? new win.ResizeObserver(() => measure()) : undefined;
+    observer?.observe(el);
+    const article = el.querySelector('.fenn-chapter');
+    if (article) observer?.observe(article);
+    win?.addEventListener('resize', measure);
+    void el.ownerDocument.fonts?.ready.then(measure);
+    return () => {
+      observer?.disconnect();
+      win?.removeEventListener('resize', measure);
+    };
+  }, [props.outline]);
+
+  const base = root.current?.getBoundingClientRect();
+  return (
+    <div class="fenn-marks-page" ref={root} style={{ position: 'relative', paddingRight: layout.gutter ? `${MARKER.gutter}px` : undefined }}>
+      {props.children}
+      {questions.length > 0 ? (
+        <ul class="fenn-marks-margin" aria-label={words.t('marks.margin')} style={{ listStyle: 'none', margin: 0, padding: 0 }}>
+          {questions.map((q, i) => {
+            const place = layout.places[i] ?? { left: 0, top: 0 };
+            const note = q.mark.note ? words.t('marks.markerNote', { note: cutText(q.mark.note, 80) }) : '';
+            return (
+              <li key={q.mark.id}>
+                <button
+                  type="button"
+                  class="fenn-marks-marker"
+                  data-mark-id={String(q.mark.id)}
+                  style={{ left: `${place.left}px`, top: `${place.top}px` }}
+                  aria-label={words.t('marks.marker', { passage: passageLabel(q.passage!, 48, words), note })}
+                  onClick={(e) => props.onOpen(q.mark.id ?? 0, e.currentTarget as HTMLElement)}
+                >
+                  ?
+                </button>
+              </li>
+            );
+          })}
+        </ul>
+      ) : null}
+      {layout.outline && base ? (
+        <div
+          class="fenn-marks-outline"
+          aria-hidden="true"
+          style={{
+            left: `${layout.outline.left - base.left - 10}px`,
+            top: `${layout.outline.top - base.top - 6}px`,
+            width: `${layout.outline.width + 20}px`,
+            height: `${layout.outline.height + 12}px`,
+          }}
+        />
+      ) : null}
+    </div>
+  );
+}
