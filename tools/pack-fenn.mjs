@@ -18,40 +18,8 @@ import { ed25519 } from '../web/node_modules/@noble/curves/ed25519.js';
 
 const enc = new TextEncoder();
 
-/** The package path rule: the first reason a path breaks it, or undefined. */
-export function pathProblem(path) {
-  if (path === '') return 'the path is empty';
-  if (enc.encode(path).length > 1024) return 'the path is longer than 1024 bytes';
-  if (path.startsWith('/')) return 'the path is absolute';
-  if (path.includes('\\')) return 'the path contains a backslash';
-  if (path.includes(':')) return 'the path contains a colon (drive letter or stream name)';
-  if (/[\u0000-\u001f\u007f]/.test(path)) return 'the path contains a control character';
-  if (path.normalize('NFC') !== path) return 'the path is not in Unicode NFC form';
-  for (const segment of path.split('/')) {
-    if (segment === '') return 'the path has an empty segment';
-    if (segment === '.' || segment === '..') return `the path has a "${segment}" segment`;
-  }
-  return undefined;
-}
-
-const SINGLE_FILES = new Set(['manifest.json', 'graph.json', 'print/book.pdf', 'print/pages.json', 'review/record.json']);
-
-/** The package layout rule: the first reason a path is outside the layout, or undefined. */
-export function layoutProblem(path) {
-  if (SINGLE_FILES.has(path)) return undefined;
-  if (path.startsWith('META/')) return 'META/ is written by the packager and cannot be supplied';
-  if (path.startsWith('content/')) {
-    const rest = path.slice('content/'.length);
-    if (rest.includes('/') || !rest.endsWith('.json') || rest === '.json') {
-      return 'content/ holds one JSON file per chapter, content/<chapter>.json, with no subfolders';
-    }
-    return undefined;
-  }
-  for (const dir of ['graders/', 'scenes/', 'data/', 'assets/']) if (path.startsWith(dir)) return undefined;
-  if (path.startsWith('print/')) return 'print/ holds only book.pdf and pages.json';
-  if (path.startsWith('review/')) return 'review/ holds only record.json, a review copy\'s review record';
-  return 'it is outside the package layout (manifest.json, graph.json, content/, graders/, scenes/, data/, assets/, print/book.pdf, print/pages.json, review/record.json)';
-}
+export { pathProblem, layoutProblem } from '../web/reader/package/rules.mjs';
+import { pathProblem, layoutProblem } from '../web/reader/package/rules.mjs';
 
 /**
  * Reads a book folder into a map from package path to bytes, sorted by path.

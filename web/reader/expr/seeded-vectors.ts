@@ -3,6 +3,7 @@
 // Python grading library's tests both replay it, so a change to the generator
 // that alters a number shows up on both sides.
 
+import { toHex } from '../package/encoding';
 import { Rng, fnv1a64, forSeed, graderSeed, seedKey } from './rng';
 
 export type DrawOp =
@@ -100,9 +101,6 @@ function record(rng: Rng): DrawRecord[] {
   });
 }
 
-function hex(bytes: Uint8Array): string {
-  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-}
 
 function firstU32(rng: Rng, n: number): number[] {
   return Array.from({ length: n }, () => rng.u32());
@@ -128,7 +126,7 @@ export function buildVectors(): unknown {
         exerciseId,
         variant,
         purpose,
-        key: hex(key),
+        key: toHex(key),
         hash: h.toString(16).padStart(16, '0'),
         graderSeed: graderSeed(bookId, exerciseId, variant),
         u32: firstU32(forSeed(bookId, exerciseId, variant, purpose), 16),

@@ -3,6 +3,7 @@
 import { ManifestError } from './errors';
 import type { ContentNode } from './content';
 import { parseCapability } from './model';
+import { CHAPTER_PATH } from './rules.mjs';
 
 export interface ChapterEntry {
   content: string;
@@ -133,7 +134,8 @@ const isPositiveInt = (v: unknown): v is number => Number.isSafeInteger(v) && (v
 export const SEMVER =
   /^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(?:-((?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*)(?:\.(?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*))*))?(?:\+([0-9a-zA-Z-]+(?:\.[0-9a-zA-Z-]+)*))?$/;
 
-export const CHAPTER_PATH = /^content\/[^/]+\.json$/;
+/** A chapter's path in the package. */
+export { CHAPTER_PATH };
 
 /**
  * Stores a member named by the book (a concept id, a page map key, a data path) as an

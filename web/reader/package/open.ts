@@ -1,5 +1,7 @@
 // Opening a package: the bytes of a .fenn file become the opened book the reader
 // shows, or a refusal that says why not. Nothing is thrown out of here.
+import { base64Decode } from './encoding';
+import { layoutProblem } from './rules.mjs';
 import { ManifestError, PackageError } from './errors';
 import { parseZip, entryData, checkCrc, sizeText, type ZipArchive, type ZipFile } from './zip';
 import { platformInflater, type Inflater } from './inflate';
@@ -59,22 +61,8 @@ const PRINT_BOOK = 'print/book.pdf';
 const PRINT_PAGES = 'print/pages.json';
 const REVIEW_RECORD = 'review/record.json';
 
-const SINGLE_FILES = new Set(['manifest.json', 'graph.json', PRINT_BOOK, PRINT_PAGES, REVIEW_RECORD]);
-
 /** The package layout rule: the first reason a path is outside the layout, or undefined. */
-export function layoutReason(path: string): string | undefined {
-  if (SINGLE_FILES.has(path)) return undefined;
-  if (path.startsWith('META/')) return 'META/ is written by the packager and cannot be supplied';
-  if (path.startsWith('content/')) {
-    return CHAPTER_PATH.test(path)
-      ? undefined
-      : 'content/ holds one JSON file per chapter, content/<chapter>.json, with no subfolders';
-  }
-  if (['graders/', 'scenes/', 'data/', 'assets/'].some((dir) => path.startsWith(dir))) return undefined;
-  if (path.startsWith('print/')) return 'print/ holds only book.pdf and pages.json';
-  if (path.startsWith('review/')) return "review/ holds only record.json, a review copy's review record";
-  return 'it is outside the package layout (manifest.json, graph.json, content/, graders/, scenes/, data/, assets/, print/book.pdf, print/pages.json, review/record.json)';
-}
+export const layoutReason: (path: string) => string | undefined = layoutProblem;
 export const packageLayoutProblem = layoutReason;
 
 /**
@@ -218,10 +206,9 @@ export interface DevBook {
 }
 
 function fromBase64(text: string): Uint8Array {
-  const bin = atob(text);
-  const out = new Uint8Array(bin.length);
-  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
-  return out;
+  const bytes = base64Decode(text);
+  if (!bytes) throw new ManifestError('a file of the compiled book is not valid base64');
+  return bytes;
 }
 
 const decodeAll = (map: Record<string, string> | undefined) =>

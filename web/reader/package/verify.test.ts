@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { PackageError } from './errors';
 import { parseZip, readEntry } from './zip';
+import { base64Decode } from './encoding';
 import {
-  base64Decode,
   compareChecksums,
   keyIdOf,
   parsePublicKey,

@@ -3,6 +3,7 @@
 // CRC checks, and reads one named entry of a package through ranged reads.
 import { Inflate } from 'fflate';
 import { PackageError, corrupt } from './errors';
+import { pathProblem } from './rules.mjs';
 
 export interface ZipLimits {
   /** Sum of the declared uncompressed sizes. */
@@ -95,20 +96,7 @@ export function sizeText(n: number): string {
 }
 
 /** The package path rule: the first reason a path breaks it, or undefined. */
-export function unsafePathReason(path: string): string | undefined {
-  if (path === '') return 'the path is empty';
-  if (encoder.encode(path).length > 1024) return 'the path is longer than 1024 bytes';
-  if (path.startsWith('/')) return 'the path is absolute';
-  if (path.includes('\\')) return 'the path contains a backslash';
-  if (path.includes(':')) return 'the path contains a colon (drive letter or stream name)';
-  if (/[\u0000-\u001f\u007f]/.test(path)) return 'the path contains a control character';
-  if (path.normalize('NFC') !== path) return 'the path is not in Unicode NFC form';
-  for (const segment of path.split('/')) {
-    if (segment === '') return 'the path has an empty segment';
-    if (segment === '.' || segment === '..') return `the path has a "${segment}" segment`;
-  }
-  return undefined;
-}
+export const unsafePathReason: (path: string) => string | undefined = pathProblem;
 
 /** Two paths with the same key name the same file on most systems. */
 export function pathKey(path: string): string {

@@ -3,6 +3,7 @@
 // the support they share (byte bodies with a name header, error objects,
 // timing of calls that move bytes, and which bytes came from which path).
 
+import { toHex } from '../../reader/package/encoding';
 import { hostChannel, type HostChannel, type CommandHeaders, type Unlisten } from './channel';
 import { sqlDriver, type SqlDriver } from '../../records/driver';
 
@@ -109,11 +110,6 @@ function toBytes(answer: unknown): Uint8Array {
   throw new TypeError('the native side answered no bytes');
 }
 
-function hex(buffer: ArrayBuffer): string {
-  let out = '';
-  for (const b of new Uint8Array(buffer)) out += b.toString(16).padStart(2, '0');
-  return out;
-}
 
 function backupRecord(answer: unknown): BackupRecord | null {
   if (answer == null) return null;
@@ -203,7 +199,7 @@ export function createHostCommands(channelOf: () => HostChannel = hostChannel, e
     const service = subtle();
     if (!service) return undefined;
     try {
-      return hex(await service.digest('SHA-256', bytes as BufferSource));
+      return toHex(new Uint8Array(await service.digest('SHA-256', bytes as BufferSource)));
     } catch {
       return undefined;
     }
