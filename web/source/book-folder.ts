@@ -2,7 +2,7 @@
 // reason for each file that looks like a chapter but cannot be one) and the three
 // configuration files.
 import type { SourceFile } from '../history/context';
-import type { BookFs } from './book-fs';
+import type { BookFs, FolderEntry } from './book-fs';
 
 /** A file in chapters/ that was not read as a chapter, and why. */
 export interface SkippedFile {
@@ -37,46 +37,43 @@ function messageOf(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
 
+/** What one entry of chapters/ gives: a chapter, a skipped record, or nothing. */
+async function readEntry(fs: BookFs, entry: FolderEntry): Promise<SourceFile | SkippedFile | undefined> {
+  const name = entry.name;
+  if (name.startsWith('.')) return undefined;
+  const path = `chapters/${name}`;
+  const isMd = name.endsWith('.md');
+  if (entry.kind === 'link' && entry.target === 'missing') {
+    return isMd ? { path, kind: 'unreadable', detail: 'it is a symbolic link to a file that does not exist' } : undefined;
+  }
+  const kind = entry.kind === 'link' ? entry.target : entry.kind;
+  if (kind === 'dir') return name === '__pycache__' ? undefined : { path, kind: 'folder' };
+  if (!isMd) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 && OTHER_MARKDOWN.has(name.slice(dot + 1).toLowerCase()) ? { path, kind: 'not-md' } : undefined;
+  }
+  if (kind !== 'file') return { path, kind: 'unreadable', detail: 'it is not a regular file' };
+  try {
+    const content = await fs.readText(path);
+    return content === undefined ? { path, kind: 'unreadable', detail: 'it is no longer there' } : { path, content };
+  } catch (e) {
+    return { path, kind: 'unreadable', detail: messageOf(e) };
+  }
+}
+
 /**
  * Reads the folder's chapters and configuration. One chapter that cannot be read never
  * fails the whole read: it becomes a skipped entry.
  */
 export async function readBookFolder(dir: string, fs: BookFs): Promise<BookFolder> {
   const entries = [...((await fs.list('chapters')) ?? [])].sort((a, b) => byCodeUnits(a.name, b.name));
-  const chapters: SourceFile[] = [];
-  const skipped: SkippedFile[] = [];
-  for (const entry of entries) {
-    const name = entry.name;
-    if (name.startsWith('.')) continue;
-    const path = `chapters/${name}`;
-    const isMd = name.endsWith('.md');
-    if (entry.kind === 'link' && entry.target === 'missing') {
-      if (isMd) skipped.push({ path, kind: 'unreadable', detail: 'it is a symbolic link to a file that does not exist' });
-      continue;
-    }
-    const kind = entry.kind === 'link' ? entry.target : entry.kind;
-    if (kind === 'dir') {
-      if (name !== '__pycache__') skipped.push({ path, kind: 'folder' });
-      continue;
-    }
-    if (!isMd) {
-      const dot = name.lastIndexOf('.');
-      if (dot > 0 && OTHER_MARKDOWN.has(name.slice(dot + 1).toLowerCase())) skipped.push({ path, kind: 'not-md' });
-      continue;
-    }
-    if (kind !== 'file') {
-      skipped.push({ path, kind: 'unreadable', detail: 'it is not a regular file' });
-      continue;
-    }
-    try {
-      const content = await fs.readText(path);
-      if (content === undefined) skipped.push({ path, kind: 'unreadable', detail: 'it is no longer there' });
-      else chapters.push({ path, content });
-    } catch (e) {
-      skipped.push({ path, kind: 'unreadable', detail: messageOf(e) });
-    }
-  }
-  const [manifest, graph, lock] = await Promise.all([optional(fs, 'book.yml'), optional(fs, 'graph.yml'), optional(fs, 'fenn.lock')]);
+  const configs = Promise.all([optional(fs, 'book.yml'), optional(fs, 'graph.yml'), optional(fs, 'fenn.lock')]);
+  // Each entry becomes a chapter, a skipped record or nothing; the texts are read at once
+  // and put back in reading order.
+  const outcomes = await Promise.all(entries.map((entry) => readEntry(fs, entry)));
+  const chapters = outcomes.flatMap((o) => (o && 'content' in o ? [o] : []));
+  const skipped = outcomes.flatMap((o) => (o && 'kind' in o ? [o] : []));
+  const [manifest, graph, lock] = await configs;
   return {
     dir,
     fs,

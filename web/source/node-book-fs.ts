@@ -1,8 +1,11 @@
 // The command-line BookFs over Node's file calls, with the same path rules as the
 // program's source commands: a path cannot leave the folder, and a file that resolves
 // outside it (through a link) is not read, so a cloned book cannot pull in the user's files.
-// The editor window never loads this module.
-import { lstat, mkdir, readFile, readdir, realpath, rename, rm, stat, writeFile } from 'node:fs/promises';
+// Its calls are synchronous under the promise interface: a command-line read of a whole
+// folder is quicker without a round trip through the thread pool per file. The editor
+// window never loads this module.
+import { lstatSync, readFileSync, readdirSync, realpathSync, statSync } from 'node:fs';
+import { mkdir, rename, rm, writeFile } from 'node:fs/promises';
 import { join, relative, resolve, sep, isAbsolute } from 'node:path';
 import type { BookFs, EntryKind, FolderEntry } from './book-fs';
 
@@ -31,22 +34,28 @@ function kindOf(stats: { isDirectory(): boolean; isFile(): boolean; isSymbolicLi
 
 let tempCounter = 0;
 
+/** The named pieces of a book-relative path, refusing one that is absolute or climbs out. */
+function piecesOf(path: string): string[] {
+  if (path.includes('\0') || path.includes('\\') || path.startsWith('/')) throw new Error(`${quoted(path)} is not a path inside the book folder`);
+  const pieces = path.split('/').filter((p) => p !== '' && p !== '.');
+  if (pieces.includes('..')) throw new Error(`${quoted(path)} leaves the book folder`);
+  return pieces;
+}
+
 /** A BookFs for the folder `dir` on this machine. */
 export function nodeBookFs(dir: string): BookFs {
   const base = resolve(dir);
   let canonicalBase: string | undefined;
-  const canonical = async () => (canonicalBase ??= await realpath(base));
+  const canonical = async () => (canonicalBase ??= realpathSync(base));
 
   /** The joined path of a book-relative path, refusing one that leaves the folder. */
   async function inside(path: string): Promise<string> {
-    if (path.includes('\0') || path.includes('\\') || path.startsWith('/')) throw new Error(`${quoted(path)} is not a path inside the book folder`);
-    const pieces = path.split('/').filter((p) => p !== '' && p !== '.');
-    if (pieces.includes('..')) throw new Error(`${quoted(path)} leaves the book folder`);
+    const pieces = piecesOf(path);
     if (pieces.length === 0) return base;
     const out = join(base, ...pieces);
     let parent: string | undefined;
     try {
-      parent = await realpath(join(base, ...pieces.slice(0, -1)));
+      parent = realpathSync(join(base, ...pieces.slice(0, -1)));
     } catch {
       // A folder that does not exist yet is no error here; writing checks what it creates.
     }
@@ -56,21 +65,24 @@ export function nodeBookFs(dir: string): BookFs {
 
   /** Refuses a file whose real place is outside the folder. */
   async function readable(path: string): Promise<string> {
-    const target = await inside(path);
+    const pieces = piecesOf(path);
+    const target = join(base, ...pieces);
     let real: string | undefined;
     try {
-      real = await realpath(target);
+      real = realpathSync(target);
     } catch {
-      // A target that cannot be resolved is read (and found missing) below.
+      // A target that cannot be resolved gets the parent check, then is found missing below.
+      return inside(path);
     }
-    if (real !== undefined && !liesInside(real, await canonical())) throw new Error(`${quoted(path)} is a link out of the book folder`);
+    // A file whose real place is inside the folder needs no separate check of its parent.
+    if (!liesInside(real, await canonical())) throw new Error(`${quoted(path)} is a link out of the book folder`);
     return target;
   }
 
   async function read(path: string): Promise<Buffer | undefined> {
     const target = await readable(path);
     try {
-      return await readFile(target);
+      return readFileSync(target);
     } catch (e) {
       if (isMissing(e)) return undefined;
       throw failure(path, e);
@@ -89,29 +101,25 @@ export function nodeBookFs(dir: string): BookFs {
     },
     list: async (path) => {
       const folder = await inside(path);
-      let names: string[];
+      let dirents;
       try {
-        names = await readdir(folder);
+        dirents = readdirSync(folder, { withFileTypes: true });
       } catch (e) {
         if (isMissing(e)) return undefined;
         throw failure(path, e);
       }
       const entries: FolderEntry[] = [];
-      for (const name of names) {
-        let own;
-        try {
-          own = await lstat(join(folder, name));
-        } catch {
-          continue;
-        }
-        const kind = kindOf(own);
+      for (const dirent of dirents) {
+        const name = dirent.name;
+        // The listing's own type saves a call per entry; links are followed to tell their target.
+        const kind = kindOf(dirent);
         if (kind !== 'link') {
           entries.push({ name, kind });
           continue;
         }
         let target: FolderEntry['target'] = 'missing';
         try {
-          const followed = await stat(join(folder, name));
+          const followed = statSync(join(folder, name));
           target = followed.isDirectory() ? 'dir' : followed.isFile() ? 'file' : 'other';
         } catch {
           // A link that cannot be followed points nowhere.
@@ -123,7 +131,7 @@ export function nodeBookFs(dir: string): BookFs {
     kind: async (path) => {
       const target = await inside(path);
       try {
-        return kindOf(await lstat(target));
+        return kindOf(lstatSync(target));
       } catch (e) {
         if (isMissing(e)) return undefined;
         throw failure(path, e);
@@ -134,7 +142,7 @@ export function nodeBookFs(dir: string): BookFs {
       if (target === base) throw new Error('the book folder itself is not a file');
       const parent = join(target, '..');
       await mkdir(parent, { recursive: true });
-      if (!liesInside(await realpath(parent), await canonical())) throw new Error(`${quoted(path)} leads out of the book folder`);
+      if (!liesInside(realpathSync(parent), await canonical())) throw new Error(`${quoted(path)} leads out of the book folder`);
       tempCounter += 1;
       const temp = `${target}.${process.pid}.${tempCounter}.tmp`;
       try {
@@ -154,7 +162,7 @@ export async function nodeSiblings(dir: string): Promise<BookFs[]> {
   const parent = resolve(own, '..');
   let names: string[];
   try {
-    names = (await readdir(parent)).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+    names = readdirSync(parent).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
   } catch {
     return [];
   }
@@ -163,7 +171,7 @@ export async function nodeSiblings(dir: string): Promise<BookFs[]> {
     const path = join(parent, name);
     if (name.startsWith('.') || path === own) continue;
     try {
-      if ((await stat(join(path, 'book.yml'))).isFile()) out.push(nodeBookFs(path));
+      if (statSync(join(path, 'book.yml')).isFile()) out.push(nodeBookFs(path));
     } catch {
       // Not a book.
     }
