@@ -132,6 +132,8 @@ struct Findings {
   std::map<std::string, nlohmann::json> seen;
   std::string first_label, first_title, link_label, refused, warning, reopened_label;
   bool closed_forgotten = false;
+  bool picker_modal = true, picker_closed = false;
+  GtkFileChooserAction picker_action = GTK_FILE_CHOOSER_ACTION_OPEN;
 };
 
 // Once both pages have reported: close the editor through its page, wait until it is gone,
@@ -209,6 +211,15 @@ TEST_F(SourceWindow, OpensReadsWritesWatchesCommitsAndClosesInARealWindow) {
       g_free(text);
       gtk_widget_destroy(GTK_WIDGET(warning));
     }
+    // The menu's picker: a folder chooser that does not block the other windows; cancelling it
+    // opens nothing.
+    source::choose_source(a, *sources);
+    if (GtkWindow* picker = toplevel_titled(source::kPickerTitle)) {
+      run.picker_modal = gtk_window_get_modal(picker);
+      run.picker_action = gtk_file_chooser_get_action(GTK_FILE_CHOOSER(picker));
+      gtk_dialog_response(GTK_DIALOG(picker), GTK_RESPONSE_CANCEL);
+      run.picker_closed = toplevel_titled(source::kPickerTitle) == nullptr;
+    }
     return std::nullopt;
   });
   guint timer = g_timeout_add_seconds(60, +[](gpointer a) -> gboolean {
@@ -227,6 +238,9 @@ TEST_F(SourceWindow, OpensReadsWritesWatchesCommitsAndClosesInARealWindow) {
   EXPECT_EQ(run.link_label, "source-1");
   EXPECT_EQ(run.refused, no_book);
   EXPECT_EQ(run.warning, no_book);
+  EXPECT_FALSE(run.picker_modal);
+  EXPECT_EQ(run.picker_action, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+  EXPECT_TRUE(run.picker_closed);
   EXPECT_TRUE(run.closed_forgotten);
   EXPECT_EQ(run.reopened_label, "source-2");
 
