@@ -7,7 +7,7 @@ import { lstat, mkdir, readFile, readdir, rename, rm, writeFile } from 'node:fs/
 import { basename, dirname, join, resolve } from 'node:path';
 import { type Diagnostic, diagnostic } from '../history/diagnostic';
 import { chapterKey } from '../reader/package/model';
-import { unsafePathReason } from '../reader/package/zip';
+import { layoutProblem, pathProblem } from '../reader/package/rules.mjs';
 import { compileBook, compileInputOf } from './book';
 import { byCodeUnits, readBookFolder } from './book-folder';
 import { nodeBookFs } from './node-book-fs';
@@ -113,7 +113,7 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
   }
   for (const chapter of book.chapters) {
     const id = chapterKey(chapter.file);
-    const why = unsafePathReason(`content/${id}.json`);
+    const why = pathProblem(`content/${id}.json`) ?? layoutProblem(`content/${id}.json`);
     if (why) diagnostics.push(error('chapter-name', chapter.file, `the chapter id "${id}" cannot name a package file: ${why}`, 'rename the chapter file with letters, digits and hyphens, such as 01-first.md'));
   }
   const copies = new Map<string, string[]>();

@@ -2,6 +2,7 @@
 // kept while the current ones do not read, the assets, data and graders carried, and the
 // content trimmed so the reader's rules hold.
 import { type Diagnostic, diagnostic, errorsFirst } from '../history/diagnostic';
+import { base64Encode } from '../reader/package/encoding';
 import { compileBookCached, compileInputOf } from './book';
 import { byCodeUnits, readBookFolder } from './book-folder';
 import type { BookFs } from './book-fs';
@@ -40,13 +41,6 @@ export interface PreviewOptions {
   readonly previewCheck?: (dir: string, fs: BookFs) => Promise<{ book: { chapters: readonly CompiledChapter[]; manifest?: SourceManifest; graph?: SourceGraph }; diagnostics: readonly Diagnostic[] }>;
 }
 
-/** Standard base64 with "=" padding. */
-export function base64Of(bytes: Uint8Array): string {
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(binary);
-}
-
 /** Every file under a folder, depth first in code-unit order, hidden names and __pycache__ passed over. */
 export async function walkFiles(fs: BookFs, folder: string, keep: (name: string) => boolean = () => true): Promise<string[]> {
   const out: string[] = [];
@@ -74,7 +68,7 @@ async function readAll(fs: BookFs, paths: readonly string[], key: (path: string)
   for (const path of paths) {
     try {
       const bytes = await fs.readBytes(path);
-      if (bytes !== undefined) out[key(path)] = base64Of(bytes);
+      if (bytes !== undefined) out[key(path)] = base64Encode(bytes);
     } catch {
       // A file that cannot be read is left out of the preview.
     }
