@@ -206,6 +206,7 @@ describe('fractions', () => {
     [-0.75, f(-3, 4)],
     [0, f(0, 1)],
     [2, f(2, 1)],
+    [1 / 10000, f(1, 10000)],
     [1 / 10001, undefined],
     [Infinity, undefined],
   ])('fractionOf(%s)', (x, expected) => {
@@ -244,6 +245,9 @@ describe('fractions', () => {
     ['b + 1', f(4, 3)],
     ['abs(-2/3) + min(1/2, 1/3) - max(1, 2)', f(-1, 1)],
     ['2^64', undefined],
+    ['1^64 + 0^64', f(1, 1)],
+    ['1^65', undefined],
+    ['(-1)^-64', f(1, 1)],
     ['2^52 * 2', undefined],
     ['(1/2)^65', undefined],
     ['sqrt(4)', undefined],

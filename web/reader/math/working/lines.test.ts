@@ -66,6 +66,11 @@ describe('arithmetic', () => {
     expect(last('arithmetic', ['2^1000 / 2^999 = 2'])[0]).toBe('holds');
     expect(last('arithmetic', ['10^20 + 1 = 10^20'])).toEqual(['differs', 'The two sides differ.']);
     expect(last('arithmetic', ['10^400 = 10^400'])[0]).toBe('unreadable');
+    // Exact values reach down to 1/2^4096: the doubles are both 0, the exact sides differ.
+    expect(last('arithmetic', ['2^-4096 = 0'])).toEqual(['differs', 'The two sides are not exactly equal. If you rounded, write ≈ instead of =.']);
+    // One step further there is no exact value, and the doubles decide.
+    expect(last('arithmetic', ['2^-4097 = 0'])).toEqual(['holds', 'Holds.']);
+    expect(last('arithmetic', ['0.5^4096 = 0'])[0]).toBe('differs');
   });
 });
 
