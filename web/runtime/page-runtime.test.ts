@@ -2,7 +2,7 @@
 // registry's counts, scratch holders and the runtimes a chapter needs.
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { wordsFor } from '../i18n/catalogues';
-import { bookRuntimes } from './book-runtimes';
+import { bookRuntimes, createCheckRuntime } from './book-runtimes';
 import { createPageRuntime, type PageEnvironment } from './page-runtime';
 import { runtimesNeeded } from './runtimes-needed';
 import { AttributeRoot, FakeModuleWorker, pythonLike, type Script } from './testing/fake-workers';
@@ -170,6 +170,24 @@ describe('book runtimes', () => {
     book.dispose();
     expect(attr('data-python')).toBe('idle');
   });
+});
+
+test('the check runtime grades on one fresh worker at a time, keeps no spare, and sends data only when there is some', async () => {
+  const script: Script = (m) =>
+    m.type === 'grade' ? [[10, { type: 'graded', id: m.id, verdict: { part: 'code', status: 'pass' } }]] : pythonLike(100)(m, null as never);
+  const cases: Record<string, Uint8Array>[] = [{}, { 'a.csv': new Uint8Array([1]) }];
+  for (const data of cases) {
+    const { env, workers, attr } = environment(script);
+    const check = await createCheckRuntime(data, env);
+    const grading = check.grade({ source: '', grader: { file: 'g.py', function: 'g', source: '' }, seed: 0 });
+    await settle(200);
+    expect((await grading).verdict.status).toBe('pass');
+    await settle(1000);
+    expect(workers).toHaveLength(1);
+    expect(attr('data-python-workers')).toBe('0');
+    expect('data' in workers[0].posted[0]).toBe(Object.keys(data).length > 0);
+    check.dispose();
+  }
 });
 
 test.each([

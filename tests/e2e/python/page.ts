@@ -6,6 +6,7 @@ import { hostCommands } from '../../../web/shell/host/commands';
 import { createRuntimesHolder } from '../../../web/shell/runtimes-holder';
 import { openPackage } from '../../../web/reader/package/opener';
 import { wordsFor } from '../../../web/i18n/catalogues';
+import { preloadPageRuntime } from '../../../web/runtime/page-workers';
 import type { ContentNode } from '../../../web/runtime/runtimes-needed';
 
 type Node = ContentNode & { code?: string; grader?: string; language?: string; mistake?: string };
@@ -61,9 +62,10 @@ async function main(): Promise<void> {
   const python = holder.open(data, () => wordsFor('en', 'adult')).runtimes.python;
   const bootStarted = performance.now();
   holder.prepareChapter(chapter);
+  const preloaded = preloadPageRuntime().then(() => performance.now() - bootStarted);
   const bootState = await python.boot();
   (globalThis as unknown as { __progress: unknown }).__progress = null;
-  await report({ step: 'boot', state: bootState, ms: performance.now() - bootStarted, attributes: attributes(), dataFiles: Object.keys(data) });
+  await report({ step: 'boot', state: bootState, ms: performance.now() - bootStarted, preloadMs: await preloaded, attributes: attributes(), dataFiles: Object.keys(data) });
 
   const ran = await python.runCell(cell.code!);
   await report({ step: 'cell', outcome: ran });
