@@ -6,7 +6,13 @@
 // turns within a round, and the figures are medians over the rounds. Not a test: it
 // prints its numbers and the ratio.
 //
-//   node tools/bench-package.mjs [--runs N] [--keep FILE]
+//   node tools/bench-package.mjs [--runs N] [--keep FILE] [--window PROGRAM]
+//
+// With --window (the built program, build/app/fennwold), each round also runs the
+// program's self-test on the package in its real WebKitGTK window (under an Xvfb of
+// its own when there is no display): the page reads the file through the host layer
+// and opens it with the same reader in JavaScriptCore. Its "book-read" check is the
+// opening; "package-read" is handing the bytes to the page.
 //
 // The package is made here: about 100 MB on disk, 2,000 entries (chapters, text data
 // that deflates, and incompressible images that are stored), with a checksum list.
@@ -17,16 +23,18 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { packageFiles, zipFiles } from './pack-fenn.mjs';
+import { startXvfb } from './xvfb.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, '../web');
 const require = createRequire(join(web, 'package.json'));
 
 function parseArgs(argv) {
-  const options = { runs: 7, keep: undefined };
+  const options = { runs: 7, keep: undefined, window: undefined };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--runs') options.runs = Math.max(1, Number(argv[++i]) || 1);
     else if (argv[i] === '--keep') options.keep = argv[++i];
+    else if (argv[i] === '--window') options.window = resolve(argv[++i]);
     else throw new Error(`unknown argument ${argv[i]}`);
   }
   return options;
@@ -167,6 +175,20 @@ function timedShell(command) {
   return performance.now() - start;
 }
 
+/** One self-test of the package in the real window: the page's reading and opening times. */
+function windowRun(program, file, display, data) {
+  const r = spawnSync(program, ['--self-test', file, '--self-test-timeout', '120'], {
+    env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: data },
+    encoding: 'utf8',
+    timeout: 180000,
+  });
+  if (r.status !== 0) throw new Error(`the self-test failed (exit ${r.status}): ${r.stdout}${r.stderr}`);
+  const report = JSON.parse(r.stdout).fennwoldSelfTest;
+  const check = (name) => report.checks.find((c) => c.name === name);
+  if (!check('book-read')?.ok) throw new Error(`the page did not open the package: ${JSON.stringify(check('book-read'))}`);
+  return { ms: check('book-read').ms, read: check('package-read').ms };
+}
+
 const median = (list) => {
   const sorted = [...list].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
@@ -192,6 +214,14 @@ async function main() {
       ['unzip -p | sha256sum', () => ({ ms: timedShell(`unzip -p ${quoted} | sha256sum`) })],
       ['unzip -t + sha256sum', () => ({ ms: timedShell(`unzip -tqq ${quoted} && sha256sum ${quoted}`) })],
     ];
+    let xvfb;
+    if (options.window) {
+      let display = process.env.DISPLAY;
+      if (!display) ({ display, xvfb } = await startXvfb());
+      const data = mkdtempSync(join(dir, 'data-'));
+      windowRun(options.window, file, display, data); // warm-up: the first start fills the caches
+      contenders.push(['real window (WebKitGTK), opening', () => windowRun(options.window, file, display, data)]);
+    }
     const results = new Map(contenders.map(([name]) => [name, []]));
     // Page cache warm for everyone before the first timed run.
     timedShell(`cat ${quoted} > /dev/null`);
@@ -201,12 +231,14 @@ async function main() {
         results.get(name).push(go());
       }
     }
+    xvfb?.kill();
     const anchor = median(results.get('unzip -p | sha256sum').map((r) => r.ms));
     console.log(`package: ${(bytes.length / MiB).toFixed(1)} MiB, ${files.size} entries; median of ${options.runs} interleaved runs`);
     for (const [name, list] of results) {
       const ms = median(list.map((r) => r.ms));
       const rise = list[0].rise === undefined ? '' : `, peak memory rise ${(median(list.map((r) => r.rise)) / MiB).toFixed(0)} MiB`;
-      console.log(`${name.padEnd(28)} ${seconds(ms)} s  ${(ms / anchor).toFixed(2)}x${rise}`);
+      const read = list[0].read === undefined ? '' : ` (before it, the host layer handed the page the bytes in ${seconds(median(list.map((r) => r.read)))} s)`;
+      console.log(`${name.padEnd(28)} ${seconds(ms)} s  ${(ms / anchor).toFixed(2)}x${rise}${read}`);
     }
   } finally {
     rmSync(dir, { recursive: true, force: true });

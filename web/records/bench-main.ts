@@ -7,36 +7,9 @@ import { MonotonicClock } from './clock';
 import { openNodeSqlite } from './node-sqlite';
 import { loadRecords, Progress } from './progress';
 import { loadProgress } from './progress-load';
-import { type BookContent, buildProgressIndex, type ContentNode } from './progress-index';
+import { ATTEMPTS, benchAttempt, benchBook, EXERCISES } from './bench-book';
+import { buildProgressIndex } from './progress-index';
 import { LearnerStore } from './store';
-import type { AttemptStatus } from './types';
-
-const EXERCISES = Number(process.env.FENN_BENCH_EXERCISES ?? 1000);
-const ATTEMPTS = Number(process.env.FENN_BENCH_ATTEMPTS ?? 100_000);
-const CHAPTERS = 20;
-const CONCEPTS = 100;
-
-function benchBook(): BookContent {
-  const concepts: Record<string, { title: string; requires: string[] }> = {};
-  for (let c = 0; c < CONCEPTS; c++) concepts[`c${c}`] = { title: `Concept ${c}`, requires: c % 10 === 0 ? [] : [`c${c - 1}`] };
-  const chapters: { file: string; children: ContentNode[] }[] = [];
-  const perChapter = EXERCISES / CHAPTERS;
-  for (let ch = 0; ch < CHAPTERS; ch++) {
-    const children: ContentNode[] = [];
-    const ids: string[] = [];
-    for (let i = 0; i < perChapter; i++) {
-      const n = ch * perChapter + i;
-      const id = `ex-${n}`;
-      ids.push(id);
-      const concept = `c${Math.floor((n * CONCEPTS) / EXERCISES)}`;
-      children.push({ type: 'fenn:exercise', id, variants: 3, concepts: [concept], children: [{ type: 'fenn:answer', id: 'a', answerType: 'number' }] });
-    }
-    const certified = [...new Set(ids.map((id) => `c${Math.floor((Number(id.slice(3)) * CONCEPTS) / EXERCISES)}`))];
-    children.push({ type: 'fenn:gate', id: `gate-${ch}`, certifies: certified, requires: { kind: 'k-of', k: certified.length, exercises: ids } });
-    chapters.push({ file: `chapter-${String(ch).padStart(2, '0')}.md`, children });
-  }
-  return { bookId: 'bench-book', graph: { concepts }, chapters };
-}
 
 async function main(): Promise<void> {
   const dir = mkdtempSync(join(tmpdir(), 'fenn-bench-'));
@@ -47,21 +20,14 @@ async function main(): Promise<void> {
     const store = await LearnerStore.open(driver);
     await store.installBook({ bookId: book.bookId, version: '1.0', installedAt: Date.now() });
     const clock = new MonotonicClock(await store.lastTimestamp());
-    const statuses: AttemptStatus[] = ['fail', 'fail', 'pass', 'error'];
 
     const recordStart = performance.now();
     for (let i = 0; i < ATTEMPTS; i++) {
-      const exerciseId = `ex-${i % EXERCISES}`;
-      const round = Math.floor(i / EXERCISES);
-      const ts = clock.next(Date.now());
+      const { attempt, hint } = benchAttempt(book.bookId, i, clock.next(Date.now()));
       // One transaction per answer, as the reader commits an attempt with its hints.
       await store.transaction(async (tx) => {
-        await tx.addAttempt({
-          bookId: book.bookId, exerciseId, variant: round % 3, ts, status: statuses[round % statuses.length],
-          parts: [{ part: 'a', status: statuses[round % statuses.length], observed: round }],
-          hintsUsed: round % 2, revealed: false, review: false, durationMs: 1000 + (i % 500), submission: { a: String(round) },
-        });
-        if (round % 5 === 0) await tx.addHint({ bookId: book.bookId, exerciseId, variant: round % 3, ts, hint: 0, requested: true });
+        await tx.addAttempt(attempt);
+        if (hint) await tx.addHint(hint);
       });
     }
     const recordMs = performance.now() - recordStart;

@@ -351,7 +351,8 @@ export class Progress {
       const replay = carry?.replays.get(entry.id)
         ?? exerciseHistory(entry, group.shown, group.attempts, { recoveryMs: this.options.recoveryMs });
       this.replays.set(entry.id, replay);
-      this.histories.set(entry.id, { ...replay, passes: replay.passes.map((p) => ({ ...p })) });
+      // The passes stay the replay's own until learning locks one of them (below).
+      this.histories.set(entry.id, { ...replay });
     }
     for (const g of this.rows.gates) {
       if (!index.gates.has(g.gateId)) continue;
@@ -368,9 +369,13 @@ export class Progress {
     };
     this.derivation = this.derive(storedAsLearned);
 
-    for (const p of this.derivation.locked) {
-      p.counts = false;
-      p.reason = 'locked';
+    const { locked } = this.derivation;
+    if (locked.size > 0) {
+      for (const h of this.histories.values()) {
+        if (h.passes.some((p) => locked.has(p))) {
+          h.passes = h.passes.map((p) => (locked.has(p) ? { ...p, counts: false, reason: 'locked' } : p));
+        }
+      }
     }
     for (const h of this.histories.values()) h.countedPass = this.derivation.counted.get(h.exerciseId);
 

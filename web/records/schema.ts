@@ -115,12 +115,9 @@ export async function migrate(
 
 // ---- Reading rows back -------------------------------------------------------------
 
-/**
- * The attempt columns the progress replay reads, in the order a timeline read
- * selects them; the last three are filled only for the exercises read whole.
- */
+/** The attempt columns the progress replay reads, in the order a timeline read selects them. */
 export const TIMELINE_COLUMNS = Object.freeze([
-  'id', 'exercise_id', 'variant', 'ts', 'status', 'hints_used', 'revealed', 'review', 'parts', 'duration_ms', 'submission',
+  'id', 'exercise_id', 'variant', 'ts', 'status', 'hints_used', 'revealed', 'review',
 ] as const);
 
 /** The parts of a timeline attempt read without them: one shared, frozen empty list. */
@@ -208,14 +205,11 @@ function timelineRow(bookId: string, row: readonly unknown[]): AttemptRecord {
   const values: Row = {};
   TIMELINE_COLUMNS.forEach((column, c) => { values[column] = row[c]; });
   const r = new RowReader('attempts', values);
-  const attempt: AttemptRecord = {
+  return {
     id: r.integer('id'), bookId, exerciseId: r.text('exercise_id'), variant: r.integer('variant'), ts: r.integer('ts'),
     status: r.text('status') as AttemptRecord['status'], parts: NO_PARTS, hintsUsed: r.integer('hints_used'),
     revealed: r.boolean('revealed'), review: r.boolean('review'),
   };
-  if (values.parts === null || values.parts === undefined) return attempt;
-  return withOptional({ ...attempt, parts: r.json('parts') as AttemptRecord['parts'] },
-    { durationMs: r.optInteger('duration_ms'), submission: r.optJson('submission') });
 }
 
 /**
@@ -246,18 +240,15 @@ export const readRow = {
       revealed: r.boolean('revealed'), review: r.boolean('review'),
     } as AttemptRecord, { durationMs: r.optInteger('duration_ms'), submission: r.optJson('submission') });
   },
-  /**
-   * A timeline read's rows (values in `TIMELINE_COLUMNS` order) as attempts: those
-   * with no parts read are left without parts, duration and submission.
-   */
+  /** A timeline read's rows (values in `TIMELINE_COLUMNS` order) as attempts without parts, duration and submission. */
   timeline(bookId: string, rows: readonly (readonly unknown[])[]): AttemptRecord[] {
     const out: AttemptRecord[] = new Array(rows.length);
     for (let i = 0; i < rows.length; i++) {
       const row = rows[i];
       // The common row (plain numbers, flags 0 or 1, no parts) is taken as it stands;
       // anything else goes through the column readers, which also name what is wrong.
-      const [id, exerciseId, variant, ts, status, hintsUsed, revealed, review, parts] = row;
-      out[i] = parts === null && typeof exerciseId === 'string' && typeof status === 'string'
+      const [id, exerciseId, variant, ts, status, hintsUsed, revealed, review] = row;
+      out[i] = typeof exerciseId === 'string' && typeof status === 'string'
         && isSafeInteger(id) && isSafeInteger(variant) && isSafeInteger(ts) && isSafeInteger(hintsUsed)
         && (revealed === 0 || revealed === 1) && (review === 0 || review === 1)
         ? {

@@ -57,14 +57,9 @@ export class SqlBackend implements Backend {
     // One JSON text for the whole history: a long history then costs no row object
     // per attempt (here or in the plug-in's answer), and no parts are parsed for the
     // many attempts whose parts the replay never reads.
-    const wholeColumns = ['parts', 'duration_ms', 'submission'];
-    const columns = TIMELINE_COLUMNS.map((c) => (wholeColumns.includes(c)
-      ? `CASE WHEN exercise_id IN (SELECT value FROM json_each(?)) THEN ${c} END` : c));
-    const list = JSON.stringify(whole);
     const found = await this.db.all(
-      `SELECT json_group_array(json_array(${columns.join(', ')})) AS timeline `
-      + 'FROM (SELECT * FROM attempts WHERE book_id = ? ORDER BY id)',
-      [...wholeColumns.map(() => list), bookId]);
+      `SELECT json_group_array(json_array(${TIMELINE_COLUMNS.join(', ')})) AS timeline `
+      + `FROM (SELECT ${TIMELINE_COLUMNS.join(', ')} FROM attempts WHERE book_id = ? ORDER BY id)`, [bookId]);
     const rows = JSON.parse(String(found[0]?.timeline ?? '[]')) as unknown[][];
     // An aggregate keeps its input's order in practice, not by promise.
     for (let i = 1; i < rows.length; i++) {
@@ -73,7 +68,13 @@ export class SqlBackend implements Backend {
         break;
       }
     }
-    return readRow.timeline(bookId, rows);
+    const timeline = readRow.timeline(bookId, rows);
+    if (whole.length === 0) return timeline;
+    // The exercises read whole come by their index, in a read of their own.
+    const complete = new Map((await this.list(readRow.attempts,
+      'SELECT * FROM attempts WHERE book_id = ? AND exercise_id IN (SELECT value FROM json_each(?)) ORDER BY id',
+      [bookId, JSON.stringify(whole)])).map((a) => [a.id, a]));
+    return complete.size === 0 ? timeline : timeline.map((a) => complete.get(a.id) ?? a);
   }
 
   async insertShown(s: ShownRecord) {

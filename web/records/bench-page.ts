@@ -1,0 +1,64 @@
+// The learner-store benchmark's page side, bundled by bench-window.mjs and run in the
+// real program's window: the book's progress loaded from a profile database through
+// the SQL plug-in, in rounds beside the leanest read of the same rows.
+import { installBridge } from '../shell/bridge';
+import { createHostCommands } from '../shell/host/commands';
+import { benchBook } from './bench-book';
+import { buildProgressIndex } from './progress-index';
+import { Progress } from './progress';
+import { loadProgress } from './progress-load';
+import { TIMELINE_COLUMNS } from './schema';
+import { LearnerStore } from './store';
+
+/** Loads progress `rounds` times; answers the times of each round and of its anchor. */
+export async function run(rounds = 7): Promise<string> {
+  const channel = installBridge();
+  const driver = await createHostCommands().openProfileDb('default');
+  const store = await LearnerStore.open(driver);
+  const book = benchBook();
+  const index = buildProgressIndex(book);
+  const anchor: number[] = [];
+  const load: number[] = [];
+  let attempts = 0;
+  for (let round = 0; round < rounds; round++) {
+    let start = performance.now();
+    attempts = (await driver.all('SELECT id, ts FROM attempts WHERE book_id = ? ORDER BY id', [book.bookId])).length;
+    anchor.push(performance.now() - start);
+    start = performance.now();
+    const progress = (await loadProgress(store, index)).reconcile().progress;
+    progress.exerciseStatus('ex-0');
+    load.push(performance.now() - start);
+  }
+  // Where one load's time goes: the lean read, the other reads, the replay, the reconciling.
+  const whole = [...index.exercises.values()].filter((e) => e.allChoice).map((e) => e.id);
+  const parts: Record<string, number> = {};
+  let start = performance.now();
+  const timeline = await store.listAttemptTimeline(book.bookId, whole);
+  parts.timelineRead = performance.now() - start;
+  start = performance.now();
+  const [shown, gates, concepts] = await Promise.all([
+    store.listShown(book.bookId), store.listGates(book.bookId), store.listConcepts(book.bookId),
+  ]);
+  parts.otherReads = performance.now() - start;
+  start = performance.now();
+  const model = new Progress(index, { attempts: timeline, shown, gates, concepts });
+  parts.replay = performance.now() - start;
+  start = performance.now();
+  model.reconcile();
+  parts.reconcile = performance.now() - start;
+  // The same read taken apart: the plug-in's answer, then the timeline text parsed.
+  start = performance.now();
+  const answer = (await channel.invoke('plugin:sql|select', {
+    db: driver.db,
+    query: `SELECT json_group_array(json_array(${TIMELINE_COLUMNS.join(', ')})) AS timeline `
+      + `FROM (SELECT ${TIMELINE_COLUMNS.join(', ')} FROM attempts WHERE book_id = ? ORDER BY id)`,
+    values: [book.bookId],
+  })) as { timeline: string }[];
+  parts.pluginAnswer = performance.now() - start;
+  start = performance.now();
+  JSON.parse(answer[0].timeline);
+  parts.textParse = performance.now() - start;
+  parts.textBytes = answer[0].timeline.length;
+  await driver.close();
+  return JSON.stringify({ attempts, anchor, load, parts, userAgent: navigator.userAgent });
+}
