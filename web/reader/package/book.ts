@@ -5,6 +5,7 @@ import type { ContentNode } from './content';
 import { parseCapability } from './model';
 import { CHAPTER_PATH } from './rules.mjs';
 
+/** A chapter as the manifest lists it: its file, title and the capabilities it needs. */
 export interface ChapterEntry {
   content: string;
   title: string;
@@ -13,6 +14,7 @@ export interface ChapterEntry {
   number?: number;
 }
 
+/** The series a book belongs to, and its place in it. */
 export interface Series {
   id: string;
   title: string;
@@ -21,12 +23,14 @@ export interface Series {
   firstChapter?: number;
 }
 
+/** A chapter an in-progress book announces but does not carry yet. */
 export interface ComingChapter {
   number: number;
   title: string;
   id?: string;
 }
 
+/** The chapters' numbers, whether the book is still in progress, and the chapters to come. */
 export interface Packaged {
   numbers: Record<string, number>;
   status?: 'in-progress';
@@ -34,8 +38,10 @@ export interface Packaged {
   showComing: boolean;
 }
 
+/** Who a book is written for; it picks the words the reader uses. */
 export type Audience = 'young' | 'child' | 'teen' | 'adult';
 
+/** A book's manifest.json, checked and read. */
 export interface Manifest {
   id: string;
   title: string;
@@ -61,16 +67,19 @@ export interface Manifest {
   packaged?: Packaged;
 }
 
+/** One concept of the book's graph: its title, what it requires and where it is taught. */
 export interface Concept {
   title: string;
   requires?: string[];
   section?: string;
 }
 
+/** The book's concept graph (graph.json), by concept id. */
 export interface Graph {
   concepts: Record<string, Concept>;
 }
 
+/** One chapter's content tree, from content/<chapter>.json. */
 export interface Chapter {
   file: string;
   children: ContentNode[];
@@ -101,12 +110,14 @@ export function nestingDepth(children: readonly unknown[], stopAt = Infinity): n
   return deepest;
 }
 
+/** The print edition's page map: the total and where each chapter and anchor starts. */
 export interface PrintPages {
   version: 1;
   total: number;
   chapters: Record<string, { start: number; at: Record<string, number> }>;
 }
 
+/** A whole book as the reader shows it: manifest, graph, chapters, graders and assets. */
 export interface Book {
   manifest: Manifest;
   graph: Graph;
@@ -116,6 +127,7 @@ export interface Book {
   printPages?: PrintPages;
 }
 
+/** A capability the book names that this reader lacks, and the chapters that need it. */
 export interface MissingCapability {
   capability: string;
   required: boolean;

@@ -31,12 +31,15 @@ import {
   type MissingCapability,
 } from './book';
 
+/** Where an opened book came from: a package file, or a book compiled from its source. */
 export type Origin =
   | { kind: 'package'; name: string; size: number; verification: Verification }
   | { kind: 'dev' };
 
+/** A file read after opening: its bytes, or the verification fault that withholds them. */
 export type DeferredRead = { ok: true; data: Uint8Array } | { ok: false; problem: VerificationProblem };
 
+/** A book the reader opened, with where it came from and how it verified. */
 export interface OpenedBook {
   book: Book;
   data: Record<string, Uint8Array>;
@@ -46,6 +49,7 @@ export interface OpenedBook {
   review?: string;
 }
 
+/** Why a package was not opened: the message key for the learner and the detail. */
 export interface Refusal {
   name: string;
   code: string;
@@ -53,6 +57,7 @@ export interface Refusal {
   detail: string;
 }
 
+/** The result of opening a package: the book, or the refusal. */
 export type OpenResult = { ok: true; opened: OpenedBook } | { ok: false; refusal: Refusal };
 
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
@@ -63,6 +68,7 @@ const REVIEW_RECORD = 'review/record.json';
 
 /** The package layout rule: the first reason a path is outside the layout, or undefined. */
 export const layoutReason: (path: string) => string | undefined = layoutProblem;
+/** The package layout rule under the name the packing tool's tests use. */
 export const packageLayoutProblem = layoutReason;
 
 /**
@@ -129,6 +135,7 @@ export class DeferredFiles {
   }
 }
 
+/** The print edition's bytes, or why they cannot be given. */
 export type PrintRead = { ok: true; bytes: Uint8Array } | { ok: false; reason: string };
 
 /** The print edition of a package, read and checked only when a page asks for it. */
@@ -164,6 +171,7 @@ function readJsonObject(path: string, bytes: Uint8Array): Record<string, unknown
   return value as Record<string, unknown>;
 }
 
+/** What a package holds once read: the parsed documents and every file's bytes. */
 export interface PackageContents {
   manifest: Record<string, unknown>;
   graph: Record<string, unknown>;
@@ -194,6 +202,7 @@ export function bookFromContents(contents: PackageContents): { book: Book; data:
   return { book: { manifest, graph, chapters, graders, assets }, data, missing: missingCapabilities(manifest) };
 }
 
+/** A book compiled from its source folder, with its binary files in base64. */
 export interface DevBook {
   manifest: Manifest;
   graph: Graph;

@@ -8,11 +8,15 @@ import { base64Decode, base64Encode, toHex } from './encoding';
 import { PackageError } from './errors';
 import { checkCrc, unsafePathReason, type ZipFile } from './zip';
 
+/** The checksum list the packer writes. */
 export const META_CHECKSUMS = 'META/checksums.json';
+/** The minisign signature over the checksum list. */
 export const META_SIGNATURE = 'META/signature';
+/** The public key the package carries for its signature. */
 export const META_PUBLICKEY = 'META/publickey';
 const META_NAMES = new Set([META_CHECKSUMS, META_SIGNATURE, META_PUBLICKEY]);
 
+/** What kind of fault the verification found. */
 export type ProblemKind =
   | 'checksums-missing'
   | 'checksums-invalid'
@@ -23,14 +27,17 @@ export type ProblemKind =
   | 'untrusted-key'
   | 'no-public-key';
 
+/** One fault the verification found, with the file it concerns. */
 export interface VerificationProblem {
   kind: ProblemKind;
   path?: string;
   message: string;
 }
 
+/** The verdict on a package's integrity and signature. */
 export type VerificationStatus = 'signed' | 'unsigned' | 'modified' | 'bad-signature';
 
+/** The verification of an opened package: its verdict, key and faults. */
 export interface Verification {
   status: VerificationStatus;
   keyId?: string;
@@ -40,6 +47,7 @@ export interface Verification {
   problems: VerificationProblem[];
 }
 
+/** A minisign public key: its id and Ed25519 key. */
 export interface PublicKey {
   keyId: Uint8Array;
   keyIdHex: string;
@@ -48,6 +56,7 @@ export interface PublicKey {
   text: string;
 }
 
+/** A minisign signature file, read: the signature, its trusted comment and global signature. */
 export interface Signature {
   untrustedComment: string;
   algorithm: 'Ed' | 'ED';
@@ -58,6 +67,7 @@ export interface Signature {
   globalSignature: Uint8Array;
 }
 
+/** META/checksums.json read: the SHA-256 of every file by path. */
 export interface ChecksumList {
   files: Map<string, string>;
 }
@@ -89,6 +99,7 @@ function keyIdHexOf(keyId: Uint8Array): string {
 const KEY_FIX =
   'A public key file has two lines: "untrusted comment: ..." and one base64 line, as `fenn keygen` or `minisign -G` writes it.';
 
+/** Reads a minisign public key file; throws a refusal with the reason when it is not one. */
 export function parsePublicKey(text: string): PublicKey {
   const fail = (message: string) => new PackageError('key-format', message, { fix: KEY_FIX });
   const all = lines(text.trim());
@@ -104,6 +115,7 @@ export function parsePublicKey(text: string): PublicKey {
   return { keyId, keyIdHex: keyIdHexOf(keyId), publicKey: raw.slice(10, 42), text: base64Encode(raw) };
 }
 
+/** Reads a minisign signature file; throws a refusal with the reason when it is not one. */
 export function parseSignature(text: string): Signature {
   const fail = (why: string) => new PackageError('signature-format', `The signature file is malformed: ${why}.`);
   const all = lines(text);
@@ -139,6 +151,7 @@ function ed25519Verify(signature: Uint8Array, message: Uint8Array, key: Uint8Arr
   }
 }
 
+/** The outcome of checking a signature against the checksum list. */
 export interface SignatureCheck {
   ok: boolean;
   keyIdHex: string;
@@ -176,6 +189,7 @@ export function keyIdOf(text: string): string {
   }
 }
 
+/** The SHA-256 of the bytes, in lower-case hexadecimal. */
 export function sha256Hex(bytes: Uint8Array): string {
   return toHex(sha256(bytes));
 }

@@ -5,6 +5,7 @@ import { Inflate } from 'fflate';
 import { PackageError, corrupt } from './errors';
 import { pathProblem } from './rules.mjs';
 
+/** The whole-archive checks' limits; a caller may override any of them. */
 export interface ZipLimits {
   /** Sum of the declared uncompressed sizes. */
   maxTotalSize: number;
@@ -16,6 +17,7 @@ export interface ZipLimits {
   ratioFloor: number;
 }
 
+/** The limits every package is opened with. */
 export const DEFAULT_ZIP_LIMITS: Readonly<ZipLimits> = Object.freeze({
   maxTotalSize: 536870912,
   maxEntries: 10000,
@@ -23,6 +25,7 @@ export const DEFAULT_ZIP_LIMITS: Readonly<ZipLimits> = Object.freeze({
   ratioFloor: 1048576,
 });
 
+/** The limits of reading one entry of a package through ranged reads. */
 export interface PeekLimits {
   /** Bytes of central directory a ranged read accepts. */
   maxDirectory: number;
@@ -30,11 +33,13 @@ export interface PeekLimits {
   maxFile: number;
 }
 
+/** The limits of a ranged read of one entry. */
 export const DEFAULT_PEEK_LIMITS: Readonly<PeekLimits> = Object.freeze({ maxDirectory: 4194304, maxFile: 8388608 });
 
 /** The end record plus the longest possible comment. */
 export const TAIL_LENGTH = 65557;
 
+/** One regular file of an archive, as its central record and local header agree on it. */
 export interface ZipFile {
   path: string;
   method: 0 | 8;
@@ -44,6 +49,7 @@ export interface ZipFile {
   dataStart: number;
 }
 
+/** A checked archive: its bytes and its regular files. */
 export interface ZipArchive {
   bytes: Uint8Array;
   /** The regular files, in the order their data lies in the archive. */
@@ -123,6 +129,7 @@ export function crc32(bytes: Uint8Array): number {
   return (c ^ 0xffffffff) >>> 0;
 }
 
+/** Throws the corruption refusal when the bytes do not match the entry's CRC-32 and size. */
 export function checkCrc(file: ZipFile, bytes: Uint8Array): void {
   if (crc32(bytes) !== file.crc) throw corrupt(`"${file.path}" fails its CRC check.`, file.path);
 }

@@ -7,6 +7,7 @@
 /** Request headers sent with a command (lower-case names). */
 export type CommandHeaders = Record<string, string>;
 
+/** Extra request headers of one command. */
 export interface InvokeOptions {
   headers?: CommandHeaders;
 }
@@ -17,8 +18,10 @@ export interface NativeEvent<T = unknown> {
   payload: T;
 }
 
+/** Stops listening to an event. */
 export type Unlisten = () => void;
 
+/** The two calls through which the web side reaches the program. */
 export interface HostChannel {
   /**
    * Sends one command. A plain object is sent as a JSON body, a byte array as

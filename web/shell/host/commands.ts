@@ -7,20 +7,30 @@ import { toHex } from '../../reader/package/encoding';
 import { hostChannel, type HostChannel, type CommandHeaders, type Unlisten } from './channel';
 import { sqlDriver, type SqlDriver } from '../../records/driver';
 
+/** Sent when the desktop hands books to the running program. */
 export const EVENT_OPEN_PACKAGE = 'fenn://open-package';
+/** Sent by the menu's Open item. */
 export const EVENT_MENU_OPEN = 'fenn://menu-open';
+/** Sent by the menu's Library item. */
 export const EVENT_MENU_LIBRARY = 'fenn://menu-library';
+/** The header that names a file sent as a raw body (percent-encoded). */
 export const HEADER_NAME = 'fenn-name';
+/** The header that lists the shelf keys a new package replaces. */
 export const HEADER_REPLACES = 'fenn-replaces';
+/** The header that gives the type of a file sent to be saved. */
 export const HEADER_TYPE = 'fenn-type';
+/** The header that gives the rectangle (x,y,width,height) a save sheet is attached to. */
 export const HEADER_FROM = 'fenn-from';
+/** The prefix of the performance measures of host calls. */
 export const MEASURE_PREFIX = 'fennwold:host:';
 
+/** The self-test part of the launch information. */
 export interface SelfTestInfo {
   timeoutMs: number;
   launchedAtMs: number;
 }
 
+/** What launch_info answers: platform, launch book, profile, self-test and decimal mark. */
 export interface LaunchInfo {
   platform: string;
   packagePath: string | null;
@@ -37,6 +47,7 @@ export interface OpenedEntry {
   error: string | null;
 }
 
+/** One book on the shelf. */
 export interface LibraryItem {
   key: string;
   name: string;
@@ -44,6 +55,7 @@ export interface LibraryItem {
   size?: number;
 }
 
+/** The progress backup's folder and file, as the native side keeps them. */
 export interface BackupRecord {
   name: string;
   path: string;
@@ -58,6 +70,7 @@ export interface HandedPackage {
   path: string;
 }
 
+/** A rectangle of the page that a save sheet is attached to. */
 export interface AnchorRect {
   x: number;
   y: number;
@@ -65,6 +78,7 @@ export interface AnchorRect {
   height: number;
 }
 
+/** The SQL driver of a profile database, with the file it opened. */
 export interface ProfileDriver extends SqlDriver {
   db: string;
   path: string;
@@ -119,6 +133,7 @@ function backupRecord(answer: unknown): BackupRecord | null {
   return out;
 }
 
+/** The typed wrappers of the native commands. */
 export type HostCommands = ReturnType<typeof createHostCommands>;
 
 /**

@@ -11,6 +11,7 @@ export interface HostPackage {
   path: string;
 }
 
+/** A file a host could not read, and why. */
 export interface HostProblem {
   name: string;
   reason: string;
@@ -22,6 +23,7 @@ export interface OpenBatch {
   problems: HostProblem[];
 }
 
+/** A shelf item as a host reports it. */
 export interface HostLibraryItem {
   key: string;
   sha256: string;
@@ -30,6 +32,7 @@ export interface HostLibraryItem {
   size?: number;
 }
 
+/** What a host (desktop, browser, mobile) offers the reader; every method is optional. */
 export interface FennHost {
   name: string;
   decimalMark?: string;
@@ -86,6 +89,7 @@ export const HOST_METHODS = [
   'writeBackup',
 ] as const;
 
+/** The message of a host whose methods do not match the contract. */
 export const CONTRACT_MISMATCH =
   'Fennwold: the host does not match the FennHost contract (@fennwold/host); starting without it';
 
@@ -115,8 +119,10 @@ export async function checkHost(
   return undefined;
 }
 
+/** The forms a host may give a package's bytes in. */
 export type PackageBytes = Uint8Array | ArrayBuffer | ArrayBufferView | readonly number[];
 
+/** The message of a package given in none of those forms. */
 export const BYTES_TYPE_ERROR = "a package's bytes must be a Uint8Array, an ArrayBuffer or an array of numbers";
 
 /**

@@ -4,6 +4,7 @@
 
 import type { CommandHeaders, HostChannel, NativeEvent } from './channel';
 
+/** One command the fake channel received. */
 export interface RecordedCall {
   command: string;
   /** The JSON body, or undefined when the call was sent with a raw body or none. */
@@ -13,8 +14,10 @@ export interface RecordedCall {
   headers?: CommandHeaders;
 }
 
+/** How the fake channel answers a command. */
 export type Answer = (call: RecordedCall) => unknown;
 
+/** A channel for tests that records every call and answers from a table. */
 export interface FakeChannel extends HostChannel {
   calls: RecordedCall[];
   answers: Map<string, Answer>;
@@ -32,6 +35,7 @@ export function nativeError(message: string): Answer {
   };
 }
 
+/** Makes a fake channel with answers by command name. */
 export function fakeChannel(answers: Record<string, Answer | unknown> = {}): FakeChannel {
   const listeners = new Map<string, Set<(e: NativeEvent) => void>>();
   const channel: FakeChannel = {

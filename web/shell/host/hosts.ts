@@ -6,13 +6,19 @@
 import { hostCommands, type HostCommands, type OpenedEntry } from './commands';
 import { packageBytes, type FennHost, type HostPackage, type OpenBatch, type HostProblem } from './contract';
 
+/** The host name of the desktop program on Linux. */
 export const HOST_LINUX = 'framework-linux';
+/** The host name of the desktop program on macOS. */
 export const HOST_MACOS = 'framework-macos';
+/** The host name of the desktop program on Windows. */
 export const HOST_WINDOWS = 'framework-windows';
+/** The host name of the iOS program. */
 export const HOST_IOS = 'framework-ios';
 
+/** The message for a shelf book that is gone. */
 export const NOT_IN_LIBRARY = 'This book is no longer in the library. Add it again from its .fenn file.';
 
+/** What building a host needs to know: the platform, its decimal mark, how to show the library. */
 export interface HostOptions {
   platform?: string;
   decimalMark?: string;
@@ -70,6 +76,7 @@ export async function readOpenedEntries(
   return { packages, problems };
 }
 
+/** Builds the reader's host over the native commands for this platform. */
 export function buildHost(
   options: HostOptions = {},
   commands: HostCommands = hostCommands,
