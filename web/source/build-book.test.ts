@@ -129,6 +129,20 @@ describe('the build tool', () => {
     expect(snapshot(out)).toEqual(before);
   });
 
+  it('packages only the released chapters and announces the rest as coming', async () => {
+    const source = book((dir) => writeFileSync(join(dir, 'book.yml'), `${readFileSync(join(dir, 'book.yml'), 'utf8')}release:\n  chapters: [01-distance-and-time]\ncoming: [Acceleration]\n`));
+    const out = join(temp(), 'out');
+    expect((await run(source, out)).code).toBe(0);
+    const manifest = JSON.parse(readFileSync(join(out, 'manifest.json'), 'utf8'));
+    expect(manifest.chapters.map((c: { id: string }) => c.id)).toEqual(['01-distance-and-time']);
+    expect(manifest.coming).toEqual([
+      { number: 2, title: 'Average speed', id: '02-average-speed' },
+      { number: 3, title: 'Acceleration' },
+    ]);
+    expect([manifest.status, manifest.showComing]).toEqual(['in-progress', true]);
+    expect(existsSync(join(out, 'content', '02-average-speed.json'))).toBe(false);
+  });
+
   it('prints warnings and still builds', async () => {
     const source = book((dir) => writeFileSync(join(dir, 'chapters', 'notes.markdown'), '# N\n'));
     const out = join(temp(), 'out');
