@@ -1,8 +1,10 @@
 // The place inside an open book lives in the address's fragment: "#/chapter",
 // "#/chapter/section", "#/review" or "#/progress".
 
+/** The views of an open book besides its chapters. */
 export type RouteView = 'review' | 'progress';
 
+/** A place in an open book: a view, a chapter and section, or the default (empty). */
 export type Route = { view: RouteView } | { chapter: string; section?: string } | Record<string, never>;
 
 function decodePiece(piece: string): string {
@@ -23,13 +25,16 @@ export function parseRoute(fragment: string): Route | undefined {
   if (chapter === '') return {};
   return section ? { chapter, section } : { chapter };
 }
+/** Reads a fragment route, under the name the shell uses. */
 export const parseHashRoute = parseRoute;
 
+/** The fragment of a chapter, and of a section in it. */
 export function chapterRoute(slug: string, section?: string): string {
   const base = `#/${encodeURIComponent(slug)}`;
   return section ? `${base}/${encodeURIComponent(section)}` : base;
 }
 
+/** The fragment of a view. */
 export function viewRoute(view: RouteView): string {
   return `#/${view}`;
 }

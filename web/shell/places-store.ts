@@ -11,7 +11,9 @@ export interface ReadingPlace {
   at: number;
 }
 
+/** The local storage key of the reading places. */
 export const PLACES_KEY = 'fennwold:places';
+/** The most reading places kept; the oldest go first. */
 export const MAX_PLACES = 200;
 
 /** Whether a stored value is a place record (others are dropped when read). */

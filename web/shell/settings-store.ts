@@ -12,6 +12,7 @@ export interface ReaderSettings {
 
 /** The languages the reader speaks. */
 export const READER_LANGUAGES = ['en', 'uk', 'ru'] as const;
+/** The longest reviewer name kept, in characters. */
 export const REVIEWER_MAX = 120;
 
 /** The storage key of a profile's settings. */

@@ -1,6 +1,7 @@
 // The content tree of a chapter: mdast and MyST nodes mixed with the book format's
 // own `fenn:` nodes, and the fixed vocabularies the rest of the reader shares.
 
+/** Where a node stood in its source file, when the compiler recorded it. */
 export interface Position {
   start?: { line: number; column?: number };
   end?: { line: number; column?: number };
@@ -14,6 +15,7 @@ export interface ContentNode {
   [field: string]: unknown;
 }
 
+/** The kinds of answer an exercise part may ask for. */
 export const ANSWER_TYPES = [
   'number',
   'expression',
@@ -28,8 +30,10 @@ export const ANSWER_TYPES = [
   'text',
   'fraction',
 ] as const;
+/** One kind of answer. */
 export type AnswerType = (typeof ANSWER_TYPES)[number];
 
+/** How a learner may work an answer out: the working modes, from none to a full calculator. */
 export const WORKING_MODES = [
   'plain',
   'arithmetic',
@@ -39,17 +43,23 @@ export const WORKING_MODES = [
   'calculator-only',
   'off',
 ] as const;
+/** One working mode. */
 export type WorkingMode = (typeof WORKING_MODES)[number];
+/** The working modes under their other name. */
 export const WORKING_LEVELS = WORKING_MODES;
 
+/** How an answer is typed: a numeral, a value with units, or an expression. */
 export const INPUT_MODES = ['numeral', 'value', 'expression'] as const;
+/** One input mode. */
 export type InputMode = (typeof INPUT_MODES)[number];
 /** Answer types where the input mode "numeral" applies. */
 export const NUMERAL_TYPES: readonly AnswerType[] = ['number', 'fraction', 'table'];
 /** Answer types where an input mode applies at all. */
 export const VALUE_INPUT_TYPES: readonly AnswerType[] = ['number', 'fraction', 'table', 'point', 'vector'];
 
+/** The figures an answer may be given on: a number line, a tape, a grid, a map. */
 export const ANSWER_VIEW_KINDS = ['line', 'tape', 'grid', 'map'] as const;
+/** One kind of answer figure. */
 export type AnswerViewKind = (typeof ANSWER_VIEW_KINDS)[number];
 
 /** Exercise, explore, check, gate, concept, answer, choice and mistake ids. */
@@ -58,14 +68,17 @@ export const ID_RULE = /^[a-z0-9]+(?:-[a-z0-9]+)*$/;
 /** Node kinds that are carried in the tree but never shown. */
 export const NEVER_SHOWN = new Set(['html', 'comment', 'mystComment', 'definition', 'footnoteDefinition']);
 
+/** Whether a value is an id by the id rule. */
 export function isId(text: unknown): text is string {
   return typeof text === 'string' && ID_RULE.test(text);
 }
 
+/** Whether a value is one of the answer types. */
 export function isAnswerType(text: unknown): text is AnswerType {
   return (ANSWER_TYPES as readonly unknown[]).includes(text);
 }
 
+/** Whether a value is one of the working modes. */
 export function isWorkingLevel(text: unknown): text is WorkingMode {
   return (WORKING_MODES as readonly unknown[]).includes(text);
 }

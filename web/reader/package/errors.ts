@@ -25,6 +25,7 @@ export class ManifestError extends Error {
   override readonly name = 'ManifestError';
 }
 
+/** The advice every damaged-package refusal ends with. */
 export const CORRUPT_FIX = 'Download or build the package again.';
 
 /** A `zip-corrupt` error: every such message opens with the same words. */

@@ -16,6 +16,7 @@ import type { Manifest } from './book';
 
 /** The longest book description the library panel shows. */
 export const descriptionLimit = 1500;
+/** The description limit under its constant name. */
 export const DESCRIPTION_LIMIT = descriptionLimit;
 
 /** The chapter key of a path: its last segment without ".md", in NFC. */
@@ -23,6 +24,7 @@ export function chapterKey(text: string): string {
   const last = text.slice(text.lastIndexOf('/') + 1);
   return (last.endsWith('.md') ? last.slice(0, -3) : last).normalize('NFC');
 }
+/** The chapter key of a path, under the name the pages use. */
 export const chapterIdOfPath = chapterKey;
 
 /** Whether the chapter key of `path` equals that of some entry of `list`. */
@@ -45,9 +47,11 @@ export function frontAndBack(manifest: Pick<Manifest, 'front' | 'back'>): string
   return all.length > 0 ? all : undefined;
 }
 
+/** The number of a book's first chapter: its series' first chapter, else 1. */
 export function firstChapterNumber(manifest: Pick<Manifest, 'series'>): number {
   return manifest.series?.firstChapter ?? 1;
 }
+/** The first chapter number under the name the library uses. */
 export const seriesFirstChapter = firstChapterNumber;
 
 type ChapterRef = string | { file: string };
@@ -99,10 +103,12 @@ export function inProgressInfo(manifest: Manifest): { released: number; total?: 
   );
 }
 
+/** The key of a book's series and edition ("series#edition"), when the book is in a series. */
 export function seriesKey(manifest: Pick<Manifest, 'series' | 'edition'>): string | undefined {
   return manifest.series ? `${manifest.series.id}#${manifest.edition ?? 1}` : undefined;
 }
 
+/** A book's title with its subtitle. */
 export function fullTitle(manifest: Pick<Manifest, 'title' | 'subtitle'>): string {
   return manifest.subtitle ? `${manifest.title}: ${manifest.subtitle}` : manifest.title;
 }
@@ -114,6 +120,7 @@ export function parseCapability(text: string): { name: string; version: string }
   const m = CAPABILITY.exec(text.trim());
   return m ? { name: m[1], version: m[2] } : undefined;
 }
+/** Reads a capability text under the name the checkers use. */
 export const readCapability = parseCapability;
 
 /** The status of an attempt from its parts' verdicts. */
@@ -146,6 +153,7 @@ function readQuoted(t: string): { inner: string; close: number } | undefined {
   return undefined;
 }
 
+/** Whether a text begins with a quotation mark. */
 export function startsQuoted(text: string): boolean {
   return QUOTES.has(text.trim()[0]);
 }
@@ -156,6 +164,7 @@ export function quotedText(text: string): string | undefined {
   const q = readQuoted(t);
   return q && q.close === t.length - 1 ? q.inner : undefined;
 }
+/** The content of a quoted text, under its shorter name. */
 export const unquote = quotedText;
 
 /** Whether a quoted text closes before the end and non-blank text follows it. */
@@ -164,6 +173,7 @@ export function quotedWithRest(text: string): boolean {
   const q = readQuoted(t);
   return q !== undefined && t.slice(q.close + 1).trim() !== '';
 }
+/** Whether a quoted text is followed by more, under its other name. */
 export const quotedWithMore = quotedWithRest;
 
 const NAMED_ALPHABETS: Record<string, string> = {
@@ -177,6 +187,7 @@ const NAMED_ALPHABETS: Record<string, string> = {
   alnum: 'A-Za-z0-9',
 };
 
+/** The characters a text answer may use, or why the alphabet cannot be read. */
 export type Alphabet =
   | { ok: true; chars: string; has: (ch: string) => boolean }
   | { ok: false; message: string; fix: string };
@@ -212,6 +223,7 @@ export function alphabet(text: string): Alphabet {
   };
   return { ok: true, chars: list, has };
 }
+/** Reads an alphabet, under the name the checkers use. */
 export const readAlphabet = alphabet;
 
 const optionText = (part: ContentNode, name: string): string | undefined => {
@@ -289,6 +301,7 @@ export function slug(text: string): string {
     .replace(/^-+|-+$/g, '');
 }
 
+/** The element ids of a chapter's headings, cells and labelled nodes. */
 export interface Anchors {
   /** Every id taken in the chapter. */
   taken: Set<string>;
