@@ -1,4 +1,6 @@
 import math
+import re
+from pathlib import Path
 
 import pytest
 
@@ -133,3 +135,20 @@ def test_json_safe_reads_arrays_through_tolist():
         def tolist(self):
             return [1.0, float("inf")]
     assert json_safe(Array()) == [1.0, "inf"]
+
+
+def _web_code_list(source, name):
+    """The strings of one `export const NAME = [...]` list in the reader's vocabulary module."""
+    match = re.search(r"export const " + name + r" = \[(.*?)\] as const;", source, re.S)
+    assert match, f"{name} is not in the reader's vocabulary module"
+    return tuple(re.findall(r"'([^']*)'", match.group(1)))
+
+
+def test_code_lists_match_the_reader():
+    # The reader diagnoses the same codes the grading library reserves; a code
+    # added on one side only would let an author declare a code the other
+    # side gives by itself.
+    source = (Path(__file__).resolve().parents[2] / "web/reader/package/content.ts").read_text()
+    assert _web_code_list(source, "INPUT_CODES") == VALIDATION_CODES
+    assert _web_code_list(source, "VALUE_CODES") == BUILTIN_MISTAKE_CODES
+    assert _web_code_list(source, "RUNTIME_CODES") == AUTHOR_SIDE_CODES

@@ -18,3 +18,12 @@ export type WordParam = string | number;
 
 /** The parameters of one text, by placeholder name. */
 export type WordParams = Readonly<Record<string, WordParam | undefined>>;
+
+/**
+ * Keys whose plural form follows a parameter other than `n`. The order answer's
+ * "{count} of {n} are in the right place" must agree with {count}: one item of
+ * four in place reads "1 of 4 is", not "1 of 4 are".
+ */
+export const PLURAL_PARAMETER: Readonly<Record<string, string>> = Object.freeze({
+  'answer.order.inPlace': 'count',
+});

@@ -15,9 +15,9 @@ function rulesFor(language: string): Intl.PluralRules {
   return rules;
 }
 
-/** The count a plural text is chosen by: `n` as a number, 0 when missing or not finite. */
-function countOf(params: WordParams | undefined): number {
-  const n = params?.n;
+/** The count a plural text is chosen by: that parameter as a number, 0 when missing or not finite. */
+function countOf(params: WordParams | undefined, by: string): number {
+  const n = params?.[by];
   const x = typeof n === 'number' ? n : typeof n === 'string' && n.trim() !== '' ? Number(n) : NaN;
   return Number.isFinite(x) ? x : 0;
 }
@@ -48,9 +48,9 @@ export function toDecimalComma(text: string, tex = false): string {
 }
 
 /** Reduces a catalogue value to one text by the plural rules of `language`. */
-function chooseForm(language: string, value: CatalogueText, params: WordParams | undefined): string {
+function chooseForm(language: string, value: CatalogueText, params: WordParams | undefined, by: string): string {
   if (typeof value === 'string') return value;
-  const category = rulesFor(language).select(countOf(params)) as PluralCategory;
+  const category = rulesFor(language).select(countOf(params, by)) as PluralCategory;
   return value[category] ?? value.other;
 }
 
@@ -60,14 +60,16 @@ const PLACEHOLDER = /\{\{|\}\}|\{([A-Za-z][A-Za-z0-9_]*)\}/g;
  * The text of one catalogue value with its parameters filled in: "{{" and
  * "}}" are literal braces, a placeholder without a parameter stays as written,
  * and after a text that ends a sentence the template's own next "." is dropped.
+ * The plural form is chosen by the parameter `pluralBy`.
  */
 export function formatValue(
   language: string,
   value: CatalogueText,
   params: WordParams | undefined,
   writeNumber: (x: number) => string = plainNumber,
+  pluralBy = 'n',
 ): string {
-  const text = chooseForm(language, value, params);
+  const text = chooseForm(language, value, params, pluralBy);
   if (!text.includes('{') && !text.includes('}')) return text;
   let out = '';
   let last = 0;

@@ -2,7 +2,7 @@
 // and decimal mark, looked up through the level's own words, the informal
 // catalogue and the base catalogue.
 
-import type { Catalogue, CatalogueText, WordParams } from './catalogue';
+import { PLURAL_PARAMETER, type Catalogue, type CatalogueText, type WordParams } from './catalogue';
 import { formatValue, plainNumber, toDecimalComma } from './format';
 import { isDecimalComma, languageOf, type Language } from './languages';
 import { DEFAULT_LEVEL, LEVEL_RECORDS, type Level, type Presentation } from './levels';
@@ -58,6 +58,11 @@ function lookup(table: CatalogueTable, language: Language, level: Level, key: st
   return language !== 'en' && Object.hasOwn(english, key) ? english[key] : undefined;
 }
 
+/** The parameter whose number chooses a key's plural form. */
+function pluralParameter(key: string): string {
+  return Object.hasOwn(PLURAL_PARAMETER, key) ? PLURAL_PARAMETER[key] : 'n';
+}
+
 function makeWords(table: CatalogueTable, language: Language, level: Level, decimalComma: boolean): Words {
   const found = new Map<string, CatalogueText | undefined>();
   const writeNumber = (x: number): string => (decimalComma ? toDecimalComma(plainNumber(x)) : plainNumber(x));
@@ -72,7 +77,7 @@ function makeWords(table: CatalogueTable, language: Language, level: Level, deci
         value = lookup(table, language, level, key);
         found.set(key, value);
       }
-      return value === undefined ? key : formatValue(language, value, params, writeNumber);
+      return value === undefined ? key : formatValue(language, value, params, writeNumber, pluralParameter(key));
     },
     number(value) {
       if (typeof value === 'number') return writeNumber(value);

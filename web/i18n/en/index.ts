@@ -3,6 +3,8 @@
 // one line below.
 import type { Catalogue } from '../catalogue';
 import admonition from './admonition';
+import alphabet from './alphabet';
+import answer from './answer';
 import chapter from './chapter';
 import check from './check';
 import code from './code';
@@ -30,12 +32,15 @@ import settings from './settings';
 import sign from './sign';
 import solution from './solution';
 import unit from './unit';
+import verdict from './verdict';
 import when from './when';
 import working from './working';
 
 /** Every English text by key. */
 export const en: Catalogue = Object.freeze({
   ...admonition,
+  ...alphabet,
+  ...answer,
   ...chapter,
   ...check,
   ...code,
@@ -63,6 +68,7 @@ export const en: Catalogue = Object.freeze({
   ...sign,
   ...solution,
   ...unit,
+  ...verdict,
   ...when,
   ...working,
 });

@@ -185,6 +185,18 @@ const input: Catalogue = {
   'input.reason.noRoute': 'no route joins node {from} to node {to}',
   'input.reason.sampleTooMany': 'sample draws without replacement, so it cannot take {n} items from {length}',
 
+  // How the answer checkers word a learner expression they cannot use
+  'input.didYouMean': 'Did you mean {call}? Put the argument of {fn} in parentheses.',
+  'input.gluedName': '"{name}" is not a name here. Write {base}^{digits} for a power or {base}*{digits} for a product.',
+  'input.nameNoVariables': '"{name}" cannot be used in this answer. Work out its value and type the number instead.',
+  'input.nameOnlyVariables': { one: '"{name}" cannot be used in this answer. The only variable here is {names}.', other: '"{name}" cannot be used in this answer. The only variables here are {names}.' },
+  'input.unreadable.name': 'This answer uses a name that cannot be used here.',
+  'input.functionNotAllowed': 'The function {name} cannot be used in this answer. Work out its value and type the result.',
+  'input.unknownFunction': 'There is no function called "{name}".',
+  'input.unreadable': 'This cannot be read as an answer. Check the brackets and the signs between the numbers.',
+  'input.unreadable.units': 'The units in this answer do not fit together. Check the units.',
+  'input.unreadable.type': 'This answer combines values that do not fit together, such as a vector and a number.',
+
   // Texts with singular and plural forms, chosen by the parameter n
   'input.arity.exactly': { one: '{name} takes {n} argument, found {found}.', other: '{name} takes {n} arguments, found {found}.' },
   'input.arity.atLeast': { one: '{name} takes at least {n} argument, found {found}.', other: '{name} takes at least {n} arguments, found {found}.' },
