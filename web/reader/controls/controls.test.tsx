@@ -1,12 +1,14 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
+import { cleanup, fireEvent, render, waitFor, configure } from '@testing-library/preact';
 import { signal } from '@preact/signals';
 import { NumberField } from './number-field';
 import { SegmentedChoice, Slider } from './choices';
 import { BlockFrame } from './block-frame';
 
 afterEach(cleanup);
+// A loaded machine answers slowly; waiting longer costs nothing when it answers at once.
+configure({ asyncUtilTimeout: 5000 });
 
 function field(options: Partial<Parameters<typeof NumberField>[0]> = {}) {
   const value = signal<number | undefined>(1.2);

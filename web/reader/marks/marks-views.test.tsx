@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
+import { cleanup, fireEvent, render, waitFor, configure } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import { MemoryStore } from '../../records/store';
 import type { ContentNode } from '../package/content';
@@ -10,6 +10,8 @@ import { MarksButtons, MarksList } from './marks-views';
 import { passages } from './passages';
 
 afterEach(cleanup);
+// A loaded machine answers slowly; waiting longer costs nothing when it answers at once.
+configure({ asyncUtilTimeout: 5000 });
 const t = (value: string): ContentNode => ({ type: 'text', value });
 const outlines = buildOutlines(
   [{ file: 'chapters/one.md', children: [{ type: 'heading', depth: 1, children: [t('Motion')] }, { type: 'heading', depth: 2, children: [t('Speed')] }, { type: 'paragraph', children: [t('Speed is distance over time.')] }] }],

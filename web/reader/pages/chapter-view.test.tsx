@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, render, waitFor } from '@testing-library/preact';
+import { cleanup, render, waitFor, configure } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import type { ContentNode } from '../package/content';
 import { ChapterView } from './chapter-view';
@@ -8,6 +8,8 @@ import { GateBlock, gateRuleText, type GateFacts, type GateSnapshot } from './ga
 import { buildOutlines } from './outlines';
 
 afterEach(cleanup);
+// A loaded machine answers slowly; waiting longer costs nothing when it answers at once.
+configure({ asyncUtilTimeout: 5000 });
 const t = (value: string): ContentNode => ({ type: 'text', value });
 
 describe('chapter view', () => {

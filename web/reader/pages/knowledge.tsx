@@ -1,6 +1,7 @@
 // The "What you know" page: what the learner has shown, what is due, and per chapter each
 // topic's state with what comes next for it, from the session's knowledge overview.
 import { useWords } from '../../i18n/context';
+import { addReviewStyles } from './review-styles';
 import type { Words } from '../../i18n/words';
 import type { ConceptState } from '../../records/types';
 import { chapterKey } from '../package/model';
@@ -102,6 +103,7 @@ export function KnowledgePage(props: {
   footer?: preact.ComponentChildren;
 }) {
   const words = useWords();
+  if (typeof document !== 'undefined') addReviewStyles(document);
   const o = props.overview;
   let body;
   if (!o) {

@@ -59,5 +59,6 @@ describe('review entry', () => {
     expect(render(<ReviewEntry href="#/review" current={false} count={0} />).container.innerHTML).toBe('');
     cleanup();
     expect(render(<ReviewEntry href="#/review" current={false} count={1} />).container.querySelector('a')!.getAttribute('title')).toBe('Review: 1 question due');
+    expect(document.querySelectorAll('#fenn-review-styles')).toHaveLength(1);
   });
 });

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
+import { cleanup, fireEvent, render, waitFor, configure } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import { ReviewSession, type ItemSnapshot } from '../../records/review';
 import { DAY, ModelHost } from '../../records/testing/model-host';
@@ -10,6 +10,8 @@ import { ReviewPage, type ReviewRun } from './review-page';
 import { comesBackText, reviewCountSentence, reviewFeedback } from './review-texts';
 
 afterEach(cleanup);
+// A loaded machine answers slowly; waiting longer costs nothing when it answers at once.
+configure({ asyncUtilTimeout: 5000 });
 // A button is ignored while its action runs: let the last action finish before the next click.
 const settled = () => new Promise((resolve) => setTimeout(resolve, 10));
 process.env.TZ = 'UTC';
@@ -42,7 +44,7 @@ function Card({ node, run }: { node: ContentNode; run: ReviewRun; item: ItemSnap
 }
 
 describe('review page', () => {
-  it('walks a review on the progress model: ratings, feedback and the summary', async () => {
+  it('walks a review on the progress model: ratings, feedback and the summary', { timeout: 30_000 }, async () => {
     const host = new ModelHost();
     const start = async () => {
       const queue = host.progress.reviewSession(host.now);

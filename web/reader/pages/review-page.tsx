@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentType } from 'preact';
 import { useWords } from '../../i18n/context';
+import { addReviewStyles } from './review-styles';
 import type { ItemSnapshot, SessionSnapshot } from '../../records/review';
 import type { ContentNode } from '../package/content';
 import { chapterKey } from '../package/model';
@@ -47,6 +48,7 @@ export interface ReviewPageProps {
 
 export function ReviewPage(props: ReviewPageProps) {
   const words = useWords();
+  if (typeof document !== 'undefined') addReviewStyles(document);
   const heading = useRef<HTMLHeadingElement>(null);
   const itemHeading = useRef<HTMLHeadingElement>(null);
   const [run, setRun] = useState<ReviewRun | null>(null);

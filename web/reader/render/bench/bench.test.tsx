@@ -41,5 +41,6 @@ describe('long chapter benchmark', () => {
       render(null, host);
     }
     console.log(`long chapter in happy-dom (${runs} runs): draw median ${median(drawn).toFixed(1)} ms; KaTeX alone on all 200 formulas median ${median(typeset).toFixed(1)} ms`);
-  });
+    // Timed, not bounded: a loaded machine may take many times longer than the figures above.
+  }, 60_000);
 });
