@@ -26,6 +26,53 @@ describe('passages to elements', () => {
   });
 });
 
+describe('revealing a mark named in the address', () => {
+  const t = (value: string): ContentNode => ({ type: 'text', value });
+  const outlines = buildOutlines(
+    [
+      { file: 'chapters/one.md', children: [{ type: 'heading', depth: 1, children: [t('Motion')] }, { type: 'paragraph', children: [t('Speed is distance over time.')] }] },
+      { file: 'chapters/two.md', children: [{ type: 'heading', depth: 1, children: [t('Forces')] }, { type: 'paragraph', children: [t('A push or a pull.')] }] },
+    ],
+    ['review', 'progress'],
+    undefined,
+    undefined,
+    1,
+  );
+  const setup = async () => {
+    const marks = new MarksState({ store: new MemoryStore(), bookId: 'b', outlines, now: () => 1, words: DEFAULT_WORDS, timers: { setTimeout: () => 0, clearTimeout: () => undefined } });
+    await marks.load();
+    return marks;
+  };
+  const show = (marks: MarksState, revealId: number, done: unknown[]) =>
+    render(
+      <MarksMargin marks={marks} outline={outlines[0]} revealId={revealId} onOpen={() => undefined} onRevealDone={(e) => done.push(e?.mark.id ?? 'here')}>
+        <ChapterView outline={outlines[0]} />
+      </MarksMargin>,
+    );
+
+  it('focuses the passage of a mark in this chapter', async () => {
+    const marks = await setup();
+    await marks.bookmarkHere(outlines[0], passages(outlines[0])[1]);
+    const id = marks.entries.value[0].mark.id!;
+    const done: unknown[] = [];
+    const view = show(marks, id, done);
+    await waitFor(() => expect(done).toEqual(['here']));
+    expect(document.activeElement).toBe(view.container.querySelector('.fenn-chapter > p'));
+  });
+
+  it('hands a mark of another chapter back, and says when a mark is gone', async () => {
+    const marks = await setup();
+    await marks.bookmarkHere(outlines[1], passages(outlines[1])[1]);
+    const id = marks.entries.value[0].mark.id!;
+    const done: unknown[] = [];
+    show(marks, id, done);
+    await waitFor(() => expect(done).toEqual([id]));
+    cleanup();
+    show(marks, 999, done);
+    await waitFor(() => expect(marks.message.value?.text).toBe('That mark is no longer in your marks.'));
+  });
+});
+
 describe('the margin', () => {
   it('puts a labelled marker by each open question of the chapter, which opens it', async () => {
     const t = (value: string): ContentNode => ({ type: 'text', value });

@@ -9,6 +9,10 @@ import { cutText, passageLabel } from './labels';
 import type { MarksState } from './marks-state';
 import { MARKER, placeMarkers, type MarkerPlace } from './markers';
 import { addMarksStyles } from './marks-views';
+import type { MarkEntry } from './find';
+
+/** How long a revealed passage stays outlined. */
+export const REVEAL_OUTLINE_MS = 1800;
 import { passages, type Passage } from './passages';
 
 /**
@@ -42,11 +46,16 @@ export function MarksMargin(props: {
   outline: ChapterOutline;
   highlight?: number;
   onOpen: (id: number, opener: HTMLElement) => void;
+  /** A mark the address names, to be shown once the marks are read. */
+  revealId?: number;
+  /** Called once the reveal was handled; with the entry when the mark lies in another chapter. */
+  onRevealDone?: (elsewhere?: MarkEntry) => void;
   children: ComponentChildren;
 }) {
   const words = useWords();
   const root = useRef<HTMLDivElement>(null);
   const [layout, setLayout] = useState<{ places: MarkerPlace[]; gutter: boolean; outline?: DOMRect }>({ places: [], gutter: false });
+  const [flash, setFlash] = useState<number | undefined>(undefined);
   const list = passages(props.outline);
   const key = chapterKey(props.outline.chapter.file);
   const questions = props.marks.entries.value.filter(
@@ -74,11 +83,47 @@ export function MarksMargin(props: {
       questions.map((q) => ({ passage: q.passage!.index, box: box(q.passage) })),
       column.right - base.left + gutter,
     );
-    const lit = props.highlight === undefined ? undefined : map.get(props.highlight);
+    const shown = props.highlight ?? flash;
+    const lit = shown === undefined ? undefined : map.get(shown);
     setLayout({ ...placed, outline: lit === undefined ? undefined : elements[lit].getBoundingClientRect() });
   };
 
-  useLayoutEffect(measure, [props.marks.entries.value, props.outline, props.highlight]);
+  useLayoutEffect(measure, [props.marks.entries.value, props.outline, props.highlight, flash]);
+
+  // A mark named in the address: shown once the marks are read.
+  const available = props.marks.available.value;
+  useEffect(() => {
+    const id = props.revealId;
+    const el = root.current;
+    if (id === undefined || !available || !el) return;
+    const entry = props.marks.entries.value.find((e) => e.mark.id === id);
+    if (!entry) {
+      props.marks.say(words.t('marks.gone'));
+      props.onRevealDone?.();
+      return;
+    }
+    if (entry.outline && entry.outline !== props.outline) {
+      props.onRevealDone?.(entry);
+      return;
+    }
+    const article = el.querySelector<HTMLElement>('.fenn-chapter');
+    const elements = article ? ([...article.children] as HTMLElement[]) : [];
+    const at = entry.passage ? mapPassages(elements.map((x) => x.id || undefined), list).get(entry.passage.index) : undefined;
+    const target = at === undefined ? undefined : elements[at];
+    if (target && entry.passage) {
+      target.scrollIntoView?.({ block: 'center' });
+      if (!target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
+      target.focus();
+      setFlash(entry.passage.index);
+      setTimeout(() => setFlash(undefined), REVEAL_OUTLINE_MS);
+    } else {
+      el.ownerDocument.defaultView?.scrollTo?.(0, 0);
+      const title = props.outline.titleId ? el.ownerDocument.getElementById(props.outline.titleId) : null;
+      title?.focus();
+      props.marks.say(words.t('marks.changedHere'));
+    }
+    props.onRevealDone?.();
+  }, [props.revealId, available]);
   useEffect(() => {
     const el = root.current;
     if (!el) return;
