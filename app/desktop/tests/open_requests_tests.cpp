@@ -11,6 +11,7 @@
 #include "shell/dispatch.h"
 #include "launch/launch.h"
 #include "desktop/open_requests.h"
+#include "base/testing/temp_dir.h"
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -68,12 +69,8 @@ const CommandTable kNoCommands{{}};
 class OpenRequests : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("fenn-open-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = tmp_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path file(const std::string& name) {
     fs::path p = dir_ / name;
@@ -95,6 +92,7 @@ class OpenRequests : public ::testing::Test {
   launch::Launch launch_;
   reader::OpenedQueue queue_;
 
+  fenn::testing::TempDir tmp_;
   fs::path dir_;
   App app_{config::AppContext{}, &kNoCommands, false};
 };

@@ -8,6 +8,7 @@
 #include "config/identity.h"
 #include "base/text.h"
 #include "launch/launch.h"
+#include "base/testing/temp_dir.h"
 
 using namespace fenn;
 using namespace fenn::launch;
@@ -120,14 +121,13 @@ TEST(Interpret, BadCombinations) {
 class ResolvePackage : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("fenn-resolve-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    dir = tmp.path();
     fs::create_directories(dir / "folder.fenn");
     std::ofstream(dir / "Book.FENN") << "PK";
     std::ofstream(dir / "notes.txt") << "hi";
     fs::create_symlink(dir / "Book.FENN", dir / "link.fenn");
   }
-  void TearDown() override { fs::remove_all(dir); }
+  fenn::testing::TempDir tmp;
   fs::path dir;
 };
 
@@ -183,9 +183,8 @@ TEST(LaunchInfo, MembersInOrderAndNullsWritten) {
 
 TEST(LaunchInfo, DecimalMarkFollowsTheLocale) {
   // A German locale, built for this test into a folder of its own (the machine need not have it).
-  fs::path locales = fs::temp_directory_path() / ("fenn-locales-" + std::to_string(::getpid()));
-  fs::remove_all(locales);
-  fs::create_directories(locales);
+  fenn::testing::TempDir tmp;
+  const fs::path& locales = tmp.path();
   std::string build = "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(build.c_str()), 0) << "localedef could not build de_DE.UTF-8 (install the locales package)";
   setenv("LOCPATH", locales.c_str(), 1);
@@ -207,5 +206,4 @@ TEST(LaunchInfo, DecimalMarkFollowsTheLocale) {
   }
   unsetenv("LC_ALL");
   unsetenv("LOCPATH");
-  fs::remove_all(locales);
 }

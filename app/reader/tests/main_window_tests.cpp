@@ -7,6 +7,7 @@
 #include "config/context.h"
 #include "reader/main_window.h"
 #include "shell/app.h"
+#include "base/testing/temp_dir.h"
 
 using namespace fenn;
 namespace fs = std::filesystem;
@@ -18,8 +19,7 @@ const shell::CommandTable kNoCommands{{}, {}};
 class Queue : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("fenn-queue-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    dir = tmp.path();
     fs::create_directories(dir / "shelf");
     std::ofstream(dir / "a.fenn") << "PK";
     std::ofstream(dir / "b.FENN") << "PK";
@@ -29,7 +29,6 @@ class Queue : public ::testing::Test {
     dir = fs::canonical(dir);
     launch = std::make_shared<launch::Launch>();
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   Json take() {
     shell::Request r;
@@ -38,6 +37,7 @@ class Queue : public ::testing::Test {
     return std::get<Json>(reader::take_opened_packages_command(queue, call));
   }
 
+  fenn::testing::TempDir tmp;
   fs::path dir;
   shell::App app{config::AppContext{}, &kNoCommands, false};
   std::shared_ptr<launch::Launch> launch;
@@ -60,10 +60,10 @@ TEST_F(Queue, BooksWaitInArrivalOrderUntilThePageTakesThem) {
 }
 
 TEST_F(Queue, RefusedFilesCarryTheirSentence) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   reader::queue_opened(app, queue, dir / "notes.txt");
   reader::queue_opened(app, queue, dir / "gone.fenn");
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = ::testing::internal::GetCapturedStderr();
   Json entries = take();
   ASSERT_EQ(entries.size(), 2u);
   std::string refusal =

@@ -8,6 +8,7 @@
 #include "config/context.h"
 #include "shell/app.h"
 #include "shell/plugins.h"
+#include "base/testing/temp_dir.h"
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -20,10 +21,8 @@ const CommandTable kNoCommands{{}, {}};
 class FsReadFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("fenn-fs-scope-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    dir = fs::canonical(tmp.path());
     fs::create_directories(dir / "books");
-    dir = fs::canonical(dir);
     std::ofstream(dir / "books" / "a.fenn", std::ios::binary) << std::string("PK\0\x01\xff", 5);
     std::ofstream(dir / "books" / "b.fenn") << "not handed over";
     std::ofstream(dir / "secret.txt") << "secret";
@@ -32,7 +31,6 @@ class FsReadFile : public ::testing::Test {
     app.fs_scope().allow_file(dir / "books" / "a.fenn");
     app.fs_scope().allow_file(dir / "books" / "link-to-secret.fenn");  // as a path, never as its target
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   Answer read(const std::string& path) {
     Request r;
@@ -50,6 +48,7 @@ class FsReadFile : public ::testing::Test {
     return "(read)";
   }
 
+  fenn::testing::TempDir tmp;
   fs::path dir;
   App app{config::AppContext{}, &kNoCommands, false};
 };
