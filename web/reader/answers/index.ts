@@ -1,0 +1,29 @@
+// Answer checking: the checker of each answer part, and whole exercise variants.
+import type { ContentNode } from '../package/content';
+import type { Checker, CheckerContext } from './checker';
+import { prepareVariantWith, type PreparedVariant, type VariantOptions } from './exercise';
+import { makeCheckerWith, type CheckerTable } from './make-checker';
+
+export * from './answer-part';
+export * from './answer-words';
+export * from './author-error';
+export * from './checker';
+export * from './codes';
+export { answerNodes, checkSubmission, hintsOf, inlineExpressions, isDeclarative, proseOf, solutionOf } from './exercise';
+export type { PreparedVariant, Submission, VariantOptions } from './exercise';
+export * from './input';
+export { expressionErrorWording, isFiniteValue } from './learner-read';
+export * from './verdict';
+
+/** The checker of each answer type this reader checks. */
+export const CHECKERS: CheckerTable = Object.freeze({});
+
+/** The checker for one answer node, or a broken checker with the author's error; never throws. */
+export function makeChecker(node: ContentNode, context: CheckerContext): Checker {
+  return makeCheckerWith(CHECKERS, node, context);
+}
+
+/** One variant of an exercise prepared for checking; throws a RangeError for a variant it does not have. */
+export function prepareVariant(exercise: ContentNode, options: VariantOptions): PreparedVariant {
+  return prepareVariantWith(makeChecker, exercise, options);
+}
