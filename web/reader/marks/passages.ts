@@ -4,6 +4,7 @@ import type { MarkAnchor } from '../../records/types';
 import { childNodes, isNode, type ContentNode } from '../package/content';
 import { anchorId, texToText } from '../package/model';
 import type { ChapterOutline } from '../pages/outlines';
+import { joinFormula } from '../render/resolvers';
 
 /** The kinds of passage. */
 export type PassageKind =
@@ -67,13 +68,7 @@ export function passageText(node: ContentNode, shown = false): string {
   if (SILENT.has(node.type)) return '';
   if (node.type === 'fenn:x') return typeof node.expr === 'string' ? node.expr : '';
   if (node.type === 'fenn:xmath') {
-    const pieces = Array.isArray(node.tex) ? node.tex.map((p) => (typeof p === 'string' ? p : '')) : [];
-    const values = childNodes(node);
-    let tex = '';
-    pieces.forEach((piece, i) => {
-      tex += piece;
-      if (i < values.length) tex += passageText(values[i]);
-    });
+    const tex = joinFormula(node, (value) => passageText(value));
     return shown ? texToText(tex) : tex;
   }
   if (node.type === 'fenn:cell') return typeof node.code === 'string' ? node.code : '';

@@ -3,7 +3,7 @@
 import type { Words } from '../../i18n/words';
 import { childNodes, type ContentNode } from '../package/content';
 import { texToText } from '../package/model';
-import type { ValueResolver } from './resolvers';
+import { joinFormula, type ValueResolver } from './resolvers';
 
 /** The longest caption taken from the text. */
 const CAPTION_MAX = 60;
@@ -16,18 +16,13 @@ function readable(node: ContentNode, resolver: ValueResolver | undefined): strin
     return got?.ok ? texToText(got.tex) : expr;
   }
   if (node.type === 'fenn:xmath') {
-    const pieces = Array.isArray(node.tex) ? node.tex.map((p) => (typeof p === 'string' ? p : '')) : [];
-    const values = childNodes(node);
-    let tex = '';
-    pieces.forEach((piece, i) => {
-      tex += piece;
-      const value = values[i];
-      if (value) {
-        const got = resolver?.(typeof value.expr === 'string' ? value.expr : '');
-        tex += got?.ok ? got.tex : typeof value.expr === 'string' ? value.expr : '';
-      }
-    });
-    return texToText(tex);
+    return texToText(
+      joinFormula(node, (value) => {
+        const expr = typeof value.expr === 'string' ? value.expr : '';
+        const got = resolver?.(expr);
+        return got?.ok ? got.tex : expr;
+      }),
+    );
   }
   if (typeof node.value === 'string') return node.value;
   return childNodes(node)

@@ -1,7 +1,7 @@
 // Value resolvers: how an expression written in a chapter becomes the TeX the page shows,
 // from the learner's variant, from a snapshot's values, or not yet at all.
 import { evaluateText, makeEnv, type Value } from '../expr';
-import type { ContentNode } from '../package/content';
+import { childNodes, type ContentNode } from '../package/content';
 
 /** What a resolver answers for one expression: its TeX, or the reason it could not be evaluated. */
 export interface Resolved {
@@ -43,6 +43,18 @@ export function mapResolver(values: Readonly<Record<string, string>>): ValueReso
 
 /** Before a variant is known: every expression shows an ellipsis. */
 export const pendingResolver: ValueResolver = () => ({ tex: '\\ldots', ok: true });
+
+/** A `fenn:xmath` node's TeX pieces with a text for each value between them. */
+export function joinFormula(node: ContentNode, valueText: (value: ContentNode) => string): string {
+  const pieces = Array.isArray(node.tex) ? node.tex.map((p) => (typeof p === 'string' ? p : '')) : [];
+  const values = childNodes(node);
+  let tex = '';
+  pieces.forEach((piece, i) => {
+    tex += piece;
+    if (values[i]) tex += valueText(values[i]);
+  });
+  return tex;
+}
 
 /** The TeX of a formula with values and the expressions that could not be filled in. */
 export interface FormulaTex {
