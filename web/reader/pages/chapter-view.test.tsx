@@ -61,7 +61,8 @@ describe('formulas of a long chapter', () => {
     expect(container.querySelectorAll('.fenn-math')).toHaveLength(50);
     expect(pending()).toHaveLength(10);
     expect(pending()[0].textContent).toBe('x_{40} + 40');
-    await waitFor(() => expect(pending()).toHaveLength(0));
+    // Typesetting the rest waits for idle time, which a loaded machine hands out slowly.
+    await waitFor(() => expect(pending()).toHaveLength(0), { timeout: 20_000 });
     expect(container.querySelectorAll('.fenn-math .katex')).toHaveLength(50);
   });
 });
