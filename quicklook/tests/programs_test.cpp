@@ -220,11 +220,16 @@ TEST(DesktopRegistration, ThumbnailerEntryNamesTheRegisteredBookType) {
 }
 
 TEST(SampleBook, DrawsWithItsOwnCover) {
-    // The bundled sample, zipped as it stands: the programs need only its
-    // manifest and cover, not the checksums the packer adds.
-    const fs::path sample = fs::path(FENN_SOURCE_DIR) / "samples/first-steps";
-    ASSERT_TRUE(fs::exists(sample / "manifest.json"));
+    // The bundled sample compiled from its source and zipped as it stands: the
+    // programs need only its manifest and cover, not the checksums the packer adds.
     TempDir dir;
+    const fs::path sample = dir.path / "first-steps";
+    const fs::path source = fs::path(FENN_SOURCE_DIR);
+    const Outcome compiled = run("node " + quote(source / "tools/compile-book.mjs") + " " +
+                                     quote(source / "samples/first-steps") + " " + quote(sample),
+                                 dir.path);
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+    ASSERT_TRUE(fs::exists(sample / "manifest.json"));
     const fs::path fenn = dir.path / "sample.fenn";
     ASSERT_EQ(run("cd " + quote(sample) + " && zip -q -r -X " + quote(fenn) + " .", dir.path).exitCode, 0);
     const FennBook book = FennBook::readFile(fenn.string());

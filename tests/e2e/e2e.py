@@ -92,8 +92,11 @@ class Env:
     def sample_book(self):
         out = self.work / "first-steps.fenn"
         if not out.exists():
-            subprocess.run(["node", str(self.source_dir / "tools" / "pack-fenn.mjs"),
-                            str(self.source_dir / "samples" / "first-steps"), str(out)],
+            folder = self.work / "first-steps-book"
+            subprocess.run(["node", str(self.source_dir / "tools" / "compile-book.mjs"),
+                            str(self.source_dir / "samples" / "first-steps"), str(folder)],
+                           check=True, capture_output=True)
+            subprocess.run(["node", str(self.source_dir / "tools" / "pack-fenn.mjs"), str(folder), str(out)],
                            check=True, capture_output=True)
         return out
 

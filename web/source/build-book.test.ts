@@ -10,7 +10,7 @@ import { nodeBookFs } from './node-book-fs';
 import { main } from './build-book';
 
 const repo = resolve(__dirname, '..', '..');
-const fixture = join(__dirname, 'fixtures', 'speed-book');
+const fixture = join(repo, 'samples', 'first-steps');
 
 const temps: string[] = [];
 afterEach(() => {

@@ -15,8 +15,8 @@ import { DEFAULT_RENDER_ENV, RenderContext, type NodeProps } from '../../../web/
 import { NodeList } from '../../../web/reader/render/nodes';
 import { addStyleSheet } from '../../../web/styles/sheets';
 import { longChapter } from '../../../web/reader/render/bench/long-chapter';
-import sampleOne from '../../../samples/first-steps/content/01-distance-and-time.json';
-import sampleTwo from '../../../samples/first-steps/content/02-average-speed.json';
+import sampleOne from '../../../web/reader/package/fixtures/first-steps/content/01-distance-and-time.json';
+import sampleTwo from '../../../web/reader/package/fixtures/first-steps/content/02-average-speed.json';
 import showcase from './showcase.json';
 import { MemoryStore } from '../../../web/records/store';
 import { MarksMargin } from '../../../web/reader/marks/margin';

@@ -68,7 +68,7 @@ describe('the formula element', () => {
 });
 
 describe('every formula of the sample book', () => {
-  const folder = join(__dirname, '../../../samples/first-steps/content');
+  const folder = join(__dirname, '../package/fixtures/first-steps/content');
   const formulas: { tex: string; display: boolean; where: string }[] = [];
   for (const file of readdirSync(folder)) {
     const chapter = JSON.parse(readFileSync(join(folder, file), 'utf8')) as { children: ContentNode[] };
