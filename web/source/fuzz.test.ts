@@ -76,7 +76,9 @@ describe('generated chapters', () => {
     for (let seed = 1; seed <= 2000; seed++) {
       const text = chapterText(seed);
       const file = `chapters/${String(seed).padStart(4, '0')}.md`;
-      const started = performance.now();
+      // Processor time, not wall time: a chapter is slow when the compiler works long on it,
+      // not when other work on a loaded machine keeps the test waiting.
+      const started = process.cpuUsage();
       let result: ReturnType<typeof compileChapter>;
       try {
         result = compileChapter(text, file);
@@ -84,7 +86,8 @@ describe('generated chapters', () => {
       } catch (error) {
         throw new Error(`seed ${seed} threw ${(error as Error).stack}\n--- chapter ---\n${text}`);
       }
-      slowest = Math.max(slowest, performance.now() - started);
+      const used = process.cpuUsage(started);
+      slowest = Math.max(slowest, (used.user + used.system) / 1000);
       expect(Array.isArray(result.chapter.children), `seed ${seed}`).toBe(true);
       const bad = result.diagnostics.find((d) => !keysInOrder(d) || d.file !== file || typeof d.message !== 'string' || d.message === '');
       expect(bad, `seed ${seed}`).toBeUndefined();
