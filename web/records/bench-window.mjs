@@ -23,7 +23,7 @@ await build({
 });
 // The page's script: the records code bundled for the page, then the call that runs it.
 await build({
-  entryPoints: [join(here, 'bench-page.ts')], bundle: true, platform: 'browser', format: 'iife', target: 'es2022',
+  entryPoints: [join(here, '../shell/progress-bench.ts')], bundle: true, platform: 'browser', format: 'iife', target: 'es2022',
   globalName: 'fennBench', outfile: join(outDir, 'page.js'), logLevel: 'warning',
 });
 

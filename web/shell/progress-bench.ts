@@ -1,14 +1,15 @@
-// The learner-store benchmark's page side, bundled by bench-window.mjs and run in the
-// real program's window: the book's progress loaded from a profile database through
-// the SQL plug-in, in rounds beside the leanest read of the same rows.
-import { installBridge } from '../shell/bridge';
-import { createHostCommands } from '../shell/host/commands';
-import { benchBook } from './bench-book';
-import { buildProgressIndex } from './progress-index';
-import { Progress } from './progress';
-import { loadProgress } from './progress-load';
-import { TIMELINE_COLUMNS } from './schema';
-import { LearnerStore } from './store';
+// The learner-store benchmark's page side (not part of the page), bundled by
+// records/bench-window.mjs and run in the real program's window: the book's progress
+// loaded from a profile database through the host layer's SQL plug-in, in rounds
+// beside the leanest read of the same rows.
+import { benchBook } from '../records/bench-book';
+import { Progress } from '../records/progress';
+import { buildProgressIndex } from '../records/progress-index';
+import { loadProgress } from '../records/progress-load';
+import { TIMELINE_COLUMNS } from '../records/schema';
+import { LearnerStore } from '../records/store';
+import { installBridge } from './bridge';
+import { createHostCommands } from './host/commands';
 
 /** Loads progress `rounds` times; answers the times of each round and of its anchor. */
 export async function run(rounds = 7): Promise<string> {
