@@ -123,6 +123,9 @@ def one_json_line(stdout):
     return json.loads(lines[0])
 
 
+# What a normal launch on a fresh data folder prints: the starter shelf put the sample book there.
+FIRST_LAUNCH = "fennwold: the first launch: 1 books put on the shelf\n"
+
 VERSION = re.compile(r"^Fennwold \d+\.\d+\.\d+ \(build \d+, commit [0-9a-f]{7,}, SPEC \d+(\.\d+)+\)$")
 
 
@@ -347,7 +350,7 @@ def source_window_beside_main(env):
         wait_for_windows(env, app, {"Fennwold", "Linear algebra \u2014 Editor"})
     finally:
         out, err = stop(app)
-    check(err == "", f"stderr {err!r}")
+    check(err == FIRST_LAUNCH, f"stderr {err!r}")
     # A folder that is no book is reported on standard error; the reader still opens.
     (env.work / "notes").mkdir()
     app = subprocess.Popen([str(env.program), "--source", "notes/"], env=env.environ(), cwd=env.work,
@@ -381,6 +384,63 @@ def self_test_source(env):
     report = one_json_line(r.stdout)["fennwoldSelfTest"]
     check(report["error"] == "the editor's self-test checks are not built yet", f"report {report}")
     check(time.time() - started < 30, "the run waited instead of ending at once")
+
+
+def normal_run(env, program=None):
+    """Starts the program without a book, waits for its window, closes it; answers its standard error."""
+    app = subprocess.Popen([str(program or env.program)], env=env.environ(), cwd=env.work,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        wait_for_windows(env, app, {"Fennwold"})
+    finally:
+        out, err = stop(app)
+    return err
+
+
+def check_stocked(shelf, starter_book):
+    """The shelf holds the starter book, once, recorded in starter.json."""
+    import hashlib
+    key = hashlib.sha256(starter_book.read_bytes()).hexdigest()
+    record = json.loads((shelf / "starter.json").read_text())
+    check(record["version"] == 1 and record["keys"] == [key], f"starter.json {record}")
+    items = json.loads((shelf / "index.json").read_text())["items"]
+    check([(i["key"], i["name"]) for i in items] == [(key, "first-steps.fenn")], f"index {items}")
+    check((shelf / f"{key}.fenn").read_bytes() == starter_book.read_bytes(), "the shelf's copy differs")
+
+
+@case
+def starter_shelf(env):
+    env.private_display = True
+    starter = env.program.parent / "resources" / "starter-shelf"
+    check((starter / "books.json").exists(), f"no starter shelf beside the program in {starter}")
+    shelf = env.data / "org.fennwold.Fennwold" / "library"
+    # A self-test never stocks, not even its own shelf.
+    r = env.run("--self-test", str(env.sample_book()), "--self-test-timeout", "60", timeout=90)
+    check(r.returncode == 0, f"self-test exit {r.returncode}: {r.stderr!r}")
+    check(not (shelf / "starter.json").exists(), "a self-test stocked the shelf")
+    check(not (env.data / "org.fennwold.Fennwold" / "library-self-test" / "starter.json").exists(),
+          "a self-test stocked its own shelf")
+    err = normal_run(env)
+    check(err == FIRST_LAUNCH, f"first launch: stderr {err!r}")
+    check_stocked(shelf, starter / "first-steps.fenn")
+    # Never again, even once the learner has emptied the shelf.
+    (shelf / "index.json").write_text('{"version": 1, "items": []}')
+    for f in shelf.glob("*.fenn"):
+        f.unlink()
+    err = normal_run(env)
+    check(err == "", f"second launch: stderr {err!r}")
+    check(list(shelf.glob("*.fenn")) == [], "the second launch stocked again")
+
+    # The installed program finds its starter shelf in share/fennwold.
+    stage = env.work / "stage"
+    build = env.program.parent.parent
+    subprocess.run(["cmake", "--install", str(build), "--component", "desktop", "--prefix", "/usr"],
+                   env={**os.environ, "DESTDIR": str(stage)}, check=True, capture_output=True)
+    installed = stage / "usr" / "bin" / "fennwold"
+    shutil.rmtree(env.data / "org.fennwold.Fennwold")
+    err = normal_run(env, installed)
+    check(err == FIRST_LAUNCH, f"installed first launch: stderr {err!r}")
+    check_stocked(shelf, stage / "usr" / "share" / "fennwold" / "starter-shelf" / "first-steps.fenn")
 
 
 def main():

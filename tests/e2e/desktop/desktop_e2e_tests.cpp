@@ -448,7 +448,9 @@ TEST(DesktopWindow, ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing) {
   run.join();
   EXPECT_TRUE(closed);
   EXPECT_EQ(read_text(dir / "code"), "0\n");
-  EXPECT_EQ(read_text(dir / "stderr"), "");
+  // Nothing but, on the data folder's first launch, the line of the starter shelf.
+  std::string err = read_text(dir / "stderr");
+  EXPECT_TRUE(err.empty() || err == "fennwold: the first launch: 1 books put on the shelf\n") << err;
 }
 
 namespace {
