@@ -1,0 +1,85 @@
+// Exports a profile of 100,000 attempts (with hints every fifth) from a real SQLite file as the
+// progress file, beside `sqlite3 -json` of the same ten tables, and times a backup tick that
+// finds nothing new.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { BackupSchedule } from './backup-schedule';
+import { openNodeSqlite } from './node-sqlite';
+import type { StoreState } from './opener';
+import { exportDocument } from './progress-file';
+import { LearnerStore } from './store';
+
+const ATTEMPTS = Number(process.env.FENN_BENCH_ATTEMPTS ?? 100_000);
+const TABLES = ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks'];
+
+async function main(): Promise<void> {
+  const dir = mkdtempSync(join(tmpdir(), 'fenn-export-bench-'));
+  const file = join(dir, 'profile.sqlite3');
+  try {
+    const statuses = ['fail', 'fail', 'pass', 'error'] as const;
+    const attempts = [];
+    const hints = [];
+    for (let i = 0; i < ATTEMPTS; i++) {
+      const exerciseId = `ex-${i % 1000}`;
+      const status = statuses[i % statuses.length];
+      attempts.push({ id: i + 1, bookId: 'bench-book', exerciseId, variant: i % 3, ts: 1_700_000_000_000 + i, status,
+        parts: [{ part: 'a', status, observed: i }], hintsUsed: i % 2, revealed: false, review: false, durationMs: 1000 + (i % 500),
+        submission: { a: String(i) } });
+      if (i % 5 === 0) hints.push({ bookId: 'bench-book', exerciseId, variant: i % 3, ts: 1_700_000_000_000 + i, hint: 0, requested: true });
+    }
+    const seed = await LearnerStore.open(openNodeSqlite(file));
+    await seed.importProfile({ format: 'fennwold-profile', version: 4, books: [{ bookId: 'bench-book', version: '1.0', installedAt: 1 }],
+      attempts, shown: [], hints, predictions: [], concepts: [], gates: [], working: [], scratch: [], marks: [],
+      reader: { places: {}, settings: {}, draws: {} } });
+    await (seed as unknown as { close?: () => Promise<void> }).close?.();
+
+    const store = await LearnerStore.open(openNodeSqlite(file));
+    const where = { storage: undefined };
+    let started = performance.now();
+
+    const { text } = await exportDocument(store, where, 'default');
+    const exportMs = performance.now() - started;
+
+    started = performance.now();
+    let sqliteBytes = 0;
+    for (const table of TABLES) {
+      sqliteBytes += execFileSync('sqlite3', ['-json', file, `SELECT * FROM ${table}`], { maxBuffer: 1 << 30 }).length;
+    }
+    const sqliteMs = performance.now() - started;
+
+    let writes = 0;
+    const folder = { name: 'bench', path: dir, file: 'fennwold-progress.json' };
+    const host = {
+      backupFolder: async () => folder,
+      chooseBackupFolder: async () => folder,
+      stopBackup: async () => undefined,
+      writeBackup: async () => {
+        writes += 1;
+        return { ...folder, writtenAt: Date.now() };
+      },
+    };
+    const state: StoreState = { kind: 'open', store, backend: 'sqlite-native' };
+    const opener = { profile: 'default', ready: Promise.resolve(state), subscribe: (l: (s: StoreState) => void) => (l(state), () => undefined),
+      requestPersistence: async () => undefined };
+    const schedule = new BackupSchedule(host, opener, { every: 1e9, exportText: (s) => exportDocument(s, where, 'default') });
+    await new Promise((r) => setTimeout(r, 10));
+    await schedule.write();
+    started = performance.now();
+    await schedule.write();
+    const tickMs = performance.now() - started;
+    schedule.dispose();
+
+    const mib = (n: number) => `${(n / 1048576).toFixed(1)} MiB`;
+    console.log(`attempts: ${ATTEMPTS}`);
+    console.log(`export (store read, canonical records, JSON text): ${exportMs.toFixed(0)} ms, ${mib(text.length)}`);
+    console.log(`sqlite3 -json of the ten tables: ${sqliteMs.toFixed(0)} ms, ${mib(sqliteBytes)}`);
+    console.log(`export against sqlite3 -json: ${(exportMs / sqliteMs).toFixed(2)}x`);
+    console.log(`backup tick with nothing new (export and compare, no write): ${tickMs.toFixed(0)} ms; writes: ${writes}`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+await main();
