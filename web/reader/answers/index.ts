@@ -3,6 +3,7 @@ import type { ContentNode } from '../package/content';
 import type { Checker, CheckerContext } from './checker';
 import { prepareVariantWith, type PreparedVariant, type VariantOptions } from './exercise';
 import { makeCheckerWith, type CheckerTable } from './make-checker';
+import { numberChecker } from './number';
 
 export * from './answer-part';
 export * from './answer-words';
@@ -16,7 +17,7 @@ export { expressionErrorWording, isFiniteValue } from './learner-read';
 export * from './verdict';
 
 /** The checker of each answer type this reader checks. */
-export const CHECKERS: CheckerTable = Object.freeze({});
+export const CHECKERS: CheckerTable = Object.freeze({ number: numberChecker });
 
 /** The checker for one answer node, or a broken checker with the author's error; never throws. */
 export function makeChecker(node: ContentNode, context: CheckerContext): Checker {
