@@ -29,6 +29,8 @@ const EXTRA = {
   ...folderFiles(join(PYTHON_DIR, "tests_pyodide"), "/repo/python/tests_pyodide"),
   ...folderFiles(join(PYTHON_DIR, "harness"), "/harness"),
   "/repo/testdata/seeded-stream.json": readFileSync(join(REPO_DIR, "testdata", "seeded-stream.json"), "utf8"),
+  // The mistake-code lists are checked against the reader's own vocabulary on both runtimes.
+  "/repo/web/reader/package/content.ts": readFileSync(join(REPO_DIR, "web", "reader", "package", "content.ts"), "utf8"),
 };
 
 async function interpreter() {
