@@ -13,6 +13,7 @@ const woff2Only = {
   },
 };
 
+/** The build and test configuration of the page. */
 export default defineConfig({
   base: './',
   css: { postcss: { plugins: [woff2Only] } },

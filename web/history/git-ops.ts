@@ -21,6 +21,7 @@ export interface LogEntry extends CommitInfo {
   trailers: Trailers;
 }
 
+/** Narrows a history listing: a message to match, a count, a starting revision, paths to leave out. */
 export interface LogOptions {
   grep?: string;
   limit?: number;
@@ -29,6 +30,7 @@ export interface LogOptions {
   except?: string[];
 }
 
+/** How a commit is made: whether it may record no change at all. */
 export interface CommitOptions {
   allowEmpty?: boolean;
 }

@@ -14,6 +14,7 @@ export interface Arrival {
   remember?: string;
 }
 
+/** What the arrival decision weighs: the incoming book's version and signer, the shelf's copy and the key remembered for the book. */
 export interface ArrivalInput {
   incoming: { version: string; signer: string | null };
   shelf?: { version: string; sameBytes: boolean };

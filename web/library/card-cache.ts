@@ -14,6 +14,7 @@ export async function getCachedCard(key: string, idb: IdbSource = pageIndexedDb)
   }
 }
 
+/** Caches a card under a key; a failed write only warns, since the card can be rebuilt from the book. */
 export async function putCachedCard(key: string, value: unknown, idb: IdbSource = pageIndexedDb, warn = console.warn): Promise<void> {
   try {
     await transact(idb, 'cards', 'readwrite', (tx) => void tx.objectStore('cards').put(value, key));

@@ -7,6 +7,7 @@ import type { IdbSource } from './package-db';
 import { pageIndexedDb } from './package-db';
 import type { ShelfBackend, ShelfItem } from './shelf';
 
+/** The card format's version: cached cards of any other version are rebuilt from their book. */
 export const CARD_VERSION = 7;
 
 /** A cover image of a card. */
@@ -21,6 +22,7 @@ export interface ChapterSkeleton {
   children: ContentNode[];
 }
 
+/** What the library shows of a book without opening it: identity, title, authors, cover and the like. */
 export interface Card {
   bookId: string;
   language: string;

@@ -2,6 +2,7 @@
 // its bytes, or a reference to a shelf item. It never fails its callers.
 import { bufferCopy, type IdbSource, pageIndexedDb, transact } from './package-db';
 
+/** The book to reopen at start: its bytes kept in the page, or an item on a shelf. */
 export type LastBook =
   | { kind: 'bytes'; name: string; bytes: Uint8Array; savedAt: number }
   | { kind: 'item'; shelf: string; key: string; name: string };

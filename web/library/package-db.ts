@@ -3,13 +3,18 @@
 // record of the book opened last. Each operation opens it, runs one
 // transaction and closes it.
 
+/** The name of the page's IndexedDB database for packages, shelf, cards and keys. */
 export const PACKAGE_DB = 'fennwold-packages';
+/** The database's schema version; raising it runs the upgrade that creates missing stores. */
 export const PACKAGE_DB_VERSION = 3;
+/** The object stores the database holds. */
 export const STORES = ['packages', 'shelf', 'cards', 'keys'] as const;
+/** One of the database's object store names. */
 export type StoreName = (typeof STORES)[number];
 
 /** Where the database comes from; the page's own IndexedDB by default. */
 export type IdbSource = () => IDBFactory | undefined;
+/** The page's own IndexedDB, or nothing where the engine has none. */
 export const pageIndexedDb: IdbSource = () => (typeof indexedDB === 'undefined' ? undefined : indexedDB);
 
 function open(source: IdbSource): Promise<IDBDatabase> {

@@ -18,6 +18,7 @@ export interface Placement {
   keyId: (key: string) => string;
 }
 
+/** What placing needs: the cards of the shelf, the catalogue's words and where warnings go. */
 export interface PlaceContext {
   cards: CardShelf;
   words: Words;

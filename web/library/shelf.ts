@@ -17,6 +17,7 @@ export interface ShelfItem {
   bookId?: string;
 }
 
+/** One shelf's storage of packages: listing, reading, adding and removing books, whichever side keeps them. */
 export interface ShelfBackend {
   readonly id: 'host' | 'browser';
   list(): Promise<ShelfItem[]>;
@@ -84,6 +85,7 @@ function browserKeys(idb: IdbSource): Pick<ShelfBackend, 'keys' | 'rememberKey'>
   };
 }
 
+/** The shelf kept by the native host, with signing keys remembered natively when the host can. */
 export function hostShelf(host: LibraryHost, idb: IdbSource = pageIndexedDb, warn = console.warn): ShelfBackend {
   const keys = host.libraryKeys && host.rememberLibraryKey
     ? { keys: () => host.libraryKeys!(), rememberKey: (bookId: string, key: string) => host.rememberLibraryKey!(bookId, key) }
@@ -131,6 +133,7 @@ interface StoredBook {
   bytes: ArrayBuffer;
 }
 
+/** The shelf kept in the page's IndexedDB, for the reader running in a plain browser. */
 export function browserShelf(idb: IdbSource = pageIndexedDb): ShelfBackend {
   return {
     id: 'browser',

@@ -4,7 +4,9 @@
 /** Book id -> explore id -> draw counter. */
 export type KeptDraws = Record<string, Record<string, number>>;
 
+/** The local-storage key under which the draw counters of every book are kept. */
 export const DRAWS_KEY = 'fennwold:draws';
+/** The largest draw counter kept; a larger one read back from storage is dropped. */
 export const MAX_DRAW = 1000000;
 
 const isCounter = (n: unknown): n is number => Number.isInteger(n) && (n as number) >= 1 && (n as number) <= MAX_DRAW;

@@ -59,6 +59,7 @@ export function addControlStyles(doc: Document): void {
   addStyleSheet(doc, 'fenn-decimal-key-styles', DECIMAL_CSS);
 }
 
+/** A labelled number input for a figure parameter, with a sign key for touch keyboards and values rounded to its step. */
 export function NumberField(props: NumberFieldProps) {
   const words = useWords();
   const { id, label, value, step, min, max, keyboard = 'pad' } = props;

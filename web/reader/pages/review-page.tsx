@@ -46,6 +46,7 @@ export interface ReviewPageProps {
   readonly Exercise: ComponentType<{ node: ContentNode; run: ReviewRun; item: ItemSnapshot }>;
 }
 
+/** The page of spaced reviews: runs the due items one by one through the reader session. */
 export function ReviewPage(props: ReviewPageProps) {
   const words = useWords();
   if (typeof document !== 'undefined') addReviewStyles(document);

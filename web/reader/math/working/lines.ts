@@ -41,9 +41,11 @@ export interface WorkingOptions {
 
 /** The longest line checked. */
 export const MAX_LINE = 1000;
-/** Identity checks: pairs wanted, samples tried, pairs needed. */
+/** How many sample pairs an identity check wants. */
 export const IDENTITY_PAIRS = 20;
+/** How many sample points an identity check tries in all. */
 export const IDENTITY_SAMPLES = 400;
+/** How many agreeing pairs an identity check needs before it trusts the result. */
 export const IDENTITY_MIN_PAIRS = 10;
 
 const ACCEPTS: Readonly<Record<WorkingMode, string>> = { arithmetic: 'working.accepts.arithmetic', algebra: 'working.accepts.algebra', calculator: 'working.accepts.calculator' };

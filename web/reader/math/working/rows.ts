@@ -8,8 +8,9 @@ import { ALLOWANCES, LineProblem, readSide } from './reading';
 import type { Plot } from './result';
 import type { Label } from './sides';
 
-/** Plot ranges and slider limits. */
+/** How far either side of zero a line of working is plotted. */
 export const PLOT_RANGE = 10;
+/** How many sliders a plotted line of working may show at most. */
 export const MAX_SLIDERS = 3;
 
 /** Whether a text looks like mathematics to plot: a digit or an operator. */
