@@ -13,4 +13,5 @@ const admonition: Catalogue = {
   'admonition.error': 'Error',
   'admonition.seealso': 'See also',
 };
+/** The English catalogue's part for the default titles of admonitions, by kind. */
 export default admonition;

@@ -15,4 +15,5 @@ const alphabet: Catalogue = {
   'alphabet.range': '{from} to {to}',
   'alphabet.space': 'space',
 };
+/** The English catalogue's part for names of the character sets a text answer may be limited to. */
 export default alphabet;

@@ -142,4 +142,5 @@ const answer: Catalogue = {
   'answer.expected.positiveMultiple': 'or any positive multiple',
   'answer.expected.nonzeroMultiple': 'or any nonzero multiple',
 };
+/** What the answer checkers tell a learner about an answer, in English. */
 export default answer;

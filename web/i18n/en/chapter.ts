@@ -6,4 +6,5 @@ const chapter: Catalogue = {
   'chapter.short': 'Ch {n}',
   'chapter.withTitle': 'Chapter {n}{sep}{title}',
 };
+/** The English catalogue's part for how chapters are named. */
 export default chapter;

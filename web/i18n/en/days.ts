@@ -7,4 +7,5 @@ const days: Catalogue = {
   'days.tomorrow': 'tomorrow',
   'days.in': { one: 'in {n} day', other: 'in {n} days' },
 };
+/** The English catalogue's part for when a review comes back, told in calendar days. */
 export default days;

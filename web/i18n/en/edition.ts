@@ -13,4 +13,5 @@ const edition: Catalogue = {
   'edition.10': 'Tenth edition',
   'edition.n': 'Edition {n}',
 };
+/** The English catalogue's part for edition labels of books on the shelf and in the reader. */
 export default edition;

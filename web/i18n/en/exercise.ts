@@ -15,4 +15,5 @@ const exercise: Catalogue = {
   'exercise.errorSave':
     'Your answer could not be saved, so it was not counted. Try again; if it keeps happening, reload the page.',
 };
+/** The English catalogue's part for texts of exercises. */
 export default exercise;

@@ -4,4 +4,5 @@ import type { Catalogue } from '../catalogue';
 const explore: Catalogue = {
   'explore.tag': 'Explore',
 };
+/** The English catalogue's part for texts of explores. */
 export default explore;

@@ -5,4 +5,5 @@ const field: Catalogue = {
   'field.decimalComma': 'In this book, decimals are written with a comma.',
   'field.decimalPoint': 'In this book, decimals are written with a point.',
 };
+/** The English catalogue's part for texts of number fields. */
 export default field;

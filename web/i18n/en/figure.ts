@@ -7,4 +7,5 @@ const figure: Catalogue = {
   'figure.imageMissing': '[Image: {alt}]',
   'figure.imageMissingBare': '[Image]',
 };
+/** The English catalogue's part for texts of figures. */
 export default figure;

@@ -30,4 +30,5 @@ const gate: Catalogue = {
   'gate.whereBook': 'in this book',
   'gate.progress': { one: '{k} of {n} exercise counted', other: '{k} of {n} exercises counted' },
 };
+/** The English catalogue's part for texts of checkpoints (gates) in a chapter. */
 export default gate;

@@ -6,4 +6,5 @@ const hint: Catalogue = {
   'hint.seen': 'Hints you saw ({n})',
   'hint.word': 'hint',
 };
+/** The English catalogue's part for texts of hints. */
 export default hint;

@@ -206,4 +206,5 @@ const input: Catalogue = {
   'input.fix.arity.either': { one: 'Write {name} with {lo} or {n} argument.', other: 'Write {name} with {lo} or {n} arguments.' },
   'input.fix.matrixWidth': { one: 'Give every row {n} item, as in [[1, 2], [3, 4]].', other: 'Give every row {n} items, as in [[1, 2], [3, 4]].' },
 };
+/** English texts of the expression language's learner messages, fixes and reasons. */
 export default input;

@@ -38,4 +38,5 @@ const know: Catalogue = {
   'know.busy': 'This book is open in another tab, which keeps your progress. See what you know there.',
   'know.cannotOpen': 'Your progress could not be opened here.',
 };
+/** The English catalogue's part for texts of the "What you know" page. */
 export default know;

@@ -6,4 +6,5 @@ const language: Catalogue = {
   'language.uk': 'Українська',
   'language.ru': 'Русский',
 };
+/** The English catalogue's part for each language named in itself, as the language choice lists them. */
 export default language;

@@ -2,10 +2,12 @@
 // age (young children also read the child texts they do not replace).
 import type { Catalogue } from '../catalogue';
 
+/** English texts for young children; the child texts stand in for any they leave out. */
 export const young: Catalogue = {
   'explore.locked': 'Guess first. Then try it.',
 };
 
+/** English texts for children, in place of the catalogue's where they differ. */
 export const child: Catalogue = {
   'input.reason.divisionByZero': 'it divides by zero',
   'input.unexpectedCharacter': 'The sign "{char}" cannot be used here.',
@@ -27,6 +29,7 @@ export const child: Catalogue = {
   'predict.commit': "That's my guess",
 };
 
+/** English texts for teenagers, in place of the catalogue's where they differ. */
 export const teen: Catalogue = {
   'predict.commit': 'Lock it in',
   'explore.locked': 'Lock in your prediction first, then try the controls.',

@@ -7,4 +7,5 @@ const level: Catalogue = {
   'level.teen': 'teenagers',
   'level.adult': 'adults',
 };
+/** The English catalogue's part for the audience levels as the settings name them. */
 export default level;

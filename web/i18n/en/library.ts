@@ -10,4 +10,5 @@ const library: Catalogue = {
   'library.updated': 'Updated {title} to version {version}.',
   'library.added': 'Added {title} to your library.',
 };
+/** The English catalogue's part for the library: books arriving on the shelf and shelf books that no longer open. */
 export default library;

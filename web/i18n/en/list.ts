@@ -5,4 +5,5 @@ const list: Catalogue = {
   'list.and': ' and ',
   'list.or': ' or ',
 };
+/** The English catalogue's part for the words that join the last item of a list. */
 export default list;

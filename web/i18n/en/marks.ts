@@ -58,4 +58,5 @@ const marks: Catalogue = {
     'The passage this mark was on has changed. The mark is kept in your marks, under this chapter.',
   'marks.gone': 'That mark is no longer in your marks.',
 };
+/** The English catalogue's part for texts of bookmarks and "I don't get this" questions. */
 export default marks;

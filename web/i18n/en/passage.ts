@@ -19,4 +19,5 @@ const passage: Catalogue = {
   'passage.cell': 'Code cell',
   'passage.passage': 'Passage',
 };
+/** The English catalogue's part for the words for kinds of passage in a chapter, as marks name them. */
 export default passage;

@@ -16,4 +16,5 @@ const refusal: Catalogue = {
   'refusal.readerMissing':
     'The part of Fennwold that reads book files could not be loaded. Reload the page and try again.',
 };
+/** The English catalogue's part for learner texts of the package reader: why a book file was not opened. */
 export default refusal;

@@ -11,4 +11,5 @@ const render: Catalogue = {
   'render.formulaShow': 'Show formula {n}',
   'render.formulaGo': 'Go to formula {n}',
 };
+/** The English catalogue's part for texts of the content renderer: links, notes, formula references, failed values. */
 export default render;

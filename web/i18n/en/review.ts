@@ -65,4 +65,5 @@ const review: Catalogue = {
   'review.entry': { one: 'Review: {n} question due', other: 'Review: {n} questions due' },
   'review.entryWord': 'Review',
 };
+/** The English catalogue's part for texts of the review page and its entry in the app bar. */
 export default review;

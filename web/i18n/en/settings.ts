@@ -18,4 +18,5 @@ const settings: Catalogue = {
   'settings.backupStarted': 'Your progress is backed up to the folder {folder}.',
   'settings.backupStopped': 'Automatic backup is off. The file already in the folder stays.',
 };
+/** The English catalogue's part for the settings sheet's automatic backup of the learner's progress. */
 export default settings;

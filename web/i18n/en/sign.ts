@@ -8,4 +8,5 @@ const sign: Catalogue = {
   'sign.removed': '{name}: minus sign removed.',
   'sign.removedValue': '{name}: minus sign removed, {value}.',
 };
+/** The English catalogue's part for the sign toggle of number fields on touch keypads. */
 export default sign;

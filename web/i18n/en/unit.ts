@@ -36,4 +36,5 @@ const unit: Catalogue = {
   'unit.dimension.concentration': 'concentration',
   'unit.dimension.molarMass': 'molar mass',
 };
+/** The English catalogue's part for names of the kinds of quantity and the words that describe a unit an answer needs. */
 export default unit;

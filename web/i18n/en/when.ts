@@ -10,4 +10,5 @@ const when: Catalogue = {
   'when.aboutHours': { one: 'about {n} hour', other: 'about {n} hours' },
   'when.aboutDays': { one: 'about {n} day', other: 'about {n} days' },
 };
+/** The English catalogue's part for times and durations told relative to now. */
 export default when;

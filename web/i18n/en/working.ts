@@ -94,4 +94,5 @@ const working: Catalogue = {
   'working.theLetters': 'the letters',
   'working.unreadable': '{reason} {accepts}',
 };
+/** English texts of the checks of a learner's working lines. */
 export default working;
