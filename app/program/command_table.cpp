@@ -1,6 +1,7 @@
 // The one table of commands: adding a command is one line here (and its include).
 #include "program/command_table.h"
 
+#include "documents/handlers.h"
 #include "library/handlers.h"
 #include "records/handlers.h"
 #include "selftest/self_test.h"
@@ -45,6 +46,8 @@ shell::CommandTable command_table(const Services& s) {
           {"backup_choose", Mode::Async, bind_state(s.backups, records::backup_choose_command)},
           {"backup_write", Mode::Async, bind_state(s.backups, records::backup_write_command)},
           {"backup_stop", Mode::Async, bind_state(s.backups, records::backup_stop_command)},
+          {"review_draft_read", Mode::Async, bind_state(s.reviews, documents::review_draft_read_command)},
+          {"review_draft_write", Mode::Async, bind_state(s.reviews, documents::review_draft_write_command)},
           {"self_test_stash", Mode::Sync, self_test_command(s.launch, self_test::stash_command)},
           {"self_test_unstash", Mode::Sync, self_test_command(s.launch, self_test::unstash_command)},
           {"self_test_progress", Mode::Sync, self_test_command(s.launch, self_test::progress_command)},
