@@ -38,6 +38,7 @@ export interface BackupPage {
 /** Builds the export document and its text of a store (with the profile's reader part). */
 export type ExportText = (store: LearnerStore) => Promise<{ document: ProfileDocument; text: string }>;
 
+/** How a backup schedule runs: its interval, the page whose hiding triggers a write, the profile, how the export is made and where its last write is remembered. */
 export interface BackupScheduleOptions {
   every?: number;
   page?: BackupPage;
@@ -48,6 +49,7 @@ export interface BackupScheduleOptions {
   memory?: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 }
 
+/** How often an automatic backup is written while the page is open. */
 export const BACKUP_EVERY_MS = 60000;
 const RECORD_LISTS = ['attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks'] as const;
 
@@ -65,6 +67,7 @@ export function hasBackupHost(host: Partial<BackupHost> | undefined): host is Ba
     .every((m) => typeof (host as Record<string, unknown>)[m] === 'function');
 }
 
+/** Writes a profile's export into its backup folder every minute and when the page is hidden, when there is new progress. */
 export class BackupSchedule {
   readonly profile: string;
   private current: BackupState = { folder: undefined };

@@ -4,8 +4,9 @@ import type { AttemptRecord, AttemptStatus, HintRecord } from './types';
 
 // The page has no process; under Node the sizes can be changed for a quick run.
 const env = (globalThis as { process?: { env: Record<string, string | undefined> } }).process?.env ?? {};
-/** How many exercises, and attempts across them, the benchmark records. */
+/** How many exercises the benchmark book has. */
 export const EXERCISES = Number(env.FENN_BENCH_EXERCISES ?? 1000);
+/** How many attempts the benchmark records in all. */
 export const ATTEMPTS = Number(env.FENN_BENCH_ATTEMPTS ?? 100_000);
 const CHAPTERS = 20;
 const CONCEPTS = 100;

@@ -8,6 +8,7 @@ import { type OpenerOptions, pageStoreOpener, type StoreOpener } from './opener'
 import { exportDocument } from './progress-file';
 import type { FennHost } from '../shell/host/contract';
 
+/** What starting the records gives the page: the store opener, the backup schedule when there is one, and a way to stop both. */
 export interface RecordsBoot {
   opener: StoreOpener;
   /** Present when the host offers the four backup methods. */
@@ -15,6 +16,7 @@ export interface RecordsBoot {
   dispose(): void;
 }
 
+/** What starting the records needs: the host, the launch profile, the page's storage and the pieces to open the store with. */
 export interface RecordsBootOptions {
   host: FennHost | undefined;
   /**
@@ -29,6 +31,7 @@ export interface RecordsBootOptions {
   createWorker?: () => Worker;
 }
 
+/** Starts the learner records: opens the profile's store on the host or in a worker and schedules backups where the host keeps them. */
 export function startRecords({ host, launchProfile, storage, page, makeOpener = pageStoreOpener,
   createWorker = createDatabaseWorker }: RecordsBootOptions): RecordsBoot {
   const openSqlDriver = host?.openSqlDriver?.bind(host);

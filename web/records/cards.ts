@@ -14,6 +14,7 @@ export interface StoredCard {
   last_review?: string;
 }
 
+/** How a learner rates a review, as the scheduler's grades. */
 export type RatingName = 'again' | 'hard' | 'good';
 
 const GRADES: Record<RatingName, Grade> = { again: Rating.Again, hard: Rating.Hard, good: Rating.Good };
@@ -73,6 +74,7 @@ export function parseCard(value: unknown): StoredCard | undefined {
   return out;
 }
 
+/** When a review card is next due, in milliseconds since the epoch. */
 export function cardDue(card: StoredCard): number {
   return Date.parse(card.due);
 }

@@ -10,6 +10,7 @@ export interface SqlDriver {
 /** The host's SQL plug-in calls, by command name. */
 export type SqlInvoke = (command: string, args: Record<string, unknown>) => Promise<unknown>;
 
+/** The message of every call made on a driver after it was closed. */
 export const DRIVER_CLOSED = 'the learner database is closed';
 
 /**

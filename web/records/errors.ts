@@ -9,10 +9,12 @@ export type StoreErrorCode =
   | 'transaction-closed'
   | 'profile-not-empty';
 
-/** The most issues an error carries; messages show only the first few. */
+/** The most issues an error carries. */
 export const MAX_ISSUES = 200;
+/** How many issues an error's message lists. */
 export const MESSAGE_ISSUES = 10;
 
+/** A failure of the learner store, with its code and the issues behind it. */
 export class StoreError extends Error {
   readonly code: StoreErrorCode;
   readonly issues: readonly string[];
@@ -25,6 +27,7 @@ export class StoreError extends Error {
   }
 }
 
+/** Whether an error is a store failure, of the given code when one is given. */
 export function isStoreError(error: unknown, code?: StoreErrorCode): error is StoreError {
   return error instanceof StoreError && (code === undefined || error.code === code);
 }

@@ -33,6 +33,7 @@ export interface OpenerPage {
   console?: Pick<Console, 'warn'>;
 }
 
+/** How the store opener reaches the database: the profile, memory only, the host's driver or a worker. */
 export interface OpenerOptions {
   profile?: string;
   memory?: boolean;
@@ -45,6 +46,7 @@ export interface OpenerOptions {
   page?: OpenerPage;
 }
 
+/** Opens a profile's store once and tells listeners its state: open, busy in another window, or lost. */
 export interface StoreOpener {
   readonly profile: string;
   /** The first state. */
@@ -55,8 +57,11 @@ export interface StoreOpener {
   requestPersistence(): Promise<boolean | undefined>;
 }
 
+/** How long opening the store may take before it counts as failed. */
 export const OPEN_TIMEOUT_MS = 10000;
+/** How often a store busy in another window is tried again. */
 export const BUSY_POLL_MS = 2000;
+/** The folder in the page's private file system that holds the profiles' databases. */
 export const OPFS_DIRECTORY = '.fennwold';
 const ERROR_ATTRIBUTE_LENGTH = 300;
 

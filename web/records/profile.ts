@@ -7,21 +7,26 @@ import {
   validatePrediction, validateScratch, validateShown, validateWorking,
 } from './validate';
 
+/** The format name an exported profile carries, so other JSON files are refused on import. */
 export const PROFILE_FORMAT = 'fennwold-profile';
+/** The export format's version; a file of a newer version is refused. */
 export const PROFILE_VERSION = 4;
 
+/** What an export carries of the reader itself: places in books, settings and draws. */
 export interface ReaderPart {
   places: Record<string, Record<string, unknown>>;
   settings: Record<string, unknown>;
   draws: Record<string, Record<string, number>>;
 }
 
+/** A whole exported profile: the learner records and the reader's part. */
 export interface ProfileDocument extends ProfileDump {
   format: typeof PROFILE_FORMAT;
   version: number;
   reader: ReaderPart;
 }
 
+/** A reader part with nothing in it, for profiles exported before exports carried one. */
 export function emptyReaderPart(): ReaderPart {
   return { places: {}, settings: {}, draws: {} };
 }

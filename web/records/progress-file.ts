@@ -8,6 +8,7 @@ import { readDraws, replaceDraws } from '../reader/draws-store';
 import { readPlaces, replacePlaces } from '../shell/places-store';
 import { readSettings, type ReaderSettings, writeSettings } from '../shell/settings-store';
 
+/** The media type of an exported progress file. */
 export const EXPORT_TYPE = 'application/json';
 
 /** The page's storage the reader part lives in. */

@@ -5,13 +5,16 @@ import type {
   PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
 } from './types';
 
+/** One step of the schema: the version it brings the database to and its statements. */
 export interface Migration {
   version: number;
   statements: readonly string[];
 }
 
+/** The table that records the schema version and other facts about the database. */
 export const META_TABLE = 'CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)';
 
+/** Every schema step in order; a database is brought up to date by running those past its version. */
 export const MIGRATIONS: readonly Migration[] = Object.freeze([
   {
     version: 1,
@@ -61,6 +64,7 @@ export const RECORD_TABLES = Object.freeze([
   'books', 'attempts', 'shown', 'predictions', 'concepts', 'gates', 'hints', 'working', 'scratch', 'marks',
 ] as const);
 
+/** The schema version this build writes; a database with a newer one is refused. */
 export const SCHEMA_VERSION = MIGRATIONS[MIGRATIONS.length - 1].version;
 
 function messageOf(error: unknown): string {
@@ -224,6 +228,7 @@ function withOptional<T extends object>(record: T, optional: Row): T {
   return record;
 }
 
+/** Turns a table's rows back into records, refusing values of the wrong type as corrupt data. */
 export const readRow = {
   books(row: Row): BookRecord {
     const r = new RowReader('books', row);

@@ -312,6 +312,7 @@ export class MemoryStore extends LearnerStore {
   }
 }
 
+/** Opens the learner store over a SQL driver, bringing the schema up to date first. */
 export function openSqlStore(driver: SqlDriver): Promise<LearnerStore> {
   return LearnerStore.open(driver);
 }

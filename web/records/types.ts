@@ -1,17 +1,26 @@
 /** The learner records as callers pass them and get them back; optional fields are left out, never null. */
 
+/** How an attempt ended: passed, failed, an answer that could not be checked, out of time, or a broken grader. */
 export type AttemptStatus = 'pass' | 'fail' | 'error' | 'timeout' | 'grader-error';
+/** Every attempt status, as validation accepts them. */
 export const ATTEMPT_STATUSES: readonly AttemptStatus[] = ['pass', 'fail', 'error', 'timeout', 'grader-error'];
 
+/** Where a concept stands for the learner, from not yet reachable to shaky after a lapse. */
 export type ConceptState = 'locked' | 'open' | 'learned' | 'due' | 'shaky';
+/** Every concept state, as validation accepts them. */
 export const CONCEPT_STATES: readonly ConceptState[] = ['locked', 'open', 'learned', 'due', 'shaky'];
 
+/** What drew a stroke on scratch paper. */
 export type Pointer = 'pen' | 'touch' | 'mouse';
+/** Every pointer kind, as validation accepts them. */
 export const POINTERS: readonly Pointer[] = ['pen', 'touch', 'mouse'];
 
+/** A mark is a bookmark or an "I don't get this" question. */
 export type MarkKind = 'bookmark' | 'question';
+/** Every mark kind, as validation accepts them. */
 export const MARK_KINDS: readonly MarkKind[] = ['bookmark', 'question'];
 
+/** A book the learner has opened in this profile, with the version installed. */
 export interface BookRecord {
   bookId: string;
   version: string;
@@ -19,6 +28,7 @@ export interface BookRecord {
   runtimeProfile?: string;
 }
 
+/** The verdict on one part of an answer; graders may add fields of their own. */
 export interface PartVerdict {
   part: string;
   status: AttemptStatus;
@@ -27,6 +37,7 @@ export interface PartVerdict {
   [more: string]: unknown;
 }
 
+/** One checked answer to one exercise variant, with the verdict of each part. */
 export interface AttemptRecord {
   id?: number;
   bookId: string;
@@ -42,6 +53,7 @@ export interface AttemptRecord {
   submission?: unknown;
 }
 
+/** That an exercise variant was shown to the learner, and when. */
 export interface ShownRecord {
   bookId: string;
   exerciseId: string;
@@ -49,6 +61,7 @@ export interface ShownRecord {
   ts: number;
 }
 
+/** A hint shown on an exercise variant, asked for or offered after a mistake. */
 export interface HintRecord {
   bookId: string;
   exerciseId: string;
@@ -59,6 +72,7 @@ export interface HintRecord {
   mistake?: string;
 }
 
+/** A learner's prediction in an explore before trying it, and whether it held. */
 export interface PredictionRecord {
   id?: number;
   bookId: string;
@@ -68,6 +82,7 @@ export interface PredictionRecord {
   correct?: boolean;
 }
 
+/** A concept's state for the learner, with its review card and when it is next due. */
 export interface ConceptRecord {
   bookId: string;
   conceptId: string;
@@ -76,12 +91,14 @@ export interface ConceptRecord {
   dueAt?: number;
 }
 
+/** A checkpoint the learner has passed, and when. */
 export interface GateRecord {
   bookId: string;
   gateId: string;
   passedAt: number;
 }
 
+/** The lines of working a learner has typed for an exercise variant. */
 export interface WorkingRecord {
   bookId: string;
   exerciseId: string;
@@ -90,11 +107,13 @@ export interface WorkingRecord {
   updatedAt: number;
 }
 
+/** One stroke on scratch paper: the pointer and its points. */
 export interface Stroke {
   pointer: Pointer;
   points: number[];
 }
 
+/** The strokes on an exercise variant's scratch paper. */
 export interface ScratchRecord {
   bookId: string;
   exerciseId: string;
@@ -103,6 +122,7 @@ export interface ScratchRecord {
   updatedAt: number;
 }
 
+/** Where in a chapter a mark sits: block, section, paragraph or quoted text. */
 export interface MarkAnchor {
   block?: string;
   section?: string;
@@ -110,6 +130,7 @@ export interface MarkAnchor {
   quote?: string;
 }
 
+/** A bookmark or question the learner left in a chapter, with its note. */
 export interface MarkRecord {
   id?: number;
   bookId: string;
@@ -122,6 +143,7 @@ export interface MarkRecord {
   resolvedAt?: number;
 }
 
+/** Which table of the learner records a record belongs to. */
 export type RecordKind =
   | 'book' | 'attempt' | 'shown' | 'hint' | 'prediction'
   | 'concept' | 'gate' | 'working' | 'scratch' | 'mark';

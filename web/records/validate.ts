@@ -7,6 +7,7 @@ import {
   type ValidationMode, type WorkingRecord,
 } from './types';
 
+/** Size limits on what one record may hold, so an import or a bad caller cannot fill the database. */
 export const LIMITS = Object.freeze({
   workingLines: 200,
   lineLength: 1000,
@@ -147,6 +148,7 @@ function begin(kind: RecordKind, value: unknown): Checker {
   return c;
 }
 
+/** Checks a book record from outside and returns it cleaned, or throws an invalid-record error listing every issue. */
 export function validateBook(value: unknown): BookRecord {
   const c = begin('book', value);
   c.unknownFields(['bookId', 'version', 'installedAt', 'runtimeProfile']);
@@ -189,6 +191,7 @@ function checkParts(c: Checker): void {
   }
 }
 
+/** Checks an attempt from outside, with or without its id as the mode says, or throws an invalid-record error. */
 export function validateAttempt(value: unknown, mode: ValidationMode = 'new'): AttemptRecord {
   const c = begin('attempt', value);
   c.unknownFields(['id', 'bookId', 'exerciseId', 'variant', 'ts', 'status', 'parts', 'hintsUsed',
@@ -216,6 +219,7 @@ export function validateAttempt(value: unknown, mode: ValidationMode = 'new'): A
     'hintsUsed', 'revealed', 'review', 'durationMs', 'submission']);
 }
 
+/** Checks a shown record from outside, or throws an invalid-record error. */
 export function validateShown(value: unknown): ShownRecord {
   const c = begin('shown', value);
   c.unknownFields(['bookId', 'exerciseId', 'variant', 'ts']);
@@ -226,6 +230,7 @@ export function validateShown(value: unknown): ShownRecord {
   return c.done();
 }
 
+/** Checks a hint record from outside, or throws an invalid-record error. */
 export function validateHint(value: unknown): HintRecord {
   const c = begin('hint', value);
   c.unknownFields(['bookId', 'exerciseId', 'variant', 'ts', 'hint', 'requested', 'mistake']);
@@ -239,6 +244,7 @@ export function validateHint(value: unknown): HintRecord {
   return c.done();
 }
 
+/** Checks a prediction from outside, with or without its id as the mode says, or throws an invalid-record error. */
 export function validatePrediction(value: unknown, mode: ValidationMode = 'new'): PredictionRecord {
   const c = begin('prediction', value);
   c.unknownFields(['id', 'bookId', 'exploreId', 'ts', 'answer', 'correct']);
@@ -251,6 +257,7 @@ export function validatePrediction(value: unknown, mode: ValidationMode = 'new')
   return reorder(c.done<PredictionRecord>(), ['id', 'bookId', 'exploreId', 'ts', 'answer', 'correct']);
 }
 
+/** Checks a concept record from outside, or throws an invalid-record error. */
 export function validateConcept(value: unknown): ConceptRecord {
   const c = begin('concept', value);
   c.unknownFields(['bookId', 'conceptId', 'state', 'card', 'dueAt']);
@@ -262,6 +269,7 @@ export function validateConcept(value: unknown): ConceptRecord {
   return c.done();
 }
 
+/** Checks a passed-checkpoint record from outside, or throws an invalid-record error. */
 export function validateGate(value: unknown): GateRecord {
   const c = begin('gate', value);
   c.unknownFields(['bookId', 'gateId', 'passedAt']);
@@ -271,6 +279,7 @@ export function validateGate(value: unknown): GateRecord {
   return c.done();
 }
 
+/** Checks working lines from outside against the line limits, or throws an invalid-record error. */
 export function validateWorking(value: unknown): WorkingRecord {
   const c = begin('working', value);
   c.unknownFields(['bookId', 'exerciseId', 'variant', 'lines', 'updatedAt']);
@@ -303,6 +312,7 @@ function round(value: number, places: number): number {
   return r === 0 ? 0 : r;
 }
 
+/** Checks scratch paper strokes from outside against the stroke limits, or throws an invalid-record error. */
 export function validateScratch(value: unknown): ScratchRecord {
   const c = begin('scratch', value);
   c.unknownFields(['bookId', 'exerciseId', 'variant', 'strokes', 'updatedAt']);
@@ -360,6 +370,7 @@ export function validateScratch(value: unknown): ScratchRecord {
   return c.done();
 }
 
+/** Checks a mark from outside, with or without its id as the mode says, or throws an invalid-record error. */
 export function validateMark(value: unknown, mode: ValidationMode = 'new'): MarkRecord {
   const c = begin('mark', value);
   c.unknownFields(['id', 'bookId', 'chapter', 'kind', 'anchor', 'note', 'createdAt', 'updatedAt', 'resolvedAt']);

@@ -3,6 +3,7 @@
 // the other. The client is a SQL driver; the server runs in the worker.
 import type { SqlDriver } from './driver';
 
+/** The tag on every message of the database worker's channel, so other messages on the port are ignored. */
 export const CHANNEL = 'fennwold-sql';
 
 /** One request of the channel. */
@@ -31,6 +32,7 @@ export interface ChannelClient extends SqlDriver {
   fail(error: Error): void;
 }
 
+/** The page's side of the database worker's channel: sends requests and matches replies by id; after a failure every call fails. */
 export function channelClient(port: ChannelPort): ChannelClient {
   let next = 1;
   let failed: Error | undefined;
@@ -77,13 +79,14 @@ export function channelClient(port: ChannelPort): ChannelClient {
   };
 }
 
-/** What the server needs of SQLite: a database pool in a directory, and databases. */
+/** One database the server has open. */
 export interface ServerDatabase {
   exec(sql: string): void;
   run(sql: string, params: unknown[]): { lastInsertRowid: number };
   all(sql: string, params: unknown[]): Record<string, unknown>[];
   close(): void;
 }
+/** What the server needs of SQLite: a pool of file handles in a directory, and databases opened from it. */
 export interface ServerEngine {
   /** Installs the pool of access handles in the directory (once per worker). */
   installPool(directory: string | undefined): Promise<void>;

@@ -5,10 +5,13 @@
 import { type LearnerStore, openSqlStore } from './store';
 import { channelClient } from './worker-channel';
 
+/** How many times opening retries while another tab still holds the database's file handles. */
 export const OPEN_RETRIES = 6;
+/** The wait between those retries. */
 export const RETRY_DELAY_MS = 250;
 const HELD = /NoModificationAllowed|InvalidState|Access Handle/i;
 
+/** How the page opens a profile's database in a worker: the profile, its folder and the worker to start. */
 export interface WorkerStoreOptions {
   profile: string;
   directory: string;
