@@ -20,12 +20,14 @@ export function backupMode(state: BackupState): 'asking' | 'off' | 'existing' | 
   return state.existing ? 'existing' : 'on';
 }
 
+/** What the backup line of the settings needs: the schedule, the catalogue's words and a way to announce a change. */
 export interface BackupViewProps {
   schedule: BackupSchedule;
   words: Words;
   announce: (text: string) => void;
 }
 
+/** The automatic backup in the settings: its state in one sentence and the buttons that choose, replace or turn off the folder. */
 export function BackupView({ schedule, words, announce }: BackupViewProps) {
   const [state, setState] = useState<BackupState>(schedule.state());
   const [busy, setBusy] = useState(false);

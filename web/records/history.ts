@@ -8,6 +8,7 @@ export interface ChoicePart {
   multiple: boolean;
 }
 
+/** What replaying an exercise's history needs to know of it: its variants and its choice parts. */
 export interface ExerciseShape {
   id: string;
   variants: number;
@@ -15,15 +16,19 @@ export interface ExerciseShape {
   choiceParts: ChoicePart[];
 }
 
+/** How replaying a history treats spent variants. */
 export interface HistoryOptions {
   /** Time after which a spent variant counts again once all are spent; Infinity turns this off. */
   recoveryMs?: number;
 }
 
+/** How long after all variants are spent one of them counts again: a day. */
 export const DEFAULT_RECOVERY_MS = 86_400_000;
 
+/** Why a pass does not count: the answer was revealed, a choice was submitted before, the variant was eliminated or the exercise locked. */
 export type PassReason = 'revealed' | 'not-first-choice-submission' | 'eliminated' | 'locked';
 
+/** One passing attempt, whether it counts towards checkpoints and, if not, why. */
 export interface Pass {
   ts: number;
   variant: number;
@@ -36,10 +41,12 @@ type TimelineShown = Pick<ShownRecord, 'variant' | 'ts'>;
 type TimelineAttempt = Pick<AttemptRecord, 'variant' | 'ts' | 'status' | 'parts' | 'hintsUsed' | 'revealed' | 'review'>
   & { submission?: unknown };
 
+/** One row of an exercise's history in time order: shown to the learner, or an attempt. */
 export type TimelineEntry<S = TimelineShown, A = TimelineAttempt> =
   | { kind: 'shown'; row: S }
   | { kind: 'attempt'; row: A };
 
+/** What an exercise's history adds up to: the variant on offer, misses, spent and eliminated variants, and the passes. */
 export interface ExerciseHistory<A = TimelineAttempt> {
   exerciseId: string;
   currentVariant: number;
@@ -99,6 +106,7 @@ export function mergeTimeline<S extends { variant: number; ts: number }, A exten
   return out;
 }
 
+/** Which variants are in a set, given as the set or as a test. */
 export type VariantTest = ReadonlySet<number> | ((variant: number) => boolean);
 
 function has(test: VariantTest | undefined, variant: number): boolean {

@@ -7,16 +7,19 @@ export interface ContentNode {
   [field: string]: unknown;
 }
 
+/** The concept graph as the progress model reads it: each concept's title and prerequisites. */
 export interface BookGraph {
   concepts: Record<string, { title?: string; requires?: string[] } | undefined>;
 }
 
+/** What the progress model reads of a book: its id, concept graph and chapters. */
 export interface BookContent {
   bookId: string;
   graph: BookGraph;
   chapters: readonly { file: string; children?: ContentNode[] }[];
 }
 
+/** An exercise as the progress model knows it: concepts, variants, choice parts and place in the book. */
 export interface ExerciseEntry {
   id: string;
   concepts: string[];
@@ -27,6 +30,7 @@ export interface ExerciseEntry {
   chapter: string;
 }
 
+/** A checkpoint as the progress model knows it: the concepts it certifies and the exercises it requires. */
 export interface GateEntry {
   id: string;
   certifies: string[];
@@ -35,6 +39,7 @@ export interface GateEntry {
   chapter: string;
 }
 
+/** A concept as the progress model knows it: prerequisites, the checkpoints that certify it and the exercises on it. */
 export interface ConceptEntry {
   id: string;
   title: string;
@@ -44,6 +49,7 @@ export interface ConceptEntry {
   exercises: string[];
 }
 
+/** A book's exercises, checkpoints and concepts looked up by id, built once per book. */
 export interface ProgressIndex {
   bookId: string;
   exercises: Map<string, ExerciseEntry>;

@@ -7,6 +7,7 @@ import {
 } from './progress-index';
 import type { AttemptRecord, ConceptRecord, ConceptState, GateRecord, PredictionRecord, ShownRecord } from './types';
 
+/** A request the progress model cannot answer, such as an id the book does not have. */
 export class ProgressError extends Error {
   constructor(message: string) {
     super(message);
@@ -14,11 +15,13 @@ export class ProgressError extends Error {
   }
 }
 
+/** How many misses on a variant before a fresh one is offered, and how long spent variants take to count again. */
 export interface ProgressOptions {
   freshOfferAfter?: number;
   recoveryMs?: number;
 }
 
+/** The learner records of one book that the progress model is built from. */
 export interface ProgressRecords {
   attempts?: readonly AttemptRecord[];
   shown?: readonly ShownRecord[];
@@ -26,8 +29,10 @@ export interface ProgressRecords {
   concepts?: readonly ConceptRecord[];
 }
 
+/** What reconciling did to a concept whose stored card was unusable. */
 export type Repair = 'card-rebuilt' | 'due-at-repaired';
 
+/** A learned concept's state and review card, and whether the card had to be repaired. */
 export interface LearnedEntry {
   state: 'learned' | 'shaky';
   stored: boolean;
@@ -36,6 +41,7 @@ export interface LearnedEntry {
   at: number;
 }
 
+/** How a review rated a concept, and its new state and due time. */
 export interface RatingRecord {
   conceptId: string;
   rating: RatingName;
@@ -43,6 +49,7 @@ export interface RatingRecord {
   dueAt: number;
 }
 
+/** What an attempt or reconciling changed: checkpoints passed, concepts to store, ratings given, and the new model. */
 export interface ProgressChange {
   gates: GateRecord[];
   concepts: ConceptRecord[];
@@ -50,6 +57,7 @@ export interface ProgressChange {
   progress: Progress;
 }
 
+/** One exercise variant due for review, with the concepts it reviews and its chapter. */
 export interface ReviewItem {
   exerciseId: string;
   variant: number;
@@ -57,6 +65,7 @@ export interface ReviewItem {
   chapter: string;
 }
 
+/** The reviews due at a time, and the due concepts no exercise can review. */
 export interface ReviewQueue {
   now: number;
   items: ReviewItem[];
@@ -65,6 +74,7 @@ export interface ReviewQueue {
 
 type OfferReason = 'counts-sooner' | 'unspent' | 'repeated-misses';
 
+/** Everything the reader shows about an exercise: locked or open, the variant on offer, spent variants and whether its pass counts. */
 export interface ExerciseStatus {
   exerciseId: string;
   locked: boolean;
@@ -93,6 +103,7 @@ export interface ExerciseStatus {
   lastReviewAt?: number;
 }
 
+/** Everything the reader shows about a checkpoint: passed, what it still needs and which exercises do not count yet. */
 export interface GateStatus {
   gateId: string;
   certifies: string[];
@@ -113,6 +124,7 @@ export interface GateStatus {
   countsAgainAt?: number;
 }
 
+/** Where a concept stands, what it still needs and which checkpoints certify it. */
 export interface ConceptStatus {
   conceptId: string;
   state: ConceptState;
@@ -894,10 +906,12 @@ export class Progress {
 
 // ---- Shelf summary -----------------------------------------------------------------
 
+/** The records a book's progress summary reads, predictions included. */
 export interface SummaryRecords extends ProgressRecords {
   predictions?: readonly PredictionRecord[];
 }
 
+/** A book's progress at a glance: checkpoints passed, concepts shown, reviews due and whether it was started. */
 export interface ProgressSummary {
   gates: { id: string; chapter: string; passed: boolean }[];
   concepts: { shown: number; total: number };
@@ -905,6 +919,7 @@ export interface ProgressSummary {
   started: boolean;
 }
 
+/** Adds up a book's progress from its records at a time. */
 export function progressSummary(book: BookContent, records: SummaryRecords, now: number): ProgressSummary {
   const index = buildProgressIndex(book);
   const { progress } = new Progress(index, records).reconcile();
@@ -928,6 +943,7 @@ interface SummaryStore {
   listGates(bookId: string): Promise<GateRecord[]>;
 }
 
+/** Reads a book's records from the store and adds up its progress, reading only what the summary needs. */
 export async function loadProgressSummary(store: SummaryStore, book: BookContent, now: number): Promise<ProgressSummary> {
   // Lean reads, as for the reader's own model: only all-choice exercises need their attempts whole.
   const whole = [...buildProgressIndex(book).exercises.values()].filter((e) => e.allChoice).map((e) => e.id);

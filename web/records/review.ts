@@ -1,5 +1,6 @@
 import type { RatingRecord, ReviewItem } from './progress';
 
+/** A review session call made at the wrong time, such as moving on from an unanswered item. */
 export class SessionError extends Error {
   readonly code: 'unanswered';
 
@@ -10,14 +11,17 @@ export class SessionError extends Error {
   }
 }
 
+/** How the first answer to a review item ended, a revealed answer included. */
 export type FirstStatus = 'pass' | 'fail' | 'error' | 'timeout' | 'revealed';
 
+/** The first answer to a review item: how it went, the hints used and how long it took. */
 export interface FirstAnswer {
   status: FirstStatus;
   hintsUsed: number;
   responseMs?: number;
 }
 
+/** What the reader session reports of a review answer: whether it was recorded, its status and the ratings it gave. */
 export interface HostResult {
   recorded: boolean;
   status: string;
@@ -26,6 +30,7 @@ export interface HostResult {
   [more: string]: unknown;
 }
 
+/** Whether the reader session could show a review item, with the variant shown, or why not. */
 export type Presentation =
   | { presented: true; variant: number; concepts: string[]; ts: number; repeat?: boolean }
   | { presented: false; reason: string };
@@ -50,6 +55,7 @@ export interface ReviewHost {
   subscribe(listener: () => void): () => void;
 }
 
+/** Where a review item stands in the session. */
 export type ItemState = 'waiting' | 'current' | 'answered' | 'skipped';
 
 interface Item {
@@ -66,10 +72,12 @@ interface Item {
   first?: FirstAnswer;
 }
 
+/** A concept's rating with its title, for the review summary. */
 export interface RatingSnapshot extends RatingRecord {
   title: string;
 }
 
+/** A review item as the review page shows it. */
 export interface ItemSnapshot {
   index: number;
   exerciseId: string;
@@ -89,6 +97,7 @@ export interface ItemSnapshot {
   first?: FirstAnswer;
 }
 
+/** What a finished review session tells the learner: answered, revealed, concepts strengthened and those that need another look. */
 export interface SessionSummary {
   answered: number;
   revealed: number;
@@ -100,6 +109,7 @@ export interface SessionSummary {
   nextDueAt?: number;
 }
 
+/** The whole review session as the page renders it, frozen; a new one comes with every change. */
 export interface SessionSnapshot {
   version: number;
   startedAt: number;

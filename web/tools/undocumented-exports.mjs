@@ -46,10 +46,11 @@ for (const path of sourceFiles(root)) {
   const text = readFileSync(path, "utf8");
   const sourceFile = ts.createSourceFile(path, text, ts.ScriptTarget.Latest, true);
   sourceFile.statements.forEach((node, i) => {
-    // An overloaded function is one symbol: its first signature carries the comment.
+    // Overloads, and a value with a type of the same name, are one symbol: the first declaration carries the comment.
     const previous = sourceFile.statements[i - 1];
-    if (ts.isFunctionDeclaration(node) && previous && ts.isFunctionDeclaration(previous) && previous.name?.text === node.name?.text) return;
+    const before = previous ? exportedNames(previous) : [];
     for (const name of exportedNames(node)) {
+      if (before.includes(name)) continue;
       if (documented(node, sourceFile, text)) continue;
       const line = sourceFile.getLineAndCharacterOfPosition(node.getStart(sourceFile)).line + 1;
       missing.push(`${relative(root, path)}:${line} ${name}`);

@@ -7,13 +7,16 @@ import { buildProgressIndex, type ContentNode } from '../progress-index';
 import type { HostResult, Presentation, ReviewHost } from '../review';
 import type { AttemptRecord } from '../types';
 
+/** A day in milliseconds. */
 export const DAY = 86_400_000;
+/** The moment the test history starts. */
 export const T0 = Date.UTC(2026, 4, 1, 8, 30);
 
 const ex = (id: string, concepts: string[], variants = 2): ContentNode => ({ type: 'fenn:exercise', id, concepts, variants });
 const gate = (id: string, certifies: string[], exercises: string[]): ContentNode =>
   ({ type: 'fenn:gate', id, certifies, requires: { kind: 'all', exercises } });
 
+/** The test book: three exercises, each with a checkpoint on its own concept, in two chapters. */
 export const index = buildProgressIndex({
   bookId: 'bk',
   graph: { concepts: { a: { title: 'Area' }, b: { title: 'Base' }, c: { title: 'Cube' } } },
