@@ -21,6 +21,7 @@ import {
   type VectorValue,
 } from './values';
 
+/** What an operator was trying to do, for messages about units that do not fit. */
 export type Verb = 'add' | 'subtract' | 'compare' | 'take the minimum of' | 'take the maximum of' | 'take atan2 of' | 'multiply' | 'divide';
 
 const VERB_KEYS: Record<Verb, string> = {
@@ -34,6 +35,7 @@ const VERB_KEYS: Record<Verb, string> = {
   divide: 'input.verb.divide',
 };
 
+/** The learner message word for what an operator was trying to do. */
 export function verbMessage(verb: Verb): LearnerMessage {
   return lm(VERB_KEYS[verb]);
 }
@@ -41,9 +43,11 @@ export function verbMessage(verb: Verb): LearnerMessage {
 const RAD = Unit.of('rad')!;
 const KELVIN = Unit.of('K')!;
 
+/** The failure of a result that overflowed or is not a real number. */
 export function notFinite(): ExprUndefined {
   return new ExprUndefined('the result is not a finite real number', lm('input.reason.notFinite'));
 }
+/** The failure of a division by zero. */
 export function divisionByZero(): ExprUndefined {
   return new ExprUndefined('division by zero', lm('input.reason.divisionByZero'));
 }
@@ -53,6 +57,7 @@ export function finite(x: number): NumberValue {
   if (!Number.isFinite(x)) throw notFinite();
   return num(x);
 }
+/** A quantity from a number and unit, failing when the number is not finite. */
 export function finiteQuantity(x: number, unit: Unit): NumberValue | QuantityValue {
   if (!Number.isFinite(x)) throw notFinite();
   return quantity(x, unit);
@@ -66,6 +71,7 @@ function finiteRows(rows: number[][]): number[][] {
   return rows;
 }
 
+/** Whether a value is a number, with or without a unit. */
 export function isNumeric(v: Value): v is NumberValue | QuantityValue {
   return v.kind === 'number' || v.kind === 'quantity';
 }

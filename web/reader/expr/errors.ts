@@ -4,6 +4,7 @@
 // (division by zero, the root of a negative number), so a sampling point may
 // be skipped or a variant drawn again.
 
+/** Where in the text a problem lies: start and end offsets. */
 export interface Span {
   start: number;
   end: number;
@@ -15,16 +16,20 @@ export interface LearnerMessage {
   params?: Record<string, LearnerParam>;
   fix?: LearnerMessage;
 }
+/** A parameter of a learner message: a text, a number or a nested message. */
 export type LearnerParam = string | number | LearnerMessage;
 
+/** What kind of problem makes a text wrong for its use. */
 export type ExprErrorCode = 'syntax' | 'type' | 'wrong-units' | 'unknown-variable' | 'unknown-function';
 
+/** The optional parts of an expression error: where, a suggested fix and the learner's message. */
 export interface ExprErrorInit {
   span?: Span;
   fix?: string;
   learner?: LearnerMessage;
 }
 
+/** A text that is wrong for its use: a syntax slip, a wrong kind, units that do not fit, an unknown name. */
 export class ExprError extends Error {
   readonly code: ExprErrorCode;
   readonly span?: Span;
@@ -51,6 +56,7 @@ export class ExprError extends Error {
   }
 }
 
+/** A sound text that has no real value at these inputs, so a sample point may be skipped or a variant drawn again. */
 export class ExprUndefined extends Error {
   readonly reason: string;
   readonly span?: Span;

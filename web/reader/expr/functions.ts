@@ -103,6 +103,7 @@ function keepUnits(v: NumberValue | QuantityValue, f: (x: number) => number): Va
   return v.kind === 'number' ? finite(x) : finiteQuantity(x, v.unit);
 }
 
+/** Rounds to the nearest whole number, halves away from zero. */
 export function roundHalfAway(x: number): number {
   return Math.sign(x) * Math.floor(Math.abs(x) + 0.5);
 }
@@ -333,6 +334,7 @@ function powMod(base: bigint, exp: bigint, mod: bigint): bigint {
 
 const SMALL_PRIMES = [2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37];
 
+/** Whether a whole number is prime, decided exactly below 2^53. */
 export function isPrime(n: number): boolean {
   if (!whole(n) || n < 2) return false;
   if (n > SAFE) throw noValue('isprime is decided only for whole numbers below 2^53', 'input.reason.isprimeRange');
@@ -539,12 +541,14 @@ let dataFiles = new Map<string, DataEntry>();
 let tableCache = new Map<string, { rows: string[][] } | { error: ExprError }>();
 let columnCache = new Map<string, { value: Value } | { error: ExprError }>();
 
+/** Gives the expressions the book's data files, dropping tables read from the previous ones. */
 export function setDataFiles(files: ReadonlyMap<string, DataEntry> | Record<string, DataEntry>): void {
   dataFiles = new Map(files instanceof Map ? files : Object.entries(files));
   tableCache = new Map();
   columnCache = new Map();
 }
 
+/** The names of the data files the expressions can read, sorted. */
 export function dataFileNames(): string[] {
   return [...dataFiles.keys()].sort();
 }
@@ -630,6 +634,7 @@ function table(file: string): string[][] {
 
 const NUMBER_CELL = /^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/;
 
+/** A column of a data file as a list, read once and cached. */
 export function dataColumn(fileIn: string, column: string): Value {
   const file = fileName(fileIn);
   const key = `${file}\u0000${column}`;
@@ -667,6 +672,7 @@ export function dataColumn(fileIn: string, column: string): Value {
   return hit.value;
 }
 
+/** Why a data column cannot be read, or null when it can. */
 export function dataColumnProblem(file: string, column: string): ExprError | null {
   try {
     dataColumn(file, column);

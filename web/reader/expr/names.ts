@@ -89,14 +89,18 @@ export const SEEDED_LISTS = namesOf((b) => b.group === 'seeded list');
 /** Aggregates that take the index form term, k, over. */
 export const INDEX_AGGREGATES = namesOf((b) => b.indexForm === true);
 
+/** The built-in constants: pi, e and the physical constants. */
 export const CONSTANT_NAMES: readonly string[] = ['pi', 'e', 'R', 'g', 'c', 'h', 'k_B', 'N_A'];
 const CONSTANT_SET = new Set(CONSTANT_NAMES);
+/** Whether a name is a built-in constant. */
 export function isConstantName(name: string): boolean {
   return CONSTANT_SET.has(name);
 }
 
+/** The words that are operators: in, and, or, not. */
 export const KEYWORDS = new Set(['in', 'and', 'or', 'not']);
 
 /** The functions a learner may use unless an answer allows more. */
 export const LEARNER_FUNCTIONS: readonly string[] = ['sqrt', 'abs', 'exp', 'ln', 'log10', 'sin', 'cos', 'tan', 'asin', 'acos', 'atan'];
+/** The constants a learner may use. */
 export const LEARNER_CONSTANTS: readonly string[] = ['pi', 'e'];

@@ -2,6 +2,7 @@
 // is written out step by step, with the language's own exp and ln, so that
 // expected answers and drawn values come out identical on every device.
 
+/** A matrix as rows of numbers. */
 export type Rows = number[][];
 
 const EPS = 2.220446049250313e-16;
@@ -31,6 +32,7 @@ function pow2(k: number): number {
   return f64[0];
 }
 
+/** The language's own exponential, step by step, so drawn values and expected answers match on every device. */
 export function ownExp(x: number): number {
   if (Number.isNaN(x)) return x;
   if (x > 709.782712893384) return Infinity;
@@ -45,6 +47,7 @@ export function ownExp(x: number): number {
   return p * pow2(k);
 }
 
+/** The language's own natural logarithm, step by step, so results match on every device. */
 export function ownLn(x: number): number {
   if (Number.isNaN(x) || x < 0) return NaN;
   if (x === 0) return -Infinity;
@@ -128,6 +131,7 @@ function copy(rows: Rows): Rows {
   return rows.map((r) => r.slice());
 }
 
+/** The determinant of a square matrix: written out up to 3 by 3, by fraction-free elimination beyond. */
 export function determinant(rows: Rows): number {
   const n = rows.length;
   if (n === 1) return rows[0][0];
@@ -189,6 +193,7 @@ export function inverse(rows: Rows): Rows | null {
   return m.map((r) => r.slice(n));
 }
 
+/** The rank of a matrix, by elimination with a tolerance for round-off. */
 export function rankOf(rows: Rows): number {
   const m = copy(rows);
   const nr = m.length;

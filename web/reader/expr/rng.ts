@@ -76,6 +76,7 @@ function decimalPlaces(x: number): number {
   return Math.max(0, frac - exp);
 }
 
+/** The seeded PCG32 generator, on exact 64-bit integers so every device and the grading library draw the same numbers. */
 export class Rng {
   state = 0n;
   inc = 0n;
@@ -195,6 +196,7 @@ export interface DrawIdentity {
   seed: number;
 }
 
+/** The draw identity of an explore, its seed taken as 0 when the book gives none. */
 export function drawIdentity(explore: { id: string; seed?: number | null }): DrawIdentity {
   return { explore: explore.id, seed: explore.seed ?? 0 };
 }
@@ -210,6 +212,7 @@ export function figureHash(id: DrawIdentity, press: number, itemName: string, st
   return fnv1a64(joinKey(['fenn-draws', id.explore, String(id.seed), String(press), itemName, String(step)]));
 }
 
+/** The stream a figure item draws from, for one press of "new draw" and one step. */
 export function figureStream(id: DrawIdentity, press: number, itemName: string, step = 0): Rng {
   return Rng.fromHash(figureHash(id, press, itemName, step));
 }

@@ -6,6 +6,7 @@
 import { toHex } from '../package/encoding';
 import { Rng, fnv1a64, forSeed, graderSeed, seedKey } from './rng';
 
+/** One kind of draw from the stream and its arguments. */
 export type DrawOp =
   | { op: 'u32'; args: [] }
   | { op: 'below'; args: [number] }
@@ -16,6 +17,7 @@ export type DrawOp =
   | { op: 'choose'; args: [unknown[]] }
   | { op: 'shuffle'; args: [unknown[]] };
 
+/** One draw in the reference vectors: what was asked and what came out. */
 export interface DrawRecord {
   op: DrawOp['op'];
   args: unknown[];
@@ -106,6 +108,7 @@ function firstU32(rng: Rng, n: number): number[] {
   return Array.from({ length: n }, () => rng.u32());
 }
 
+/** The reference vectors of the seeded stream, which the reader's and the grading library's tests replay. */
 export function buildVectors(): unknown {
   return {
     description:

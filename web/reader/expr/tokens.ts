@@ -5,8 +5,10 @@ import { ExprError, lm, type LearnerMessage, type Span } from './errors';
 import { INDEX_AGGREGATES, KEYWORDS, isFunctionName } from './names';
 import { isUnitSymbol } from './units';
 
+/** The kinds of token: number, name, text, operator, keyword and the end. */
 export type TokenKind = 'num' | 'name' | 'str' | 'op' | 'kw' | 'eof';
 
+/** One token with its place in the text, as written and as rewritten. */
 export interface Token {
   kind: TokenKind;
   text: string;
@@ -20,13 +22,16 @@ export interface Token {
   respelled?: boolean;
 }
 
+/** Who wrote the text: authors get the strict language, learners the forgiving rewrites. */
 export type Mode = 'author' | 'learner';
 
+/** How a text is split into tokens: the mode, and whether prime marks belong to names. */
 export interface TokenOptions {
   mode: Mode;
   primes: boolean;
 }
 
+/** The longest answer a learner may type; longer ones are refused before reading. */
 export const MAX_LEARNER_LENGTH = 1000;
 /**
  * The longest author text read: a book's expression is refused before it is read at all when
@@ -91,9 +96,11 @@ function isNameChar(c: string): boolean {
   return isNameStart(c) || isDigit(c);
 }
 
+/** A token as an author message names it, the end of the text included. */
 export function foundText(t: Token): string {
   return t.kind === 'eof' ? 'the end' : `"${t.raw}"`;
 }
+/** A token as a learner message names it, the end of the text included. */
 export function foundMessage(t: Token): LearnerMessage {
   return t.kind === 'eof' ? lm('input.found.end') : lm('input.found.token', { token: t.raw });
 }
@@ -102,6 +109,7 @@ function syntax(message: string, span: Span, fix?: string, learner?: LearnerMess
   return new ExprError('syntax', message, { span, fix, learner });
 }
 
+/** The error for an "=" in an expression, with a fix that says to write only the value. */
 export function equalsError(span: Span): ExprError {
   return syntax('"=" cannot appear in an expression', span, 'write only the value, without a name and =', lm('input.equals', {}, lm('input.fix.equals')));
 }

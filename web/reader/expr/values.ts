@@ -4,43 +4,58 @@
 import { ExprError, lm, type LearnerMessage } from './errors';
 import { Unit, dimensionText, dimensionsEqual } from './units';
 
+/** A plain number. */
 export interface NumberValue {
   kind: 'number';
   value: number;
 }
+/** A number with a unit that measures something. */
 export interface QuantityValue {
   kind: 'quantity';
   value: number;
   unit: Unit;
 }
+/** A vector of plain numbers. */
 export interface VectorValue {
   kind: 'vector';
   items: number[];
 }
+/** A matrix of plain numbers, row by row. */
 export interface MatrixValue {
   kind: 'matrix';
   rows: number[][];
 }
+/** The result of a comparison or a logical operator. */
 export interface BooleanValue {
   kind: 'boolean';
   value: boolean;
 }
+/** A text, such as a data file name or a column. */
 export interface StringValue {
   kind: 'string';
   value: string;
 }
+/** What a list may hold: numbers, quantities or texts. */
 export type ListItem = NumberValue | QuantityValue | StringValue;
+/** A list of numbers, quantities or texts, as the aggregates and data columns give. */
 export interface ListValue {
   kind: 'list';
   items: ListItem[];
 }
+/** Any value an expression can have. */
 export type Value = NumberValue | QuantityValue | VectorValue | MatrixValue | BooleanValue | StringValue | ListValue;
+/** The tag that tells the kinds of value apart. */
 export type ValueKind = Value['kind'];
 
+/** Wraps a plain number as a value. */
 export const num = (value: number): NumberValue => ({ kind: 'number', value });
+/** Wraps a truth value as a value. */
 export const bool = (value: boolean): BooleanValue => ({ kind: 'boolean', value });
+/** Wraps a text as a value. */
 export const str = (value: string): StringValue => ({ kind: 'string', value });
+/** Wraps numbers as a vector value. */
 export const vec = (items: number[]): VectorValue => ({ kind: 'vector', items });
+/** Wraps rows of numbers as a matrix value. */
 export const mat = (rows: number[][]): MatrixValue => ({ kind: 'matrix', rows });
 
 /** A quantity, or a plain number when the unit measures nothing. */
@@ -49,6 +64,7 @@ export function quantity(value: number, unit: Unit): NumberValue | QuantityValue
   return { kind: 'quantity', value, unit };
 }
 
+/** How messages name each kind of value. */
 export const KIND_WORDS: Record<ValueKind, string> = {
   number: 'a number',
   quantity: 'a number with units',
@@ -59,6 +75,7 @@ export const KIND_WORDS: Record<ValueKind, string> = {
   list: 'a list',
 };
 
+/** How a message names a value's kind, or a kind itself. */
 export function kindWord(v: Value | ValueKind): string {
   return KIND_WORDS[typeof v === 'string' ? v : v.kind];
 }
@@ -73,6 +90,7 @@ export function numberText(x: number): string {
   return String(x);
 }
 
+/** A value as a message shows it to the author. */
 export function valueWords(v: Value): string {
   switch (v.kind) {
     case 'number':
