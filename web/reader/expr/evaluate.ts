@@ -36,14 +36,18 @@ import {
   type Value,
 } from './values';
 
+/** The functions and constants an expression may use here. */
 export interface Allowance {
   functions: ReadonlySet<string>;
   constants: ReadonlySet<string>;
 }
 
+/** Everything the language has, as authors' expressions may use. */
 export const FULL_ALLOWANCE: Allowance = Object.freeze({ functions: new Set(FUNCTION_NAMES), constants: new Set(CONSTANT_NAMES) });
+/** What a learner's answer may use unless the exercise allows more. */
 export const LEARNER_ALLOWANCE: Allowance = Object.freeze({ functions: new Set(LEARNER_FUNCTIONS), constants: new Set(LEARNER_CONSTANTS) });
 
+/** Everything an evaluation reads: variables, allowance, random stream, log base, draws and histories; frozen. */
 export interface Env {
   readonly vars: ReadonlyMap<string, Value>;
   readonly names: ReadonlySet<string>;
@@ -55,9 +59,12 @@ export interface Env {
   readonly histories: ReadonlyMap<string, Value>;
 }
 
+/** A variable's value as callers give it: a value, or a plain number. */
 export type VarInput = Value | number;
+/** Variables as callers give them: a map or a plain object. */
 export type VarsInput = ReadonlyMap<string, VarInput> | Record<string, VarInput>;
 
+/** What an evaluation environment is made from; every part is optional. */
 export interface EnvOptions {
   vars?: VarsInput;
   allowance?: Allowance;
@@ -86,6 +93,7 @@ function toValue(v: VarInput): Value {
   return typeof v === 'number' ? num(v) : v;
 }
 
+/** A frozen environment from its options, refusing variable names the language cannot read. */
 export function makeEnv(options: EnvOptions = {}): Env {
   const vars = new Map<string, Value>();
   for (const [k, v] of entries(options.vars)) {
@@ -104,6 +112,7 @@ export function makeEnv(options: EnvOptions = {}): Env {
   });
 }
 
+/** The environment with more variables set, and optionally another random stream. */
 export function withVars(env: Env, vars: VarsInput, rng: Rng | undefined = env.rng): Env {
   const next = new Map(env.vars);
   for (const [k, v] of entries(vars)) {
@@ -113,6 +122,7 @@ export function withVars(env: Env, vars: VarsInput, rng: Rng | undefined = env.r
   return Object.freeze({ ...env, vars: next, names: new Set(next.keys()), rng, seeded: rng !== undefined });
 }
 
+/** The environment with more histories of an explore's values set. */
 export function withHistories(env: Env, histories: ReadonlyMap<string, Value> | Record<string, Value>): Env {
   const next = new Map(env.histories);
   for (const [k, v] of entries(histories)) next.set(k, v);
@@ -147,6 +157,7 @@ export function allowList(base: Allowance, list: string | readonly string[]): Al
   return Object.freeze({ functions, constants });
 }
 
+/** A formula answer's form, ready to parse answers and evaluate them at sample points. */
 export interface FreeForm {
   free: readonly string[];
   allowance: Allowance;
@@ -197,7 +208,9 @@ function constantValue(name: string): Value {
 
 // ---- errors -------------------------------------------------------------------
 
+/** The most evaluation steps one expression may take, so a hostile book cannot hang the reader. */
 export const STEP_BUDGET = 1000000;
+/** The most terms a sum, product or other aggregate may run over. */
 export const AGGREGATE_LIMIT = 10000;
 /** The longest vector randvec draws, as for the seeded list functions. */
 export const RANDVEC_LIMIT = 10000;
@@ -687,11 +700,13 @@ export function evaluate(node: Node, env: Env): Value {
   return new Evaluation(env).eval(node);
 }
 
+/** An evaluation's outcome without throwing: a value, no real value here, or an error. */
 export type EvalResult =
   | { status: 'value'; value: Value }
   | { status: 'undefined'; reason: string; span?: Span; learner?: LearnerMessage }
   | { status: 'error'; error: ExprError };
 
+/** Evaluates an expression and reports the outcome instead of throwing. */
 export function tryEvaluate(node: Node, env: Env): EvalResult {
   try {
     return { status: 'value', value: evaluate(node, env) };
@@ -712,6 +727,7 @@ export function evaluateText(envOrHolder: Env | { env: Env }, text: string): Val
 
 // ---- checks before evaluation -------------------------------------------------
 
+/** A problem found before evaluation, with where it lies and how to fix it. */
 export interface Diagnostic {
   severity: 'error' | 'warning';
   code: string;
@@ -743,6 +759,7 @@ function indexNameNodes(node: Node): Set<Node> {
   return out;
 }
 
+/** Every problem in an expression that can be found without evaluating it: unknown names, wrong arity, kinds and units. */
 export function diagnose(node: Node, env: Env): Diagnostic[] {
   const out: Diagnostic[] = [];
   const indexNodes = indexNameNodes(node);
@@ -824,6 +841,7 @@ export function check(node: Node, env: Env): void {
   }
 }
 
+/** What an expression uses: names, bound indices, functions, units, whether it draws random numbers and whether it has a bare log. */
 export interface Analysis {
   names: Set<string>;
   bound: Set<string>;
@@ -833,6 +851,7 @@ export interface Analysis {
   bareLog: boolean;
 }
 
+/** What an expression uses, for checking a book and deciding which variables it depends on. */
 export function analyse(node: Node): Analysis {
   const a: Analysis = { names: new Set(), bound: new Set(), functions: new Set(), units: new Set(), seeded: false, bareLog: false };
   const indexNodes = indexNameNodes(node);
@@ -851,6 +870,7 @@ export function analyse(node: Node): Analysis {
   return a;
 }
 
+/** A note to the learner on how an implicit product was read, with where it applies. */
 export interface Note {
   message: string;
   span: Span;
@@ -875,12 +895,14 @@ export function implicitProductNotes(node: Node): Note[] {
   return out;
 }
 
+/** A number or quantity as a plain number in SI units; anything else is a type error. */
 export function toSIValue(v: Value): number {
   if (v.kind === 'number') return v.value;
   if (v.kind === 'quantity') return v.unit.toSI(v.value);
   throw new ExprError('type', `expected a number or quantity, found ${kindWord(v)}`);
 }
 
+/** A quantity from a number and a unit, the unit given as an object or as text. */
 export function quantityOf(value: number, unit: Unit | string): NumberValue | QuantityValue {
   const u = typeof unit === 'string' ? parseUnitText(unit) : unit;
   return quantity(value, u);

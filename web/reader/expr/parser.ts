@@ -23,28 +23,47 @@ interface Base {
   end: number;
   paren?: boolean;
 }
+/** A number as written. */
 export interface NumberNode extends Base { type: 'number'; value: number; raw: string }
+/** A number written with a unit. */
 export interface QuantityNode extends Base { type: 'quantity'; value: number; raw: string; unit: Unit }
+/** A variable or constant, with its spelling when the tokeniser changed it. */
 export interface NameNode extends Base { type: 'name'; name: string; raw?: string }
+/** A quoted text. */
 export interface StringNode extends Base { type: 'string'; value: string }
+/** A sign or "not" applied to one operand. */
 export interface UnaryNode extends Base { type: 'unary'; op: '-' | '+' | 'not'; arg: Node }
+/** An arithmetic operator on two operands, marked when the product was written by juxtaposition. */
 export interface BinaryNode extends Base { type: 'binary'; op: '+' | '-' | '*' | '/' | '^'; left: Node; right: Node; implicit?: boolean }
+/** "and" or "or" on two operands. */
 export interface LogicNode extends Base { type: 'logic'; op: 'and' | 'or'; left: Node; right: Node }
+/** The comparison operators. */
 export type CompareOp = '<' | '<=' | '>' | '>=' | '==' | '!=';
+/** A comparison, possibly chained as in a < b <= c. */
 export interface CompareNode extends Base { type: 'compare'; ops: CompareOp[]; args: Node[] }
+/** A function call, marked when written with a root sign. */
 export interface CallNode extends Base { type: 'call'; name: string; args: Node[]; radical?: boolean }
+/** A vector, marked when written in square brackets. */
 export interface VectorNode extends Base { type: 'vector'; items: Node[]; brackets?: boolean }
+/** A matrix written row by row. */
 export interface MatrixNode extends Base { type: 'matrix'; rows: Node[][] }
+/** A range lo..hi. */
 export interface RangeNode extends Base { type: 'range'; lo: Node; hi: Node }
+/** A condition "x in lo..hi". */
 export interface BetweenNode extends Base { type: 'between'; arg: Node; lo: Node; hi: Node }
+/** A conversion of a value into another unit. */
 export interface ConvertNode extends Base { type: 'convert'; arg: Node; unit: Unit; unitText: string }
+/** A unit put onto a value. */
 export interface WithUnitNode extends Base { type: 'with-unit'; arg: Node; unit: Unit }
+/** An item of a vector or list picked by index. */
 export interface IndexNode extends Base { type: 'index'; arg: Node; index: Node }
 
+/** Any node of a parsed expression. */
 export type Node =
   | NumberNode | QuantityNode | NameNode | StringNode | UnaryNode | BinaryNode | LogicNode | CompareNode
   | CallNode | VectorNode | MatrixNode | RangeNode | BetweenNode | ConvertNode | WithUnitNode | IndexNode;
 
+/** How to parse: the mode, the names known here, prime marks, glued constants and whether conditions are allowed. */
 export interface ParseOptions {
   mode?: Mode;
   /** Variables known here; when given at all, a bare function name is an error. */
@@ -57,6 +76,7 @@ export interface ParseOptions {
   logic?: boolean;
 }
 
+/** The deepest nesting parsed, so a hostile text cannot overflow the stack. */
 export const MAX_DEPTH = 100;
 
 const COMPARE_OPS = new Set(['<', '<=', '>', '>=', '==', '!=']);

@@ -7,6 +7,7 @@ import { ExprError, lm } from './errors';
 /** Powers of mass, length, time, current, temperature, luminous intensity, amount, angle. */
 export type Dimension = readonly number[];
 
+/** The names of the base quantities, in the order of a dimension's exponents. */
 export const BASE_NAMES = [
   'mass',
   'length',
@@ -17,25 +18,31 @@ export const BASE_NAMES = [
   'amount of substance',
   'angle',
 ] as const;
+/** The SI unit of each base quantity, in the same order. */
 export const SI_SYMBOLS = ['kg', 'm', 's', 'A', 'K', 'cd', 'mol', 'rad'] as const;
 
 const DIM_TOL = 1e-9;
 const POWER_TOL = 1e-12;
 
+/** The dimension of a plain number. */
 export const NO_DIMENSION: Dimension = Object.freeze([0, 0, 0, 0, 0, 0, 0, 0]);
 
+/** Whether two dimensions are the same, allowing for round-off in fractional powers. */
 export function dimensionsEqual(a: Dimension, b: Dimension): boolean {
   for (let i = 0; i < 8; i++) if (Math.abs(a[i] - b[i]) >= DIM_TOL) return false;
   return true;
 }
 
+/** Whether a dimension is that of a plain number, allowing for round-off. */
 export function isNoDimension(d: Dimension): boolean {
   for (let i = 0; i < 8; i++) if (Math.abs(d[i]) >= DIM_TOL) return false;
   return true;
 }
 
+/** Which prefixes a unit takes: short ones (km), long ones (kilometre), both or none. */
 export type PrefixKind = 'short' | 'long' | 'both' | 'none';
 
+/** A unit's definition: its scale and offset to SI, dimension and the prefixes it takes. */
 export interface UnitDef {
   scale: number;
   offset: number;
@@ -43,10 +50,12 @@ export interface UnitDef {
   prefixes: PrefixKind;
 }
 
+/** The scale of each short SI prefix. */
 export const SHORT_PREFIXES: Record<string, number> = {
   da: 10, h: 100, k: 1e3, M: 1e6, G: 1e9, T: 1e12, P: 1e15, E: 1e18, Z: 1e21, Y: 1e24, R: 1e27, Q: 1e30,
   d: 0.1, c: 0.01, m: 0.001, u: 1e-6, n: 1e-9, p: 1e-12, f: 1e-15, a: 1e-18, z: 1e-21, y: 1e-24, r: 1e-27, q: 1e-30,
 };
+/** The scale of each long SI prefix. */
 export const LONG_PREFIXES: Record<string, number> = {
   deca: 10, hecto: 100, kilo: 1e3, mega: 1e6, giga: 1e9, tera: 1e12, peta: 1e15, exa: 1e18, zetta: 1e21, yotta: 1e24,
   ronna: 1e27, quetta: 1e30, deci: 0.1, centi: 0.01, milli: 0.001, micro: 1e-6, nano: 1e-9, pico: 1e-12, femto: 1e-15,
@@ -204,16 +213,19 @@ export function lookupUnit(symbol: string): UnitDef | null {
   return hit;
 }
 
+/** Whether a text names a unit, prefixed or not. */
 export function isUnitSymbol(symbol: string): boolean {
   return lookupUnit(symbol) !== null;
 }
 
+/** One unit raised to a power within a compound unit. */
 export interface UnitFactor {
   symbol: string;
   power: number;
   def: UnitDef;
 }
 
+/** A unit symbol and its power, as compound units are written down. */
 export type UnitTerm = [symbol: string, power: number];
 
 /** Shortest decimal text of a power. */
@@ -221,6 +233,7 @@ function powerText(p: number): string {
   return String(p);
 }
 
+/** A compound unit: its factors, scale to SI and dimension, with conversion and display. */
 export class Unit {
   readonly factors: readonly UnitFactor[];
   readonly scale: number;

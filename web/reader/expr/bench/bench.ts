@@ -36,12 +36,14 @@ function time(fn: () => number, minMs: number): { opsPerSec: number; sink: numbe
   return { opsPerSec: (ops * 1000) / (now - start), sink };
 }
 
+/** One line of the benchmark: what was measured, our rate and the reference library's. */
 export interface BenchRow {
   what: string;
   ours: number;
   mathjs: number;
 }
 
+/** Measures evaluation and equivalence checks against the reference library, each case for at least the given time. */
 export function runBench(minMs = 1500, pointsPerCase = 20): BenchRow[] {
   const base = makeEnv({});
   const samples = CASES.map((c) => points(pointsPerCase, c.vars));
@@ -142,6 +144,7 @@ export function runBench(minMs = 1500, pointsPerCase = 20): BenchRow[] {
   ];
 }
 
+/** The benchmark rows as text, one line each with the ratio to the reference library. */
 export function report(rows: BenchRow[]): string {
   const lines = [`${CASES.length} book-like expressions (plain numbers, functions, units), sampled at many points`];
   for (const r of rows) {

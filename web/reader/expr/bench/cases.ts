@@ -1,12 +1,14 @@
 // Book-like expressions for the benchmark: the same formula in our language
 // and in mathjs syntax, with the free variables sampled at many points.
 
+/** A benchmark expression in our language and the reference library's, with its variables. */
 export interface BenchCase {
   ours: string;
   mathjs: string;
   vars: string[];
 }
 
+/** Book-like expressions the benchmark evaluates: plain numbers, functions and units. */
 export const CASES: BenchCase[] = [
   { ours: 'x^2 + 3 * x - 2', mathjs: 'x^2 + 3 * x - 2', vars: ['x'] },
   { ours: '2 * x^3 - 4 * x + 1', mathjs: '2 * x^3 - 4 * x + 1', vars: ['x'] },
@@ -44,6 +46,7 @@ export interface EquivalencePair {
   mathjsAnswer: string;
 }
 
+/** Expected answers and equivalent learner answers the benchmark checks. */
 export const EQUIVALENCE_PAIRS: EquivalencePair[] = [
   { free: ['x'], expected: 'x^2 + 3*x - 2', answer: '(x + 1.5)^2 - 4.25', mathjsExpected: 'x^2 + 3*x - 2', mathjsAnswer: '(x + 1.5)^2 - 4.25' },
   { free: ['x'], expected: '2*x*cos(x^2)', answer: '2*cos(x^2)*x', mathjsExpected: '2*x*cos(x^2)', mathjsAnswer: '2*cos(x^2)*x' },
