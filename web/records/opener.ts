@@ -46,7 +46,7 @@ export interface OpenerOptions {
   page?: OpenerPage;
 }
 
-/** Opens a profile's store once and tells listeners its state: open, busy in another window, or lost. */
+/** Opens a profile's store once and tells listeners its state: open (perhaps in memory only), busy in another window, or lost. */
 export interface StoreOpener {
   readonly profile: string;
   /** The first state. */
@@ -57,7 +57,7 @@ export interface StoreOpener {
   requestPersistence(): Promise<boolean | undefined>;
 }
 
-/** How long opening the store may take before it counts as failed. */
+/** How long opening the store may take before progress is kept in memory only. */
 export const OPEN_TIMEOUT_MS = 10000;
 /** How often a store busy in another window is tried again. */
 export const BUSY_POLL_MS = 2000;
