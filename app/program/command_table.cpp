@@ -4,6 +4,7 @@
 #include "documents/handlers.h"
 #include "library/handlers.h"
 #include "records/handlers.h"
+#include "selftest/record_readers.h"
 #include "selftest/self_test.h"
 #include "shell/plugins.h"
 #include "source/handlers.h"
@@ -20,6 +21,13 @@ shell::Handler self_test_command(const std::shared_ptr<launch::Launch>& launch,
                                  shell::Answer (*fn)(self_test::SelfTest*, shell::Call&)) {
   if (!launch) throw std::logic_error("the self-test commands are registered without the launch state");
   return [launch, fn](shell::Call& call) { return fn(launch->self_test.get(), call); };
+}
+
+// A record reader of the self-test, given the run's self-test and the launch profile it reads.
+shell::Handler record_reader(const std::shared_ptr<launch::Launch>& launch,
+                             shell::Answer (*fn)(self_test::SelfTest*, const std::string&, shell::Call&)) {
+  if (!launch) throw std::logic_error("the self-test record readers are registered without the launch state");
+  return [launch, fn](shell::Call& call) { return fn(launch->self_test.get(), launch->profile, call); };
 }
 
 }  // namespace
@@ -52,6 +60,8 @@ shell::CommandTable command_table(const Services& s) {
           {"self_test_unstash", Mode::Sync, self_test_command(s.launch, self_test::unstash_command)},
           {"self_test_progress", Mode::Sync, self_test_command(s.launch, self_test::progress_command)},
           {"self_test_report", Mode::Sync, self_test_command(s.launch, self_test::report_command)},
+          {"self_test_read_records", Mode::Async, record_reader(s.launch, self_test::read_records_command)},
+          {"self_test_read_progress", Mode::Async, record_reader(s.launch, self_test::read_progress_command)},
       },
       {
           {"plugin:event|listen", Mode::Sync, shell::plugins::event_listen},

@@ -6,15 +6,9 @@
 import type { OpenResult } from '../reader/package/open';
 import type { LaunchInfo } from '../shell/host/commands';
 
-/** One check's result, in run order. */
-export interface CheckResult {
-  name: string;
-  ok: boolean;
-  ms: number;
-  skipped?: true;
-  detail?: unknown;
-  error?: string;
-}
+import type { CheckResult } from './results';
+
+export type { CheckResult } from './results';
 
 /** Facts about the page's environment, reported beside the checks. */
 export interface EnvironmentFacts {
