@@ -1,7 +1,8 @@
 // Which addresses a page may reach without touching the network.
 
-/** The program's own page origin and its command channel's origin. */
+/** The origin the program's own pages are served from. */
 export const APP_ORIGIN = 'fennwold://localhost';
+/** The origin of the command channel. */
 export const IPC_ORIGIN = 'fennwold://ipc';
 
 const LOCAL_SCHEMES = ['data:', 'blob:', 'about:'] as const;

@@ -1,7 +1,8 @@
 // The self-test reads every book in scroll mode and leaves the learner's own choice as it was.
 
-/** The reader's reading-mode key and the key that keeps the learner's value during a self-test. */
+/** The local storage key of the reader's reading mode. */
 export const READING_KEY = 'fennwold:reading';
+/** The key that keeps the learner's reading mode while a self-test reads in scroll mode. */
 export const KEPT_READING_KEY = 'fennwold:reading:before-self-test';
 
 type StorageLike = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
