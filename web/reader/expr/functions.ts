@@ -4,7 +4,6 @@
 import { agree, divisionByZero, finite, finiteQuantity, isNumeric, notFinite, siOf, toKelvin, type Verb } from './arith';
 import { ExprError, ExprUndefined, lm, type Span } from './errors';
 import { determinant, eigenvalues, eigenvector, inverse, normalCdf, normalQuantile, rankOf } from './numeric';
-import type { CallNode } from './parser';
 import { DrawRangeError, type Rng } from './rng';
 import { Unit } from './units';
 import {
@@ -286,7 +285,7 @@ function quantile(xsValue: Value, pValue: Value): number {
 
 // ---- number theory --------------------------------------------------------------
 
-function floored(name: 'mod' | 'div', av: Value, bv: Value): Value {
+function floored(name: string, av: Value, bv: Value): Value {
   const a = numberLike(name, av);
   const b = numberLike(name, bv);
   let x = a.value;
@@ -685,7 +684,7 @@ export function dataColumnProblem(file: string, column: string): ExprError | nul
 
 // ---- the table ------------------------------------------------------------------
 
-function minMax(name: 'min' | 'max', args: Value[]): Value {
+function minMax(name: string, args: Value[]): Value {
   let values: Value[] = args;
   if (args.length === 1 && args[0].kind === 'vector') values = args[0].items.map(num);
   else if (args.length === 1 && args[0].kind === 'list') values = args[0].items;
@@ -700,241 +699,320 @@ function minMax(name: 'min' | 'max', args: Value[]): Value {
   return best;
 }
 
-/** The value of an ordinary call. */
-export function applyFunction(name: string, args: Value[], env: FnEnv, node?: CallNode, steps?: DrawBudget): Value {
+/** What kind of built-in a function is; the language's function list is ordered by group. */
+export type BuiltinGroup =
+  | 'elementary'
+  | 'linear algebra'
+  | 'seeded'
+  | 'aggregate'
+  | 'number theory'
+  | 'distribution'
+  | 'matrix'
+  | 'text'
+  | 'graphs and models'
+  | 'seeded list'
+  | 'statistics';
+
+/** What an implementation sees of its call besides the argument values. */
+export interface Call {
+  readonly name: string;
+  readonly env: FnEnv;
+  /** The call as written, for pointing at one argument in an error. */
+  readonly node?: { readonly args: ReadonlyArray<Span> };
+  readonly steps?: DrawBudget;
+}
+
+/** The value of one built-in for already evaluated arguments. */
+export type Implementation = (args: Value[], call: Call) => Value;
+
+/** One built-in function: its name, least and greatest argument count (Infinity: no limit), group. */
+export interface Builtin {
+  readonly name: string;
+  readonly min: number;
+  readonly max: number;
+  readonly group: BuiltinGroup;
+  /** Takes the index form term, k, over. */
+  readonly indexForm?: true;
+  /** Absent for the special forms, which the evaluator runs on the unevaluated arguments. */
+  readonly implementation?: Implementation;
+}
+
+const fn = (name: string, min: number, max: number, group: BuiltinGroup, implementation: Implementation): Builtin => ({
+  name,
+  min,
+  max,
+  group,
+  implementation,
+});
+
+const special = (name: string, min: number, max: number, group: BuiltinGroup, indexForm?: true): Builtin =>
+  indexForm ? { name, min, max, group, indexForm } : { name, min, max, group };
+
+// ln, log and log10; log follows the book's base.
+const logarithm: Implementation = (args, { name, env }) => {
   const a = args[0];
-  switch (name) {
-    case 'sqrt': {
-      const x = toKelvin(numberLike(name, a));
-      if (x.value < 0) throw noValue('the square root of a negative number is not a real number', 'input.reason.sqrtNegative');
-      if (x.kind === 'number') return finite(Math.sqrt(x.value));
-      return finiteQuantity(Math.sqrt(x.value), x.unit.pow(0.5));
-    }
-    case 'abs':
-      return keepUnits(numberLike(name, a), Math.abs);
-    case 'exp': {
-      const r = Math.exp(plain(name, a));
-      if (!Number.isFinite(r)) throw noValue('exp overflows');
-      return num(r);
-    }
-    case 'ln':
-    case 'log':
-    case 'log10': {
-      const x = plain(name, a);
-      if (x <= 0) throw noValue('the logarithm of zero or a negative number is not a real number', 'input.reason.logNonPositive');
-      const ten = name === 'log10' || (name === 'log' && env.logBase === 10);
-      return finite(ten ? Math.log10(x) : Math.log(x));
-    }
-    case 'sin':
-      return finite(Math.sin(angle(name, a)));
-    case 'cos':
-      return finite(Math.cos(angle(name, a)));
-    case 'tan':
-      return finite(Math.tan(angle(name, a)));
-    case 'asin':
-    case 'acos': {
-      const x = plain(name, a);
-      if (!(x >= -1 && x <= 1)) throw noValue(`${name} is defined only between -1 and 1`, 'input.reason.betweenMinusOneAndOne', { name });
-      return finite(name === 'asin' ? Math.asin(x) : Math.acos(x));
-    }
-    case 'atan':
-      return finite(Math.atan(plain(name, a)));
-    case 'atan2': {
-      const [y, x] = agree('take atan2 of', numberLike(name, a), numberLike(name, args[1]));
-      return finite(Math.atan2(siOf(y), siOf(x)));
-    }
-    case 'min':
-    case 'max':
-      return minMax(name, args);
-    case 'round': {
-      const x = numberLike(name, a);
-      if (args.length === 1) return keepUnits(x, roundHalfAway);
-      const n = plain(name, args[1]);
-      if (!whole(n) || n < 0 || n > 15) throw typeError('round(x, n): n must be a whole number from 0 to 15');
-      return keepUnits(x, (v) => roundToPlaces(v, n));
-    }
-    case 'floor':
-      return keepUnits(numberLike(name, a), Math.floor);
-    case 'ceil':
-      return keepUnits(numberLike(name, a), Math.ceil);
-    case 'norm':
-      return finite(Math.sqrt(vector(name, a).reduce((s, x) => s + x * x, 0)));
-    case 'dot': {
-      const [u, v] = twoVectors(name, a, args[1]);
-      return finite(u.reduce((s, x, i) => s + x * v[i], 0));
-    }
-    case 'cross': {
-      const u = vector(name, a);
-      const v = vector(name, args[1]);
-      if (u.length === 2 && v.length === 2) return finite(u[0] * v[1] - u[1] * v[0]);
-      if (u.length === 3 && v.length === 3) {
-        return vec([u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]].map((x) => finite(x).value));
-      }
-      throw typeError(`cross needs two 2D or two 3D vectors, found lengths ${u.length} and ${v.length}`);
-    }
-    case 'det':
-      return finite(determinant(square(name, a)));
-    case 'transpose': {
-      const m = matrix(name, a);
-      return { kind: 'matrix', rows: m[0].map((_, j) => m.map((r) => r[j])) };
-    }
-    case 'inv': {
-      const r = inverse(square(name, a));
-      if (!r) throw noValue('the matrix is singular (its determinant is 0), so it has no inverse', 'input.reason.singularInverse');
-      for (const row of r) for (const x of row) if (!Number.isFinite(x)) throw notFinite();
-      return { kind: 'matrix', rows: r };
-    }
-    case 'angle': {
-      const [u, v] = twoVectors(name, a, args[1]);
-      const d = u.reduce((s, x, i) => s + x * v[i], 0);
-      const nu = Math.sqrt(u.reduce((s, x) => s + x * x, 0));
-      const nv = Math.sqrt(v.reduce((s, x) => s + x * x, 0));
-      if (nu === 0 || nv === 0) throw noValue('the angle with a zero vector is undefined', 'input.reason.angleZero');
-      let r: number;
-      if (u.length === 2) r = Math.atan2(Math.abs(u[0] * v[1] - u[1] * v[0]), d);
-      else if (u.length === 3) {
-        const c = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
-        r = Math.atan2(Math.hypot(c[0], c[1], c[2]), d);
-      } else r = Math.acos(Math.min(1, Math.max(-1, d / (nu * nv))));
-      return finiteQuantity(r, RAD);
-    }
-    case 'vector':
-      return vec(
-        args.map((v, i) => {
-          if (v.kind === 'number') return v.value;
-          const span = node?.args[i] ? { start: node.args[i].start, end: node.args[i].end } : undefined;
-          throw typeError(`vector components must be plain numbers; component ${i + 1} is ${kindWord(v)}`, undefined, span);
-        }),
-      );
-    case 'randint': {
-      const lo = plain(name, a);
-      const hi = plain(name, args[1]);
-      return num(draw(() => env.rng!.randint(lo, hi)));
-    }
-    case 'randreal': {
-      const lo = plain(name, a);
-      const hi = plain(name, args[1]);
-      const step = plain(name, args[2]);
-      return num(draw(() => env.rng!.randreal(lo, hi, step)));
-    }
-    case 'choose':
-      return draw(() => env.rng!.choose(args));
-    case 'shuffle': {
-      if (args.length === 1 && a.kind === 'list') return { kind: 'list', items: draw(() => env.rng!.shuffle(a.items)) };
-      const items = args.length === 1 && a.kind === 'vector' ? a.items : args.map((v) => plain(name, v));
-      return vec(draw(() => env.rng!.shuffle(items)));
-    }
-    case 'randints':
-    case 'uniforms':
-    case 'normals':
-    case 'binomials':
-    case 'choices':
-    case 'sample':
-      return seededList(name, args, env.rng!, steps);
-    case 'sd':
-      return finite(sampleSd(statValues(name, a)));
-    case 'quantile':
-      return finite(quantile(a, args[1]));
-    case 'cumsum': {
-      const xs = statValues(name, a);
-      let s = 0;
-      return makeList(xs.map((x) => finite((s += x))));
-    }
-    case 'data': {
-      if (a.kind !== 'string' || args[1].kind !== 'string') {
-        throw typeError(`data takes a file name and a column name as texts, found ${kindWord(a)} and ${kindWord(args[1])}`, 'write e.g. data("spring.csv", "x")');
-      }
-      return dataColumn(a.value, args[1].value);
-    }
-    case 'connected':
-      return bool(connected(readGraph(name, a, args[1])));
-    case 'shortest':
-      return finite(cheapest(name, args).cost);
-    case 'shortestroute':
-      return vec(cheapest(name, args).route);
-    case 'mod':
-    case 'div':
-      return floored(name, a, args[1]);
-    case 'gcd':
-    case 'lcm': {
-      const xs = args.map((v) => plain(name, v));
-      if (!xs.every((x) => Number.isSafeInteger(x))) {
-        throw name === 'gcd'
-          ? noValue('gcd is defined for whole numbers', 'input.reason.wholeNumbers', { name })
-          : noValue('lcm is defined for whole numbers (and here the result is too large)', 'input.reason.lcmWhole', { name });
-      }
-      if (name === 'gcd') return num(xs.reduce((g, x) => gcd2(g, x), 0));
-      let l = 1;
-      for (const x of xs) {
-        if (x === 0) return num(0);
-        l = (l / gcd2(l, Math.abs(x))) * Math.abs(x);
-        if (!Number.isSafeInteger(l)) throw noValue('lcm is defined for whole numbers (and here the result is too large)', 'input.reason.lcmWhole', { name });
-      }
-      return num(l);
-    }
-    case 'isprime':
-      return bool(isPrime(plain(name, a)));
-    case 'factorial':
-      return finite(factorial(plain(name, a)));
-    case 'binomial':
-      return finite(binomial(plain(name, a), plain(name, args[1])));
-    case 'Phi':
-      return num(normalCdf(plain(name, a)));
-    case 'Phi_inv': {
-      const p = plain(name, a);
-      if (!(p > 0 && p < 1)) throw noValue('Phi_inv(p) is defined only for 0 < p < 1', 'input.reason.phiInvRange');
-      return finite(normalQuantile(p));
-    }
-    case 'rank':
-      return num(rankOf(matrix(name, a)));
-    case 'eig': {
-      const r = eigenvalues(smallSquare(name, a));
-      if (!r) throw noValue('the matrix has complex eigenvalues', 'input.reason.complexEigen');
-      return vec(r.map((x) => finite(x).value));
-    }
-    case 'eigvec': {
-      const m = smallSquare(name, a);
-      const k = plain(name, args[1]);
-      if (!whole(k) || k < 1 || k > m.length) {
-        throw typeError(`eigvec(M, k): k must be a whole number from 1 to ${m.length}, found ${k}`, 'k counts the eigenvalues as eig(M) lists them, largest first');
-      }
-      const v = eigenvector(m, k);
-      if (!v) throw noValue('the eigenvalue is complex or repeated, so its eigenvector is not unique', 'input.reason.eigvecUnique');
-      return vec(v);
-    }
-    case 'list':
-      return makeList(args);
-    case 'ord': {
-      const s = text(name, a);
-      const cps = Array.from(s);
-      if (cps.length !== 1) throw typeError(`ord needs a single character, found "${s}"`, 'write e.g. ord("A") or ord(s[1])');
-      return num(cps[0].codePointAt(0)!);
-    }
-    case 'chr': {
-      const n = plain(name, a);
-      if (!whole(n) || n < 0 || n > 1114111 || (n >= 55296 && n <= 57343)) {
-        throw noValue(`chr(${valueWords(num(n))}) is not a character`, 'input.reason.chr', { n: valueWords(num(n)) });
-      }
-      return str(String.fromCodePoint(n));
-    }
-    case 'upper':
-      return str(text(name, a).toUpperCase());
-    case 'lower':
-      return str(text(name, a).toLowerCase());
-    case 'shift': {
-      const s = text(name, a);
-      const k = plain(name, args[1]);
-      if (!whole(k)) throw noValue('shift(s, k) needs a whole number k', 'input.reason.shiftWhole');
-      const m = ((k % 26) + 26) % 26;
-      return str(
-        s.replace(/[A-Za-z]/g, (c) => {
-          const base = c <= 'Z' ? 65 : 97;
-          return String.fromCharCode(((c.charCodeAt(0) - base + m) % 26) + base);
-        }),
-      );
-    }
+  const x = plain(name, a);
+  if (x <= 0) throw noValue('the logarithm of zero or a negative number is not a real number', 'input.reason.logNonPositive');
+  const ten = name === 'log10' || (name === 'log' && env.logBase === 10);
+  return finite(ten ? Math.log10(x) : Math.log(x));
+};
+
+// asin and acos, defined from -1 to 1.
+const arcSineOrCosine: Implementation = (args, { name }) => {
+  const a = args[0];
+  const x = plain(name, a);
+  if (!(x >= -1 && x <= 1)) throw noValue(`${name} is defined only between -1 and 1`, 'input.reason.betweenMinusOneAndOne', { name });
+  return finite(name === 'asin' ? Math.asin(x) : Math.acos(x));
+};
+
+// min and max, of several values or of one vector or list.
+const extreme: Implementation = (args, { name }) => minMax(name, args);
+
+// The seeded list draws.
+const seededDraws: Implementation = (args, { name, env, steps }) => seededList(name, args, env.rng!, steps);
+
+// mod and div, floored so the remainder takes the sign of the divisor.
+const flooredDivision: Implementation = (args, { name }) => floored(name, args[0], args[1]);
+
+// gcd and lcm of whole numbers.
+const gcdOrLcm: Implementation = (args, { name }) => {
+  const xs = args.map((v) => plain(name, v));
+  if (!xs.every((x) => Number.isSafeInteger(x))) {
+    throw name === 'gcd'
+      ? noValue('gcd is defined for whole numbers', 'input.reason.wholeNumbers', { name })
+      : noValue('lcm is defined for whole numbers (and here the result is too large)', 'input.reason.lcmWhole', { name });
   }
-  throw new ExprError('unknown-function', `unknown function "${name}"`, { learner: lm('input.unknownFunctionName', { name }) });
+  if (name === 'gcd') return num(xs.reduce((g, x) => gcd2(g, x), 0));
+  let l = 1;
+  for (const x of xs) {
+    if (x === 0) return num(0);
+    l = (l / gcd2(l, Math.abs(x))) * Math.abs(x);
+    if (!Number.isSafeInteger(l)) throw noValue('lcm is defined for whole numbers (and here the result is too large)', 'input.reason.lcmWhole', { name });
+  }
+  return num(l);
+};
+
+/** The language's functions, in the language's order, with what each computes. */
+export const BUILTINS: readonly Builtin[] = [
+  fn('sqrt', 1, 1, 'elementary', (args, { name }) => {
+    const a = args[0];
+    const x = toKelvin(numberLike(name, a));
+    if (x.value < 0) throw noValue('the square root of a negative number is not a real number', 'input.reason.sqrtNegative');
+    if (x.kind === 'number') return finite(Math.sqrt(x.value));
+    return finiteQuantity(Math.sqrt(x.value), x.unit.pow(0.5));
+  }),
+  fn('abs', 1, 1, 'elementary', (args, { name }) => keepUnits(numberLike(name, args[0]), Math.abs)),
+  fn('exp', 1, 1, 'elementary', (args, { name }) => {
+    const a = args[0];
+    const r = Math.exp(plain(name, a));
+    if (!Number.isFinite(r)) throw noValue('exp overflows');
+    return num(r);
+  }),
+  fn('ln', 1, 1, 'elementary', logarithm),
+  fn('log', 1, 1, 'elementary', logarithm),
+  fn('log10', 1, 1, 'elementary', logarithm),
+  fn('sin', 1, 1, 'elementary', (args, { name }) => finite(Math.sin(angle(name, args[0])))),
+  fn('cos', 1, 1, 'elementary', (args, { name }) => finite(Math.cos(angle(name, args[0])))),
+  fn('tan', 1, 1, 'elementary', (args, { name }) => finite(Math.tan(angle(name, args[0])))),
+  fn('asin', 1, 1, 'elementary', arcSineOrCosine),
+  fn('acos', 1, 1, 'elementary', arcSineOrCosine),
+  fn('atan', 1, 1, 'elementary', (args, { name }) => finite(Math.atan(plain(name, args[0])))),
+  fn('atan2', 2, 2, 'elementary', (args, { name }) => {
+    const a = args[0];
+    const [y, x] = agree('take atan2 of', numberLike(name, a), numberLike(name, args[1]));
+    return finite(Math.atan2(siOf(y), siOf(x)));
+  }),
+  fn('min', 1, Infinity, 'elementary', extreme),
+  fn('max', 1, Infinity, 'elementary', extreme),
+  fn('round', 1, 2, 'elementary', (args, { name }) => {
+    const a = args[0];
+    const x = numberLike(name, a);
+    if (args.length === 1) return keepUnits(x, roundHalfAway);
+    const n = plain(name, args[1]);
+    if (!whole(n) || n < 0 || n > 15) throw typeError('round(x, n): n must be a whole number from 0 to 15');
+    return keepUnits(x, (v) => roundToPlaces(v, n));
+  }),
+  fn('floor', 1, 1, 'elementary', (args, { name }) => keepUnits(numberLike(name, args[0]), Math.floor)),
+  fn('ceil', 1, 1, 'elementary', (args, { name }) => keepUnits(numberLike(name, args[0]), Math.ceil)),
+  fn('norm', 1, 1, 'linear algebra', (args, { name }) => finite(Math.sqrt(vector(name, args[0]).reduce((s, x) => s + x * x, 0)))),
+  fn('dot', 2, 2, 'linear algebra', (args, { name }) => {
+    const a = args[0];
+    const [u, v] = twoVectors(name, a, args[1]);
+    return finite(u.reduce((s, x, i) => s + x * v[i], 0));
+  }),
+  fn('cross', 2, 2, 'linear algebra', (args, { name }) => {
+    const a = args[0];
+    const u = vector(name, a);
+    const v = vector(name, args[1]);
+    if (u.length === 2 && v.length === 2) return finite(u[0] * v[1] - u[1] * v[0]);
+    if (u.length === 3 && v.length === 3) {
+      return vec([u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]].map((x) => finite(x).value));
+    }
+    throw typeError(`cross needs two 2D or two 3D vectors, found lengths ${u.length} and ${v.length}`);
+  }),
+  fn('det', 1, 1, 'linear algebra', (args, { name }) => finite(determinant(square(name, args[0])))),
+  fn('transpose', 1, 1, 'linear algebra', (args, { name }) => {
+    const a = args[0];
+    const m = matrix(name, a);
+    return { kind: 'matrix', rows: m[0].map((_, j) => m.map((r) => r[j])) };
+  }),
+  fn('inv', 1, 1, 'linear algebra', (args, { name }) => {
+    const a = args[0];
+    const r = inverse(square(name, a));
+    if (!r) throw noValue('the matrix is singular (its determinant is 0), so it has no inverse', 'input.reason.singularInverse');
+    for (const row of r) for (const x of row) if (!Number.isFinite(x)) throw notFinite();
+    return { kind: 'matrix', rows: r };
+  }),
+  fn('angle', 2, 2, 'linear algebra', (args, { name }) => {
+    const a = args[0];
+    const [u, v] = twoVectors(name, a, args[1]);
+    const d = u.reduce((s, x, i) => s + x * v[i], 0);
+    const nu = Math.sqrt(u.reduce((s, x) => s + x * x, 0));
+    const nv = Math.sqrt(v.reduce((s, x) => s + x * x, 0));
+    if (nu === 0 || nv === 0) throw noValue('the angle with a zero vector is undefined', 'input.reason.angleZero');
+    let r: number;
+    if (u.length === 2) r = Math.atan2(Math.abs(u[0] * v[1] - u[1] * v[0]), d);
+    else if (u.length === 3) {
+      const c = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+      r = Math.atan2(Math.hypot(c[0], c[1], c[2]), d);
+    } else r = Math.acos(Math.min(1, Math.max(-1, d / (nu * nv))));
+    return finiteQuantity(r, RAD);
+  }),
+  fn('vector', 1, Infinity, 'linear algebra', (args, { node }) => {
+    return vec(
+      args.map((v, i) => {
+        if (v.kind === 'number') return v.value;
+        const span = node?.args[i] ? { start: node.args[i].start, end: node.args[i].end } : undefined;
+        throw typeError(`vector components must be plain numbers; component ${i + 1} is ${kindWord(v)}`, undefined, span);
+      }),
+    );
+  }),
+  fn('randint', 2, 2, 'seeded', (args, { name, env }) => {
+    const a = args[0];
+    const lo = plain(name, a);
+    const hi = plain(name, args[1]);
+    return num(draw(() => env.rng!.randint(lo, hi)));
+  }),
+  fn('randreal', 3, 3, 'seeded', (args, { name, env }) => {
+    const a = args[0];
+    const lo = plain(name, a);
+    const hi = plain(name, args[1]);
+    const step = plain(name, args[2]);
+    return num(draw(() => env.rng!.randreal(lo, hi, step)));
+  }),
+  special('randvec', 2, 2, 'seeded'),
+  fn('choose', 1, Infinity, 'seeded', (args, { env }) => draw(() => env.rng!.choose(args))),
+  fn('shuffle', 1, Infinity, 'seeded', (args, { name, env }) => {
+    const a = args[0];
+    if (args.length === 1 && a.kind === 'list') return { kind: 'list', items: draw(() => env.rng!.shuffle(a.items)) };
+    const items = args.length === 1 && a.kind === 'vector' ? a.items : args.map((v) => plain(name, v));
+    return vec(draw(() => env.rng!.shuffle(items)));
+  }),
+  special('sum', 1, 3, 'aggregate', true),
+  special('mean', 1, 3, 'aggregate', true),
+  special('count', 1, 3, 'aggregate', true),
+  special('if', 3, 3, 'aggregate'),
+  fn('mod', 2, 2, 'number theory', flooredDivision),
+  fn('div', 2, 2, 'number theory', flooredDivision),
+  fn('gcd', 2, Infinity, 'number theory', gcdOrLcm),
+  fn('lcm', 2, Infinity, 'number theory', gcdOrLcm),
+  fn('isprime', 1, 1, 'number theory', (args, { name }) => bool(isPrime(plain(name, args[0])))),
+  fn('factorial', 1, 1, 'number theory', (args, { name }) => finite(factorial(plain(name, args[0])))),
+  fn('binomial', 2, 2, 'number theory', (args, { name }) => finite(binomial(plain(name, args[0]), plain(name, args[1])))),
+  fn('Phi', 1, 1, 'distribution', (args, { name }) => num(normalCdf(plain(name, args[0])))),
+  fn('Phi_inv', 1, 1, 'distribution', (args, { name }) => {
+    const a = args[0];
+    const p = plain(name, a);
+    if (!(p > 0 && p < 1)) throw noValue('Phi_inv(p) is defined only for 0 < p < 1', 'input.reason.phiInvRange');
+    return finite(normalQuantile(p));
+  }),
+  fn('rank', 1, 1, 'matrix', (args, { name }) => num(rankOf(matrix(name, args[0])))),
+  fn('eig', 1, 1, 'matrix', (args, { name }) => {
+    const a = args[0];
+    const r = eigenvalues(smallSquare(name, a));
+    if (!r) throw noValue('the matrix has complex eigenvalues', 'input.reason.complexEigen');
+    return vec(r.map((x) => finite(x).value));
+  }),
+  fn('eigvec', 2, 2, 'matrix', (args, { name }) => {
+    const a = args[0];
+    const m = smallSquare(name, a);
+    const k = plain(name, args[1]);
+    if (!whole(k) || k < 1 || k > m.length) {
+      throw typeError(`eigvec(M, k): k must be a whole number from 1 to ${m.length}, found ${k}`, 'k counts the eigenvalues as eig(M) lists them, largest first');
+    }
+    const v = eigenvector(m, k);
+    if (!v) throw noValue('the eigenvalue is complex or repeated, so its eigenvector is not unique', 'input.reason.eigvecUnique');
+    return vec(v);
+  }),
+  fn('list', 1, Infinity, 'text', (args) => makeList(args)),
+  fn('ord', 1, 1, 'text', (args, { name }) => {
+    const a = args[0];
+    const s = text(name, a);
+    const cps = Array.from(s);
+    if (cps.length !== 1) throw typeError(`ord needs a single character, found "${s}"`, 'write e.g. ord("A") or ord(s[1])');
+    return num(cps[0].codePointAt(0)!);
+  }),
+  fn('chr', 1, 1, 'text', (args, { name }) => {
+    const a = args[0];
+    const n = plain(name, a);
+    if (!whole(n) || n < 0 || n > 1114111 || (n >= 55296 && n <= 57343)) {
+      throw noValue(`chr(${valueWords(num(n))}) is not a character`, 'input.reason.chr', { n: valueWords(num(n)) });
+    }
+    return str(String.fromCodePoint(n));
+  }),
+  fn('upper', 1, 1, 'text', (args, { name }) => str(text(name, args[0]).toUpperCase())),
+  fn('lower', 1, 1, 'text', (args, { name }) => str(text(name, args[0]).toLowerCase())),
+  fn('shift', 2, 2, 'text', (args, { name }) => {
+    const a = args[0];
+    const s = text(name, a);
+    const k = plain(name, args[1]);
+    if (!whole(k)) throw noValue('shift(s, k) needs a whole number k', 'input.reason.shiftWhole');
+    const m = ((k % 26) + 26) % 26;
+    return str(
+      s.replace(/[A-Za-z]/g, (c) => {
+        const base = c <= 'Z' ? 65 : 97;
+        return String.fromCharCode(((c.charCodeAt(0) - base + m) % 26) + base);
+      }),
+    );
+  }),
+  fn('connected', 1, 2, 'graphs and models', (args, { name }) => bool(connected(readGraph(name, args[0], args[1])))),
+  fn('shortest', 3, 4, 'graphs and models', (args, { name }) => finite(cheapest(name, args).cost)),
+  fn('shortestroute', 3, 4, 'graphs and models', (args, { name }) => vec(cheapest(name, args).route)),
+  special('iterates', 1, 1, 'graphs and models'),
+  fn('randints', 3, 3, 'seeded list', seededDraws),
+  fn('uniforms', 3, 3, 'seeded list', seededDraws),
+  fn('normals', 3, 3, 'seeded list', seededDraws),
+  fn('binomials', 3, 3, 'seeded list', seededDraws),
+  fn('choices', 2, 2, 'seeded list', seededDraws),
+  fn('sample', 2, 2, 'seeded list', seededDraws),
+  fn('sd', 1, 1, 'statistics', (args, { name }) => finite(sampleSd(statValues(name, args[0])))),
+  fn('quantile', 2, 2, 'statistics', (args) => finite(quantile(args[0], args[1]))),
+  fn('cumsum', 1, 1, 'statistics', (args, { name }) => {
+    const a = args[0];
+    const xs = statValues(name, a);
+    let s = 0;
+    return makeList(xs.map((x) => finite((s += x))));
+  }),
+  fn('data', 2, 2, 'statistics', (args, { name }) => {
+    const a = args[0];
+    if (a.kind !== 'string' || args[1].kind !== 'string') {
+      throw typeError(`data takes a file name and a column name as texts, found ${kindWord(a)} and ${kindWord(args[1])}`, 'write e.g. data("spring.csv", "x")');
+    }
+    return dataColumn(a.value, args[1].value);
+  }),
+  special('seq', 3, 3, 'statistics', true),
+  special('share', 3, 3, 'statistics', true),
+];
+
+const IMPLEMENTATIONS = new Map(BUILTINS.flatMap((b) => (b.implementation ? [[b.name, b.implementation] as const] : [])));
+
+/** The value of an ordinary call. */
+export function applyFunction(name: string, args: Value[], env: FnEnv, node?: Call['node'], steps?: DrawBudget): Value {
+  const implementation = IMPLEMENTATIONS.get(name);
+  if (!implementation) {
+    throw new ExprError('unknown-function', `unknown function "${name}"`, { learner: lm('input.unknownFunctionName', { name }) });
+  }
+  return implementation(args, { name, env, node, steps });
 }
 
 export type { ListItem };
