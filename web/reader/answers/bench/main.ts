@@ -1,0 +1,7 @@
+// Prints the answer-checking benchmark; a check slower than its target fails the run.
+//   cd web && npm run bench:answers
+import { report, runBench } from './bench';
+
+const rows = runBench();
+console.log(report(rows));
+if (rows[1].microseconds > 1000) process.exitCode = 1;
