@@ -72,10 +72,15 @@ async function main(): Promise<void> {
 
   await until(() => root.getAttribute('data-python-spare') === 'ready');
   const spareBefore = root.getAttribute('data-python-spare');
+  // A grade takes tens of milliseconds, too short to catch by sleeping: the attributes are read
+  // at each change while it runs, and "during" is the first one that is no longer "ready".
+  const seen: ReturnType<typeof attributes>[] = [];
+  const watcher = new MutationObserver(() => seen.push(attributes()));
+  watcher.observe(root, { attributes: true, attributeFilter: ['data-python-spare'] });
   const grading = python.grade({ source: solution.code!, grader, seed: 1 });
-  await sleep(50);
-  const during = attributes();
   const passed = await grading;
+  watcher.disconnect();
+  const during = seen.find((a) => a['data-python-spare'] !== 'ready') ?? attributes();
   const after = root.getAttribute('data-python-spare');
   await until(() => root.getAttribute('data-python-spare') === 'ready');
   const failed = await python.grade({ source: wrong.code!, grader, seed: 1 });
