@@ -29,10 +29,33 @@ from operator import attrgetter as _attrgetter, is_ as _is, methodcaller as _met
 import turtle as _turtle
 from fenn import _charts
 
-BLOCKED_MODULES = ("js", "pyodide_js", "pyodide", "_pyodide", "_pyodide_core", "micropip",
-                   "pyodide_http", "_fenn_runtime", "ctypes", "_ctypes")
-GRADING_PRELOAD = ("fenn.grade", "datetime", "fractions", "decimal", "statistics", "collections",
-                   "itertools", "functools", "string", "copy", "heapq", "bisect", "numbers")
+BLOCKED_MODULES = (
+    "js",
+    "pyodide_js",
+    "pyodide",
+    "_pyodide",
+    "_pyodide_core",
+    "micropip",
+    "pyodide_http",
+    "_fenn_runtime",
+    "ctypes",
+    "_ctypes",
+)
+GRADING_PRELOAD = (
+    "fenn.grade",
+    "datetime",
+    "fractions",
+    "decimal",
+    "statistics",
+    "collections",
+    "itertools",
+    "functools",
+    "string",
+    "copy",
+    "heapq",
+    "bisect",
+    "numbers",
+)
 LIB_DIR = "/fenn/lib"
 BOOK_DIR = "/book"
 DATA_DIR = "/book/data"
@@ -96,6 +119,7 @@ def _json(value):
 
 # -- the import guard ------------------------------------------------------------------
 
+
 class _ImportGuard:
     """Placed first among the finders: refuses the modules a book may not use."""
 
@@ -108,7 +132,9 @@ class _ImportGuard:
         if cls._blocked(name):
             raise ModuleNotFoundError(
                 f"No module named {name!r}: code in a book runs without network, browser or package "
-                "access (and without raw memory access), so this module is not available.", name=name)
+                "access (and without raw memory access), so this module is not available.",
+                name=name,
+            )
         return None
 
     @classmethod
@@ -122,8 +148,9 @@ def _refuse_audit_hook(*args, **kwargs):
 
 # -- the folder lock ----------------------------------------------------------------------
 
-_CHMOD_MESSAGE = ("in a book, permissions can only be changed for files you made in the working "
-                  "directory or /tmp (not data/)")
+_CHMOD_MESSAGE = (
+    "in a book, permissions can only be changed for files you made in the working " "directory or /tmp (not data/)"
+)
 
 
 def _may_change(path):
@@ -160,6 +187,7 @@ def _make_guarded_chmod(real):
         if dir_fd is None and _may_change(path):
             return real(path, mode, follow_symlinks=follow_symlinks) if not follow_symlinks else real(path, mode)
         raise PermissionError(1, _CHMOD_MESSAGE, path if isinstance(path, (str, bytes)) else str(path))
+
     chmod.__name__ = "chmod"
     return chmod
 
@@ -167,6 +195,7 @@ def _make_guarded_chmod(real):
 def _make_refusal(name):
     def refuse(*args, **kwargs):
         raise PermissionError(1, f"os.{name}() is not available in a book")
+
     refuse.__name__ = name
     return refuse
 
@@ -194,6 +223,7 @@ def _lock_folders():
 
 
 # -- output capture -----------------------------------------------------------------------
+
 
 def _utf8_size(text):
     return _len(text.encode("utf-8", "surrogatepass"))
@@ -312,6 +342,7 @@ class _Output:
 
 # -- running code and describing errors ---------------------------------------------------
 
+
 def _describe(error, filename):
     described = {"type": type(error).__name__}
     try:
@@ -386,6 +417,7 @@ def _run(code, filename, namespace, output, before_restore=None, after=None):
 
 
 # -- the turtle trace and charts ----------------------------------------------------------
+
 
 def _num(x):
     if _type(x) is float:
@@ -533,6 +565,7 @@ def _trace_and_charts(outcome, announced):
 
 # -- entry points: setup, cells, recover ----------------------------------------------------
 
+
 def setup(output_bytes, trace_events, role, sink=None, seed=0):
     _state["output_bytes"] = int(output_bytes)
     _state["trace_events"] = int(trace_events)
@@ -616,8 +649,7 @@ def _tag(value):
         return _SKIP if items is _SKIP else {"kind": "list", "items": items}
     if isinstance(value, list) and all(isinstance(v, str) for v in value):
         return {"kind": "list", "items": [str(v) for v in value]}
-    if (isinstance(value, (list, tuple)) and value
-            and all(isinstance(r, (list, tuple)) for r in value)):
+    if isinstance(value, (list, tuple)) and value and all(isinstance(r, (list, tuple)) for r in value):
         width = _len(value[0])
         if width > 0 and all(_len(r) == width and all(_is_plain_number(v) for v in r) for r in value):
             rows = [_floats(r) for r in value]
@@ -642,37 +674,54 @@ def run_model(file, source, function, args_json):
             _state["models"][key] = namespace
         fn = namespace.get(function)
         if fn is None or not callable(fn):
-            return _json({"status": "error", "message":
-                          f"{file} has no function {function!r}: define def {function}(...) taking the "
-                          "explore's parameters, or fix the python: item in :model:"})
+            return _json(
+                {
+                    "status": "error",
+                    "message": f"{file} has no function {function!r}: define def {function}(...) taking the "
+                    "explore's parameters, or fix the python: item in :model:",
+                }
+            )
         args = _loads(args_json)
         random.seed(0)
         result = fn(**args)
     except BaseException:
-        return _json({"status": "error", "message":
-                      f"The model {where} stopped with an error:\n" + traceback.format_exc().rstrip("\n")})
+        return _json(
+            {
+                "status": "error",
+                "message": f"The model {where} stopped with an error:\n" + traceback.format_exc().rstrip("\n"),
+            }
+        )
     finally:
         sys.stdout, sys.stderr = saved
     if not isinstance(result, dict):
-        return _json({"status": "error", "message":
-                      f"The model {where} returned {type(result).__name__}, not a dict: end it with "
-                      'return {"name": value, ...}, one entry for each name on the left of the python: item'})
+        return _json(
+            {
+                "status": "error",
+                "message": f"The model {where} returned {type(result).__name__}, not a dict: end it with "
+                'return {"name": value, ...}, one entry for each name on the left of the python: item',
+            }
+        )
     values = {}
     for key, value in result.items():
         if not isinstance(key, str):
             continue
         tagged = _tag(value)
         if tagged is _UNUSABLE:
-            return _json({"status": "error", "message":
-                          f"The model {where} returned {key} = {type(value).__name__}, which an explore "
-                          "cannot use: return a number, True or False, text, a tuple of numbers (a vector), "
-                          "a list of numbers or of text, or a list of rows of numbers (a matrix)"})
+            return _json(
+                {
+                    "status": "error",
+                    "message": f"The model {where} returned {key} = {type(value).__name__}, which an explore "
+                    "cannot use: return a number, True or False, text, a tuple of numbers (a vector), "
+                    "a list of numbers or of text, or a list of rows of numbers (a matrix)",
+                }
+            )
         if tagged is not _SKIP:
             values[str(key)] = tagged
     return _json({"status": "ok", "values": values})
 
 
 # -- the grading clean room -------------------------------------------------------------------
+
 
 class GraderClockError(RuntimeError):
     """A grader read the clock or the system's randomness."""
@@ -687,10 +736,33 @@ class _LearnerRaised(BaseException):
 
 
 _TRUSTED_PREFIXES = ("/fenn/lib/", "/lib/python", "<frozen ")
-_PLUMBING = frozenset((
-    "typing", "inspect", "annotationlib", "_colorize", "tokenize", "codecs", "io", "_io", "abc", "_abc",
-    "site", "os", "posixpath", "genericpath", "stat", "_collections_abc", "collections.abc",
-    "_frozen_importlib", "_frozen_importlib_external", "linecache", "enum", "types", "warnings"))
+_PLUMBING = frozenset(
+    (
+        "typing",
+        "inspect",
+        "annotationlib",
+        "_colorize",
+        "tokenize",
+        "codecs",
+        "io",
+        "_io",
+        "abc",
+        "_abc",
+        "site",
+        "os",
+        "posixpath",
+        "genericpath",
+        "stat",
+        "_collections_abc",
+        "collections.abc",
+        "_frozen_importlib",
+        "_frozen_importlib_external",
+        "linecache",
+        "enum",
+        "types",
+        "warnings",
+    )
+)
 _IMMUTABLE_TYPE = 1 << 8
 _GUARD_TOOL = 4
 _MISSING = object()
@@ -701,25 +773,43 @@ def _crash(message):
 
 
 def _clock_message(name):
-    return (f"{name}() is not available to graders: a verdict may depend only on the submission and the "
-            "seed (SPEC 7.6), so graders have no clock and no randomness except the seeded generator. "
-            "Use sub.rng(seed) for random values.")
+    return (
+        f"{name}() is not available to graders: a verdict may depend only on the submission and the "
+        "seed (SPEC 7.6), so graders have no clock and no randomness except the seeded generator. "
+        "Use sub.rng(seed) for random values."
+    )
 
 
 class _ClockRule:
     """Stubs for the clock and the system's randomness; they call through only while free."""
 
-    _TIME = ("time", "time_ns", "monotonic", "monotonic_ns", "perf_counter", "perf_counter_ns",
-             "process_time", "process_time_ns", "thread_time", "thread_time_ns", "clock_gettime",
-             "clock_gettime_ns", "localtime", "gmtime", "ctime", "asctime", "strftime")
+    _TIME = (
+        "time",
+        "time_ns",
+        "monotonic",
+        "monotonic_ns",
+        "perf_counter",
+        "perf_counter_ns",
+        "process_time",
+        "process_time_ns",
+        "thread_time",
+        "thread_time_ns",
+        "clock_gettime",
+        "clock_gettime_ns",
+        "localtime",
+        "gmtime",
+        "ctime",
+        "asctime",
+        "strftime",
+    )
     _OS = ("urandom", "getrandom")
     _PURE_WITH_ARGS = {"localtime": 1, "gmtime": 1, "ctime": 1, "asctime": 1, "strftime": 2}
 
     def __init__(self):
         self.free = [True]
-        self.stubs = {}      # id(real) -> (real, stub)
+        self.stubs = {}  # id(real) -> (real, stub)
         self.installed = []  # (namespace, key, real)
-        self.places = []     # (namespace, key, real, stub)
+        self.places = []  # (namespace, key, real, stub)
         self.searched = set()
         for module, names in ((time, self._TIME), (os, self._OS)):
             for name in names:
@@ -727,6 +817,7 @@ class _ClockRule:
                 if real is not None:
                     self.stubs[id(real)] = (real, self._stub(f"{module.__name__}.{name}", real, name))
         import datetime
+
         self.datetime = datetime
         for cls_name in ("date", "datetime"):
             real = getattr(datetime, cls_name)
@@ -741,6 +832,7 @@ class _ClockRule:
             if a is None and not free[0]:
                 raise GraderClockError(_clock_message("random.seed with no value, or Random"))
             return real_seed(self, a, version)
+
         seed.__qualname__ = "Random.seed"
         self.stub_seed = seed
         self.bound_real_seed = random.__dict__.get("seed")
@@ -754,6 +846,7 @@ class _ClockRule:
             if free[0] or (pure is not None and _len(args) >= pure):
                 return real(*args, **kwargs)
             raise GraderClockError(_clock_message(label))
+
         stub.__name__ = name
         stub.__qualname__ = name
         return stub
@@ -779,6 +872,7 @@ class _ClockRule:
                 if cls is replacement:
                     return getattr(real, method)(*args, **kwargs)
                 return getattr(super(replacement, cls), method)(*args, **kwargs)
+
             call.__name__ = method
             return classmethod(call)
 
@@ -820,8 +914,11 @@ class _ClockRule:
         return [namespace for namespace, _key, _real, _stub in self.places]
 
     def _unsearched(self):
-        return [module.__dict__ for module in list(_MODULES.values())
-                if isinstance(module, types.ModuleType) and id(module.__dict__) not in self.searched]
+        return [
+            module.__dict__
+            for module in list(_MODULES.values())
+            if isinstance(module, types.ModuleType) and id(module.__dict__) not in self.searched
+        ]
 
     def install(self):
         # The remembered places cover every module there was then; a restore keeps those
@@ -950,9 +1047,11 @@ class _Functions:
 
     def unchanged(self):
         items = self.items
-        return (_all(_map(_is, _map(_CODE, items), self.codes))
-                and _all(_map(_is, _map(_DEFAULTS, items), self.defaults))
-                and _all(_map(_is, _map(_KWDEFAULTS, items), self.kwdefaults)))
+        return (
+            _all(_map(_is, _map(_CODE, items), self.codes))
+            and _all(_map(_is, _map(_DEFAULTS, items), self.defaults))
+            and _all(_map(_is, _map(_KWDEFAULTS, items), self.kwdefaults))
+        )
 
     def put_back(self, graveyard):
         for fn, code, defaults, kwdefaults in zip(self.items, self.codes, self.defaults, self.kwdefaults):
@@ -1002,9 +1101,11 @@ class _Group:
 
     def namespaces_unchanged(self):
         lives = self.lives
-        return (_tuple(_map(_len, lives)) == self.lengths
-                and _all(_map(_is, _chain(_map(_VALUES, lives)), self.values))
-                and _all(_map(_is, _chain(lives), self.keys)))
+        return (
+            _tuple(_map(_len, lives)) == self.lengths
+            and _all(_map(_is, _chain(_map(_VALUES, lives)), self.values))
+            and _all(_map(_is, _chain(lives), self.keys))
+        )
 
     def functions_unchanged(self):
         if self.checked_at == _function_changes[0]:
@@ -1127,8 +1228,9 @@ class _Snapshot:
                 seen_classes.add(id(value))
                 real = value.__dict__
                 classes.append(_Namespace(real, value))
-                self._collect(module_name, list(real.values()), classes, functions, seen_classes,
-                              seen_functions, depth + 1)
+                self._collect(
+                    module_name, list(real.values()), classes, functions, seen_classes, seen_functions, depth + 1
+                )
             else:
                 for fn in self._functions_in(value):
                     if id(fn) not in seen_functions:
@@ -1165,10 +1267,14 @@ class _Snapshot:
                         module.__class__ = kind
                     except Exception as error:
                         failed(f"module {module.__name__}", error)
-        for group in (self.parts if full else (self.critical,)):
+        for group in self.parts if full else (self.critical,):
             group.put_back(graveyard, failed)
-        for live, saved in ((sys.meta_path, self.meta_path), (sys.path, self.path),
-                            (sys.path_hooks, self.path_hooks), (_GC_CALLBACKS, self.gc_callbacks)):
+        for live, saved in (
+            (sys.meta_path, self.meta_path),
+            (sys.path, self.path),
+            (sys.path_hooks, self.path_hooks),
+            (_GC_CALLBACKS, self.gc_callbacks),
+        ):
             if live != saved or any(a is not b for a, b in zip(live, saved)):
                 self.graveyard.extend(live)
                 live[:] = saved
@@ -1205,9 +1311,11 @@ class _Snapshot:
             copy = _ModuleEntry.__new__(_ModuleEntry)
             copy.module, copy.kind, copy.functions = entry.module, entry.kind, entry.functions
             copy.namespace = _Namespace(entry.namespace.live) if mine else entry.namespace
-            copy.classes = _tuple(_Namespace(c.owner.__dict__, c.owner) if id(c.owner) in owners else c
-                                  for c in entry.classes)
+            copy.classes = _tuple(
+                _Namespace(c.owner.__dict__, c.owner) if id(c.owner) in owners else c for c in entry.classes
+            )
             return copy
+
         self.by_name = {name: renewed(entry) for name, entry in self.by_name.items()}
         self._group(self.parts)
 
@@ -1236,8 +1344,9 @@ class _LearnerGuard:
         if known is not None:
             return known
         filename = code.co_filename
-        learner = not (id(code) in self.snapshot.code_ids or filename == self.grader_file
-                       or filename.startswith(_TRUSTED_PREFIXES))
+        learner = not (
+            id(code) in self.snapshot.code_ids or filename == self.grader_file or filename.startswith(_TRUSTED_PREFIXES)
+        )
         self.snapshot.graveyard.append(code)
         self.cache[id(code)] = learner
         return learner
@@ -1279,8 +1388,15 @@ class _LearnerGuard:
         _MON.register_callback(_GUARD_TOOL, events.PY_RETURN, leaving)
         _MON.register_callback(_GUARD_TOOL, events.PY_YIELD, leaving)
         _MON.register_callback(_GUARD_TOOL, events.PY_UNWIND, unwinding)
-        _MON.set_events(_GUARD_TOOL, events.PY_START | events.PY_RESUME | events.PY_THROW
-                        | events.PY_RETURN | events.PY_YIELD | events.PY_UNWIND)
+        _MON.set_events(
+            _GUARD_TOOL,
+            events.PY_START
+            | events.PY_RESUME
+            | events.PY_THROW
+            | events.PY_RETURN
+            | events.PY_YIELD
+            | events.PY_UNWIND,
+        )
         self.on = True
 
     def enter(self):
@@ -1341,12 +1457,16 @@ class _CleanRoom:
     def __init__(self):
         import fenn.grade
         import fenn.grade.verdict
+
         self.rule = _ClockRule()
         self.rule.remember_places()
         # The modules grading changes on purpose: the clock's, random's and sys.
         touched = set(_map(id, self.rule.touched()))
-        volatile = {name for name, module in list(_MODULES.items())
-                    if isinstance(module, types.ModuleType) and id(module.__dict__) in touched}
+        volatile = {
+            name
+            for name, module in list(_MODULES.items())
+            if isinstance(module, types.ModuleType) and id(module.__dict__) in touched
+        }
         self.boot = _Snapshot(("fenn",), volatile=volatile | {"sys", "random"})
         self.clean = True  # nothing has run since the boot snapshot was taken or put back
 
@@ -1366,6 +1486,7 @@ class _CleanRoom:
 
 def grade_prepare(grader_file, grader_source, function, seed=0):
     import fenn.grade
+
     room = _state["clean_room"]
     if room is None:
         room = _state["clean_room"] = _CleanRoom()
@@ -1383,16 +1504,19 @@ def grade_prepare(grader_file, grader_source, function, seed=0):
     try:
         exec(compile(grader_source, grader_file, "exec", dont_inherit=True), module.__dict__)
     except Exception:
-        return _json(_crash(f"The grader {grader_file} could not be loaded:\n"
-                            + traceback.format_exc().rstrip("\n")))
+        return _json(_crash(f"The grader {grader_file} could not be loaded:\n" + traceback.format_exc().rstrip("\n")))
     finally:
         rule.free[0] = True
         rule.uninstall()
         sys.stdout, sys.stderr = saved
     grader = module.__dict__.get(function)
     if grader is None or not callable(grader):
-        return _json(_crash(f"The grader {grader_file} has no function {function!r}: define def "
-                            f"{function}(sub, seed): ... or fix the :grader: option."))
+        return _json(
+            _crash(
+                f"The grader {grader_file} has no function {function!r}: define def "
+                f"{function}(sub, seed): ... or fix the :grader: option."
+            )
+        )
     _MODULES["__grader__"] = module
     # A grader that changed nothing of the library while loading (the usual case) lets
     # the grade's snapshot reuse the boot walk; one that did is walked afresh.
@@ -1431,13 +1555,20 @@ def grade_run(source, seed):
     announced = _restart_recorder()
     _take_charts()
     output = _Output(_state["output_bytes"], sink=_state["sink"])
-    outcome = _run(source, "<submission>", main.__dict__, output,
-                   before_restore=_drain_finalizers, after=lambda: grading["snapshot"].restore(True))
+    outcome = _run(
+        source,
+        "<submission>",
+        main.__dict__,
+        output,
+        before_restore=_drain_finalizers,
+        after=lambda: grading["snapshot"].restore(True),
+    )
     trace = _trace_and_charts(outcome, announced)
     used = _utf8_size(outcome["stdout"]) + _utf8_size(outcome["stderr"])
     budget = 0 if output.truncated else max(_state["output_bytes"] - used, 0)
-    grading.update(ran=True, source=source, namespace=main.__dict__, stdout=outcome["stdout"],
-                   budget=budget, trace=trace)
+    grading.update(
+        ran=True, source=source, namespace=main.__dict__, stdout=outcome["stdout"], budget=budget, trace=trace
+    )
     return _json(outcome)
 
 
@@ -1476,9 +1607,12 @@ def _clean_verdict(verdict, json_safe):
 
 def _restore_failed(snapshot):
     # The grader would judge an interpreter the submission changed for good: no verdict is honest.
-    return {"part": "code", "status": "error",
-            "message": "The code changed the checker's own objects in a way that could not be undone, "
-                       "so it could not be checked: " + "; ".join(list(dict.fromkeys(snapshot.failures))[:3])}
+    return {
+        "part": "code",
+        "status": "error",
+        "message": "The code changed the checker's own objects in a way that could not be undone, "
+        "so it could not be checked: " + "; ".join(list(dict.fromkeys(snapshot.failures))[:3]),
+    }
 
 
 def grade_finish(seed, notify=None, vars_json="{}"):
@@ -1523,13 +1657,20 @@ def grade_finish(seed, notify=None, vars_json="{}"):
     free[0] = False
     try:
         sub = grading["Submission"](
-            grading.get("source", ""), grading.get("namespace"), stdout=grading.get("stdout", ""),
-            trace=_export_trace, vars=_loads(vars_json or "{}"))
+            grading.get("source", ""),
+            grading.get("namespace"),
+            stdout=grading.get("stdout", ""),
+            trace=_export_trace,
+            vars=_loads(vars_json or "{}"),
+        )
         guard.start()
         verdict = grading["run_grader"](graded, sub, seed)
     except _LearnerRaised as raised:
-        verdict = {"part": "code", "status": "error",
-                   "message": _describe(raised.original, "<submission>")["traceback"]}
+        verdict = {
+            "part": "code",
+            "status": "error",
+            "message": _describe(raised.original, "<submission>")["traceback"],
+        }
     except BaseException as error:
         verdict = _crash(f"The grader stopped with {type(error).__name__}: {error}")
     finally:
@@ -1547,11 +1688,27 @@ def grade_finish(seed, notify=None, vars_json="{}"):
         result["trace"] = trace
     calls.send()
     if calls.text("stdout") or calls.text("stderr") or calls.truncated:
-        result["calls"] = {"stdout": calls.text("stdout"), "stderr": calls.text("stderr"),
-                           "outputTruncated": calls.truncated}
+        result["calls"] = {
+            "stdout": calls.text("stdout"),
+            "stderr": calls.text("stderr"),
+            "outputTruncated": calls.truncated,
+        }
     return _json(result)
 
 
-__all__ = ["setup", "run_cell", "recover", "run_model", "grade_prepare", "grade_run", "grade_finish",
-           "GraderClockError", "BLOCKED_MODULES", "GRADING_PRELOAD", "LIB_DIR", "BOOK_DIR", "DATA_DIR",
-           "OUTPUT_MARKER"]
+__all__ = [
+    "setup",
+    "run_cell",
+    "recover",
+    "run_model",
+    "grade_prepare",
+    "grade_run",
+    "grade_finish",
+    "GraderClockError",
+    "BLOCKED_MODULES",
+    "GRADING_PRELOAD",
+    "LIB_DIR",
+    "BOOK_DIR",
+    "DATA_DIR",
+    "OUTPUT_MARKER",
+]

@@ -1,6 +1,7 @@
 """The grader the benchmarks grade: 20 calls of the learner's mean() on seeded lists."""
 from fenn.grade import Verdict
 
+
 def grader(sub, seed):
     mean = sub.function("mean")
     rng = sub.rng(seed)

@@ -9,7 +9,13 @@ import math
 import re
 
 __all__ = [
-    "Turtle", "RawTurtle", "Pen", "Screen", "Vec2D", "TurtleGraphicsError", "Terminator",
+    "Turtle",
+    "RawTurtle",
+    "Pen",
+    "Screen",
+    "Vec2D",
+    "TurtleGraphicsError",
+    "Terminator",
     "EVENT_LIMIT",
 ]
 
@@ -25,6 +31,7 @@ class Terminator(Exception):
 
 
 # -- the recorder -------------------------------------------------------------------
+
 
 class _Recorder:
     __slots__ = ("events", "truncated", "limit")
@@ -52,7 +59,8 @@ _recorder = _Recorder()
 
 # -- colours --------------------------------------------------------------------------
 
-CSS_COLOR_NAMES = frozenset("""
+CSS_COLOR_NAMES = frozenset(
+    """
 aliceblue antiquewhite aqua aquamarine azure beige bisque black blanchedalmond blue blueviolet
 brown burlywood cadetblue chartreuse chocolate coral cornflowerblue cornsilk crimson cyan darkblue
 darkcyan darkgoldenrod darkgray darkgreen darkgrey darkkhaki darkmagenta darkolivegreen darkorange
@@ -69,7 +77,8 @@ paleturquoise palevioletred papayawhip peachpuff peru pink plum powderblue purpl
 rosybrown royalblue saddlebrown salmon sandybrown seagreen seashell sienna silver skyblue slateblue
 slategray slategrey snow springgreen steelblue tan teal thistle tomato turquoise violet wheat white
 whitesmoke yellow yellowgreen
-""".split())
+""".split()
+)
 
 _HEX = re.compile(r"#(?:[0-9a-f]{3}|[0-9a-f]{6})")
 _GREY = re.compile(r"gr[ae]y([0-9]{1,3})")
@@ -110,7 +119,8 @@ def _colour_arg(command, args):
         if css is None:
             raise TurtleGraphicsError(
                 f"bad color string: {args[0]!r}. {command}() needs a colour name like 'red' or "
-                "'lightblue', a code like '#ff0000', or (r, g, b)")
+                "'lightblue', a code like '#ff0000', or (r, g, b)"
+            )
         return args[0], css
     items = args
     if len(args) == 1 and isinstance(args[0], (tuple, list)):
@@ -121,18 +131,20 @@ def _colour_arg(command, args):
         if any(not 0 <= v <= 255 for v in scaled):
             limit = "1.0" if mode == 1.0 else "255"
             raise TurtleGraphicsError(
-                f"{command}(): each part of an (r, g, b) colour must be between 0 and {limit}, got {args!r}")
+                f"{command}(): each part of an (r, g, b) colour must be between 0 and {limit}, got {args!r}"
+            )
         raw = args[0] if len(args) == 1 else tuple(args)
         return raw, "#" + "".join(f"{v:02x}" for v in scaled)
     raise TurtleGraphicsError(
-        f"{command}() needs a colour name like 'red', a code like '#ff0000' or (r, g, b), not {args!r}")
+        f"{command}() needs a colour name like 'red', a code like '#ff0000' or (r, g, b), not {args!r}"
+    )
 
 
 def _number(command, what, value):
     if not _is_number(value):
         raise TypeError(
-            f"{command}() needs a number for {what}, like {command}(100), not {value!r} "
-            f"({type(value).__name__})")
+            f"{command}() needs a number for {what}, like {command}(100), not {value!r} " f"({type(value).__name__})"
+        )
     if not math.isfinite(value):
         raise ValueError(f"{command}() needs a finite number for {what}, not {value!r}")
     return value
@@ -263,22 +275,26 @@ class _Screen:
     def setworldcoordinates(self, *args, **kwargs):
         raise TurtleGraphicsError(
             "setworldcoordinates() is not available in a book: the drawing uses turtle steps around "
-            "(0, 0). Draw at the size you want instead, for example forward(100).")
+            "(0, 0). Draw at the size you want instead, for example forward(100)."
+        )
 
     def textinput(self, *args, **kwargs):
         raise TurtleGraphicsError(
             "textinput() is not available in a book: code here cannot ask for input. Put the value "
-            "in a variable instead, like name = 'Ada'.")
+            "in a variable instead, like name = 'Ada'."
+        )
 
     def numinput(self, *args, **kwargs):
         raise TurtleGraphicsError(
             "numinput() is not available in a book: code here cannot ask for input. Put the number "
-            "in a variable instead, like size = 100.")
+            "in a variable instead, like size = 100."
+        )
 
     def getcanvas(self):
         raise TurtleGraphicsError(
             "getcanvas() is not available in a book: there is no Tk canvas. The reader draws what "
-            "the turtle recorded.")
+            "the turtle recorded."
+        )
 
 
 _screen = _Screen()
@@ -653,10 +669,16 @@ class Turtle:
     def pen(self, pen=None, **pendict):
         if pen is None and not pendict:
             return {
-                "shown": self._visible, "pendown": self._down, "pencolor": self._pen[0],
-                "fillcolor": self._fillc[0], "pensize": self._width, "speed": self._speed,
-                "resizemode": "noresize", "stretchfactor": self._stretch[:2],
-                "outline": self._stretch[2], "tilt": self._tilt,
+                "shown": self._visible,
+                "pendown": self._down,
+                "pencolor": self._pen[0],
+                "fillcolor": self._fillc[0],
+                "pensize": self._width,
+                "speed": self._speed,
+                "resizemode": "noresize",
+                "stretchfactor": self._stretch[:2],
+                "outline": self._stretch[2],
+                "tilt": self._tilt,
             }
         settings = dict(pen or {})
         settings.update(pendict)
@@ -689,7 +711,8 @@ class Turtle:
     def undo(self):
         raise TurtleGraphicsError(
             "undo() is not available in a book: the drawing is recorded as it happens. Use clear() "
-            "to start the drawing again, or move with penup() so nothing is drawn.")
+            "to start the drawing again, or move with penup() so nothing is drawn."
+        )
 
     def getturtle(self):
         return self
@@ -724,6 +747,7 @@ def getscreen():
 def _turtle_function(name):
     def call(*args, **kwargs):
         return getattr(_get_default(), name)(*args, **kwargs)
+
     call.__name__ = call.__qualname__ = name
     call.__doc__ = getattr(Turtle, name).__doc__
     return call
@@ -732,6 +756,7 @@ def _turtle_function(name):
 def _screen_function(name):
     def call(*args, **kwargs):
         return getattr(_screen, name)(*args, **kwargs)
+
     call.__name__ = call.__qualname__ = name
     return call
 

@@ -21,8 +21,9 @@ def window():
     command = [program, "--gtest_also_run_disabled_tests", "--gtest_filter=PythonWindow.DISABLED_Benchmark"]
     if not os.environ.get("DISPLAY"):
         command = ["xvfb-run", "-a"] + command
-    out = subprocess.run(command, capture_output=True, text=True, env={**os.environ, "FENN_BENCH_ROUNDS": ROUNDS},
-                         timeout=900)
+    out = subprocess.run(
+        command, capture_output=True, text=True, env={**os.environ, "FENN_BENCH_ROUNDS": ROUNDS}, timeout=900
+    )
     for line in out.stdout.splitlines():
         if line.startswith("BENCH "):
             return json.loads(line[6:])
@@ -33,19 +34,33 @@ def node():
     web = os.path.join(ROOT, "web")
     bundle = os.path.join(web, "node_modules", ".cache", "fenn-bench-python-node.mjs")
     os.makedirs(os.path.dirname(bundle), exist_ok=True)
-    subprocess.run([os.path.join(web, "node_modules", ".bin", "esbuild"), "runtime/bench-node.ts", "--bundle",
-                    "--platform=node", "--format=esm", "--packages=external", "--log-level=warning",
-                    "--outfile=" + bundle], cwd=web, check=True)
+    subprocess.run(
+        [
+            os.path.join(web, "node_modules", ".bin", "esbuild"),
+            "runtime/bench-node.ts",
+            "--bundle",
+            "--platform=node",
+            "--format=esm",
+            "--packages=external",
+            "--log-level=warning",
+            "--outfile=" + bundle,
+        ],
+        cwd=web,
+        check=True,
+    )
     env = {**os.environ, "FENN_RUNTIME_DIR": os.path.join(web, "runtime")}
-    out = subprocess.run(["node", bundle, ROUNDS], cwd=web, capture_output=True, text=True, check=True, timeout=900,
-                         env=env)
+    out = subprocess.run(
+        ["node", bundle, ROUNDS], cwd=web, capture_output=True, text=True, check=True, timeout=900, env=env
+    )
     return json.loads(out.stdout.strip().splitlines()[-1])
 
 
 def row(name, results):
     bare, boot, grade = (statistics.median(results[k]) for k in ("bare", "boot", "grade"))
-    print(f"{name:<8} bare Pyodide load {bare:8.0f} ms   Python worker boot {boot:8.0f} ms   "
-          f"grade {grade:7.1f} ms   boot/bare {boot / bare:4.2f}x")
+    print(
+        f"{name:<8} bare Pyodide load {bare:8.0f} ms   Python worker boot {boot:8.0f} ms   "
+        f"grade {grade:7.1f} ms   boot/bare {boot / bare:4.2f}x"
+    )
 
 
 results = {"window": window(), "node": node()}

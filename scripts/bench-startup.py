@@ -20,8 +20,11 @@ ROOT = Path(__file__).resolve().parent.parent
 
 def start_xvfb():
     read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(write_fd,),
+        stderr=subprocess.DEVNULL,
+    )
     os.close(write_fd)
     with os.fdopen(read_fd) as f:
         return proc, ":" + f.readline().strip()
@@ -31,8 +34,13 @@ def one_run(program, book, display):
     with tempfile.TemporaryDirectory(prefix="fenn-bench-") as data:
         env = {**os.environ, "DISPLAY": display, "XDG_DATA_HOME": data}
         exec_ms = time.time() * 1000
-        r = subprocess.run([str(program), "--self-test", str(book), "--self-test-timeout", "60"],
-                           env=env, capture_output=True, text=True, timeout=120)
+        r = subprocess.run(
+            [str(program), "--self-test", str(book), "--self-test-timeout", "60"],
+            env=env,
+            capture_output=True,
+            text=True,
+            timeout=120,
+        )
         exit_ms = time.time() * 1000
     if r.returncode != 0:
         raise SystemExit(f"the self-test failed (exit {r.returncode}): {r.stdout}{r.stderr}")
@@ -64,17 +72,21 @@ def main():
         for i in range(args.runs):
             m = one_run(args.program, args.book, display)
             runs.append(m)
-            print(f"run {i + 1}: exec to first script {m['execToFirstScriptMs']:.0f} ms "
-                  f"(launch to first script {m['launchToFirstScriptMs']} ms), exec to exit {m['execToExitMs']:.0f} ms")
+            print(
+                f"run {i + 1}: exec to first script {m['execToFirstScriptMs']:.0f} ms "
+                f"(launch to first script {m['launchToFirstScriptMs']} ms), exec to exit {m['execToExitMs']:.0f} ms"
+            )
     finally:
         if xvfb:
             xvfb.terminate()
             xvfb.wait()
     first = [m["execToFirstScriptMs"] for m in runs]
     total = [m["execToExitMs"] for m in runs]
-    print(f"start-up, exec to the page's first script: median {statistics.median(first):.0f} ms "
-          f"(min {min(first):.0f}, max {max(first):.0f}) over {len(runs)} runs; "
-          f"whole self-test run median {statistics.median(total):.0f} ms")
+    print(
+        f"start-up, exec to the page's first script: median {statistics.median(first):.0f} ms "
+        f"(min {min(first):.0f}, max {max(first):.0f}) over {len(runs)} runs; "
+        f"whole self-test run median {statistics.median(total):.0f} ms"
+    )
 
 
 if __name__ == "__main__":

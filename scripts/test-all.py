@@ -28,6 +28,7 @@ ROOT = Path(__file__).resolve().parent.parent
 @dataclass
 class Tally:
     """One suite's result: counts, the skipped tests with their reasons, and what failed."""
+
     suite: str
     passed: int = 0
     failed: list = field(default_factory=list)  # names (or descriptions) of failures
@@ -41,6 +42,7 @@ class Tally:
 @dataclass(frozen=True)
 class Setup:
     """Where the suites read from and write to."""
+
     root: Path
     build: Path
     results: Path
@@ -63,7 +65,7 @@ def skip_reason(output):
     lines = [line.strip() for line in output.splitlines()]
     for i, line in enumerate(lines):
         if line.endswith("Skipped"):
-            reason = " ".join(l for l in lines[i + 1:] if l and not l.startswith("[")).strip()
+            reason = " ".join(l for l in lines[i + 1 :] if l and not l.startswith("[")).strip()
             if reason:
                 return reason
     rest = [l for l in lines if l and not l.startswith("[")]
@@ -121,8 +123,7 @@ def vitest_tally(data):
             else:
                 tally.fail(name)
         # A test file that fails to load fails the run without failing a test in it.
-        if result.get("status") == "failed" and not any(
-                a.get("status") == "failed" for a in assertions):
+        if result.get("status") == "failed" and not any(a.get("status") == "failed" for a in assertions):
             tally.fail(f"{result.get('name', '?')} ({result.get('message', 'failed to load')})")
     return tally
 
@@ -148,8 +149,7 @@ def web_suite(setup):
     if run(["npm", "run", "build"], cwd=web) != 0:
         return Tally("web build").fail("npm run build")
     out = setup.results / "vitest.json"
-    rc = run(["npx", "vitest", "run", "--reporter=default", "--reporter=json",
-              f"--outputFile.json={out}"], cwd=web)
+    rc = run(["npx", "vitest", "run", "--reporter=default", "--reporter=json", f"--outputFile.json={out}"], cwd=web)
     try:
         tally = vitest_tally(json.loads(out.read_text()))
     except (OSError, ValueError):
@@ -158,17 +158,21 @@ def web_suite(setup):
 
 
 def native_build(setup):
-    return run(["cmake", "-S", setup.root, "-B", setup.build,
-                "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], cwd=setup.root) == 0 and \
-        run(["cmake", "--build", setup.build, "-j", setup.jobs], cwd=setup.root) == 0
+    return (
+        run(["cmake", "-S", setup.root, "-B", setup.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], cwd=setup.root) == 0
+        and run(["cmake", "--build", setup.build, "-j", setup.jobs], cwd=setup.root) == 0
+    )
 
 
 def ctest_suite(setup, build=native_build):
     if not build(setup):
         return Tally("native build").fail("cmake configure or build")
     out = setup.results / "ctest.xml"
-    rc = run(xvfb_prefix() + ["ctest", "--test-dir", setup.build, "--output-on-failure",
-                              "-j", setup.jobs, "--output-junit", out], cwd=setup.root)
+    rc = run(
+        xvfb_prefix()
+        + ["ctest", "--test-dir", setup.build, "--output-on-failure", "-j", setup.jobs, "--output-junit", out],
+        cwd=setup.root,
+    )
     try:
         tally = junit_tally(out, "ctest")
     except (OSError, ET.ParseError):
@@ -180,8 +184,11 @@ def pytest_python():
     """The first Python that has pytest: the one running this script, else Debian's
     (a Python from a version manager earlier on PATH may lack the Debian package)."""
     for candidate in (sys.executable, "/usr/bin/python3"):
-        if candidate and Path(candidate).exists() and subprocess.run(
-                [candidate, "-c", "import pytest"], capture_output=True).returncode == 0:
+        if (
+            candidate
+            and Path(candidate).exists()
+            and subprocess.run([candidate, "-c", "import pytest"], capture_output=True).returncode == 0
+        ):
             return candidate
     return None
 
@@ -192,8 +199,7 @@ def pytest_suite(setup, folder="python", name="pytest"):
         print("pytest is not installed for any Python here (Debian package python3-pytest)")
         return Tally(name).fail("pytest is not installed")
     out = setup.results / f"{name.replace(' ', '-')}.xml"
-    rc = run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider", f"--junitxml={out}"],
-             cwd=setup.root / folder)
+    rc = run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider", f"--junitxml={out}"], cwd=setup.root / folder)
     try:
         tally = junit_tally(out, name)
     except (OSError, ET.ParseError):
@@ -228,8 +234,7 @@ def summary(tallies):
     """The report's lines: one per suite, the failures and skips by name, then the total."""
     lines = []
     for t in tallies:
-        lines.append(f"{t.suite}: {t.passed} passed, {len(t.failed)} failed, "
-                     f"{len(t.skipped)} skipped")
+        lines.append(f"{t.suite}: {t.passed} passed, {len(t.failed)} failed, " f"{len(t.skipped)} skipped")
     for t in tallies:
         lines += [f"  FAILED {t.suite}: {what}" for what in t.failed]
     for t in tallies:
@@ -246,7 +251,8 @@ def main(setup=None, suites=SUITES):
         root=ROOT,
         build=Path(os.environ.get("FENN_BUILD_DIR", ROOT / "build")).resolve(),
         results=ROOT / "test-results",
-        jobs=str(min(os.cpu_count() or 2, int(os.environ.get("FENN_JOBS", "64")))))
+        jobs=str(min(os.cpu_count() or 2, int(os.environ.get("FENN_JOBS", "64")))),
+    )
     setup.results.mkdir(parents=True, exist_ok=True)
     for f in setup.results.iterdir():
         if f.is_file():

@@ -21,9 +21,7 @@ RequestHeaders::RequestHeaders(std::initializer_list<std::pair<std::string_view,
   for (const auto& [name, value] : headers) add(name, value);
 }
 
-void RequestHeaders::add(std::string_view name, std::string_view value) {
-  headers_.try_emplace(lower(name), value);
-}
+void RequestHeaders::add(std::string_view name, std::string_view value) { headers_.try_emplace(lower(name), value); }
 
 const std::string* RequestHeaders::find(std::string_view name) const {
   auto it = headers_.find(lower(name));

@@ -35,8 +35,7 @@ class RequestHeaders {
 // 0x20..0x7E); none when absent or when it breaks the rule.
 std::optional<std::string> header_value(const RequestHeaders& headers, std::string_view name);
 
-inline constexpr std::string_view kRawBodyMessage =
-    "send the bytes as the raw body (a Uint8Array), not as JSON";
+inline constexpr std::string_view kRawBodyMessage = "send the bytes as the raw body (a Uint8Array), not as JSON";
 
 // A whole file carried by a request.
 struct RawFile {

@@ -64,7 +64,6 @@ std::optional<Bytes> brotli_decompress(const unsigned char* data, std::size_t si
   return out;
 }
 
-
 std::string sanitize_utf8(std::string_view bytes) { return fenn::utf8_lossy(bytes); }
 
 std::string percent_decode_utf8(std::string_view text) { return fenn::utf8_lossy(fenn::percent_decode(text)); }
@@ -80,19 +79,29 @@ std::optional<std::string> resolve_asset_key(const AssetSource& assets, std::str
 std::string mime_type_for(std::string_view key) {
   auto dot = key.rfind('.');
   auto slash = key.rfind('/');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "application/octet-stream";
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return "application/octet-stream";
   std::string ext(key.substr(dot + 1));
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   static const std::pair<const char*, const char*> kTypes[] = {
-      {"html", "text/html; charset=utf-8"},  {"js", "text/javascript; charset=utf-8"},
-      {"mjs", "text/javascript; charset=utf-8"}, {"css", "text/css; charset=utf-8"},
-      {"json", "application/json"},          {"map", "application/json"},
-      {"wasm", "application/wasm"},          {"png", "image/png"},
-      {"svg", "image/svg+xml"},              {"ico", "image/x-icon"},
-      {"jpg", "image/jpeg"},                 {"jpeg", "image/jpeg"},
-      {"webp", "image/webp"},                {"woff2", "font/woff2"},
-      {"woff", "font/woff"},                 {"ttf", "font/ttf"},
-      {"zip", "application/zip"},            {"txt", "text/plain; charset=utf-8"},
+      {"html", "text/html; charset=utf-8"},
+      {"js", "text/javascript; charset=utf-8"},
+      {"mjs", "text/javascript; charset=utf-8"},
+      {"css", "text/css; charset=utf-8"},
+      {"json", "application/json"},
+      {"map", "application/json"},
+      {"wasm", "application/wasm"},
+      {"png", "image/png"},
+      {"svg", "image/svg+xml"},
+      {"ico", "image/x-icon"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"webp", "image/webp"},
+      {"woff2", "font/woff2"},
+      {"woff", "font/woff"},
+      {"ttf", "font/ttf"},
+      {"zip", "application/zip"},
+      {"txt", "text/plain; charset=utf-8"},
       {"pdf", "application/pdf"},
   };
   for (const auto& [e, type] : kTypes)

@@ -8,16 +8,45 @@ namespace fenn::config {
 
 const std::vector<std::string_view>& own_command_names() {
   static const std::vector<std::string_view> names = {
-      "launch_info",         "take_opened_packages", "library_list",          "library_read",
-      "library_read_range",  "library_add",          "library_add_file",      "library_keys",
-      "library_remember_key", "library_remove",      "backup_folder",         "backup_choose",
-      "backup_write",        "backup_stop",          "open_profile_db",       "review_draft_read",
-      "review_draft_write",  "save_file",            "print_pdf",             "show_pdf",
-      "open_help",           "self_test_help",       "self_test_end_sheet",   "self_test_read_records",
-      "self_test_read_progress", "self_test_stash",  "self_test_unstash",     "self_test_progress",
-      "self_test_report",    "source_info",          "source_siblings",       "source_list",
-      "source_kind",         "source_read_text",     "source_read_bytes",     "source_write_text",
-      "source_watch",        "source_git",           "source_git_show_bytes",
+      "launch_info",
+      "take_opened_packages",
+      "library_list",
+      "library_read",
+      "library_read_range",
+      "library_add",
+      "library_add_file",
+      "library_keys",
+      "library_remember_key",
+      "library_remove",
+      "backup_folder",
+      "backup_choose",
+      "backup_write",
+      "backup_stop",
+      "open_profile_db",
+      "review_draft_read",
+      "review_draft_write",
+      "save_file",
+      "print_pdf",
+      "show_pdf",
+      "open_help",
+      "self_test_help",
+      "self_test_end_sheet",
+      "self_test_read_records",
+      "self_test_read_progress",
+      "self_test_stash",
+      "self_test_unstash",
+      "self_test_progress",
+      "self_test_report",
+      "source_info",
+      "source_siblings",
+      "source_list",
+      "source_kind",
+      "source_read_text",
+      "source_read_bytes",
+      "source_write_text",
+      "source_watch",
+      "source_git",
+      "source_git_show_bytes",
   };
   return names;
 }
@@ -66,8 +95,7 @@ const std::vector<Capability>& capabilities() {
     for (const char* p : {"dialog:allow-open", "fs:allow-read-file", "sql:allow-execute", "sql:allow-select",
                           "sql:allow-close", "core:event:allow-listen", "core:event:allow-unlisten"})
       main.permissions.push_back(p);
-    for (const char* p : {"core:event:allow-listen", "core:event:allow-unlisten"})
-      editor.permissions.push_back(p);
+    for (const char* p : {"core:event:allow-listen", "core:event:allow-unlisten"}) editor.permissions.push_back(p);
     return std::vector<Capability>{main, editor};
   }();
   return caps;

@@ -12,15 +12,18 @@ const CliTable& cli_table() {
           {"profile", "The learner profile whose progress to use (default: \"default\")", true, {}},
           {"self-test",
            "Open this .fenn, run the reader's smoke check, print one JSON line and exit 0 (pass) or 1 (fail)",
-           true, {}},
+           true,
+           {}},
           {"source",
            "Open this book source folder (the one with book.yml) in an editor window, as File > Open Book "
            "Source\u2026 does",
-           true, {}},
+           true,
+           {}},
           {"self-test-source",
            "Open this book source folder in the editor, run the editor's check, print one JSON line and exit 0 "
            "(pass) or 1 (fail)",
-           true, {}},
+           true,
+           {}},
           {"self-test-timeout", "Fail the self-test after this many seconds (default 120)", true, {}},
           {"self-test-out", "Also write the self-test's JSON line to this file", true, {}},
       }};
@@ -46,9 +49,7 @@ nlohmann::ordered_json cli_config() {
 
 namespace {
 
-std::string option_form(const CliArg& a) {
-  return "--" + a.name + (a.takes_value ? " <" + a.name + ">" : "");
-}
+std::string option_form(const CliArg& a) { return "--" + a.name + (a.takes_value ? " <" + a.name + ">" : ""); }
 
 std::string positional_form(const CliArg& a) { return "[" + a.name + "]"; }
 
@@ -61,7 +62,9 @@ std::string help_text(const CliTable& table) {
   out += "\n";
 
   std::vector<std::pair<std::string, std::string>> positional, options;
-  for (const auto& a : table.args) (a.index ? positional : options).push_back({a.index ? positional_form(a) : "      " + option_form(a), a.description});
+  for (const auto& a : table.args)
+    (a.index ? positional : options)
+        .push_back({a.index ? positional_form(a) : "      " + option_form(a), a.description});
   options.push_back({"  -h, --help", "Print help"});
   options.push_back({"  -V, --version", "Print version"});
   size_t width = 0;

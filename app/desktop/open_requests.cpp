@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "base/text.h"
+#include "launch/launch.h"
 #include "reader/main_window.h"
 #include "shell/app.h"
-#include "launch/launch.h"
 
 namespace fenn::desktop {
 
@@ -72,7 +72,8 @@ std::optional<fs::path> file_url_path(std::string_view url) {
   std::size_t start = 1;
   while (true) {
     std::size_t slash = rest.find('/', start);
-    std::string_view segment = rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view segment =
+        rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     bool last = slash == std::string_view::npos;
     if (double_dot(segment)) {
       if (!segments.empty()) segments.pop_back();

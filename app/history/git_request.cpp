@@ -45,9 +45,12 @@ const std::vector<OpFields>& ops() {
 
 bool fits(const Json& v, Type type) {
   switch (type) {
-    case Type::Text: return v.is_string();
-    case Type::Count: return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
-    case Type::Flag: return v.is_boolean();
+    case Type::Text:
+      return v.is_string();
+    case Type::Count:
+      return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+    case Type::Flag:
+      return v.is_boolean();
     case Type::Texts:
       if (!v.is_array()) return false;
       for (const auto& item : v)
@@ -59,9 +62,12 @@ bool fits(const Json& v, Type type) {
 
 std::string expected(const Json& v, Type type) {
   switch (type) {
-    case Type::Text: return shell::describe_unexpected(v, "a string");
-    case Type::Count: return shell::describe_unexpected(v, "u64");
-    case Type::Flag: return shell::describe_unexpected(v, "a boolean");
+    case Type::Text:
+      return shell::describe_unexpected(v, "a string");
+    case Type::Count:
+      return shell::describe_unexpected(v, "u64");
+    case Type::Flag:
+      return shell::describe_unexpected(v, "a boolean");
     case Type::Texts:
       if (!v.is_array()) return shell::describe_unexpected(v, "a sequence");
       for (const auto& item : v)

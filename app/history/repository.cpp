@@ -522,16 +522,25 @@ Json diff(const fs::path& folder, const GitRequest& request) {
       [](const git_diff_delta*, const git_diff_hunk*, const git_diff_line* line, void* payload) -> int {
         auto* out = static_cast<std::string*>(payload);
         switch (line->origin) {
-          case GIT_DIFF_LINE_ADDITION: *out += '+'; break;
-          case GIT_DIFF_LINE_DELETION: *out += '-'; break;
-          case GIT_DIFF_LINE_CONTEXT: *out += ' '; break;
+          case GIT_DIFF_LINE_ADDITION:
+            *out += '+';
+            break;
+          case GIT_DIFF_LINE_DELETION:
+            *out += '-';
+            break;
+          case GIT_DIFF_LINE_CONTEXT:
+            *out += ' ';
+            break;
           case GIT_DIFF_LINE_FILE_HDR:
           case GIT_DIFF_LINE_HUNK_HDR:
           case GIT_DIFF_LINE_BINARY:
           case GIT_DIFF_LINE_ADD_EOFNL:
           case GIT_DIFF_LINE_DEL_EOFNL:
-          case GIT_DIFF_LINE_CONTEXT_EOFNL: break;
-          default: *out += ' '; break;
+          case GIT_DIFF_LINE_CONTEXT_EOFNL:
+            break;
+          default:
+            *out += ' ';
+            break;
         }
         *out += fenn::utf8_lossy(std::string_view(line->content, line->content_len));
         return 0;

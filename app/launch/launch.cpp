@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/text.h"
 #include "config/assets.h"
 #include "config/identity.h"
-#include "base/text.h"
 #include "shell/app.h"
 
 namespace fenn::launch {
@@ -34,16 +34,22 @@ fs::path join(const fs::path& cwd, const std::string& text) {
 
 // Unicode White_Space code points.
 bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // Decodes one UTF-8 code point at i (the text is valid UTF-8 or treated byte by byte).
 char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
   auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) { len = 1; return b; }
+  if (b < 0x80) {
+    len = 1;
+    return b;
+  }
   int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (i + n > s.size() || n == 1) { len = 1; return 0xFFFD; }
+  if (i + n > s.size() || n == 1) {
+    len = 1;
+    return 0xFFFD;
+  }
   char32_t c = b & (0xFF >> (n + 1));
   for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   len = n;
@@ -90,15 +96,16 @@ std::optional<std::uint64_t> parse_timeout_ms(const std::string& raw) {
 }  // namespace
 
 void mark_launched_at() {
-  auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::int64_t unset = std::numeric_limits<std::int64_t>::min();
   g_launched_at_ns.compare_exchange_strong(unset, now);
 }
 
 std::chrono::system_clock::time_point launched_at() {
   mark_launched_at();
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(g_launched_at_ns.load())));
+  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::nanoseconds(g_launched_at_ns.load())));
 }
 
 std::uint64_t launched_at_ms() {
@@ -116,7 +123,8 @@ bool valid_profile(std::string_view p) {
 }
 
 std::string profile_rule_message(std::string_view profile) {
-  return "profile " + fenn::quoted(profile) + ": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit";
+  return "profile " + fenn::quoted(profile) +
+         ": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit";
 }
 
 std::variant<LaunchArgs, LaunchError> interpret(const config::ParsedArgs& parsed, const fs::path& cwd) {
@@ -130,7 +138,8 @@ std::variant<LaunchArgs, LaunchError> interpret(const config::ParsedArgs& parsed
   auto self_test_source = joined("self-test-source");
   auto source = joined("source");
   if (source && (self_test_source || self_test))
-    return LaunchError{"--source opens an editor window for you; a self-test takes its own (--self-test-source FOLDER)"};
+    return LaunchError{
+        "--source opens an editor window for you; a self-test takes its own (--self-test-source FOLDER)"};
   auto timeout_text = text_value(parsed, "self-test-timeout");
   auto out = joined("self-test-out");
 

@@ -75,8 +75,7 @@ void flush_folder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path parent_of(const std::filesystem::path& path) {
-  if (path.empty() || (path.has_root_path() && !path.has_relative_path()))
-    throw WriteError("no parent folder");
+  if (path.empty() || (path.has_root_path() && !path.has_relative_path())) throw WriteError("no parent folder");
   std::filesystem::path parent = path.parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
@@ -96,8 +95,7 @@ std::filesystem::path temporary_path(const std::filesystem::path& path) {
 
 namespace detail {
 
-void write_atomic_with(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                       RenameFn rename_fn) {
+void write_atomic_with(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, RenameFn rename_fn) {
   std::filesystem::path parent = parent_of(path);
   std::string name = file_name_of(path);
   std::string pid = std::to_string(::getpid());
@@ -129,8 +127,7 @@ void write_atomic(const std::filesystem::path& path, std::span<const std::uint8_
 }
 
 void write_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  write_atomic(path, std::span<const std::uint8_t>(
-                         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  write_atomic(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace fenn::library

@@ -33,8 +33,7 @@ namespace detail {
 using RenameFn = int (*)(const char* from, const char* to);
 // write_atomic with the rename call replaced, so tests can stage a rename that
 // crosses devices.
-void write_atomic_with(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                       RenameFn rename_fn);
+void write_atomic_with(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, RenameFn rename_fn);
 }  // namespace detail
 
 }  // namespace fenn::library

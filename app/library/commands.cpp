@@ -42,9 +42,8 @@ ojson library_add(Library& library, bool body_is_raw, std::span<const std::uint8
   return item_json(library.add_keyed(file.name, file.bytes, key_of(file.bytes), replaces));
 }
 
-ojson library_add_file(Library& library, const FileScope& scope, const std::string& path,
-                       const std::string& name, const std::string& sha256,
-                       const std::vector<std::string>& replaces) {
+ojson library_add_file(Library& library, const FileScope& scope, const std::string& path, const std::string& name,
+                       const std::string& sha256, const std::vector<std::string>& replaces) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (!resolved) throw std::runtime_error(err(path, errno));
   std::filesystem::path canonical(resolved);

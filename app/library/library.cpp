@@ -17,9 +17,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "library/atomic.h"
 #include "base/json_read.h"
 #include "base/text.h"
+#include "library/atomic.h"
 
 namespace fenn::library {
 
@@ -128,8 +128,7 @@ std::uint64_t mtime_ms(const fs::path& path) {
 // Rust-like White_Space property.
 bool unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::vector<LibraryItem> parse_index(std::string_view text) {
@@ -152,24 +151,23 @@ std::vector<LibraryItem> parse_index(std::string_view text) {
 bool is_book_id(std::string_view id) {
   if (id.empty() || id.size() > 255) return false;
   return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
   });
 }
 
 bool is_signing_key(std::string_view key) {
   if (key.empty() || key.size() > 256) return false;
   return std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/' || c == '=';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
   });
 }
 
 }  // namespace
 
 std::uint64_t now_ms() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::system_clock::now().time_since_epoch())
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
@@ -190,9 +188,8 @@ std::string key_of(std::span<const std::uint8_t> bytes) {
 }
 
 bool is_key(std::string_view text) {
-  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return text.size() == 64 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string clean_name(std::string_view raw) {
@@ -217,13 +214,9 @@ std::string clean_name(std::string_view raw) {
 
 Library::Library(fs::path folder) : folder_(std::move(folder)) {}
 
-fs::path Library::package_path(std::string_view key) const {
-  return folder_ / (std::string(key) + ".fenn");
-}
+fs::path Library::package_path(std::string_view key) const { return folder_ / (std::string(key) + ".fenn"); }
 
-Library::Locked::Locked(Locked&& other) noexcept : guard_(std::move(other.guard_)), fd_(other.fd_) {
-  other.fd_ = -1;
-}
+Library::Locked::Locked(Locked&& other) noexcept : guard_(std::move(other.guard_)), fd_(other.fd_) { other.fd_ = -1; }
 
 Library::Locked::~Locked() {
   if (guard_.owns_lock()) guard_.unlock();
@@ -350,8 +343,7 @@ Bytes Library::read(std::string_view key) const {
   if (r.error == ENOENT) fail(err(path, "the book is no longer in the library; add it again"));
   if (r.error) fail(err(path, r.error));
   if (key_of(r.bytes) != key)
-    fail(err(path,
-             "the library's copy of this book is damaged; remove it and add the book again from its .fenn file"));
+    fail(err(path, "the library's copy of this book is damaged; remove it and add the book again from its .fenn file"));
   return std::move(r.bytes);
 }
 
@@ -399,8 +391,8 @@ LibraryItem Library::add_file(const fs::path& path, std::string_view name, std::
   return add_keyed(name, r.bytes, std::string(sha256), replaces);
 }
 
-LibraryItem Library::add_keyed(std::string_view name, std::span<const std::uint8_t> bytes,
-                               const std::string& key, const std::vector<std::string>& replaces) {
+LibraryItem Library::add_keyed(std::string_view name, std::span<const std::uint8_t> bytes, const std::string& key,
+                               const std::vector<std::string>& replaces) {
   if (bytes.empty()) fail("the package is empty; nothing was added to the library");
   for (const auto& r : replaces) {
     if (!is_key(r)) fail(fenn::quoted(r) + " is not a book on the shelf; nothing was added to the library");
@@ -420,19 +412,18 @@ LibraryItem Library::add_keyed(std::string_view name, std::span<const std::uint8
     const fs::path path = package_path(r);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail(err(path, errno));
   }
-  std::erase_if(items, [&](const LibraryItem& i) {
-    return std::find(chosen.begin(), chosen.end(), i.key) != chosen.end();
-  });
+  std::erase_if(items,
+                [&](const LibraryItem& i) { return std::find(chosen.begin(), chosen.end(), i.key) != chosen.end(); });
   save(locked, items);
   return item;
 }
 
-LibraryItem Library::add_locked(const Locked& locked, std::vector<LibraryItem>& items,
-                                std::string_view name, std::span<const std::uint8_t> bytes,
-                                const std::string& key, std::uint64_t now) {
+LibraryItem Library::add_locked(const Locked& locked, std::vector<LibraryItem>& items, std::string_view name,
+                                std::span<const std::uint8_t> bytes, const std::string& key, std::uint64_t now) {
   const fs::path path = package_path(key);
   ReadResult existing = read_whole(path);
-  bool same = existing.error == 0 && std::equal(bytes.begin(), bytes.end(), existing.bytes.begin(), existing.bytes.end());
+  bool same =
+      existing.error == 0 && std::equal(bytes.begin(), bytes.end(), existing.bytes.begin(), existing.bytes.end());
   if (!same) {
     write_or_fail(path, bytes);
   }
@@ -592,7 +583,8 @@ void stock_starter_shelf(Library& library, const std::optional<fs::path>& resour
     std::vector<StarterBook> books = starter_books(*resource_folder / "starter-shelf");
     StockResult result = library.stock_starter(books);
     if (result.kind != StockResult::Kind::Stocked) return;
-    for (const auto& problem : result.problems) out << "fennwold: a starter book could not be read: " << problem << "\n";
+    for (const auto& problem : result.problems)
+      out << "fennwold: a starter book could not be read: " << problem << "\n";
     out << "fennwold: the first launch: " << result.added.size() << " books put on the shelf\n";
   } catch (const std::exception& e) {
     out << "fennwold: the starter books: " << e.what() << "\n";

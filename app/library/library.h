@@ -82,13 +82,12 @@ class Library {
   std::optional<std::uint64_t> size(std::string_view key) const;
   Bytes read(std::string_view key) const;
   Bytes read_range(std::string_view key, std::uint64_t start, std::uint64_t length) const;
-  LibraryItem add_file(const std::filesystem::path& path, std::string_view name,
-                       std::string_view sha256, const std::vector<std::string>& replaces);
-  LibraryItem add_keyed(std::string_view name, std::span<const std::uint8_t> bytes,
-                        const std::string& key, const std::vector<std::string>& replaces);
+  LibraryItem add_file(const std::filesystem::path& path, std::string_view name, std::string_view sha256,
+                       const std::vector<std::string>& replaces);
+  LibraryItem add_keyed(std::string_view name, std::span<const std::uint8_t> bytes, const std::string& key,
+                        const std::vector<std::string>& replaces);
   LibraryItem add_locked(const Locked&, std::vector<LibraryItem>& items, std::string_view name,
-                         std::span<const std::uint8_t> bytes, const std::string& key,
-                         std::uint64_t now);
+                         std::span<const std::uint8_t> bytes, const std::string& key, std::uint64_t now);
   void remove(std::string_view key);
   std::map<std::string, std::string> keys();
   std::map<std::string, std::string> load_keys(const Locked&);

@@ -49,7 +49,9 @@ shell::CommandTable command_table(const Services& s) {
           {"library_keys", Mode::Async, bind_state(s.library, library::keys_command)},
           {"library_remember_key", Mode::Async, bind_state(s.library, library::remember_key_command)},
           {"open_profile_db", Mode::Async,
-           [locks, databases](shell::Call& call) { return profile_db::open_profile_db_command(*locks, *databases, call); }},
+           [locks, databases](shell::Call& call) {
+             return profile_db::open_profile_db_command(*locks, *databases, call);
+           }},
           {"backup_folder", Mode::Async, bind_state(s.backups, records::backup_folder_command)},
           {"backup_choose", Mode::Async, bind_state(s.backups, records::backup_choose_command)},
           {"backup_write", Mode::Async, bind_state(s.backups, records::backup_write_command)},

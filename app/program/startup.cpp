@@ -39,8 +39,7 @@ std::optional<config::AppContext> build_context_on_thread() {
       +[](void* p) -> void* {
         auto* job = static_cast<Job*>(p);
         try {
-          job->result = config::build_app_context(
-              std::make_shared<config::EmbeddedAssets>(config::embedded_table()));
+          job->result = config::build_app_context(std::make_shared<config::EmbeddedAssets>(config::embedded_table()));
         } catch (...) {
           job->failed = true;
         }
@@ -119,8 +118,9 @@ std::optional<int> prepare(App& app, const Services& s, const launch::LaunchArgs
         profile_db::lock_profile(locks, profile, db);
         profile_db::remove_profile_files(data, profile);
       } catch (const std::exception& e) {
-        return fail_self_test(app, s, "cannot use the self-test profile " + fenn::quoted(profile) + ": " + e.what() +
-                                       "; is another self-test running?");
+        return fail_self_test(app, s,
+                              "cannot use the self-test profile " + fenn::quoted(profile) + ": " + e.what() +
+                                  "; is another self-test running?");
       }
     }
     std::error_code ec;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/ipc.h"
 #include "launch/launch.h"
+#include "shell/ipc.h"
 
 namespace fenn::shell {
 class App;

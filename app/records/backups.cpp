@@ -79,7 +79,8 @@ ojson describe_backup(const fs::path& folder, const std::string& profile) {
   if (name.empty()) name = path_text(folder);
   ojson written = nullptr;
   struct stat st {};
-  if (::stat((folder / file).c_str(), &st) == 0 && (st.st_mtim.tv_sec > 0 || (st.st_mtim.tv_sec == 0 && st.st_mtim.tv_nsec > 0)))
+  if (::stat((folder / file).c_str(), &st) == 0 &&
+      (st.st_mtim.tv_sec > 0 || (st.st_mtim.tv_sec == 0 && st.st_mtim.tv_nsec > 0)))
     written = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
   return ojson{{"name", name}, {"path", path_text(folder)}, {"file", file}, {"writtenAt", written}};
 }
@@ -109,7 +110,8 @@ void Backups::save(const BackupMap& folders) const {
   nlohmann::json document = {{"folders", nlohmann::json::object()}};
   for (const auto& [profile, folder] : folders) document["folders"][profile] = folder;
   try {
-    library::write_atomic(file_, std::string_view(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)));
+    library::write_atomic(file_,
+                          std::string_view(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)));
   } catch (const library::WriteError& e) {
     throw std::runtime_error(err(file_, e.what()));
   }

@@ -40,14 +40,15 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 }  // namespace
 
 Answer pick_folder(shell::App& app, const std::string& window_label, const std::string& title) {
-  if (app.on_main_thread()) throw std::logic_error("the folder picker waits for its answer; call it off the main thread");
+  if (app.on_main_thread())
+    throw std::logic_error("the folder picker waits for its answer; call it off the main thread");
   auto* pending = new Pending;
   auto answer = pending->promise.get_future();
   app.post([&app, pending, window_label, title] {
     GtkWindow* parent = nullptr;
     if (shell::Window* w = app.window(window_label)) parent = GTK_WINDOW(w->window);
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), parent,
-                                                               GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Choose", "_Cancel");
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Choose", "_Cancel");
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);

@@ -13,9 +13,11 @@ shell::Answer open_profile_db_command(ProfileLocks& locks, sql::Registry& databa
 
 namespace fenn::records {
 shell::Answer backup_folder_command(Backups& backups, shell::Call& call);  // backup_folder {profile}
-shell::Answer backup_choose_command(Backups& backups, shell::Call& call);  // backup_choose {profile}: the system folder picker
-shell::Answer backup_write_command(Backups& backups, shell::Call& call);   // backup_write: raw body, "fenn-name" = profile
-shell::Answer backup_stop_command(Backups& backups, shell::Call& call);    // backup_stop {profile}
+shell::Answer backup_choose_command(Backups& backups,
+                                    shell::Call& call);  // backup_choose {profile}: the system folder picker
+shell::Answer backup_write_command(Backups& backups,
+                                   shell::Call& call);  // backup_write: raw body, "fenn-name" = profile
+shell::Answer backup_stop_command(Backups& backups, shell::Call& call);  // backup_stop {profile}
 }  // namespace fenn::records
 
 namespace fenn::sql {

@@ -17,8 +17,6 @@ namespace fenn::profile_db {
 
 namespace fs = std::filesystem;
 
-
-
 ProfileLocks::~ProfileLocks() {
   for (auto& [name, fd] : files) ::close(fd);
 }
@@ -42,9 +40,7 @@ fs::path profile_db_file(const fs::path& data_dir, std::string_view profile) {
   return data_dir / "profiles" / (std::string(profile) + ".sqlite3");
 }
 
-std::string database_name(std::string_view profile) {
-  return "sqlite:profiles/" + std::string(profile) + ".sqlite3";
-}
+std::string database_name(std::string_view profile) { return "sqlite:profiles/" + std::string(profile) + ".sqlite3"; }
 
 void lock_profile(ProfileLocks& locks, const std::string& profile, const fs::path& db_path) {
   std::lock_guard<std::mutex> guard(locks.mutex);

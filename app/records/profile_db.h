@@ -16,7 +16,7 @@ struct sqlite3;
 namespace fenn::sql {
 class Pool;
 class Registry;
-}
+}  // namespace fenn::sql
 
 namespace fenn::profile_db {
 

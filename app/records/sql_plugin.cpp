@@ -53,8 +53,7 @@ struct Connection::Worker {
         jobs.pop_front();
       }
       if (Clock::now() - job->queued > acquire_timeout) {
-        job->done.set_exception(std::make_exception_ptr(
-            SqlError("timed out waiting for the database connection")));
+        job->done.set_exception(std::make_exception_ptr(SqlError("timed out waiting for the database connection")));
         continue;
       }
       t_statement_deadline = Clock::time_point::max();
@@ -106,8 +105,8 @@ void exec_plain(sqlite3* db, const char* sql) {
 
 sqlite3* open_handle(const ConnectOptions& options) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(options.path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(options.path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
@@ -142,7 +141,7 @@ void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const Json& value) {
   } else if (value.is_number_unsigned()) {
     auto v = value.get<std::uint64_t>();
     rc = v <= static_cast<std::uint64_t>(INT64_MAX) ? sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v))
-                                                   : sqlite3_bind_double(stmt, index, static_cast<double>(v));
+                                                    : sqlite3_bind_double(stmt, index, static_cast<double>(v));
   } else if (value.is_number_integer()) {
     rc = sqlite3_bind_int64(stmt, index, value.get<std::int64_t>());
   } else if (value.is_number_float()) {
@@ -243,8 +242,9 @@ void run_all(sqlite3* db, const std::string& query, const Json& values, Json* ro
     t_statement_deadline = Clock::time_point::max();
     if (!sqlite3_stmt_readonly(s.stmt) && sqlite3_total_changes64(db) != before) changed += sqlite3_changes64(db);
   }
-  if (used != given) throw SqlError("the query has " + std::to_string(used) + " parameters but " +
-                                    std::to_string(given) + " values were given");
+  if (used != given)
+    throw SqlError("the query has " + std::to_string(used) + " parameters but " + std::to_string(given) +
+                   " values were given");
 }
 
 }  // namespace
@@ -268,8 +268,7 @@ std::unique_ptr<Connection> Connection::open(const ConnectOptions& options) {
       sqlite3_close_v2(db);
       last_problem = e.what();
     }
-    if (Clock::now() + pause > deadline)
-      throw SqlError("timed out while opening the database: " + last_problem);
+    if (Clock::now() + pause > deadline) throw SqlError("timed out while opening the database: " + last_problem);
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(1000));
   }

@@ -88,12 +88,11 @@ Json read_records(const std::filesystem::path& db, const std::string& book_id) {
     predictions.push_back(Json{{"exploreId", reader.text(s, 0)}, {"ts", reader.integer(s, 1)}});
   });
   Json hints = Json::array();
-  reader.each("SELECT exercise_id, ts, requested FROM hints WHERE book_id = ? ORDER BY rowid", book_id,
-              [&](sqlite3_stmt* s) {
-                hints.push_back(Json{{"exerciseId", reader.text(s, 0)},
-                                     {"ts", reader.integer(s, 1)},
-                                     {"requested", reader.integer(s, 2) != 0}});
-              });
+  reader.each(
+      "SELECT exercise_id, ts, requested FROM hints WHERE book_id = ? ORDER BY rowid", book_id, [&](sqlite3_stmt* s) {
+        hints.push_back(Json{
+            {"exerciseId", reader.text(s, 0)}, {"ts", reader.integer(s, 1)}, {"requested", reader.integer(s, 2) != 0}});
+      });
   return Json{{"predictions", std::move(predictions)}, {"hints", std::move(hints)}, {"file", path_text(db)}};
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/json.h"
-#include "shell/ipc.h"
 #include "selftest/self_test.h"
+#include "shell/ipc.h"
 
 namespace fenn::self_test {
 

@@ -69,8 +69,7 @@ void finish(shell::App& app, SelfTest* st, const Json& report, int code) {
   std::fflush(stdout);
   if (st->out) {
     if (int error = write_report_file(*st->out, line))
-      std::fprintf(stderr, "fennwold: --self-test-out %s: %s\n", path_text(*st->out).c_str(),
-                   std::strerror(error));
+      std::fprintf(stderr, "fennwold: --self-test-out %s: %s\n", path_text(*st->out).c_str(), std::strerror(error));
   }
   app.exit(code);
   if (!st->exit_watchdog) return;

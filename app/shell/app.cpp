@@ -46,7 +46,8 @@ struct Target {
 Target target_of(const char* uri) {
   Target out;
   if (!uri) return out;
-  GUri* parsed = g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY), nullptr);
+  GUri* parsed =
+      g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY), nullptr);
   if (parsed) {
     if (const char* h = g_uri_get_host(parsed)) out.host = h;
     const char* p = g_uri_get_path(parsed);
@@ -75,7 +76,8 @@ void respond(WebKitURISchemeRequest* request, int status, const std::string& con
              Bytes bytes) {
   gsize size = bytes.size();
   auto* copy = new Bytes(std::move(bytes));
-  GBytes* gbytes = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, copy);
+  GBytes* gbytes = g_bytes_new_with_free_func(
+      copy->data(), copy->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, copy);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
   g_bytes_unref(gbytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
@@ -152,9 +154,7 @@ void App::post(std::function<void()> task) {
 
 void App::spawn(std::function<void()> task) { g_thread_pool_push(pool_, new Task{std::move(task)}, nullptr); }
 
-std::filesystem::path App::data_dir() const {
-  return std::filesystem::path(g_get_user_data_dir()) / context_.app_id;
-}
+std::filesystem::path App::data_dir() const { return std::filesystem::path(g_get_user_data_dir()) / context_.app_id; }
 
 std::optional<std::filesystem::path> App::resource_dir() const {
   std::error_code ec;
@@ -184,12 +184,11 @@ std::pair<int, bool> App::run() {
   GApplicationFlags flags = unique_ ? G_APPLICATION_HANDLES_OPEN : G_APPLICATION_NON_UNIQUE;
   if (unique_ && service_) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_IS_SERVICE);
   gtk_app_ = gtk_application_new(context_.app_id.c_str(), flags);
-  g_signal_connect(gtk_app_, "activate", G_CALLBACK(+[](GtkApplication*, gpointer self) {
-                     static_cast<App*>(self)->activate();
-                   }),
-                   this);
+  g_signal_connect(gtk_app_, "activate",
+                   G_CALLBACK(+[](GtkApplication*, gpointer self) { static_cast<App*>(self)->activate(); }), this);
   if (unique_) {
-    g_signal_connect(gtk_app_, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint n, const gchar*, gpointer self) {
+    g_signal_connect(gtk_app_, "open",
+                     G_CALLBACK(+[](GApplication*, GFile** files, gint n, const gchar*, gpointer self) {
                        auto* app = static_cast<App*>(self);
                        std::vector<std::string> uris;
                        for (gint i = 0; i < n; ++i) {
@@ -279,8 +278,9 @@ Window& App::open_window(const WindowOptions& options) {
   const auto& icon = context_.window_icon;
   if (icon.size() == 32 * 32 * 4) {
     auto* copy = new Bytes(icon);
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4,
-                                                 [](guchar*, gpointer p) { delete static_cast<Bytes*>(p); }, copy);
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+        copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4,
+        [](guchar*, gpointer p) { delete static_cast<Bytes*>(p); }, copy);
     gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
     g_object_unref(pixbuf);
   }
@@ -319,27 +319,28 @@ Window& App::open_window(const WindowOptions& options) {
                    this);
   // Links: the app's own pages load in place, web addresses go to the desktop's browser, the
   // rest is refused, so that a window with command rights never shows another site.
-  g_signal_connect(view, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView* v, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer self) -> gboolean {
-                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-                     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-                         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-                     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                     std::string target = uri ? uri : "";
-                     switch (decide_link(target, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)) {
-                       case LinkDecision::Load:
-                         return FALSE;
-                       case LinkDecision::OpenOutside:
-                         static_cast<App*>(self)->open_outside(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(v))), target);
-                         break;
-                       case LinkDecision::Refuse:
-                         break;
-                     }
-                     webkit_policy_decision_ignore(decision);
-                     return TRUE;
-                   }),
-                   this);
+  g_signal_connect(
+      view, "decide-policy",
+      G_CALLBACK(+[](WebKitWebView* v, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                     gpointer self) -> gboolean {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        std::string target = uri ? uri : "";
+        switch (decide_link(target, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)) {
+          case LinkDecision::Load:
+            return FALSE;
+          case LinkDecision::OpenOutside:
+            static_cast<App*>(self)->open_outside(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(v))), target);
+            break;
+          case LinkDecision::Refuse:
+            break;
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }),
+      this);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                      auto* app = static_cast<App*>(self);
                      std::erase_if(app->windows_, [&](const auto& win) { return win->window == widget; });
@@ -364,7 +365,8 @@ void App::open_outside(GtkWindow* parent, const std::string& uri) {
   }
   GError* error = nullptr;
   if (!gtk_show_uri_on_window(parent, uri.c_str(), GDK_CURRENT_TIME, &error)) {
-    std::fprintf(stderr, "fennwold: could not open %s in the browser: %s\n", uri.c_str(), error ? error->message : "unknown error");
+    std::fprintf(stderr, "fennwold: could not open %s in the browser: %s\n", uri.c_str(),
+                 error ? error->message : "unknown error");
     if (error) g_error_free(error);
   }
 }
@@ -434,8 +436,10 @@ void App::finish_command(WebKitURISchemeRequest* request, Outcome outcome) {
     }
     g_object_unref(request);
   };
-  if (on_main_thread()) finish();
-  else post(std::move(finish));
+  if (on_main_thread())
+    finish();
+  else
+    post(std::move(finish));
 }
 
 bool App::is_own_page(const char* view_uri, const std::string* origin) {
@@ -478,8 +482,9 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
     if (method == "OPTIONS") {
       HeaderList headers = command_answer_headers();
       headers.emplace_back("Access-Control-Allow-Methods", "POST");
-      headers.emplace_back("Access-Control-Allow-Headers",
-                           "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from, " + std::string(config::kSecretHeader));
+      headers.emplace_back(
+          "Access-Control-Allow-Headers",
+          "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from, " + std::string(config::kSecretHeader));
       respond(request, 200, "text/plain; charset=utf-8", headers, {});
       return;
     }
@@ -506,7 +511,8 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
       req.raw = true;
       req.body = std::move(bytes);
     } else if (!bytes.empty()) {
-      Json args = parse_args(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), req.duplicates);
+      Json args =
+          parse_args(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), req.duplicates);
       if (args.is_discarded() || !args.is_object())
         req.body_error = "invalid args for command `" + req.name + "`: the body is not a JSON object";
       else

@@ -83,7 +83,9 @@ class App {
   void set_setup(std::function<std::optional<int>(App&)> hook) { setup_ = std::move(hook); }
   void set_asset_hook(AssetHook hook) { asset_hook_ = std::move(hook); }
   // Shows a web address in the desktop's browser (tests replace it); links never load in a window.
-  void set_uri_launcher(std::function<void(GtkWindow*, const std::string&)> launcher) { uri_launcher_ = std::move(launcher); }
+  void set_uri_launcher(std::function<void(GtkWindow*, const std::string&)> launcher) {
+    uri_launcher_ = std::move(launcher);
+  }
   // Sees the host and path of every request the app's scheme receives, before it is answered.
   using RequestObserver = std::function<void(std::string_view host, std::string_view path)>;
   void set_request_observer(RequestObserver observer) { request_observer_ = std::move(observer); }

@@ -35,15 +35,20 @@ Json parse_args(std::string_view text, std::map<std::string, std::string>& dupli
   std::string argument;                        // the top-level member being read
   auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
     switch (event) {
-      case Json::parse_event_t::object_start: members.emplace_back(); break;
-      case Json::parse_event_t::object_end: members.pop_back(); break;
+      case Json::parse_event_t::object_start:
+        members.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        members.pop_back();
+        break;
       case Json::parse_event_t::key: {
         std::string name = parsed.get<std::string>();
         if (depth == 1) argument = name;
         if (!members.empty() && !members.back().insert(name).second) duplicates.try_emplace(argument, name);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return true;
   };
@@ -53,18 +58,37 @@ Json parse_args(std::string_view text, std::map<std::string, std::string>& dupli
 std::string describe_unexpected(const Json& v, std::string_view expected) {
   std::string what;
   switch (v.type()) {
-    case Json::value_t::null: what = "null"; break;
-    case Json::value_t::boolean: what = std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`"; break;
-    case Json::value_t::number_integer: what = "integer `" + v.dump() + "`"; break;
-    case Json::value_t::number_unsigned: what = "integer `" + v.dump() + "`"; break;
-    case Json::value_t::number_float: what = "floating point `" + v.dump() + "`"; break;
-    case Json::value_t::string: what = "string " + v.dump(); break;
-    case Json::value_t::array: what = "sequence"; break;
-    case Json::value_t::object: what = "map"; break;
-    default: what = "value"; break;
+    case Json::value_t::null:
+      what = "null";
+      break;
+    case Json::value_t::boolean:
+      what = std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+      break;
+    case Json::value_t::number_integer:
+      what = "integer `" + v.dump() + "`";
+      break;
+    case Json::value_t::number_unsigned:
+      what = "integer `" + v.dump() + "`";
+      break;
+    case Json::value_t::number_float:
+      what = "floating point `" + v.dump() + "`";
+      break;
+    case Json::value_t::string:
+      what = "string " + v.dump();
+      break;
+    case Json::value_t::array:
+      what = "sequence";
+      break;
+    case Json::value_t::object:
+      what = "map";
+      break;
+    default:
+      what = "value";
+      break;
   }
   // A negative whole number is a value of the right kind but outside the range.
-  std::string kind = v.is_number_integer() && !v.is_number_unsigned() && expected == "u64" ? "invalid value" : "invalid type";
+  std::string kind =
+      v.is_number_integer() && !v.is_number_unsigned() && expected == "u64" ? "invalid value" : "invalid type";
   return kind + ": " + what + ", expected " + std::string(expected);
 }
 

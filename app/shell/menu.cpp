@@ -41,10 +41,18 @@ Item submenu(std::string text, std::vector<Item> items, std::string id = {}) {
 
 const std::vector<std::pair<Role, std::string_view>>& role_names() {
   static const std::vector<std::pair<Role, std::string_view>> names = {
-      {Role::About, "about"},           {Role::Quit, "quit"},   {Role::CloseWindow, "close-window"},
-      {Role::Undo, "undo"},             {Role::Redo, "redo"},   {Role::Cut, "cut"},
-      {Role::Copy, "copy"},             {Role::Paste, "paste"}, {Role::SelectAll, "select-all"},
-      {Role::FullScreen, "fullscreen"}, {Role::Minimize, "minimize"}, {Role::Zoom, "zoom"},
+      {Role::About, "about"},
+      {Role::Quit, "quit"},
+      {Role::CloseWindow, "close-window"},
+      {Role::Undo, "undo"},
+      {Role::Redo, "redo"},
+      {Role::Cut, "cut"},
+      {Role::Copy, "copy"},
+      {Role::Paste, "paste"},
+      {Role::SelectAll, "select-all"},
+      {Role::FullScreen, "fullscreen"},
+      {Role::Minimize, "minimize"},
+      {Role::Zoom, "zoom"},
   };
   return names;
 }
@@ -63,7 +71,8 @@ AboutData about_data(std::string_view product_name) {
   about.name = std::string(product_name);
   about.version = std::string(config::kVersion);
   about.short_version = std::string(config::kBuildNumber);
-  about.credits = "Commit " + std::string(config::build_commit()) + "\nImplements SPEC " + std::string(config::kFormatVersion);
+  about.credits =
+      "Commit " + std::string(config::build_commit()) + "\nImplements SPEC " + std::string(config::kFormatVersion);
   return about;
 }
 
@@ -72,7 +81,8 @@ Menu default_menu(std::string_view product_name) {
   Menu menu;
   menu.push_back(submenu(product, {action(role_name(Role::About), "About " + product, {}, Role::About), separator(),
                                    action(role_name(Role::Quit), "Quit " + product, "CmdOrCtrl+Q", Role::Quit)}));
-  menu.push_back(submenu("File", {action(role_name(Role::CloseWindow), "Close Window", "CmdOrCtrl+W", Role::CloseWindow)}));
+  menu.push_back(
+      submenu("File", {action(role_name(Role::CloseWindow), "Close Window", "CmdOrCtrl+W", Role::CloseWindow)}));
   menu.push_back(submenu("Edit", {action(role_name(Role::Undo), "Undo", "CmdOrCtrl+Z", Role::Undo),
                                   action(role_name(Role::Redo), "Redo", "CmdOrCtrl+Shift+Z", Role::Redo), separator(),
                                   action(role_name(Role::Cut), "Cut", "CmdOrCtrl+X", Role::Cut),
@@ -122,10 +132,14 @@ std::string gtk_accelerator(std::string_view words) {
     // A lone "+" at the end is the key itself.
     if (plus == std::string_view::npos || plus + 1 == rest.size()) break;
     std::string_view word = rest.substr(0, plus);
-    if (word == "CmdOrCtrl" || word == "CommandOrControl" || word == "Ctrl" || word == "Control") out += "<Primary>";
-    else if (word == "Shift") out += "<Shift>";
-    else if (word == "Alt" || word == "Option") out += "<Alt>";
-    else if (word == "Super" || word == "Cmd" || word == "Command") out += "<Super>";
+    if (word == "CmdOrCtrl" || word == "CommandOrControl" || word == "Ctrl" || word == "Control")
+      out += "<Primary>";
+    else if (word == "Shift")
+      out += "<Shift>";
+    else if (word == "Alt" || word == "Option")
+      out += "<Alt>";
+    else if (word == "Super" || word == "Cmd" || word == "Command")
+      out += "<Super>";
     rest.remove_prefix(plus + 1);
   }
   std::string key(rest);
@@ -139,7 +153,8 @@ void fill_gmenu(GMenu* into, const std::vector<Item>& items) {
   // GTK draws separators between sections.
   GMenu* section = g_menu_new();
   auto flush = [&] {
-    if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) g_menu_append_section(into, nullptr, G_MENU_MODEL(section));
+    if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0)
+      g_menu_append_section(into, nullptr, G_MENU_MODEL(section));
     g_object_unref(section);
     section = g_menu_new();
   };
@@ -203,8 +218,10 @@ void choose_menu_item(const Target& target, std::string_view id) {
   } else if (id == kOpenBookItem) {
     if (target.emit) target.emit("main", std::string(kMenuOpenEvent), nullptr);
   } else if (id == kOpenSourceItem) {
-    if (target.choose_source) target.choose_source();
-    else std::fprintf(stderr, "fennwold: the book source window is not available in this build\n");
+    if (target.choose_source)
+      target.choose_source();
+    else
+      std::fprintf(stderr, "fennwold: the book source window is not available in this build\n");
   }
 }
 
@@ -259,8 +276,10 @@ void perform(Installed& it) {
       if (GtkWindow* w = active_window()) {
         GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
         bool full = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
-        if (full) gtk_window_unfullscreen(w);
-        else gtk_window_fullscreen(w);
+        if (full)
+          gtk_window_unfullscreen(w);
+        else
+          gtk_window_fullscreen(w);
       }
       return;
     case Role::Minimize:
@@ -268,16 +287,30 @@ void perform(Installed& it) {
       return;
     case Role::Zoom:
       if (GtkWindow* w = active_window()) {
-        if (gtk_window_is_maximized(w)) gtk_window_unmaximize(w);
-        else gtk_window_maximize(w);
+        if (gtk_window_is_maximized(w))
+          gtk_window_unmaximize(w);
+        else
+          gtk_window_maximize(w);
       }
       return;
-    case Role::Undo: editing = WEBKIT_EDITING_COMMAND_UNDO; break;
-    case Role::Redo: editing = WEBKIT_EDITING_COMMAND_REDO; break;
-    case Role::Cut: editing = WEBKIT_EDITING_COMMAND_CUT; break;
-    case Role::Copy: editing = WEBKIT_EDITING_COMMAND_COPY; break;
-    case Role::Paste: editing = WEBKIT_EDITING_COMMAND_PASTE; break;
-    case Role::SelectAll: editing = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    case Role::Undo:
+      editing = WEBKIT_EDITING_COMMAND_UNDO;
+      break;
+    case Role::Redo:
+      editing = WEBKIT_EDITING_COMMAND_REDO;
+      break;
+    case Role::Cut:
+      editing = WEBKIT_EDITING_COMMAND_CUT;
+      break;
+    case Role::Copy:
+      editing = WEBKIT_EDITING_COMMAND_COPY;
+      break;
+    case Role::Paste:
+      editing = WEBKIT_EDITING_COMMAND_PASTE;
+      break;
+    case Role::SelectAll:
+      editing = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+      break;
   }
   if (WebKitWebView* view = focused_view(*it.app)) webkit_web_view_execute_editing_command(view, editing);
 }
@@ -299,8 +332,9 @@ void add_actions(GtkApplication* gapp, App& app, const std::vector<Item>& items,
     g_simple_action_set_enabled(act, item.enabled);
     auto* data = new Installed{&app, target, about, item.id, item.role};
     g_signal_connect_data(
-        act, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer p) { perform(*static_cast<Installed*>(p)); }),
-        data, [](gpointer p, GClosure*) { delete static_cast<Installed*>(p); }, GConnectFlags(0));
+        act, "activate",
+        G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer p) { perform(*static_cast<Installed*>(p)); }), data,
+        [](gpointer p, GClosure*) { delete static_cast<Installed*>(p); }, GConnectFlags(0));
     g_action_map_add_action(G_ACTION_MAP(gapp), G_ACTION(act));
     g_object_unref(act);
     // Editing keys stay with the web view (its text fields and editors handle

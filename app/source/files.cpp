@@ -23,10 +23,14 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 
 const char* kind_of(fs::file_type type) {
   switch (type) {
-    case fs::file_type::directory: return "dir";
-    case fs::file_type::regular: return "file";
-    case fs::file_type::symlink: return "link";
-    default: return "other";
+    case fs::file_type::directory:
+      return "dir";
+    case fs::file_type::regular:
+      return "file";
+    case fs::file_type::symlink:
+      return "link";
+    default:
+      return "other";
   }
 }
 
@@ -45,7 +49,8 @@ Resolved resolve(const Target& target) {
 void refuse_link_out(const Resolved& r, std::string_view path) {
   std::error_code ec;
   fs::path real = fs::canonical(r.full, ec);
-  if (!ec && !lies_inside(real, r.base)) throw std::runtime_error(quote_path(path) + " is a link out of the book folder");
+  if (!ec && !lies_inside(real, r.base))
+    throw std::runtime_error(quote_path(path) + " is a link out of the book folder");
 }
 
 // Reads a whole file; opened non-blocking so a FIFO cannot hold the window's thread.

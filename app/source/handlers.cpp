@@ -2,9 +2,9 @@
 
 #include <thread>
 
+#include "base/text.h"
 #include "history/git_request.h"
 #include "history/repository.h"
-#include "base/text.h"
 #include "shell/app.h"
 #include "source/book_folder.h"
 #include "source/files.h"

@@ -11,15 +11,15 @@
 
 namespace fenn::source {
 
-shell::Answer info_command(Sources& sources, shell::Call& call);  // source_info
-shell::Answer siblings_command(Sources& sources, shell::Call& call);  // source_siblings
-shell::Answer list_command(Sources& sources, shell::Call& call);  // source_list
-shell::Answer kind_command(Sources& sources, shell::Call& call);  // source_kind
-shell::Answer read_text_command(Sources& sources, shell::Call& call);  // source_read_text
-shell::Answer read_bytes_command(Sources& sources, shell::Call& call);  // source_read_bytes
-shell::Answer write_text_command(Sources& sources, shell::Call& call);  // source_write_text
-shell::Answer watch_command(Sources& sources, shell::Call& call);  // source_watch
-shell::Answer git_command(Sources& sources, shell::Call& call);  // source_git
+shell::Answer info_command(Sources& sources, shell::Call& call);            // source_info
+shell::Answer siblings_command(Sources& sources, shell::Call& call);        // source_siblings
+shell::Answer list_command(Sources& sources, shell::Call& call);            // source_list
+shell::Answer kind_command(Sources& sources, shell::Call& call);            // source_kind
+shell::Answer read_text_command(Sources& sources, shell::Call& call);       // source_read_text
+shell::Answer read_bytes_command(Sources& sources, shell::Call& call);      // source_read_bytes
+shell::Answer write_text_command(Sources& sources, shell::Call& call);      // source_write_text
+shell::Answer watch_command(Sources& sources, shell::Call& call);           // source_watch
+shell::Answer git_command(Sources& sources, shell::Call& call);             // source_git
 shell::Answer git_show_bytes_command(Sources& sources, shell::Call& call);  // source_git_show_bytes
 
 // Every source_ command bound to the registry; all run on the main thread where they arrive.

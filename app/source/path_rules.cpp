@@ -9,9 +9,7 @@
 
 namespace fenn::source {
 
-std::string quote_path(std::string_view text) {
-  return nlohmann::json(fenn::utf8_lossy(text)).dump();
-}
+std::string quote_path(std::string_view text) { return nlohmann::json(fenn::utf8_lossy(text)).dump(); }
 
 std::string failed(std::string_view what, const std::error_code& ec) {
   std::string out(what);

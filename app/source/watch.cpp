@@ -256,7 +256,8 @@ void watch_thread(const std::shared_ptr<WatchChannel>& channel, const fs::path& 
     if (!first) return;
     std::vector<fs::path> batch{std::move(*first)};
     // The batch closes only after a quiet spell: every path renews the deadline.
-    while (auto next = channel->receive_until(std::chrono::steady_clock::now() + quiet)) batch.push_back(std::move(*next));
+    while (auto next = channel->receive_until(std::chrono::steady_clock::now() + quiet))
+      batch.push_back(std::move(*next));
     auto paths = batch_paths(canonical_root, batch);
     if (!paths.empty()) {
       nlohmann::ordered_json payload = nlohmann::ordered_json::object();

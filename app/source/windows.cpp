@@ -22,8 +22,7 @@ void forget_on_destroy(Sources& sources, shell::Window& window) {
   };
   auto* bound = new Bound{sources.shared_from_this(), window.label};
   g_signal_connect_data(
-      window.window, "destroy",
-      G_CALLBACK(+[](GtkWidget*, gpointer data) {
+      window.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* b = static_cast<Bound*>(data);
         b->sources->remove(b->label);
       }),
@@ -118,8 +117,9 @@ void choose_source(shell::App& app, Sources& sources) {
   GtkWindow* parent = nullptr;
   if (auto* gapp = g_application_get_default(); gapp && GTK_IS_APPLICATION(gapp))
     parent = gtk_application_get_active_window(GTK_APPLICATION(gapp));
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(kPickerTitle, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(kPickerTitle, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
   // The answer arrives on the main loop, where the registry's look-up and insertion happen in
   // one go, so two answers cannot both open a window on one folder.

@@ -107,8 +107,7 @@ class Chart:
         names = [(n if isinstance(n, str) else str(n))[:MAX_TEXT] for n in names]
         numbers = _numbers("values", values, False)
         if len(names) != len(numbers):
-            raise ValueError(
-                f"there are {len(names)} labels but {len(numbers)} values; give one value for each label")
+            raise ValueError(f"there are {len(names)} labels but {len(numbers)} values; give one value for each label")
         series = {"kind": "bars", "labels": names, "values": numbers}
         if label is not None:
             series["label"] = label

@@ -31,6 +31,7 @@ def fixture(function=None, **options):
     def mark(fn):
         fn._pytest_fixture = True
         return fn
+
     return mark(function) if function is not None else mark
 
 
@@ -42,6 +43,7 @@ class _Mark:
         def mark(fn):
             fn.__dict__.setdefault("_pytest_params", []).insert(0, (names, list(values)))
             return fn
+
         return mark
 
 

@@ -22,8 +22,7 @@ def test_pcg32_reference_outputs(seeded_vectors):
         stream = Rng(int(case["initstate"], 16), int(case["initseq"], 16))
         assert [stream.u32() for _ in case["u32"]] == case["u32"]
     demo = Rng(42, 54)
-    assert [demo.u32() for _ in range(6)] == [
-        0xA15C02B7, 0x7B47F409, 0xBA1D3330, 0x83D2F293, 0xBFA4784B, 0xCBED606E]
+    assert [demo.u32() for _ in range(6)] == [0xA15C02B7, 0x7B47F409, 0xBA1D3330, 0x83D2F293, 0xBFA4784B, 0xCBED606E]
 
 
 def test_streams_match_reader(seeded_vectors):
@@ -31,7 +30,9 @@ def test_streams_match_reader(seeded_vectors):
         key = seed_key(case["bookId"], case["exerciseId"], case["variant"], case["purpose"])
         assert key.hex() == case["key"]
         assert fnv1a64(key) == int(case["hash"], 16)
-        assert fnv1a64(seed_key(case["bookId"], case["exerciseId"], case["variant"], "grader")) >> 11 == case["graderSeed"]
+        assert (
+            fnv1a64(seed_key(case["bookId"], case["exerciseId"], case["variant"], "grader")) >> 11 == case["graderSeed"]
+        )
         stream = Rng.for_seed(case["bookId"], case["exerciseId"], case["variant"], case["purpose"])
         assert [stream.u32() for _ in case["u32"]] == case["u32"]
         _check_draws(Rng.for_seed(case["bookId"], case["exerciseId"], case["variant"], case["purpose"]), case["draws"])
@@ -68,12 +69,15 @@ def _outputs_between(before, after):
     raise AssertionError("the draw consumed more than 200 outputs")
 
 
-@pytest.mark.parametrize("seed, error, text", [
-    (-1, ValueError, "the seed must be between 0 and 2**64 - 1, not -1"),
-    (2**64, ValueError, f"the seed must be between 0 and 2**64 - 1, not {2**64}"),
-    (True, TypeError, "the seed must be an integer, not True"),
-    (1.0, TypeError, "the seed must be an integer, not 1.0"),
-])
+@pytest.mark.parametrize(
+    "seed, error, text",
+    [
+        (-1, ValueError, "the seed must be between 0 and 2**64 - 1, not -1"),
+        (2**64, ValueError, f"the seed must be between 0 and 2**64 - 1, not {2**64}"),
+        (True, TypeError, "the seed must be an integer, not True"),
+        (1.0, TypeError, "the seed must be an integer, not 1.0"),
+    ],
+)
 def test_from_seed_refuses(seed, error, text):
     with pytest.raises(error) as info:
         Rng.from_seed(seed)

@@ -20,8 +20,17 @@ class Pen:
         return self
 
     def goto(self, x, y):
-        self.events.append({"op": "move", "t": self.t, "from": [self.x, self.y], "to": [x, y],
-                            "pen": self.down, "color": "black", "width": 1})
+        self.events.append(
+            {
+                "op": "move",
+                "t": self.t,
+                "from": [self.x, self.y],
+                "to": [x, y],
+                "pen": self.down,
+                "color": "black",
+                "width": 1,
+            }
+        )
         self.x, self.y = x, y
         return self
 

@@ -19,7 +19,8 @@ def test_new_turtle_and_forward():
     t = holder[0]
     assert events == [{"op": "new", "t": t._id, "at": [0.0, 0.0], "heading": 0.0}]
     assert recorded(lambda: t.forward(100)) == [
-        {"op": "move", "t": t._id, "from": [0.0, 0.0], "to": [100.0, 0.0], "pen": True, "color": "black", "width": 1}]
+        {"op": "move", "t": t._id, "from": [0.0, 0.0], "to": [100.0, 0.0], "pen": True, "color": "black", "width": 1}
+    ]
 
 
 def test_exact_right_angles_and_turn_records():
@@ -36,16 +37,19 @@ def test_exact_right_angles_and_turn_records():
     assert math.isclose(v.heading(), 3 * math.pi / 2)
 
 
-@pytest.mark.parametrize("args, stored, css", [
-    (("Light Blue",), "Light Blue", "lightblue"),
-    (("grey50",), "grey50", "#808080"),
-    (("gray100",), "gray100", "#ffffff"),
-    (("gray0",), "gray0", "#000000"),
-    (("#ABC",), "#ABC", "#abc"),
-    (((1, 0, 0),), (1, 0, 0), "#ff0000"),
-    ((0, 0.5, 1), (0, 0.5, 1), "#0080ff"),
-    (("rebeccapurple",), "rebeccapurple", "rebeccapurple"),
-])
+@pytest.mark.parametrize(
+    "args, stored, css",
+    [
+        (("Light Blue",), "Light Blue", "lightblue"),
+        (("grey50",), "grey50", "#808080"),
+        (("gray100",), "gray100", "#ffffff"),
+        (("gray0",), "gray0", "#000000"),
+        (("#ABC",), "#ABC", "#abc"),
+        (((1, 0, 0),), (1, 0, 0), "#ff0000"),
+        ((0, 0.5, 1), (0, 0.5, 1), "#0080ff"),
+        (("rebeccapurple",), "rebeccapurple", "rebeccapurple"),
+    ],
+)
 def test_colours(args, stored, css):
     t = turtle.Turtle()
     t.pencolor(*args)
@@ -53,14 +57,20 @@ def test_colours(args, stored, css):
     assert recorded(lambda: t.forward(1))[0]["color"] == css
 
 
-@pytest.mark.parametrize("args, message", [
-    (("nocolour",), "bad color string: 'nocolour'. pencolor() needs a colour name like 'red' or 'lightblue', "
-                    "a code like '#ff0000', or (r, g, b)"),
-    (("  ",), "pencolor(): a colour cannot be empty"),
-    (("grey101",), None),
-    (((2, 0, 0),), "pencolor(): each part of an (r, g, b) colour must be between 0 and 1.0, got ((2, 0, 0),)"),
-    ((1, 2), "pencolor() needs a colour name like 'red', a code like '#ff0000' or (r, g, b), not (1, 2)"),
-])
+@pytest.mark.parametrize(
+    "args, message",
+    [
+        (
+            ("nocolour",),
+            "bad color string: 'nocolour'. pencolor() needs a colour name like 'red' or 'lightblue', "
+            "a code like '#ff0000', or (r, g, b)",
+        ),
+        (("  ",), "pencolor(): a colour cannot be empty"),
+        (("grey101",), None),
+        (((2, 0, 0),), "pencolor(): each part of an (r, g, b) colour must be between 0 and 1.0, got ((2, 0, 0),)"),
+        ((1, 2), "pencolor() needs a colour name like 'red', a code like '#ff0000' or (r, g, b), not (1, 2)"),
+    ],
+)
 def test_colour_refusals(args, message):
     with pytest.raises(turtle.TurtleGraphicsError) as info:
         turtle.Turtle().pencolor(*args)
@@ -116,13 +126,20 @@ def test_write_dot_and_fill():
     assert events == [{"op": "write", "t": t._id, "at": [0.0, 0.0], "text": "hello", "color": "black"}]
     assert t.position() == (0.0, 0.0)
     assert recorded(lambda: t.dot())[0]["size"] == 5
-    assert recorded(lambda: t.dot(20, "red"))[0] == {"op": "dot", "t": t._id, "at": [0.0, 0.0], "size": 20, "color": "red"}
+    assert recorded(lambda: t.dot(20, "red"))[0] == {
+        "op": "dot",
+        "t": t._id,
+        "at": [0.0, 0.0],
+        "size": 20,
+        "color": "red",
+    }
     assert recorded(lambda: t.dot("blue"))[0]["color"] == "blue"
 
     def line_fill():
         t.begin_fill()
         t.forward(10)
         t.end_fill()
+
     assert [e["op"] for e in recorded(line_fill)] == ["move"]
 
     def triangle_fill():
@@ -131,6 +148,7 @@ def test_write_dot_and_fill():
             for _ in range(3):
                 t.forward(10)
                 t.left(120)
+
     fill = recorded(triangle_fill)[-1]
     assert fill["op"] == "fill" and fill["color"] == "yellow" and len(fill["points"]) == 4
 
@@ -172,14 +190,17 @@ def test_number_and_point_checks():
         t.left(True)
 
 
-@pytest.mark.parametrize("call, fragment", [
-    (lambda: turtle.Turtle().undo(), "undo() is not available in a book"),
-    (lambda: turtle.setworldcoordinates(0, 0, 1, 1), "setworldcoordinates() is not available in a book"),
-    (lambda: turtle.textinput("a", "b"), "textinput() is not available in a book"),
-    (lambda: turtle.numinput("a", "b"), "numinput() is not available in a book"),
-    (lambda: turtle.getcanvas(), "getcanvas() is not available in a book"),
-    (lambda: turtle.mode("logo"), "Only the 'standard' mode is available"),
-])
+@pytest.mark.parametrize(
+    "call, fragment",
+    [
+        (lambda: turtle.Turtle().undo(), "undo() is not available in a book"),
+        (lambda: turtle.setworldcoordinates(0, 0, 1, 1), "setworldcoordinates() is not available in a book"),
+        (lambda: turtle.textinput("a", "b"), "textinput() is not available in a book"),
+        (lambda: turtle.numinput("a", "b"), "numinput() is not available in a book"),
+        (lambda: turtle.getcanvas(), "getcanvas() is not available in a book"),
+        (lambda: turtle.mode("logo"), "Only the 'standard' mode is available"),
+    ],
+)
 def test_refusals(call, fragment):
     with pytest.raises(turtle.TurtleGraphicsError) as info:
         call()

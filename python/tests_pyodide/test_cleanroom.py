@@ -54,14 +54,24 @@ def test_passing_grader():
 
 def test_failing_grader_with_its_code():
     verdict, _, _ = grade(SQUARE_GRADER, "def square(x):\n    return x + x\n")
-    assert verdict == {"part": "code", "status": "fail", "code": "not-squared", "observed": 6,
-                       "message": "square(3) should be 9."}
+    assert verdict == {
+        "part": "code",
+        "status": "fail",
+        "code": "not-squared",
+        "observed": 6,
+        "message": "square(3) should be 9.",
+    }
 
 
 def test_missing_function_and_variable():
     verdict, _, _ = grade(SQUARE_GRADER, "square = 3\n")
-    assert verdict == {"part": "code", "status": "fail", "code": "missing-function", "observed": "square",
-                       "message": "The code does not define a function named square."}
+    assert verdict == {
+        "part": "code",
+        "status": "fail",
+        "code": "missing-function",
+        "observed": "square",
+        "message": "The code does not define a function named square.",
+    }
 
 
 def test_missing_variable():
@@ -75,20 +85,25 @@ def test_grader_reading_the_clock_at_top_level():
     verdict, _, _ = grade("import time\nSTART = time.time()\ndef grader(sub, seed):\n    pass\n", "x = 1")
     assert verdict["status"] == "grader-error" and verdict["code"] == "grader-crashed"
     assert verdict["message"].startswith(f"The grader {GRADER_FILE} could not be loaded:\nTraceback")
-    assert ("GraderClockError: time.time() is not available to graders: a verdict may depend only on the "
-            "submission and the seed (SPEC 7.6), so graders have no clock and no randomness except the "
-            "seeded generator. Use sub.rng(seed) for random values.") in verdict["message"]
+    assert (
+        "GraderClockError: time.time() is not available to graders: a verdict may depend only on the "
+        "submission and the seed (SPEC 7.6), so graders have no clock and no randomness except the "
+        "seeded generator. Use sub.rng(seed) for random values."
+    ) in verdict["message"]
 
 
-@pytest.mark.parametrize("call, name", [
-    ("datetime.date.today()", "datetime.date.today"),
-    ("datetime.datetime.now()", "datetime.datetime.now"),
-    ("random.seed()", "random.seed with no value, or Random"),
-    ("random.Random()", "random.seed with no value, or Random"),
-    ("os.urandom(4)", "os.urandom"),
-    ("time.strftime('%Y')", "time.strftime"),
-    ("from time import perf_counter as p\n    p()", "time.perf_counter"),
-])
+@pytest.mark.parametrize(
+    "call, name",
+    [
+        ("datetime.date.today()", "datetime.date.today"),
+        ("datetime.datetime.now()", "datetime.datetime.now"),
+        ("random.seed()", "random.seed with no value, or Random"),
+        ("random.Random()", "random.seed with no value, or Random"),
+        ("os.urandom(4)", "os.urandom"),
+        ("time.strftime('%Y')", "time.strftime"),
+        ("from time import perf_counter as p\n    p()", "time.perf_counter"),
+    ],
+)
 def test_grader_reading_the_clock_while_grading(call, name):
     grader = f"import datetime, random, os, time\ndef grader(sub, seed):\n    {call}\n"
     verdict, _, _ = grade(grader, "x = 1")
@@ -111,7 +126,9 @@ def grader(sub, seed):
 
 
 def test_learner_function_may_read_the_clock():
-    grader = "from fenn.grade import Verdict\ndef grader(sub, seed):\n    sub.function('now')()\n    return Verdict.ok()\n"
+    grader = (
+        "from fenn.grade import Verdict\ndef grader(sub, seed):\n    sub.function('now')()\n    return Verdict.ok()\n"
+    )
     verdict, _, _ = grade(grader, "import time\ndef now():\n    return time.time()\n")
     assert verdict["status"] == "pass", verdict
 
@@ -121,23 +138,27 @@ def test_grader_returning_a_non_verdict():
     assert verdict["status"] == "grader-error" and verdict["code"] == "grader-crashed"
     assert verdict["message"].startswith(
         "TypeError: the grader returned bool, not a Verdict: end it with return Verdict.ok() or "
-        "return Verdict.fail(code, ...)")
+        "return Verdict.fail(code, ...)"
+    )
 
 
 def test_missing_grader_function_ends_after_prepare():
     verdict, run, _ = grade("def other(sub, seed):\n    pass\n", "x = 1")
     assert run is None
-    assert verdict == {"part": "code", "status": "grader-error", "code": "grader-crashed",
-                       "message": f"The grader {GRADER_FILE} has no function 'grader': define def "
-                                  "grader(sub, seed): ... or fix the :grader: option."}
+    assert verdict == {
+        "part": "code",
+        "status": "grader-error",
+        "code": "grader-crashed",
+        "message": f"The grader {GRADER_FILE} has no function 'grader': define def "
+        "grader(sub, seed): ... or fix the :grader: option.",
+    }
 
 
 def test_negative_seed_refused_by_rng():
     grader = "def grader(sub, seed):\n    sub.rng(-1)\n"
     verdict, _, _ = grade(grader, "x = 1", seed=0)
     assert verdict["status"] == "grader-error"
-    assert verdict["message"].startswith(
-        "ValueError: rng: seed must be a whole number from 0 to 2**64 - 1, not -1")
+    assert verdict["message"].startswith("ValueError: rng: seed must be a whole number from 0 to 2**64 - 1, not -1")
 
 
 def test_seeded_draws_match_between_grader_and_seed():
@@ -192,11 +213,15 @@ def grader(sub, seed):
 
 
 def test_learner_call_output_budget():
-    grader = "from fenn.grade import Verdict\ndef grader(sub, seed):\n    sub.function('f')()\n    return Verdict.ok()\n"
+    grader = (
+        "from fenn.grade import Verdict\ndef grader(sub, seed):\n    sub.function('f')()\n    return Verdict.ok()\n"
+    )
     _, _, finish = grade(grader, "print('x' * 99)\ndef f():\n    print('y' * 2000)\n", output_bytes=1100)
     calls = finish["calls"]
     assert calls["outputTruncated"] is True
-    assert calls["stdout"] == "y" * 1000 + "\n[Output stopped here: it passed the 1100 bytes limit.]\n", calls  # the run's limit
+    assert (
+        calls["stdout"] == "y" * 1000 + "\n[Output stopped here: it passed the 1100 bytes limit.]\n"
+    ), calls  # the run's limit
 
 
 def test_redirect_stdout_captures_learner_output_for_the_grader():
@@ -230,11 +255,14 @@ def test_submission_that_raises_never_reaches_the_grader():
     assert verdict["message"].endswith("RuntimeError: boom")
 
 
-@pytest.mark.parametrize("to_json, message", [
-    ("{'part': 'code', 'status': 'ok'}", "The grader's verdict has an unknown status 'ok'."),
-    ("type('D', (dict,), {})(part='code', status='pass')", "The grader's verdict could not be read."),
-    ("{'part': 'code', 'status': 'fail', 'code': 3}", "The grader's verdict has no valid 'code'."),
-])
+@pytest.mark.parametrize(
+    "to_json, message",
+    [
+        ("{'part': 'code', 'status': 'ok'}", "The grader's verdict has an unknown status 'ok'."),
+        ("type('D', (dict,), {})(part='code', status='pass')", "The grader's verdict could not be read."),
+        ("{'part': 'code', 'status': 'fail', 'code': 3}", "The grader's verdict has no valid 'code'."),
+    ],
+)
 def test_verdict_cleaning(to_json, message):
     grader = f"""
 from fenn.grade import Verdict
@@ -272,7 +300,9 @@ def grader(sub, seed):
     ok = shapes.closed_polygon(d.trace, 4, side)
     return Verdict.ok() if ok else Verdict.fail('not-square')
 """
-    source = "import turtle\ndef square(n):\n    for _ in range(4):\n        turtle.forward(n)\n        turtle.left(90)\n"
+    source = (
+        "import turtle\ndef square(n):\n    for _ in range(4):\n        turtle.forward(n)\n        turtle.left(90)\n"
+    )
     verdict, run, finish = grade(grader, source, vars={"side": 50})
     assert verdict == {"part": "code", "status": "pass"}
     assert "trace" not in run
@@ -293,7 +323,9 @@ def grader(sub, seed):
     items = list(sub.function('count')(2))
     return Verdict.ok() if (total, items) == (9, [0, 1]) else Verdict.fail('wrong', str((total, items)))
 """
-    source = "def inner(x):\n    return x * x\ndef outer(x):\n    return inner(x)\ndef count(n):\n    yield from range(n)\n"
+    source = (
+        "def inner(x):\n    return x * x\ndef outer(x):\n    return inner(x)\ndef count(n):\n    yield from range(n)\n"
+    )
     verdict, _, _ = grade(grader, source)
     assert verdict == {"part": "code", "status": "pass"}
     # outer (with inner inside it) is one call; the generator is entered and left at each resumption.
@@ -321,8 +353,10 @@ def grader(sub, seed):
 
 def test_learner_cannot_import_the_engine_or_reach_the_grader_clock_rule():
     grader = "from fenn.grade import Verdict\ndef grader(sub, seed):\n    return Verdict.ok(sub.var('result'))\n"
-    source = ("try:\n    import _fenn_runtime\n    result = 'imported'\nexcept ModuleNotFoundError:\n"
-              "    result = 'refused'\n")
+    source = (
+        "try:\n    import _fenn_runtime\n    result = 'imported'\nexcept ModuleNotFoundError:\n"
+        "    result = 'refused'\n"
+    )
     verdict, _, _ = grade(grader, source)
     assert verdict["message"] == "refused"
 
@@ -364,8 +398,7 @@ def test_a_change_the_snapshot_cannot_undo_ends_the_grade_with_an_error():
 
 
 def test_the_same_change_made_inside_a_grader_call_ends_the_grade_with_an_error():
-    source = ("def square(x):\n    import fenn.grade\n    fenn.grade.Verdict.__type_params__ = ()\n"
-              "    return x * x\n")
+    source = "def square(x):\n    import fenn.grade\n    fenn.grade.Verdict.__type_params__ = ()\n" "    return x * x\n"
     verdict, _, _ = grade(SQUARE_GRADER, source)
     assert verdict["status"] == "error", verdict
     assert verdict["message"].count("Verdict.__type_params__") == 1, verdict

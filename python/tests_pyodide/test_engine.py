@@ -45,13 +45,16 @@ def test_cells_share_a_namespace_and_capture_output():
     assert "".join(text for stream, text in _sent if stream == "stdout").endswith("hello\n42\n")
 
 
-@pytest.mark.parametrize("code, status, message", [
-    ("import sys\nsys.exit()", "ok", None),
-    ("exit(0)", "ok", None),
-    ("quit()", "ok", None),
-    ("import sys\nsys.exit(2)", "error", "The code called sys.exit(2), which ends it with an error."),
-    ("import sys\nsys.exit('bye')", "error", "The code called sys.exit('bye'), which ends it with an error."),
-])
+@pytest.mark.parametrize(
+    "code, status, message",
+    [
+        ("import sys\nsys.exit()", "ok", None),
+        ("exit(0)", "ok", None),
+        ("quit()", "ok", None),
+        ("import sys\nsys.exit(2)", "error", "The code called sys.exit(2), which ends it with an error."),
+        ("import sys\nsys.exit('bye')", "error", "The code called sys.exit('bye'), which ends it with an error."),
+    ],
+)
 def test_sys_exit(code, status, message):
     out = cell(code)
     assert out["status"] == status
@@ -89,7 +92,8 @@ def test_blocked_imports(module):
     refused = module.split(".")[0]  # a submodule is refused with its package
     assert out["error"]["message"] == (
         f"No module named {refused!r}: code in a book runs without network, browser or package access "
-        "(and without raw memory access), so this module is not available.")
+        "(and without raw memory access), so this module is not available."
+    )
 
 
 def test_ordinary_imports_work():
@@ -119,7 +123,9 @@ def test_audit_hook_and_chmod_guards(tmp_path):
         out = cell(f"import os\nos.chmod({path!r}, 0o777)")
         assert out["error"]["type"] == "PermissionError", path
         assert "permissions can only be changed" in out["error"]["message"]
-    out = cell("import os\nopen('mine.txt', 'w').write('x')\nos.chmod('mine.txt', 0o600)\nprint(oct(os.stat('mine.txt').st_mode & 0o777))")
+    out = cell(
+        "import os\nopen('mine.txt', 'w').write('x')\nos.chmod('mine.txt', 0o600)\nprint(oct(os.stat('mine.txt').st_mode & 0o777))"
+    )
     assert out["stdout"] == "0o600\n", out
     out = cell("import os\nos.chown('mine.txt', 0, 0)")
     assert out["status"] == "error", out
@@ -146,30 +152,46 @@ def test_turtle_trace_per_cell():
 
 
 def test_malformed_recorder_events_are_dropped():
-    out = cell("import turtle\nturtle._recorder.events.append(('move', 0, (0, 0)))\n"
-               "turtle._recorder.events.append(('dot', 0, (1.0, 2.0), 5, 'not a colour'))")
+    out = cell(
+        "import turtle\nturtle._recorder.events.append(('move', 0, (0, 0)))\n"
+        "turtle._recorder.events.append(('dot', 0, (1.0, 2.0), 5, 'not a colour'))"
+    )
     assert out["trace"]["events"][-1] == {"op": "dot", "t": 0, "at": [1.0, 2.0], "size": 5, "color": "black"}
 
 
 def test_charts_are_taken_after_a_cell():
     out = cell("import fenn\nfenn.chart('T', x='s').line([1, 2], [3, float('nan')])")
-    assert out["charts"] == [{"series": [{"kind": "line", "x": [1.0, 2.0], "y": [3.0, None]}],
-                              "title": "T", "x": "s"}]
+    assert out["charts"] == [{"series": [{"kind": "line", "x": [1.0, 2.0], "y": [3.0, None]}], "title": "T", "x": "s"}]
     assert "charts" not in cell("w = 1")
 
 
-@pytest.mark.parametrize("result, expected", [
-    ("{'x': float('nan')}", {"status": "ok", "values": {}}),
-    ("{'a': 2, 'b': True, 's': 'hi', 'v': (1, 2), 'l': [1.5], 't': ['p'], 'm': [[1, 2], [3, 4]], 'e': [], 3: 'skip'}",
-     {"status": "ok", "values": {
-         "a": {"kind": "number", "value": 2.0}, "b": {"kind": "boolean", "value": True},
-         "s": {"kind": "string", "value": "hi"}, "v": {"kind": "vector", "items": [1.0, 2.0]},
-         "l": {"kind": "list", "items": [1.5]}, "t": {"kind": "list", "items": ["p"]},
-         "m": {"kind": "matrix", "rows": [[1.0, 2.0], [3.0, 4.0]]}, "e": {"kind": "list", "items": []}}}),
-    # Integers too large for a float are not finite numbers: skipped like an infinity, never a crash.
-    ("{'big': 10 ** 400, 'v': (1, 10 ** 400), 'l': [10 ** 400], 'm': [[1, 10 ** 400]], 'ok': 1}",
-     {"status": "ok", "values": {"ok": {"kind": "number", "value": 1.0}}}),
-])
+@pytest.mark.parametrize(
+    "result, expected",
+    [
+        ("{'x': float('nan')}", {"status": "ok", "values": {}}),
+        (
+            "{'a': 2, 'b': True, 's': 'hi', 'v': (1, 2), 'l': [1.5], 't': ['p'], 'm': [[1, 2], [3, 4]], 'e': [], 3: 'skip'}",
+            {
+                "status": "ok",
+                "values": {
+                    "a": {"kind": "number", "value": 2.0},
+                    "b": {"kind": "boolean", "value": True},
+                    "s": {"kind": "string", "value": "hi"},
+                    "v": {"kind": "vector", "items": [1.0, 2.0]},
+                    "l": {"kind": "list", "items": [1.5]},
+                    "t": {"kind": "list", "items": ["p"]},
+                    "m": {"kind": "matrix", "rows": [[1.0, 2.0], [3.0, 4.0]]},
+                    "e": {"kind": "list", "items": []},
+                },
+            },
+        ),
+        # Integers too large for a float are not finite numbers: skipped like an infinity, never a crash.
+        (
+            "{'big': 10 ** 400, 'v': (1, 10 ** 400), 'l': [10 ** 400], 'm': [[1, 10 ** 400]], 'ok': 1}",
+            {"status": "ok", "values": {"ok": {"kind": "number", "value": 1.0}}},
+        ),
+    ],
+)
 def test_model_values(result, expected):
     source = f"def f(**kw):\n    return {result}\n"
     assert json.loads(rt.run_model("m.py", source, "f", "{}")) == expected
@@ -178,12 +200,15 @@ def test_model_values(result, expected):
 def test_model_refusals():
     ragged = json.loads(rt.run_model("m.py", "def f():\n    return {'m': [[1, 2], [3]]}\n", "f", "{}"))
     assert ragged["status"] == "error" and ragged["message"].startswith(
-        "The model m.py::f returned m = list, which an explore cannot use")
+        "The model m.py::f returned m = list, which an explore cannot use"
+    )
     five = json.loads(rt.run_model("m.py", "def g():\n    return 5\n", "g", "{}"))
     assert five["message"].startswith("The model m.py::g returned int, not a dict")
     missing = json.loads(rt.run_model("m.py", "x = 1\n", "h", "{}"))
-    assert missing["message"] == ("m.py has no function 'h': define def h(...) taking the explore's "
-                                  "parameters, or fix the python: item in :model:")
+    assert missing["message"] == (
+        "m.py has no function 'h': define def h(...) taking the explore's "
+        "parameters, or fix the python: item in :model:"
+    )
     boom = json.loads(rt.run_model("m.py", "def k(a):\n    return 1 / a\n", "k", '{"a": 0}'))
     assert boom["message"].startswith("The model m.py::k stopped with an error:\nTraceback")
     assert "ZeroDivisionError" in boom["message"]
@@ -201,6 +226,7 @@ def test_model_cache_keeps_state_and_seeds_random():
 
 def test_recover_puts_streams_back():
     import sys
+
     sys.stdout = None
     assert rt.recover() == "{}"
     assert sys.stdout is rt._REAL_STDOUT

@@ -22,79 +22,79 @@
 namespace fennql {
 
 struct Rect {
-    double x = 0, y = 0, width = 0, height = 0;
-    double minX() const { return x; }
-    double maxX() const { return x + width; }
-    double top() const { return y; }
-    double bottom() const { return y + height; }
-    double midX() const { return x + width / 2; }
-    double midY() const { return y + height / 2; }
+  double x = 0, y = 0, width = 0, height = 0;
+  double minX() const { return x; }
+  double maxX() const { return x + width; }
+  double top() const { return y; }
+  double bottom() const { return y + height; }
+  double midX() const { return x + width / 2; }
+  double midY() const { return y + height / 2; }
 };
 
 struct Rgba {
-    double r = 0, g = 0, b = 0, a = 1;
+  double r = 0, g = 0, b = 0, a = 1;
 };
 
 // An sRGB colour from a 0xRRGGBB value.
 Rgba rgb(std::uint32_t hex, double alpha = 1);
 
 struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // A font description with value semantics.
 class Font {
-public:
-    explicit Font(PangoFontDescription* owned) : desc_(owned) {}
-    Font(const Font& other) : desc_(pango_font_description_copy(other.desc_)) {}
-    Font& operator=(const Font& other) {
-        if (this != &other) {
-            pango_font_description_free(desc_);
-            desc_ = pango_font_description_copy(other.desc_);
-        }
-        return *this;
+ public:
+  explicit Font(PangoFontDescription* owned) : desc_(owned) {}
+  Font(const Font& other) : desc_(pango_font_description_copy(other.desc_)) {}
+  Font& operator=(const Font& other) {
+    if (this != &other) {
+      pango_font_description_free(desc_);
+      desc_ = pango_font_description_copy(other.desc_);
     }
-    ~Font() { pango_font_description_free(desc_); }
-    const PangoFontDescription* desc() const { return desc_; }
-    double size() const { return pango_font_description_get_size(desc_) / double(PANGO_SCALE); }
-    std::string family() const { return pango_font_description_get_family(desc_); }
-    PangoWeight weight() const { return pango_font_description_get_weight(desc_); }
+    return *this;
+  }
+  ~Font() { pango_font_description_free(desc_); }
+  const PangoFontDescription* desc() const { return desc_; }
+  double size() const { return pango_font_description_get_size(desc_) / double(PANGO_SCALE); }
+  std::string family() const { return pango_font_description_get_family(desc_); }
+  PangoWeight weight() const { return pango_font_description_get_weight(desc_); }
 
-private:
-    PangoFontDescription* desc_;
+ private:
+  PangoFontDescription* desc_;
 };
 
 // A typeset block of text: broken into lines at a width, each line in a box
 // of `lineHeight` points.
 class Lines {
-public:
-    // Lays the text out with the font at `width` (at least 1 point); every line
-    // takes at least one character. `tracking` adds that fraction of the font
-    // size between letters.
-    Lines(std::string_view text, const Font& font, double width, double leading, double tracking = 0);
+ public:
+  // Lays the text out with the font at `width` (at least 1 point); every line
+  // takes at least one character. `tracking` adds that fraction of the font
+  // size between letters.
+  Lines(std::string_view text, const Font& font, double width, double leading, double tracking = 0);
 
-    std::size_t count() const;
-    double lineHeight() const { return lineHeight_; }
-    double height() const { return lineHeight_ * static_cast<double>(count()); }
-    const Font& font() const { return font_; }
-    double ascent() const { return ascent_; }
-    double descent() const { return descent_; }
-    // The widest line's ink-free advance width, in points.
-    double width() const;
+  std::size_t count() const;
+  double lineHeight() const { return lineHeight_; }
+  double height() const { return lineHeight_ * static_cast<double>(count()); }
+  const Font& font() const { return font_; }
+  double ascent() const { return ascent_; }
+  double descent() const { return descent_; }
+  // The widest line's ink-free advance width, in points.
+  double width() const;
 
-    // Draws every line from `top` downwards, each centred vertically in its box.
-    void draw(cairo_t* cr, double left, double top, Rgba colour) const;
+  // Draws every line from `top` downwards, each centred vertically in its box.
+  void draw(cairo_t* cr, double left, double top, Rgba colour) const;
 
-private:
-    struct LayoutDeleter {
-        void operator()(PangoLayout* l) const { g_object_unref(l); }
-    };
-    std::shared_ptr<PangoLayout> layout_;
-    Font font_;
-    double lineHeight_ = 0;
-    double ascent_ = 0;
-    double descent_ = 0;
+ private:
+  struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+  };
+  std::shared_ptr<PangoLayout> layout_;
+  Font font_;
+  double lineHeight_ = 0;
+  double ascent_ = 0;
+  double descent_ = 0;
 };
 
 namespace BookCover {
@@ -106,11 +106,9 @@ inline constexpr std::uint32_t ink = 0xF8F3E7;
 enum class Weight { regular, medium, semibold };
 
 struct ShadowRoom {
-    double side, top, bottom;
+  double side, top, bottom;
 };
-inline ShadowRoom shadowRoom(double faceHeight) {
-    return {0.035 * faceHeight, 0.02 * faceHeight, 0.055 * faceHeight};
-}
+inline ShadowRoom shadowRoom(double faceHeight) { return {0.035 * faceHeight, 0.02 * faceHeight, 0.055 * faceHeight}; }
 
 // FNV-1a (32-bit) of the id's UTF-8 bytes, modulo 8.
 int colourIndex(std::string_view bookId);
@@ -149,13 +147,13 @@ double deviceScale(cairo_t* cr, double floor);
 // Layout measures of a typeset cover: the fitting scale, the title's font
 // size in points, and where the text column, the rule and the authors sit.
 struct TypesetFit {
-    double scale = 1;
-    double titlePoints = 0;
-    int tries = 0;
-    double columnLeft = 0, columnTop = 0, columnBottom = 0;
-    double titleHeight = 0;
-    double ruleTop = 0, ruleWidth = 0, lineWidth = 0;
-    double authorsTop = 0;
+  double scale = 1;
+  double titlePoints = 0;
+  int tries = 0;
+  double columnLeft = 0, columnTop = 0, columnBottom = 0;
+  double titleHeight = 0;
+  double ruleTop = 0, ruleWidth = 0, lineWidth = 0;
+  double authorsTop = 0;
 };
 TypesetFit fitTypeset(const FennBook& book, const Rect& rect);
 

@@ -8,9 +8,9 @@
 namespace fennql {
 
 class FennPackageError : public std::runtime_error {
-public:
-    explicit FennPackageError(const std::string& description) : std::runtime_error(description) {}
-    std::string description() const { return what(); }
+ public:
+  explicit FennPackageError(const std::string& description) : std::runtime_error(description) {}
+  std::string description() const { return what(); }
 };
 
 }  // namespace fennql

@@ -23,25 +23,25 @@ std::optional<FennBook> readBookOrReport(const char* program, const std::string&
 // A temporary file beside the target, renamed over it when committed and
 // removed otherwise.
 class OutputFile {
-public:
-    explicit OutputFile(const std::string& target);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+ public:
+  explicit OutputFile(const std::string& target);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
-    bool ok() const { return file_ != nullptr; }
-    const std::string& error() const { return error_; }
-    // A cairo write callback over the temporary file.
-    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length);
-    // Flushes and renames; false (with error()) when that fails.
-    bool commit();
+  bool ok() const { return file_ != nullptr; }
+  const std::string& error() const { return error_; }
+  // A cairo write callback over the temporary file.
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length);
+  // Flushes and renames; false (with error()) when that fails.
+  bool commit();
 
-private:
-    std::string target_;
-    std::string temp_;
-    std::FILE* file_ = nullptr;
-    std::string error_;
-    bool failed_ = false;
+ private:
+  std::string target_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  std::string error_;
+  bool failed_ = false;
 };
 
 }  // namespace fennql

@@ -28,31 +28,31 @@ inline constexpr std::uint64_t ratioFloor = 1048576;  // entries up to 1 MiB may
 }  // namespace ZipLimits
 
 struct ZipFile {
-    std::string path;
-    std::uint16_t method = 0;  // 0 stored, 8 deflate
-    std::uint32_t crc = 0;
-    std::uint64_t compressedSize = 0;
-    std::uint64_t size = 0;  // the declared expanded size
-    std::uint64_t dataStart = 0;
+  std::string path;
+  std::uint16_t method = 0;  // 0 stored, 8 deflate
+  std::uint32_t crc = 0;
+  std::uint64_t compressedSize = 0;
+  std::uint64_t size = 0;  // the declared expanded size
+  std::uint64_t dataStart = 0;
 };
 
 class ZipArchive {
-public:
-    // Parses and checks the archive; throws FennPackageError on the first fault.
-    explicit ZipArchive(std::span<const std::uint8_t> data);
-    // The archive borrows its bytes: a temporary buffer would vanish under it.
-    explicit ZipArchive(std::vector<std::uint8_t>&&) = delete;
+ public:
+  // Parses and checks the archive; throws FennPackageError on the first fault.
+  explicit ZipArchive(std::span<const std::uint8_t> data);
+  // The archive borrows its bytes: a temporary buffer would vanish under it.
+  explicit ZipArchive(std::vector<std::uint8_t>&&) = delete;
 
-    // The bytes of one regular file. Both its compressed and its declared size
-    // must be at most `limit`; the result is checked against its CRC-32.
-    std::vector<std::uint8_t> read(std::string_view path, std::uint64_t limit) const;
+  // The bytes of one regular file. Both its compressed and its declared size
+  // must be at most `limit`; the result is checked against its CRC-32.
+  std::vector<std::uint8_t> read(std::string_view path, std::uint64_t limit) const;
 
-    const std::map<std::string, ZipFile>& files() const { return files_; }
-    std::span<const std::uint8_t> data() const { return data_; }
+  const std::map<std::string, ZipFile>& files() const { return files_; }
+  std::span<const std::uint8_t> data() const { return data_; }
 
-private:
-    std::span<const std::uint8_t> data_;
-    std::map<std::string, ZipFile> files_;
+ private:
+  std::span<const std::uint8_t> data_;
+  std::map<std::string, ZipFile> files_;
 };
 
 // The reason a package path is unusable, or nothing when it is fine.

@@ -19,16 +19,19 @@ def run_with_node(tmp_path, version):
     return subprocess.run(["bash", str(SCRIPT)], env=env, capture_output=True, text=True)
 
 
-@pytest.mark.parametrize("version, ok", [
-    ("18.19.0", False),  # Debian 12's nodejs
-    ("20.18.3", False),
-    ("20.19.0", True),
-    ("21.7.3", False),
-    ("22.11.0", False),
-    ("22.12.0", True),
-    ("24.1.0", True),
-    ("v?", False),
-])
+@pytest.mark.parametrize(
+    "version, ok",
+    [
+        ("18.19.0", False),  # Debian 12's nodejs
+        ("20.18.3", False),
+        ("20.19.0", True),
+        ("21.7.3", False),
+        ("22.11.0", False),
+        ("22.12.0", True),
+        ("24.1.0", True),
+        ("v?", False),
+    ],
+)
 def test_node_versions(tmp_path, version, ok):
     r = run_with_node(tmp_path, version)
     assert (r.returncode == 0) == ok, r.stderr

@@ -68,9 +68,13 @@ class Env:
             if self._display is not None:
                 break
             read_fd, write_fd = os.pipe()
-            self._xvfb.append(subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                pass_fds=(write_fd,), stderr=subprocess.DEVNULL))
+            self._xvfb.append(
+                subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                    pass_fds=(write_fd,),
+                    stderr=subprocess.DEVNULL,
+                )
+            )
             os.close(write_fd)
             with os.fdopen(read_fd) as f:
                 number = f.readline().strip()
@@ -86,18 +90,34 @@ class Env:
             server.wait()
 
     def run(self, *args, display=True, timeout=60):
-        return subprocess.run([str(self.program), *args], env=self.environ(display), cwd=self.work,
-                              capture_output=True, text=True, timeout=timeout)
+        return subprocess.run(
+            [str(self.program), *args],
+            env=self.environ(display),
+            cwd=self.work,
+            capture_output=True,
+            text=True,
+            timeout=timeout,
+        )
 
     def sample_book(self):
         out = self.work / "first-steps.fenn"
         if not out.exists():
             folder = self.work / "first-steps-book"
-            subprocess.run(["node", str(self.source_dir / "tools" / "compile-book.mjs"),
-                            str(self.source_dir / "samples" / "first-steps"), str(folder)],
-                           check=True, capture_output=True)
-            subprocess.run(["node", str(self.source_dir / "tools" / "pack-fenn.mjs"), str(folder), str(out)],
-                           check=True, capture_output=True)
+            subprocess.run(
+                [
+                    "node",
+                    str(self.source_dir / "tools" / "compile-book.mjs"),
+                    str(self.source_dir / "samples" / "first-steps"),
+                    str(folder),
+                ],
+                check=True,
+                capture_output=True,
+            )
+            subprocess.run(
+                ["node", str(self.source_dir / "tools" / "pack-fenn.mjs"), str(folder), str(out)],
+                check=True,
+                capture_output=True,
+            )
         return out
 
 
@@ -135,14 +155,16 @@ def version(env):
         r = env.run(flag, display=False)
         check(r.returncode == 0, f"{flag}: exit {r.returncode}")
         check(VERSION.match(r.stdout.rstrip("\n")), f"{flag}: version line {r.stdout!r}")
-        check(r.stdout.startswith("Fennwold 0.8.0 (build 441, commit ") and r.stdout.endswith(", SPEC 0.7)\n"),
-              r.stdout)
+        check(
+            r.stdout.startswith("Fennwold 0.8.0 (build 441, commit ") and r.stdout.endswith(", SPEC 0.7)\n"), r.stdout
+        )
         check(r.stderr == "", f"{flag}: stderr {r.stderr!r}")
     # The commit is the checkout's own (the build may trail a moving HEAD, so it need only exist).
     if (env.source_dir / ".git").exists():
         commit = re.search(r"commit ([0-9a-f]+)", env.run("--version", display=False).stdout).group(1)
-        known = subprocess.run(["git", "-C", str(env.source_dir), "cat-file", "-e", commit + "^{commit}"],
-                               capture_output=True)
+        known = subprocess.run(
+            ["git", "-C", str(env.source_dir), "cat-file", "-e", commit + "^{commit}"], capture_output=True
+        )
         check(known.returncode == 0, f"commit {commit} is not a commit of this checkout")
 
 
@@ -171,27 +193,47 @@ def help(env):
 def bad_command_lines(env):
     cases = [
         (["--self-test-timeout", "5"], "fennwold: --self-test-timeout and --self-test-out need --self-test BOOK.fenn"),
-        (["--self-test", "a.fenn", "--self-test-timeout", "0"],
-         'fennwold: --self-test-timeout "0": give whole seconds between 1 and 3600'),
-        (["--self-test", "a.fenn", "--self-test-timeout", "-5"],
-         'fennwold: --self-test-timeout "-5": give whole seconds between 1 and 3600'),
-        (["--self-test", "a.fenn", "--self-test-timeout", "3601"],
-         'fennwold: --self-test-timeout "3601": give whole seconds between 1 and 3600'),
-        (["--self-test", "a.fenn", "--self-test-timeout", " 1.5"],
-         'fennwold: --self-test-timeout " 1.5": give whole seconds between 1 and 3600'),
-        (["--self-test", "a.fenn", "b.fenn"],
-         "fennwold: give the book once: either `fennwold BOOK.fenn` or `fennwold --self-test BOOK.fenn`"),
-        (["--source", "src", "--self-test", "a.fenn", "b.fenn"],
-         "fennwold: --source opens an editor window for you; a self-test takes its own (--self-test-source FOLDER)"),
-        (["--self-test-source", "src", "a.fenn"],
-         "fennwold: --self-test-source FOLDER tests the editor alone: give no book with it"),
-        (["--self-test-source", "src", "--profile", "anna"],
-         "fennwold: --profile cannot be used with --self-test: the self-test always uses its own profiles "
-         "(self-test, self-test-shell), emptied before each run, so it never writes to a learner's progress"),
-        (["--profile", "Anna"],
-         "fennwold: profile \"Anna\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"),
-        (["--profile", "a" * 65],
-         f"fennwold: profile \"{'a' * 65}\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"),
+        (
+            ["--self-test", "a.fenn", "--self-test-timeout", "0"],
+            'fennwold: --self-test-timeout "0": give whole seconds between 1 and 3600',
+        ),
+        (
+            ["--self-test", "a.fenn", "--self-test-timeout", "-5"],
+            'fennwold: --self-test-timeout "-5": give whole seconds between 1 and 3600',
+        ),
+        (
+            ["--self-test", "a.fenn", "--self-test-timeout", "3601"],
+            'fennwold: --self-test-timeout "3601": give whole seconds between 1 and 3600',
+        ),
+        (
+            ["--self-test", "a.fenn", "--self-test-timeout", " 1.5"],
+            'fennwold: --self-test-timeout " 1.5": give whole seconds between 1 and 3600',
+        ),
+        (
+            ["--self-test", "a.fenn", "b.fenn"],
+            "fennwold: give the book once: either `fennwold BOOK.fenn` or `fennwold --self-test BOOK.fenn`",
+        ),
+        (
+            ["--source", "src", "--self-test", "a.fenn", "b.fenn"],
+            "fennwold: --source opens an editor window for you; a self-test takes its own (--self-test-source FOLDER)",
+        ),
+        (
+            ["--self-test-source", "src", "a.fenn"],
+            "fennwold: --self-test-source FOLDER tests the editor alone: give no book with it",
+        ),
+        (
+            ["--self-test-source", "src", "--profile", "anna"],
+            "fennwold: --profile cannot be used with --self-test: the self-test always uses its own profiles "
+            "(self-test, self-test-shell), emptied before each run, so it never writes to a learner's progress",
+        ),
+        (
+            ["--profile", "Anna"],
+            "fennwold: profile \"Anna\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit",
+        ),
+        (
+            ["--profile", "a" * 65],
+            f"fennwold: profile \"{'a' * 65}\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit",
+        ),
     ]
     for args, line in cases:
         r = env.run(*args, display=False)
@@ -221,8 +263,12 @@ def self_test_refuses_a_non_package(env):
     check(out.read_text() == r.stdout, "the report file differs from the printed line")
     missing = env.run("--self-test", str(env.work / "missing.fenn"), display=False)
     check(missing.returncode == 1, f"missing book: exit {missing.returncode}")
-    check(one_json_line(missing.stdout)["fennwoldSelfTest"]["error"].startswith(
-        f"cannot open the package: {env.work / 'missing.fenn'}: "), missing.stdout)
+    check(
+        one_json_line(missing.stdout)["fennwoldSelfTest"]["error"].startswith(
+            f"cannot open the package: {env.work / 'missing.fenn'}: "
+        ),
+        missing.stdout,
+    )
 
 
 @case
@@ -245,12 +291,16 @@ def self_test_sample_book(env):
     check(detail["profile"] == "self-test" and detail["timeoutMs"] == 60000, f"detail {detail}")
     check(detail["policyInForce"] is True, "the page could evaluate strings")
     read, opened = report["checks"][1], report["checks"][2]
-    check(read["name"] == "package-read" and read["ok"] and read["detail"]["bytes"] == book.stat().st_size,
-          f"check {read}")
+    check(
+        read["name"] == "package-read" and read["ok"] and read["detail"]["bytes"] == book.stat().st_size,
+        f"check {read}",
+    )
     check(opened["name"] == "book-read" and opened["ok"] and opened["detail"]["bookId"], f"check {opened}")
     skipped = report["summary"]["skipped"]
-    check(skipped and skipped == [c["name"] for c in report["checks"] if c.get("skipped")],
-          f"skipped {skipped} does not name the skipped checks")
+    check(
+        skipped and skipped == [c["name"] for c in report["checks"] if c.get("skipped")],
+        f"skipped {skipped} does not name the skipped checks",
+    )
     envf = report["env"]
     check(envf["url"] == "fennwold://localhost/index.html", f"url {envf['url']}")
     check("AppleWebKit" in envf["userAgent"] and "Linux" in envf["userAgent"], f"agent {envf['userAgent']}")
@@ -267,8 +317,9 @@ def self_test_fails_a_garbage_book(env):
     # plain garbage at the ZIP test, garbage that starts like a ZIP archive at the package reader.
     noise = os.urandom(5000)
     for name, data, failing, error in (
-            ("garbage.fenn", b"x" + noise, "package-read", "garbage.fenn is not a zip archive"),
-            ("zipish.fenn", b"PK\x03\x04" + noise, "book-read", "the package reader refused zipish.fenn (")):
+        ("garbage.fenn", b"x" + noise, "package-read", "garbage.fenn is not a zip archive"),
+        ("zipish.fenn", b"PK\x03\x04" + noise, "book-read", "the package reader refused zipish.fenn ("),
+    ):
         path = env.work / name
         path.write_bytes(data)
         r = env.run("--self-test", str(path), timeout=120)
@@ -276,16 +327,23 @@ def self_test_fails_a_garbage_book(env):
         report = one_json_line(r.stdout)["fennwoldSelfTest"]
         check(report["ok"] is False, f"{name}: report ok: {report}")
         failed = [c for c in report["checks"] if not c["ok"]]
-        check(failed and failed[0]["name"] == failing and failed[0]["error"].startswith(error),
-              f"{name}: first failure {failed[:1]}")
+        check(
+            failed and failed[0]["name"] == failing and failed[0]["error"].startswith(error),
+            f"{name}: first failure {failed[:1]}",
+        )
 
 
 @case
 def two_self_tests_at_once(env):
     book = env.sample_book()
-    first = subprocess.Popen([str(env.program), "--self-test", str(book), "--self-test-timeout", "60"],
-                             env=env.environ(), cwd=env.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             text=True)
+    first = subprocess.Popen(
+        [str(env.program), "--self-test", str(book), "--self-test-timeout", "60"],
+        env=env.environ(),
+        cwd=env.work,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
     lock = env.data / "org.fennwold.Fennwold" / "profiles" / "self-test-shell.sqlite3.lock"
     deadline = time.time() + 20
     while not lock.exists() and first.poll() is None and time.time() < deadline:
@@ -301,8 +359,13 @@ def two_self_tests_at_once(env):
     check(second.returncode == 1, f"second: exit {second.returncode}")
     report = one_json_line(second.stdout)["fennwoldSelfTest"]
     check(report["ok"] is False and report["source"] == "shell", f"second report {report}")
-    check(re.match(r'^cannot use the self-test profile "self-test": profile-busy:.*; is another self-test running\?$',
-                   report["error"]), f"second error {report['error']!r}")
+    check(
+        re.match(
+            r'^cannot use the self-test profile "self-test": profile-busy:.*; is another self-test running\?$',
+            report["error"],
+        ),
+        f"second error {report['error']!r}",
+    )
     check(first.returncode == 0, f"first: exit {first.returncode}: {out} {err}")
     check(one_json_line(out)["fennwoldSelfTest"]["ok"] is True, f"first report {out}")
 
@@ -315,8 +378,13 @@ def make_book(folder, title):
 
 def window_names(env, pid):
     """The titles of the process's windows on the display (the display may be shared)."""
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", "getwindowname", "%@"],
-                       env=env.environ(), capture_output=True, text=True, timeout=20)
+    r = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", "getwindowname", "%@"],
+        env=env.environ(),
+        capture_output=True,
+        text=True,
+        timeout=20,
+    )
     return set(r.stdout.splitlines())
 
 
@@ -344,8 +412,14 @@ def stop(process):
 def source_window_beside_main(env):
     env.private_display = True
     book = make_book(env.work / "algebra", "Linear algebra")
-    app = subprocess.Popen([str(env.program), "--source", str(book)], env=env.environ(), cwd=env.work,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    app = subprocess.Popen(
+        [str(env.program), "--source", str(book)],
+        env=env.environ(),
+        cwd=env.work,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
     try:
         wait_for_windows(env, app, {"Fennwold", "Linear algebra \u2014 Editor"})
     finally:
@@ -353,17 +427,25 @@ def source_window_beside_main(env):
     check(err == FIRST_LAUNCH, f"stderr {err!r}")
     # A folder that is no book is reported on standard error; the reader still opens.
     (env.work / "notes").mkdir()
-    app = subprocess.Popen([str(env.program), "--source", "notes/"], env=env.environ(), cwd=env.work,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    app = subprocess.Popen(
+        [str(env.program), "--source", "notes/"],
+        env=env.environ(),
+        cwd=env.work,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
     try:
         seen = wait_for_windows(env, app, {"Fennwold"})
     finally:
         out, err = stop(app)
     check(not any(name.endswith("Editor") for name in seen), f"an editor window opened: {seen}")
     folder = env.work / "notes"
-    check(err == f"fennwold: --source {folder}/: {folder}/ has no book.yml, so it is not a book's source folder. "
-                 "Choose the folder that holds book.yml, graph.yml and chapters/ (such as books/playground).\n",
-          f"stderr {err!r}")
+    check(
+        err == f"fennwold: --source {folder}/: {folder}/ has no book.yml, so it is not a book's source folder. "
+        "Choose the folder that holds book.yml, graph.yml and chapters/ (such as books/playground).\n",
+        f"stderr {err!r}",
+    )
 
 
 @case
@@ -373,9 +455,17 @@ def self_test_source(env):
     check(r.returncode == 1, f"exit {r.returncode}, stderr {r.stderr!r}")
     report = one_json_line(r.stdout)["fennwoldSelfTest"]
     folder = env.work / "notabook"
-    check(report == {"error": f"cannot open the book source: {folder}/ has no book.yml, so it is not a book's source "
-                              "folder. Choose the folder that holds book.yml, graph.yml and chapters/ (such as "
-                              "books/playground).", "ok": False, "source": "shell"}, f"report {report}")
+    check(
+        report
+        == {
+            "error": f"cannot open the book source: {folder}/ has no book.yml, so it is not a book's source "
+            "folder. Choose the folder that holds book.yml, graph.yml and chapters/ (such as "
+            "books/playground).",
+            "ok": False,
+            "source": "shell",
+        },
+        f"report {report}",
+    )
     # A good folder opens its window and ends at once: the editor's checks are not there yet.
     book = make_book(env.work / "algebra", "Linear algebra")
     started = time.time()
@@ -388,8 +478,14 @@ def self_test_source(env):
 
 def normal_run(env, program=None):
     """Starts the program without a book, waits for its window, closes it; answers its standard error."""
-    app = subprocess.Popen([str(program or env.program)], env=env.environ(), cwd=env.work,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    app = subprocess.Popen(
+        [str(program or env.program)],
+        env=env.environ(),
+        cwd=env.work,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
     try:
         wait_for_windows(env, app, {"Fennwold"})
     finally:
@@ -400,6 +496,7 @@ def normal_run(env, program=None):
 def check_stocked(shelf, starter_book):
     """The shelf holds the starter book, once, recorded in starter.json."""
     import hashlib
+
     key = hashlib.sha256(starter_book.read_bytes()).hexdigest()
     record = json.loads((shelf / "starter.json").read_text())
     check(record["version"] == 1 and record["keys"] == [key], f"starter.json {record}")
@@ -418,8 +515,10 @@ def starter_shelf(env):
     r = env.run("--self-test", str(env.sample_book()), "--self-test-timeout", "60", timeout=90)
     check(r.returncode == 0, f"self-test exit {r.returncode}: {r.stderr!r}")
     check(not (shelf / "starter.json").exists(), "a self-test stocked the shelf")
-    check(not (env.data / "org.fennwold.Fennwold" / "library-self-test" / "starter.json").exists(),
-          "a self-test stocked its own shelf")
+    check(
+        not (env.data / "org.fennwold.Fennwold" / "library-self-test" / "starter.json").exists(),
+        "a self-test stocked its own shelf",
+    )
     err = normal_run(env)
     check(err == FIRST_LAUNCH, f"first launch: stderr {err!r}")
     check_stocked(shelf, starter / "first-steps.fenn")
@@ -434,8 +533,12 @@ def starter_shelf(env):
     # The installed program finds its starter shelf in share/fennwold.
     stage = env.work / "stage"
     build = env.program.parent.parent
-    subprocess.run(["cmake", "--install", str(build), "--component", "desktop", "--prefix", "/usr"],
-                   env={**os.environ, "DESTDIR": str(stage)}, check=True, capture_output=True)
+    subprocess.run(
+        ["cmake", "--install", str(build), "--component", "desktop", "--prefix", "/usr"],
+        env={**os.environ, "DESTDIR": str(stage)},
+        check=True,
+        capture_output=True,
+    )
     installed = stage / "usr" / "bin" / "fennwold"
     shutil.rmtree(env.data / "org.fennwold.Fennwold")
     err = normal_run(env, installed)

@@ -53,7 +53,8 @@ export function chapterBlocks(root: Element): ChapterBlock[] {
   });
 }
 
-const elementOf = (node: Node): Element | null => (node.nodeType === Node.ELEMENT_NODE ? (node as Element) : node.parentElement);
+const elementOf = (node: Node): Element | null =>
+  node.nodeType === Node.ELEMENT_NODE ? (node as Element) : node.parentElement;
 
 // The nearest enclosing block of a node inside the root.
 function blockOf(root: Element, node: Node): Element | null {
@@ -100,7 +101,11 @@ function afterContext(text: string): string {
 }
 
 /** The anchor of the document's current selection in the chapter, or nothing. */
-export function selectionAnchor(tools: QuoteTools, root: Element, sectionLabels: readonly string[]): SelectionAnchor | null {
+export function selectionAnchor(
+  tools: QuoteTools,
+  root: Element,
+  sectionLabels: readonly string[],
+): SelectionAnchor | null {
   const selection = root.ownerDocument.getSelection();
   if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return null;
   const range = selection.getRangeAt(0);
@@ -140,7 +145,10 @@ export function selectionAnchor(tools: QuoteTools, root: Element, sectionLabels:
 }
 
 /** A resolver from anchors to their place in one chapter; its maps are built once, on first use. */
-export function anchorResolver(tools: QuoteTools, root: Element): (anchor: Anchor | undefined) => ResolvedAnchor | null {
+export function anchorResolver(
+  tools: QuoteTools,
+  root: Element,
+): (anchor: Anchor | undefined) => ResolvedAnchor | null {
   let blocks: Map<string, Element> | undefined;
   let headings: Map<string, Element> | undefined;
   let finder: QuoteFinder | undefined;
@@ -160,7 +168,8 @@ export function anchorResolver(tools: QuoteTools, root: Element): (anchor: Ancho
     if (anchor.section !== undefined) {
       if (!headings) {
         headings = new Map();
-        for (const h of root.querySelectorAll(HEADINGS)) if (!headings.has(h.id.toLowerCase())) headings.set(h.id.toLowerCase(), h);
+        for (const h of root.querySelectorAll(HEADINGS))
+          if (!headings.has(h.id.toLowerCase())) headings.set(h.id.toLowerCase(), h);
       }
       const element = headings.get(anchor.section.toLowerCase());
       if (!element) return null;

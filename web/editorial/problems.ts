@@ -9,7 +9,8 @@ export interface Problem {
 }
 
 /** A reader's answer: the normalised value, or every problem found. */
-export type ReadResult<T> = { readonly ok: true; readonly value: T } | { readonly ok: false; readonly problems: readonly Problem[] };
+export type ReadResult<T> =
+  { readonly ok: true; readonly value: T } | { readonly ok: false; readonly problems: readonly Problem[] };
 
 /** Where a comment is pinned: a block or a section, and optionally the quoted words with context. */
 export interface Anchor {
@@ -35,7 +36,10 @@ export interface TextForm {
 /** A comment id such as c-7f3a. */
 export const COMMENT_ID: TextForm = { pattern: /^c-[a-z0-9][a-z0-9-]*$/, what: 'a comment id such as c-7f3a' };
 /** A time with minutes or seconds, no zone. */
-export const TIME: TextForm = { pattern: /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(?::\d{2})?$/, what: 'a time as YYYY-MM-DDTHH:MM' };
+export const TIME: TextForm = {
+  pattern: /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(?::\d{2})?$/,
+  what: 'a time as YYYY-MM-DDTHH:MM',
+};
 /** A day. */
 export const DAY: TextForm = { pattern: /^\d{4}-\d{2}-\d{2}$/, what: 'a day as YYYY-MM-DD' };
 /** A Git commit. */
@@ -68,13 +72,23 @@ export class Checks {
    * A text member, trimmed: its value when valid, undefined when absent (optional only) or
    * invalid. `ok` is false only when a problem was added.
    */
-  text(obj: JsonObject, key: string, path: string, required: boolean, form?: TextForm): { ok: boolean; value?: string } {
+  text(
+    obj: JsonObject,
+    key: string,
+    path: string,
+    required: boolean,
+    form?: TextForm,
+  ): { ok: boolean; value?: string } {
     const at = member(path, key);
     const raw = obj[key];
     if (raw === undefined && !required) return { ok: true };
     if (typeof raw !== 'string' || raw.trim() === '') {
       const missing = raw === undefined ? ', and it is missing' : '';
-      this.add(at, `${at} must be ${form?.what ?? 'a non-empty string'}${missing}`, `write "${key}": ${form?.what ?? 'a string'}`);
+      this.add(
+        at,
+        `${at} must be ${form?.what ?? 'a non-empty string'}${missing}`,
+        `write "${key}": ${form?.what ?? 'a string'}`,
+      );
       return { ok: false };
     }
     const value = raw.trim();
@@ -106,14 +120,24 @@ export class Checks {
   }
 
   /** A member that takes one of a list of texts. */
-  oneOf<T extends string>(obj: JsonObject, key: string, path: string, values: readonly T[], required: boolean): { ok: boolean; value?: T } {
+  oneOf<T extends string>(
+    obj: JsonObject,
+    key: string,
+    path: string,
+    values: readonly T[],
+    required: boolean,
+  ): { ok: boolean; value?: T } {
     const raw = obj[key];
     if (raw === undefined && !required) return { ok: true };
     const value = typeof raw === 'string' ? raw.trim() : raw;
     if ((values as readonly unknown[]).includes(value)) return { ok: true, value: value as T };
     const at = member(path, key);
     const joined = values.join(', ');
-    this.add(at, `${at} is ${JSON.stringify(raw) ?? 'undefined'}, which is not one of ${joined}`, `write one of ${joined}`);
+    this.add(
+      at,
+      `${at} is ${JSON.stringify(raw) ?? 'undefined'}, which is not one of ${joined}`,
+      `write one of ${joined}`,
+    );
     return { ok: false };
   }
 
@@ -123,23 +147,38 @@ export class Checks {
     if (raw === undefined) return { ok: true };
     const at = member(path, key);
     if (!isObject(raw)) {
-      this.add(at, `${at} must be an object with block or section, and quote, before and after`,
-        'write "anchor": { "block": "..." } or leave it out for the whole chapter');
+      this.add(
+        at,
+        `${at} must be an object with block or section, and quote, before and after`,
+        'write "anchor": { "block": "..." } or leave it out for the whole chapter',
+      );
       return { ok: false };
     }
     for (const [name, value] of Object.entries(raw)) {
       if (!(ANCHOR_MEMBERS as readonly string[]).includes(name)) {
-        this.add(`${at}.${name}`, `${at} has "${name}", which an anchor does not take`, 'an anchor takes block or section, and quote, before and after');
+        this.add(
+          `${at}.${name}`,
+          `${at} has "${name}", which an anchor does not take`,
+          'an anchor takes block or section, and quote, before and after',
+        );
         return { ok: false };
       }
       if (typeof value !== 'string' || value.trim() === '') {
-        this.add(`${at}.${name}`, `${at}.${name} must be a non-empty string`, `write the ${name} as text, or leave it out`);
+        this.add(
+          `${at}.${name}`,
+          `${at}.${name} must be a non-empty string`,
+          `write the ${name} as text, or leave it out`,
+        );
         return { ok: false };
       }
     }
     const given = raw as Partial<Record<(typeof ANCHOR_MEMBERS)[number], string>>;
     if (given.block !== undefined && given.section !== undefined) {
-      this.add(at, `${at} names a block and a section`, 'keep the one the comment is about: a comment is pinned to a block or to a section, not both');
+      this.add(
+        at,
+        `${at} names a block and a section`,
+        'keep the one the comment is about: a comment is pinned to a block or to a section, not both',
+      );
       return { ok: false };
     }
     if ((given.before !== undefined || given.after !== undefined) && given.quote === undefined) {
@@ -161,12 +200,19 @@ export class Checks {
     const raw = obj.source;
     if (raw === undefined || raw === null) return { ok: true };
     if (!isObject(raw)) {
-      this.add('source', 'source must be an object with commit and uncommitted', 'write "source": { "commit": "abc1234", "uncommitted": false }');
+      this.add(
+        'source',
+        'source must be an object with commit and uncommitted',
+        'write "source": { "commit": "abc1234", "uncommitted": false }',
+      );
       return { ok: false };
     }
     const commit = this.text(raw, 'commit', 'source', false, COMMIT);
     const uncommitted = this.flag(raw, 'uncommitted', 'source', false);
-    const value: ReviewSource = commit.value === undefined ? { uncommitted: uncommitted.value } : { commit: commit.value, uncommitted: uncommitted.value };
+    const value: ReviewSource =
+      commit.value === undefined
+        ? { uncommitted: uncommitted.value }
+        : { commit: commit.value, uncommitted: uncommitted.value };
     return { ok: commit.ok && uncommitted.ok, value };
   }
 
@@ -176,14 +222,22 @@ export class Checks {
    */
   format(obj: JsonObject, name: string, kind: string, fix: string): Problem | undefined {
     if (obj.format !== name) {
-      return { at: 'format', message: `this is not ${kind} (its "format" is ${JSON.stringify(obj.format) ?? 'undefined'}, not "${name}")`, fix };
+      return {
+        at: 'format',
+        message: `this is not ${kind} (its "format" is ${JSON.stringify(obj.format) ?? 'undefined'}, not "${name}")`,
+        fix,
+      };
     }
     const version = obj.formatVersion;
     if (typeof version !== 'number' || !Number.isInteger(version) || version < 1) {
       return { at: 'formatVersion', message: `${kind} has no valid "formatVersion"`, fix: 'write "formatVersion": 1' };
     }
     if (version > 1) {
-      return { at: 'formatVersion', message: `${kind} was written by a newer Fennwold (format ${version}; this one reads format 1)`, fix: 'update Fennwold, then try again' };
+      return {
+        at: 'formatVersion',
+        message: `${kind} was written by a newer Fennwold (format ${version}; this one reads format 1)`,
+        fix: 'update Fennwold, then try again',
+      };
     }
     return undefined;
   }

@@ -4,7 +4,7 @@
 
 // Page furniture and rendered mathematics; the caller adds its own controls.
 const SKIPPED_BASE =
-  ".katex, .fenn-block-label, .fenn-admonition-title--default, .fenn-ans-preview, button, input, textarea, select, " +
+  '.katex, .fenn-block-label, .fenn-admonition-title--default, .fenn-ans-preview, button, input, textarea, select, ' +
   ".fenn-visually-hidden, [aria-hidden='true'], sup.fenn-footnote-ref";
 
 const WS = '[\\t-\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff]';
@@ -56,7 +56,8 @@ export interface TextIndex {
   readonly pieceStarts: readonly number[];
 }
 
-const elementOf = (node: Node): Element | null => (node.nodeType === Node.ELEMENT_NODE ? (node as Element) : node.parentElement);
+const elementOf = (node: Node): Element | null =>
+  node.nodeType === Node.ELEMENT_NODE ? (node as Element) : node.parentElement;
 
 /** The rendering of mathematics a node lies in, if any. */
 export const renderingOf = (node: Node): Element | null => elementOf(node)?.closest('.katex') ?? null;

@@ -70,7 +70,11 @@ describe('normalizeQuoteText', () => {
 describe('finding quotes', () => {
   it.each([
     ['split over nodes, a line break and a non-breaking space', 'quick brown fox jumps', 'quick brown fox jumps'],
-    ['across a button and a footnote mark, which never enter the quote', 'fox jumps over the lazy', 'fox jumps over the lazy'],
+    [
+      'across a button and a footnote mark, which never enter the quote',
+      'fox jumps over the lazy',
+      'fox jumps over the lazy',
+    ],
     ['quotable mathematics by its TeX', 'energy: $E = mc^2$ holds', 'energy: $E = mc^2$ holds'],
     // Found through the words around it: the range still spans today's formula.
     ['words around a formula whose TeX has changed', 'energy: $E = m c^{2}$ holds', 'energy: $E = mc^2$ holds'],
@@ -127,7 +131,12 @@ describe('selectionAnchor', () => {
   it('anchors a selection inside one block by that block, with context cut at words', () => {
     select(rangeOver(root, 'jumps', 'lazy'));
     const got = selectionAnchor(tools, root, ['intro']);
-    expect(got?.anchor).toEqual({ block: 'one', quote: 'jumps over the lazy', before: 'quick brown fox', after: 'dog. The quick brown fox' });
+    expect(got?.anchor).toEqual({
+      block: 'one',
+      quote: 'jumps over the lazy',
+      before: 'quick brown fox',
+      after: 'dog. The quick brown fox',
+    });
   });
 
   it('anchors a selection across blocks by the enclosing known section, in the label’s own case', () => {
@@ -160,8 +169,18 @@ describe('selectionAnchor', () => {
 describe('anchorResolver', () => {
   it.each([
     ['a block and its words', { block: 'one', quote: 'lazy dog' }, 'p-one', 'lazy dog'],
-    ['a block whose first occurrence ends beyond it resolves to the block alone', { block: 'mass', quote: 'Twice' }, 'eq-mass', null],
-    ['a section in other letter case, its quote after the section’s end', { section: 'INTRO', quote: 'Twice twice' }, 'Intro', 'Twice twice'],
+    [
+      'a block whose first occurrence ends beyond it resolves to the block alone',
+      { block: 'mass', quote: 'Twice' },
+      'eq-mass',
+      null,
+    ],
+    [
+      'a section in other letter case, its quote after the section’s end',
+      { section: 'INTRO', quote: 'Twice twice' },
+      'Intro',
+      'Twice twice',
+    ],
     ['words alone', { quote: 'End of the chapter' }, undefined, 'End of the chapter'],
   ])('%s', (_name, anchor, elementId, words) => {
     const got = anchorResolver(tools, root)(anchor);
@@ -191,11 +210,29 @@ describe('touchesWords', () => {
     return tools.touchesWords(records);
   };
   it.each([
-    ['a changed word', () => { root.querySelector('#p-one em')!.textContent = 'slow'; }, true],
+    [
+      'a changed word',
+      () => {
+        root.querySelector('#p-one em')!.textContent = 'slow';
+      },
+      true,
+    ],
     ['an added paragraph', () => root.querySelector('#p-two')!.append(document.createElement('p')), true],
-    ['the caller’s own control', () => { root.querySelector('.fenn-rv-ui')!.textContent = 'Reply'; }, false],
+    [
+      'the caller’s own control',
+      () => {
+        root.querySelector('.fenn-rv-ui')!.textContent = 'Reply';
+      },
+      false,
+    ],
     ['an added button', () => root.querySelector('#p-one p')!.append(document.createElement('button')), false],
-    ['non-quotable mathematics', () => { root.querySelector('.fenn-math:not([data-quotable]) .katex-html span')!.textContent = 'y'; }, false],
+    [
+      'non-quotable mathematics',
+      () => {
+        root.querySelector('.fenn-math:not([data-quotable]) .katex-html span')!.textContent = 'y';
+      },
+      false,
+    ],
     ['an empty text node', () => root.querySelector('#p-one p')!.append(document.createTextNode('')), false],
   ])('%s: %s', async (_name, change, expected) => {
     expect(await changes(change)).toBe(expected);

@@ -2,8 +2,14 @@
 // back from quoted words to the exact range on the page, through re-rendering, white-space
 // differences and rendered mathematics.
 import {
-  collapseSpace, normalizeQuoteText, piecesOf, renderingOf, skippedSelector, textIndex,
-  type Piece, type TextIndex,
+  collapseSpace,
+  normalizeQuoteText,
+  piecesOf,
+  renderingOf,
+  skippedSelector,
+  textIndex,
+  type Piece,
+  type TextIndex,
 } from './quote-text';
 
 /** Finds quoted words in one root: the page range of the first occurrence after `after` (or from the start), or nothing. */
@@ -105,7 +111,8 @@ export function quoteTools(ui: string): QuoteTools {
     findQuote: (root, quote, after) => quoteFinder(root)(quote, after),
     touchesWords(records) {
       for (const record of records) {
-        const target = record.target.nodeType === Node.TEXT_NODE ? record.target.parentElement : (record.target as Element);
+        const target =
+          record.target.nodeType === Node.TEXT_NODE ? record.target.parentElement : (record.target as Element);
         if (!target || target.closest(skipped)) continue;
         const math = target.closest('.fenn-math');
         if (math && !math.matches('[data-quotable]')) continue;

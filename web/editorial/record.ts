@@ -2,11 +2,27 @@
 // editorial states, the open comment threads and where each quote was found), read and
 // normalised with every defect reported.
 import {
-  COMMENT_PLACES, EDITORIAL_STATES, RECORD_FORMAT, REVIEW_FILTERS, THREAD_STATUSES,
-  type CommentPlace, type EditorialState, type ReviewFilter, type ThreadStatus,
+  COMMENT_PLACES,
+  EDITORIAL_STATES,
+  RECORD_FORMAT,
+  REVIEW_FILTERS,
+  THREAD_STATUSES,
+  type CommentPlace,
+  type EditorialState,
+  type ReviewFilter,
+  type ThreadStatus,
 } from './names';
 import {
-  Checks, COMMENT_ID, COMMIT, DAY, TIME, isObject, type Anchor, type JsonObject, type ReadResult, type ReviewSource,
+  Checks,
+  COMMENT_ID,
+  COMMIT,
+  DAY,
+  TIME,
+  isObject,
+  type Anchor,
+  type JsonObject,
+  type ReadResult,
+  type ReviewSource,
 } from './problems';
 
 /** The book a review copy was built from. */
@@ -109,7 +125,8 @@ function readChapter(c: Checks, raw: unknown, path: string): RecordChapter | und
   const changed = c.flag(raw, 'changed', path, false);
   const thesis = c.text(raw, 'thesis', path, false);
   const text = c.flag(raw, 'text', path, false);
-  const sections = c.list(raw, 'sections', path)
+  const sections = c
+    .list(raw, 'sections', path)
     .map((s, i) => readSection(c, s, `${path}.sections[${i}]`))
     .filter((s): s is RecordSection => s !== undefined);
   if (id.value === undefined || title.value === undefined || state.value === undefined) return undefined;
@@ -128,7 +145,11 @@ function readChapter(c: Checks, raw: unknown, path: string): RecordChapter | und
 
 function readReply(c: Checks, raw: unknown, path: string): RecordReply | undefined {
   if (!isObject(raw)) {
-    c.add(path, `${path} must be an object with by, at and body`, 'write { "by": "Name", "at": "2026-10-16T22:20", "body": "..." }');
+    c.add(
+      path,
+      `${path} must be an object with by, at and body`,
+      'write { "by": "Name", "at": "2026-10-16T22:20", "body": "..." }',
+    );
     return undefined;
   }
   const by = c.text(raw, 'by', path, true);
@@ -159,7 +180,8 @@ function readComment(c: Checks, raw: unknown, path: string): RecordComment | und
   const at = c.text(raw, 'at', path, true, TIME);
   const status = c.oneOf(raw, 'status', path, THREAD_STATUSES, true);
   const body = c.text(raw, 'body', path, true);
-  const replies = c.list(raw, 'replies', path)
+  const replies = c
+    .list(raw, 'replies', path)
     .map((r, i) => readReply(c, r, `${path}.replies[${i}]`))
     .filter((r): r is RecordReply => r !== undefined);
   const place = c.oneOf(raw, 'place', path, COMMENT_PLACES, true);
@@ -180,7 +202,16 @@ function readComment(c: Checks, raw: unknown, path: string): RecordComment | und
 /** Reads a parsed `review/record.json`: the normalised record, or every problem with its place and fix. */
 export function readReviewRecord(value: unknown): ReadResult<ReviewRecord> {
   if (!isObject(value)) {
-    return { ok: false, problems: [{ at: '', message: 'the review record is not a JSON object', fix: 'build the review copy again with fenn build --review' }] };
+    return {
+      ok: false,
+      problems: [
+        {
+          at: '',
+          message: 'the review record is not a JSON object',
+          fix: 'build the review copy again with fenn build --review',
+        },
+      ],
+    };
   }
   const c = new Checks();
   const format = c.format(value, RECORD_FORMAT, 'a review record', 'open a review record');
@@ -188,10 +219,17 @@ export function readReviewRecord(value: unknown): ReadResult<ReviewRecord> {
 
   let book: RecordBook | undefined;
   if (!isObject(value.book)) {
-    c.add('book', 'the review record names no book', 'write "book": { "id": ..., "title": ..., "version": ..., "language": ... }');
+    c.add(
+      'book',
+      'the review record names no book',
+      'write "book": { "id": ..., "title": ..., "version": ..., "language": ... }',
+    );
   } else {
-    const [id, title, version, language] = (['id', 'title', 'version', 'language'] as const).map((k) => c.text(value.book as JsonObject, k, 'book', true).value);
-    if (id !== undefined && title !== undefined && version !== undefined && language !== undefined) book = { id, title, version, language };
+    const [id, title, version, language] = (['id', 'title', 'version', 'language'] as const).map(
+      (k) => c.text(value.book as JsonObject, k, 'book', true).value,
+    );
+    if (id !== undefined && title !== undefined && version !== undefined && language !== undefined)
+      book = { id, title, version, language };
   }
   const built = c.text(value, 'built', '', true, DAY);
   const filter = c.oneOf(value, 'filter', '', REVIEW_FILTERS, true);
@@ -205,10 +243,12 @@ export function readReviewRecord(value: unknown): ReadResult<ReviewRecord> {
       else c.add(`approvers[${i}]`, `approvers[${i}] must be a name`, REBUILD);
     });
   }
-  const chapters = c.list(value, 'chapters', '')
+  const chapters = c
+    .list(value, 'chapters', '')
     .map((ch, i) => readChapter(c, ch, `chapters[${i}]`))
     .filter((ch): ch is RecordChapter => ch !== undefined);
-  const comments = c.list(value, 'comments', '')
+  const comments = c
+    .list(value, 'comments', '')
     .map((cm, i) => readComment(c, cm, `comments[${i}]`))
     .filter((cm): cm is RecordComment => cm !== undefined);
 

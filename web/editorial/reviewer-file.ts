@@ -1,7 +1,17 @@
 // The reviewer's file (.fennreview): the comments and replies a reviewer saves for the author,
 // its reader (which normalises and reports every defect), its writer and its proposed name.
 import { REVIEWER_FORMAT, REVIEWER_STATUSES, type ReviewerStatus } from './names';
-import { Checks, COMMENT_ID, DAY, REPLY_TO, TIME, isObject, type Anchor, type ReadResult, type ReviewSource } from './problems';
+import {
+  Checks,
+  COMMENT_ID,
+  DAY,
+  REPLY_TO,
+  TIME,
+  isObject,
+  type Anchor,
+  type ReadResult,
+  type ReviewSource,
+} from './problems';
 
 /** The book a review is about. */
 export interface ReviewedBook {
@@ -45,7 +55,12 @@ export interface ReviewerFile {
 /** Reads a parsed reviewer's file: the normalised review, or every problem with its place and fix. */
 export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
   if (!isObject(value)) {
-    return { ok: false, problems: [{ at: '', message: 'the file is not a JSON object', fix: 'save the review again from the Fennwold app' }] };
+    return {
+      ok: false,
+      problems: [
+        { at: '', message: 'the file is not a JSON object', fix: 'save the review again from the Fennwold app' },
+      ],
+    };
   }
   const c = new Checks();
   const format = c.format(value, REVIEWER_FORMAT, 'a .fennreview file', 'open a .fennreview file');
@@ -60,7 +75,12 @@ export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
     const title = c.text(value.book, 'title', 'book', false).value;
     const language = c.text(value.book, 'language', 'book', false).value;
     if (id !== undefined && version !== undefined) {
-      book = { id, version, ...(title !== undefined ? { title } : {}), ...(language !== undefined ? { language } : {}) };
+      book = {
+        id,
+        version,
+        ...(title !== undefined ? { title } : {}),
+        ...(language !== undefined ? { language } : {}),
+      };
     }
   }
   const source = c.source(value);
@@ -73,8 +93,11 @@ export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
   c.list(value, 'comments', '').forEach((raw, i) => {
     const path = `comments[${i}]`;
     if (!isObject(raw)) {
-      c.add(path, `${path} must be an object with id, chapter, at and body`,
-        'write { "id": "c-1a2b3c4d", "chapter": "01-one", "at": "2026-10-17T10:00", "body": "..." }');
+      c.add(
+        path,
+        `${path} must be an object with id, chapter, at and body`,
+        'write { "id": "c-1a2b3c4d", "chapter": "01-one", "at": "2026-10-17T10:00", "body": "..." }',
+      );
       return;
     }
     const before = c.problems.length;
@@ -88,14 +111,24 @@ export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
     }
     if (c.problems.length > before) return;
     ids.add(id.value!);
-    comments.push({ id: id.value!, chapter: chapter.value!, ...(anchor.value !== undefined ? { anchor: anchor.value } : {}), at: at.value!, body: body.value! });
+    comments.push({
+      id: id.value!,
+      chapter: chapter.value!,
+      ...(anchor.value !== undefined ? { anchor: anchor.value } : {}),
+      at: at.value!,
+      body: body.value!,
+    });
   });
 
   const replies: ReviewerReply[] = [];
   c.list(value, 'replies', '').forEach((raw, i) => {
     const path = `replies[${i}]`;
     if (!isObject(raw)) {
-      c.add(path, `${path} must be an object with to, at and body`, 'write { "to": "c-7f3a", "at": "2026-10-17T10:05", "body": "..." }');
+      c.add(
+        path,
+        `${path} must be an object with to, at and body`,
+        'write { "to": "c-7f3a", "at": "2026-10-17T10:05", "body": "..." }',
+      );
       return;
     }
     const to = c.text(raw, 'to', path, true, REPLY_TO);
@@ -103,7 +136,11 @@ export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
     const body = c.text(raw, 'body', path, false);
     const status = c.oneOf(raw, 'status', path, REVIEWER_STATUSES, false);
     if (raw.body === undefined && raw.status === undefined) {
-      c.add(`${path}.body`, `${path} says nothing`, 'write what the reply says in body (only a reply that resolves may leave it out)');
+      c.add(
+        `${path}.body`,
+        `${path} says nothing`,
+        'write what the reply says in body (only a reply that resolves may leave it out)',
+      );
     } else if (raw.body === undefined && status.value === 'reopened') {
       c.add(`${path}.body`, `${path} reopens the comment without saying why`, 'write why it is not resolved in body');
     }
@@ -139,7 +176,8 @@ export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
 // Only the format's own members, in the format's order, whatever else the value carries.
 function anchorOut(anchor: Anchor): Anchor {
   const out: { -readonly [K in keyof Anchor]: Anchor[K] } = {};
-  for (const key of ['block', 'section', 'quote', 'before', 'after'] as const) if (anchor[key] !== undefined) out[key] = anchor[key];
+  for (const key of ['block', 'section', 'quote', 'before', 'after'] as const)
+    if (anchor[key] !== undefined) out[key] = anchor[key];
   return out;
 }
 
@@ -156,7 +194,12 @@ export function writeReviewerFile(review: ReviewerFile): string {
       ...(book.language !== undefined ? { language: book.language } : {}),
     },
     ...(source !== undefined
-      ? { source: { ...(source.commit !== undefined ? { commit: source.commit } : {}), uncommitted: source.uncommitted } }
+      ? {
+          source: {
+            ...(source.commit !== undefined ? { commit: source.commit } : {}),
+            uncommitted: source.uncommitted,
+          },
+        }
       : {}),
     ...(review.built !== undefined ? { built: review.built } : {}),
     reviewer: review.reviewer,

@@ -128,7 +128,15 @@ export class CheckContext {
     this.reportAs('warning', rule, file, line, message, fix, directive);
   }
 
-  private reportAs(severity: Severity, rule: string, file: string, line: number | undefined, message: string, fix?: string, directive?: string) {
+  private reportAs(
+    severity: Severity,
+    rule: string,
+    file: string,
+    line: number | undefined,
+    message: string,
+    fix?: string,
+    directive?: string,
+  ) {
     this.report({ severity, rule, file, message, line, fix, directive });
   }
 

@@ -4,18 +4,35 @@ import { diagnostic, sortDiagnostics } from './diagnostic';
 
 describe('diagnostic record', () => {
   it('writes the four required keys only, in order, when nothing optional is set', () => {
-    const record = diagnostic({ severity: 'error', rule: 'x', file: 'book.yml', message: 'm', line: undefined, fix: undefined });
+    const record = diagnostic({
+      severity: 'error',
+      rule: 'x',
+      file: 'book.yml',
+      message: 'm',
+      line: undefined,
+      fix: undefined,
+    });
     expect(JSON.stringify(record)).toBe('{"severity":"error","rule":"x","file":"book.yml","message":"m"}');
   });
 
   it('writes optional keys in the fixed order whatever order they are given in', () => {
-    const record = diagnostic({ fix: 'f', directive: 'exercise e', column: 3, line: 2, message: 'm', file: 'a', rule: 'r', severity: 'note' });
+    const record = diagnostic({
+      fix: 'f',
+      directive: 'exercise e',
+      column: 3,
+      line: 2,
+      message: 'm',
+      file: 'a',
+      rule: 'r',
+      severity: 'note',
+    });
     expect(Object.keys(record)).toEqual(['severity', 'rule', 'file', 'message', 'line', 'column', 'directive', 'fix']);
   });
 
   it('orders by place: book.yml, chapters in reading order, other files, fenn.lock last', () => {
     const chapters = ['chapters/b-first.md', 'chapters/a-second.md'];
-    const at = (file: string, line?: number) => diagnostic({ severity: 'error', rule: 'r', file, message: `${file}:${line}`, line });
+    const at = (file: string, line?: number) =>
+      diagnostic({ severity: 'error', rule: 'r', file, message: `${file}:${line}`, line });
     const list = [
       at('fenn.lock'),
       at('editorial/status.yml', 1),
@@ -39,7 +56,9 @@ describe('diagnostic record', () => {
   });
 
   it('keeps reporting order for equal file and line', () => {
-    const list = ['one', 'two', 'three'].map((message) => diagnostic({ severity: 'warning', rule: 'r', file: 'chapters/a.md', line: 5, message }));
+    const list = ['one', 'two', 'three'].map((message) =>
+      diagnostic({ severity: 'warning', rule: 'r', file: 'chapters/a.md', line: 5, message }),
+    );
     expect(sortDiagnostics(list.reverse(), ['chapters/a.md']).map((d) => d.message)).toEqual(['three', 'two', 'one']);
   });
 });
@@ -57,7 +76,13 @@ describe('check context', () => {
   ].join('\r\n');
   const manifest = 'id: my-book\nexpr:\n  log: 10\nfront:\n  - "intro"\n  - intro: x\n';
   const context = new CheckContext(
-    { manifest: { path: 'book.yml', content: manifest }, chapters: [{ path: 'chapters/a.md', content: chapter }, { path: 'chapters/b.md', content: '' }] },
+    {
+      manifest: { path: 'book.yml', content: manifest },
+      chapters: [
+        { path: 'chapters/a.md', content: chapter },
+        { path: 'chapters/b.md', content: '' },
+      ],
+    },
     {
       manifest: { id: 'my-book', expr: { log: 10 } },
       chapters: [
@@ -65,7 +90,13 @@ describe('check context', () => {
           file: 'chapters/a.md',
           children: [
             { type: 'fenn:exercise', id: 'e-1', children: [{ type: 'fenn:answer', id: 'a' }, { type: 'fenn:cell' }] },
-            { type: 'admonition', children: [{ type: 'fenn:gate', id: 'g' }, { type: 'fenn:explore', id: 'x' }] },
+            {
+              type: 'admonition',
+              children: [
+                { type: 'fenn:gate', id: 'g' },
+                { type: 'fenn:explore', id: 'x' },
+              ],
+            },
           ],
         },
       ],
@@ -111,7 +142,16 @@ describe('check context', () => {
   });
 
   it('narrows the measured chapters and lists them in chapter order', () => {
-    const c = new CheckContext({ chapters: [{ path: 'a', content: '' }, { path: 'b', content: '' }, { path: 'c', content: '' }] }, { chapters: [] });
+    const c = new CheckContext(
+      {
+        chapters: [
+          { path: 'a', content: '' },
+          { path: 'b', content: '' },
+          { path: 'c', content: '' },
+        ],
+      },
+      { chapters: [] },
+    );
     expect([c.measures('a'), c.measuredFiles]).toEqual([true, undefined]);
     c.measureOnly(['c', 'a']);
     expect(c.measuredFiles).toEqual(['a', 'c']);

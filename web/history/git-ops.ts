@@ -80,5 +80,5 @@ export class MergeConflict extends GitError {
 /** What to do where no Git can be found; the program's own Git never needs it. */
 export const GIT_INSTALL_ADVICE =
   'Install Git: on a Mac run xcode-select --install (or get it from https://git-scm.com/downloads), on Windows ' +
-  'install Git for Windows from https://git-scm.com/downloads, on Linux install your distribution\'s git package ' +
+  "install Git for Windows from https://git-scm.com/downloads, on Linux install your distribution's git package " +
   '(such as sudo apt install git or sudo dnf install git).';

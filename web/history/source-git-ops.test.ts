@@ -17,10 +17,20 @@ const entry = {
 describe('sourceGitOps', () => {
   it('sends each operation as one request without the folder, and reads null as undefined', async () => {
     const answers: Record<string, unknown> = {
-      workTree: null, init: null, identity: null, setIdentity: null, head: 'h'.repeat(40), resolve: null,
-      changes: ['books/a/x.md'], show: null, diff: '', commit: 'c'.repeat(40),
+      workTree: null,
+      init: null,
+      identity: null,
+      setIdentity: null,
+      head: 'h'.repeat(40),
+      resolve: null,
+      changes: ['books/a/x.md'],
+      show: null,
+      diff: '',
+      commit: 'c'.repeat(40),
     };
-    const channel = fakeChannel({ source_git: ({ args }: { args?: Record<string, unknown> }) => answers[(args!.request as { op: string }).op] });
+    const channel = fakeChannel({
+      source_git: ({ args }: { args?: Record<string, unknown> }) => answers[(args!.request as { op: string }).op],
+    });
     const git = sourceGitOps(channel);
     expect(git.available()).toBe(true);
     expect(await git.workTree('/book')).toBeUndefined();

@@ -13,7 +13,10 @@ function errorText(e: unknown): string {
 }
 
 /** Sends one history request; any failure becomes a GitError carrying the native sentence. */
-export async function callSourceGit(request: Record<string, unknown>, channel: HostChannel = hostChannel()): Promise<unknown> {
+export async function callSourceGit(
+  request: Record<string, unknown>,
+  channel: HostChannel = hostChannel(),
+): Promise<unknown> {
   try {
     return await channel.invoke('source_git', { request });
   } catch (e) {

@@ -42,7 +42,8 @@ const FIXES: Record<string, string> = {
   'style-banned-phrase': 'remove the word, or write out the step it skips (STYLE 3)',
   'style-first-person': 'say "we" for work done together and "you" for the reader\'s act (STYLE 0)',
   'style-exclamation': 'end the sentence with a full stop (STYLE 3)',
-  'answer-without-label': 'give each answer part a :label: saying what it asks for, in the book\'s words, such as ":label: The period" (STYLE 4)',
+  'answer-without-label':
+    'give each answer part a :label: saying what it asks for, in the book\'s words, such as ":label: The period" (STYLE 4)',
   'hint-sentences': 'keep a mistake hint to two sentences: what the move computed, then the next action (STYLE 4)',
 };
 
@@ -52,23 +53,79 @@ export function styleFix(kind: string): string {
 }
 
 const BANNED = [
-  'clearly', 'obviously', 'evidently', 'trivially', 'of course', 'it is easy to see', 'легко бачити', 'очевидно', 'i.e.', 'e.g.', 'cf.', 'viz.',
-  'resp.', 'w.l.o.g.', 'fun fact', 'did you know', 'magic', 'magical', 'great', 'awesome', 'well done', 'clever', 'genius', 'молодець', 'nice try',
-  'good try', 'so close', 'hopefully', 'kind of', 'sort of', 'basically', 'in a sense', 'if you will', "don't worry", 'you must be excited',
-  'любі діти', 'дробик', 'не хвилюйся', 'легко видеть', 'молодец', 'дорогие дети', 'не волнуйся',
+  'clearly',
+  'obviously',
+  'evidently',
+  'trivially',
+  'of course',
+  'it is easy to see',
+  'легко бачити',
+  'очевидно',
+  'i.e.',
+  'e.g.',
+  'cf.',
+  'viz.',
+  'resp.',
+  'w.l.o.g.',
+  'fun fact',
+  'did you know',
+  'magic',
+  'magical',
+  'great',
+  'awesome',
+  'well done',
+  'clever',
+  'genius',
+  'молодець',
+  'nice try',
+  'good try',
+  'so close',
+  'hopefully',
+  'kind of',
+  'sort of',
+  'basically',
+  'in a sense',
+  'if you will',
+  "don't worry",
+  'you must be excited',
+  'любі діти',
+  'дробик',
+  'не хвилюйся',
+  'легко видеть',
+  'молодец',
+  'дорогие дети',
+  'не волнуйся',
 ];
 
 /** Warned phrase groups: each label with its phrases (a RegExp for phrases that need a following word). */
 const WARNED: readonly { label: string; phrases: readonly (string | RegExp)[] }[] = [
   { label: 'easy/simple as a label', phrases: ['easy', 'simple', 'straightforward', 'merely'] },
   { label: 'just/simply before a verb', phrases: [/(?<![\p{L}\p{N}_])(?:just|simply)\s+\p{L}[\p{L}\p{N}_]*/gu] },
-  { label: 'metadiscourse', phrases: ['note that', 'recall that', 'observe that', 'it should be mentioned', 'it is worth noting'] },
-  { label: 'third person', phrases: ['one obtains', 'one can', 'one sees', 'the student', 'the reader', 'the learner'] },
+  {
+    label: 'metadiscourse',
+    phrases: ['note that', 'recall that', 'observe that', 'it should be mentioned', 'it is worth noting'],
+  },
+  {
+    label: 'third person',
+    phrases: ['one obtains', 'one can', 'one sees', 'the student', 'the reader', 'the learner'],
+  },
   { label: 'promise words', phrases: ['as you will see', 'it turns out', 'as we shall show'] },
   { label: 'intensifier', phrases: ['very', 'quite', /(?<![\p{L}\p{N}_])rather(?![\p{L}\p{N}_])(?! than)/gu] },
   {
     label: 'deixis',
-    phrases: ['the figure above', 'the figure below', 'shown above', 'shown below', 'as shown', 'on the right', 'on the left', 'at the left', 'at the right', 'this one', 'click here'],
+    phrases: [
+      'the figure above',
+      'the figure below',
+      'shown above',
+      'shown below',
+      'as shown',
+      'on the right',
+      'on the left',
+      'at the left',
+      'at the right',
+      'this one',
+      'click here',
+    ],
   },
   { label: 'difficulty without a cause', phrases: ['everyone finds this confusing', 'most children get this wrong'] },
   { label: 'trick for a method', phrases: ['trick'] },
@@ -79,7 +136,18 @@ const WARNED: readonly { label: string; phrases: readonly (string | RegExp)[] }[
 const FIRST_PERSON = ['me', 'my', 'the authors', 'the machine'];
 const SCREEN_WORDS = ['drag', 'click', 'tap', 'swipe', 'slider', 'button', 'hover', 'scroll'];
 const SCREEN_PREFIXES = ['перетягн', 'клацн', 'натисн', 'повзун', 'перетащ', 'кликн', 'нажм', 'ползун'];
-const HINT_FILLERS = ['nearly', 'almost', 'careful', 'you forgot', 'майже', 'обережно', 'ты забыл', 'ви забули', 'почти', 'осторожно'];
+const HINT_FILLERS = [
+  'nearly',
+  'almost',
+  'careful',
+  'you forgot',
+  'майже',
+  'обережно',
+  'ты забыл',
+  'ви забули',
+  'почти',
+  'осторожно',
+];
 
 const WORD_CHAR = /[\p{L}\p{N}_]/u;
 const isWordChar = (ch: string | undefined) => ch !== undefined && WORD_CHAR.test(ch);
@@ -107,12 +175,17 @@ function replaceSpecial(text: string, by: string): string {
 
 /** Counts words: formulas, roles and inline code count as one word each. */
 export function wordCount(text: string): number {
-  return replaceSpecial(text, ' W ').split(/\s+/).filter((w) => w !== '').length;
+  return replaceSpecial(text, ' W ')
+    .split(/\s+/)
+    .filter((w) => w !== '').length;
 }
 
 /** Splits a text into sentences after ".", "?" or "!" and white space, unless a lower-case letter follows. */
 export function sentences(text: string): string[] {
-  const plain = text.replace(DISPLAY_MATH, 'W').replace(INLINE_MATH, 'W').replace(/\[\^[^\]]*\]/g, '');
+  const plain = text
+    .replace(DISPLAY_MATH, 'W')
+    .replace(INLINE_MATH, 'W')
+    .replace(/\[\^[^\]]*\]/g, '');
   const out: string[] = [];
   let from = 0;
   for (let i = 0; i < plain.length; i++) {
@@ -176,8 +249,10 @@ export function styleCheck(text: string, options: StyleOptions = {}): StyleResul
   const quiet = options.front === true || options.reprint === true;
   const errors: StyleIssue[] = [];
   const warnings: StyleIssue[] = [];
-  const error = (kind: string, line: number | undefined, message: string) => errors.push({ severity: 'error', kind, ...(line !== undefined ? { line } : {}), message });
-  const warn = (kind: string, line: number | undefined, message: string) => warnings.push({ severity: 'warning', kind, ...(line !== undefined ? { line } : {}), message });
+  const error = (kind: string, line: number | undefined, message: string) =>
+    errors.push({ severity: 'error', kind, ...(line !== undefined ? { line } : {}), message });
+  const warn = (kind: string, line: number | undefined, message: string) =>
+    warnings.push({ severity: 'warning', kind, ...(line !== undefined ? { line } : {}), message });
 
   const stack: OpenDirective[] = [];
   const exercises: ExerciseState[] = [];
@@ -219,7 +294,8 @@ export function styleCheck(text: string, options: StyleOptions = {}): StyleResul
         exercise = { id: arg, line: n, declared: [], hinted: new Set(), parts: [] };
         exercises.push(exercise);
       }
-      const code = name === 'cell' || name === 'starter' || name === 'wrong' || (name !== 'important' && CODE_ARGS.test(arg));
+      const code =
+        name === 'cell' || name === 'starter' || name === 'wrong' || (name !== 'important' && CODE_ARGS.test(arg));
       stack.push({ name, arg, colons: colons.length, code, line: n, reprint: false, label: false, body: [] });
       return;
     }
@@ -286,10 +362,16 @@ export function styleCheck(text: string, options: StyleOptions = {}): StyleResul
     const prose = paragraph.context === 'prose';
     const lower = joined.toLowerCase().replace(/[\u2018\u2019]/g, "'");
     const words = wordCount(joined);
-    if (prose && words > caps.paragraph) warn('style-paragraph-length', line, `paragraph of ${words} words (cap ${caps.paragraph})`);
+    if (prose && words > caps.paragraph)
+      warn('style-paragraph-length', line, `paragraph of ${words} words (cap ${caps.paragraph})`);
     for (const sentence of sentences(joined)) {
       const count = wordCount(sentence);
-      if (count > caps.sentence) error('style-sentence-length', line, `sentence of ${count} words (cap ${caps.sentence}): ${sentence.slice(0, 70)}`);
+      if (count > caps.sentence)
+        error(
+          'style-sentence-length',
+          line,
+          `sentence of ${count} words (cap ${caps.sentence}): ${sentence.slice(0, 70)}`,
+        );
     }
     const bannedText = lower.replaceAll('no magic here', ' ');
     for (const phrase of BANNED) {
@@ -299,11 +381,15 @@ export function styleCheck(text: string, options: StyleOptions = {}): StyleResul
     if (english && prose) {
       const unquoted = plain.replace(/"[^"]*"|\u201c[^\u201d]*\u201d/g, ' ');
       const unquotedLower = unquoted.toLowerCase();
-      if (/(?<![\p{L}\p{N}_])I(?![\p{L}\p{N}_])/u.test(unquoted) || FIRST_PERSON.some((p) => phraseAt(unquotedLower, p) !== -1)) {
+      if (
+        /(?<![\p{L}\p{N}_])I(?![\p{L}\p{N}_])/u.test(unquoted) ||
+        FIRST_PERSON.some((p) => phraseAt(unquotedLower, p) !== -1)
+      ) {
         error('style-first-person', line, "first person or 'the authors'/'the machine' in prose");
       }
     }
-    if (plain.replaceAll('![', '').includes('!')) error('style-exclamation', line, 'exclamation mark outside code and math');
+    if (plain.replaceAll('![', '').includes('!'))
+      error('style-exclamation', line, 'exclamation mark outside code and math');
     for (const group of WARNED) {
       const match = firstMatch(lower, group.phrases);
       if (match !== undefined) warn('style-warned-phrase', line, `${group.label}: '${match}'`);
@@ -314,7 +400,8 @@ export function styleCheck(text: string, options: StyleOptions = {}): StyleResul
     }
     if (paragraph.context === 'hint') {
       for (const filler of HINT_FILLERS) {
-        if (phraseAt(lower, filler) !== -1) warn('style-warned-phrase', line, `filler or scolding in a hint: '${filler}'`);
+        if (phraseAt(lower, filler) !== -1)
+          warn('style-warned-phrase', line, `filler or scolding in a hint: '${filler}'`);
       }
     }
   }
@@ -322,11 +409,13 @@ export function styleCheck(text: string, options: StyleOptions = {}): StyleResul
   for (const hint of hints) {
     if (hint.arg === '') continue;
     const count = sentences(hint.body).length;
-    if (count > 2) error('hint-sentences', hint.line, `mistake hint '${hint.arg}' has ${count} sentences (two allowed)`);
+    if (count > 2)
+      error('hint-sentences', hint.line, `mistake hint '${hint.arg}' has ${count} sentences (two allowed)`);
   }
   for (const state of exercises) {
     for (const code of state.declared) {
-      if (!state.hinted.has(code)) warn('mistake-without-hint', state.line, `exercise ${state.id}: declared mistake '${code}' has no hint`);
+      if (!state.hinted.has(code))
+        warn('mistake-without-hint', state.line, `exercise ${state.id}: declared mistake '${code}' has no hint`);
     }
     const unlabelled = state.parts.filter((labelled) => !labelled).length;
     if (state.parts.length >= 2 && unlabelled > 0) {
@@ -338,7 +427,8 @@ export function styleCheck(text: string, options: StyleOptions = {}): StyleResul
     }
   }
   if (!quiet) {
-    if (hasPredict && wordsBeforePredict > caps.predict) warn('predict-late', undefined, `first predict after ${wordsBeforePredict} words of prose (cap ${caps.predict})`);
+    if (hasPredict && wordsBeforePredict > caps.predict)
+      warn('predict-late', undefined, `first predict after ${wordsBeforePredict} words of prose (cap ${caps.predict})`);
     if (!hasPredict) warn('chapter-without-predict', undefined, 'no predict in the chapter');
   }
   return { issues: [...errors, ...warnings], errors: errors.length, warnings: warnings.length, words: proseWords };

@@ -10,7 +10,9 @@ afterEach(cleanup);
 
 function Name() {
   const words = useWords();
-  return <span>{`${words.t('language.ru')} ${words.language} ${words.number(2.5)} ${words.presentation.targetSize}`}</span>;
+  return (
+    <span>{`${words.t('language.ru')} ${words.language} ${words.number(2.5)} ${words.presentation.targetSize}`}</span>
+  );
 }
 
 it('gives the nearest words, or English for adults by default', () => {

@@ -39,10 +39,58 @@ export interface LevelRecord {
 
 /** Every level's record. */
 export const LEVEL_RECORDS: Readonly<Record<Level, LevelRecord>> = Object.freeze({
-  young: { from: 'child', address: 'informal', presentation: { controlsHeading: false, mathLabels: false, numberLineTicks: 'major', fractionForm: 'mixed', positionField: 'quiet', typeScale: 1.25, targetSize: 52 } },
-  child: { from: null, address: 'informal', presentation: { controlsHeading: false, mathLabels: false, numberLineTicks: 'major', fractionForm: 'mixed', positionField: 'quiet', typeScale: 1.1, targetSize: 44 } },
-  teen: { from: null, address: 'informal', presentation: { controlsHeading: false, mathLabels: true, numberLineTicks: 'nested', fractionForm: 'mixed', positionField: 'full', typeScale: 1, targetSize: 40 } },
-  adult: { from: null, address: 'formal', presentation: { controlsHeading: true, mathLabels: true, numberLineTicks: 'nested', fractionForm: 'improper', positionField: 'full', typeScale: 1, targetSize: 36 } },
+  young: {
+    from: 'child',
+    address: 'informal',
+    presentation: {
+      controlsHeading: false,
+      mathLabels: false,
+      numberLineTicks: 'major',
+      fractionForm: 'mixed',
+      positionField: 'quiet',
+      typeScale: 1.25,
+      targetSize: 52,
+    },
+  },
+  child: {
+    from: null,
+    address: 'informal',
+    presentation: {
+      controlsHeading: false,
+      mathLabels: false,
+      numberLineTicks: 'major',
+      fractionForm: 'mixed',
+      positionField: 'quiet',
+      typeScale: 1.1,
+      targetSize: 44,
+    },
+  },
+  teen: {
+    from: null,
+    address: 'informal',
+    presentation: {
+      controlsHeading: false,
+      mathLabels: true,
+      numberLineTicks: 'nested',
+      fractionForm: 'mixed',
+      positionField: 'full',
+      typeScale: 1,
+      targetSize: 40,
+    },
+  },
+  adult: {
+    from: null,
+    address: 'formal',
+    presentation: {
+      controlsHeading: true,
+      mathLabels: true,
+      numberLineTicks: 'nested',
+      fractionForm: 'improper',
+      positionField: 'full',
+      typeScale: 1,
+      targetSize: 36,
+    },
+  },
 } satisfies Record<Level, LevelRecord>);
 
 /** Whether a value names one of the four levels. */

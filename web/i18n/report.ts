@@ -14,7 +14,8 @@ function familyOf(key: string): string {
 }
 
 function count(catalogue: Catalogue, family: string, plural = false): number {
-  return Object.entries(catalogue).filter(([k, v]) => familyOf(k) === family && (!plural || typeof v !== 'string')).length;
+  return Object.entries(catalogue).filter(([k, v]) => familyOf(k) === family && (!plural || typeof v !== 'string'))
+    .length;
 }
 
 const { en, uk, ru } = CATALOGUE_TABLE.catalogues;

@@ -34,7 +34,10 @@ const ruBase: Catalogue = {
 const fixture: CatalogueTable = {
   catalogues: {
     en: { base: enBase, informal: {} },
-    uk: { base: { 'demo.where': 'uk base', 'demo.informal': 'uk base', 'demo.childOnly': 'uk base' }, informal: { 'demo.where': 'uk informal', 'demo.informal': 'uk informal' } },
+    uk: {
+      base: { 'demo.where': 'uk base', 'demo.informal': 'uk base', 'demo.childOnly': 'uk base' },
+      informal: { 'demo.where': 'uk informal', 'demo.informal': 'uk informal' },
+    },
     ru: { base: ruBase, informal: { 'demo.informal': 'ru informal' } },
   },
   levelWords: {
@@ -62,7 +65,12 @@ describe('words', () => {
 
   it.each([
     ['braces and missing placeholders stay', 'demo.braces', { x: 'y' }, '{x} is y, {missing} and } {1x}'],
-    ['one full stop after a text that ends a sentence', 'demo.reason', { reason: 'it was empty.' }, 'It failed: it was empty.'],
+    [
+      'one full stop after a text that ends a sentence',
+      'demo.reason',
+      { reason: 'it was empty.' },
+      'It failed: it was empty.',
+    ],
     ['a question mark also ends it', 'demo.reason', { reason: 'why?' }, 'It failed: why?'],
     ['otherwise the stop stays', 'demo.reason', { reason: 'empty' }, 'It failed: empty.'],
     ['numbers without grouping', 'demo.number', { v: 1234.5 }, 'Value 1234.5'],
@@ -73,7 +81,15 @@ describe('words', () => {
   });
 
   it.each([
-    ['de-CH', false], ['de_ch', false], ['de-AT', true], ['fr', true], ['pt-BR', true], ['en-US', false], [undefined, false], ['de', true], ['  RU ', true],
+    ['de-CH', false],
+    ['de_ch', false],
+    ['de-AT', true],
+    ['fr', true],
+    ['pt-BR', true],
+    ['en-US', false],
+    [undefined, false],
+    ['de', true],
+    ['  RU ', true],
   ] as const)('decimal mark of %s', (tag, comma) => {
     expect(isDecimalComma(tag)).toBe(comma);
     expect(words(tag).decimalComma).toBe(comma);
@@ -127,7 +143,13 @@ describe('words', () => {
   });
 
   it.each([
-    [undefined, undefined], [1, undefined], [2.5, undefined], [0, undefined], [2, 'Second edition'], [3, 'Third edition'], [11, 'Edition 11'],
+    [undefined, undefined],
+    [1, undefined],
+    [2.5, undefined],
+    [0, undefined],
+    [2, 'Second edition'],
+    [3, 'Third edition'],
+    [11, 'Edition 11'],
   ] as const)('edition label of %s', (n, label) => {
     expect(editionLabel(words('en'), n)).toBe(label);
   });
@@ -158,7 +180,12 @@ describe('languages and levels', () => {
   });
 
   it.each([
-    ['teen', 1, 'adult'], ['adult', 1, 'adult'], ['young', -1, 'young'], ['child', -1, 'young'], ['teen', 0, 'teen'], ['young', 5, 'adult'],
+    ['teen', 1, 'adult'],
+    ['adult', 1, 'adult'],
+    ['young', -1, 'young'],
+    ['child', -1, 'young'],
+    ['teen', 0, 'teen'],
+    ['young', 5, 'adult'],
   ] as const)('stepping %s by %d gives %s', (level, step, to) => {
     expect(stepLevel(level, step)).toBe(to);
   });
@@ -185,7 +212,8 @@ describe('languages and levels', () => {
 
 describe('level words of the program catalogue', () => {
   it('keep every placeholder of the text they replace', () => {
-    const placeholders = (t: string): string[] => [...t.matchAll(/\{([A-Za-z][A-Za-z0-9_]*)\}/g)].map((m) => m[1]).sort();
+    const placeholders = (t: string): string[] =>
+      [...t.matchAll(/\{([A-Za-z][A-Za-z0-9_]*)\}/g)].map((m) => m[1]).sort();
     const base = CATALOGUE_TABLE.catalogues.en.base;
     for (const level of ['young', 'child', 'teen'] as const) {
       for (const [key, text] of Object.entries(CATALOGUE_TABLE.levelWords[level].en ?? {})) {
@@ -194,7 +222,11 @@ describe('level words of the program catalogue', () => {
         expect(placeholders(text), `${level} ${key}`).toEqual(placeholders(own));
       }
     }
-    expect(wordsFor('en', 'young').t('input.missingOperator', { a: '2', b: 'x' })).toBe('Put a sign between "2" and "x".');
-    expect(wordsFor('en', 'teen').t('input.missingOperator', { a: '2', b: 'x' })).toBe('Missing operator between "2" and "x".');
+    expect(wordsFor('en', 'young').t('input.missingOperator', { a: '2', b: 'x' })).toBe(
+      'Put a sign between "2" and "x".',
+    );
+    expect(wordsFor('en', 'teen').t('input.missingOperator', { a: '2', b: 'x' })).toBe(
+      'Missing operator between "2" and "x".',
+    );
   });
 });

@@ -15,7 +15,12 @@ export async function getCachedCard(key: string, idb: IdbSource = pageIndexedDb)
 }
 
 /** Caches a card under a key; a failed write only warns, since the card can be rebuilt from the book. */
-export async function putCachedCard(key: string, value: unknown, idb: IdbSource = pageIndexedDb, warn = console.warn): Promise<void> {
+export async function putCachedCard(
+  key: string,
+  value: unknown,
+  idb: IdbSource = pageIndexedDb,
+  warn = console.warn,
+): Promise<void> {
   try {
     await transact(idb, 'cards', 'readwrite', (tx) => void tx.objectStore('cards').put(value, key));
   } catch {
@@ -24,7 +29,11 @@ export async function putCachedCard(key: string, value: unknown, idb: IdbSource 
 }
 
 /** Deletes the cached cards of a backend whose keys are not among the live ones. */
-export async function pruneCachedCards(backendId: string, live: readonly string[], idb: IdbSource = pageIndexedDb): Promise<void> {
+export async function pruneCachedCards(
+  backendId: string,
+  live: readonly string[],
+  idb: IdbSource = pageIndexedDb,
+): Promise<void> {
   const keep = new Set(live);
   try {
     await transact(idb, 'cards', 'readwrite', (tx) => {

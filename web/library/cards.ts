@@ -50,7 +50,12 @@ export interface Card {
 export type CardOutcome = { card: Card } | { problem: string };
 
 const IMAGE_TYPES: Record<string, string> = {
-  png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', gif: 'image/gif', webp: 'image/webp', svg: 'image/svg+xml',
+  png: 'image/png',
+  jpg: 'image/jpeg',
+  jpeg: 'image/jpeg',
+  gif: 'image/gif',
+  webp: 'image/webp',
+  svg: 'image/svg+xml',
 };
 
 function coverAsset(opened: OpenedBook, name: string | undefined): CardImage | undefined {
@@ -125,9 +130,19 @@ export function cardOf(opened: OpenedBook): Card {
 /** Whether a cached value is a card the library may use. */
 export function isValidCard(value: unknown): value is Card {
   const c = value as Partial<Card> | null;
-  return !!c && typeof c === 'object' && typeof c.bookId === 'string' && typeof c.language === 'string'
-    && typeof c.title === 'string' && (c.signer === null || typeof c.signer === 'string') && Array.isArray(c.authors)
-    && Array.isArray(c.chapters) && typeof c.hasPdf === 'boolean' && typeof c.graph === 'object' && c.graph !== null;
+  return (
+    !!c &&
+    typeof c === 'object' &&
+    typeof c.bookId === 'string' &&
+    typeof c.language === 'string' &&
+    typeof c.title === 'string' &&
+    (c.signer === null || typeof c.signer === 'string') &&
+    Array.isArray(c.authors) &&
+    Array.isArray(c.chapters) &&
+    typeof c.hasPdf === 'boolean' &&
+    typeof c.graph === 'object' &&
+    c.graph !== null
+  );
 }
 
 /** The card cache key of a shelf item: a book added again gets a new card. */
@@ -138,8 +153,11 @@ export const cardKey = (backend: Pick<ShelfBackend, 'id'>, item: Pick<ShelfItem,
 export class CardShelf {
   private readonly memory = new Map<string, Card>();
 
-  constructor(private readonly idb: IdbSource = pageIndexedDb, private readonly warn = console.warn,
-    private readonly open: typeof openPackage = openPackage) {}
+  constructor(
+    private readonly idb: IdbSource = pageIndexedDb,
+    private readonly warn = console.warn,
+    private readonly open: typeof openPackage = openPackage,
+  ) {}
 
   private async cached(key: string): Promise<Card | undefined> {
     const hit = this.memory.get(key);
@@ -164,7 +182,12 @@ export class CardShelf {
   }
 
   /** The item's card: cached, built from the book given, or built by reading the package. */
-  async loadCard(backend: ShelfBackend, item: ShelfItem, opened: OpenedBook | undefined, words: Words): Promise<CardOutcome> {
+  async loadCard(
+    backend: ShelfBackend,
+    item: ShelfItem,
+    opened: OpenedBook | undefined,
+    words: Words,
+  ): Promise<CardOutcome> {
     const cached = await this.cached(cardKey(backend, item));
     if (cached) return { card: cached };
     if (opened) {
@@ -181,7 +204,10 @@ export class CardShelf {
     }
     const result = await this.open(bytes, item.name);
     if (!result.ok) {
-      const why = words.t(result.refusal.say.key, result.refusal.say.params as Record<string, string | number> | undefined);
+      const why = words.t(
+        result.refusal.say.key,
+        result.refusal.say.params as Record<string, string | number> | undefined,
+      );
       return { problem: words.t('library.noLongerOpens', { why }) };
     }
     const card = cardOf(result.opened);
@@ -191,6 +217,10 @@ export class CardShelf {
 
   /** Deletes the cached cards of the backend that belong to no current item. */
   pruneCards(backend: ShelfBackend, items: readonly ShelfItem[]): Promise<void> {
-    return pruneCachedCards(backend.id, items.map((item) => cardKey(backend, item)), this.idb);
+    return pruneCachedCards(
+      backend.id,
+      items.map((item) => cardKey(backend, item)),
+      this.idb,
+    );
   }
 }

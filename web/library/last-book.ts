@@ -20,19 +20,39 @@ async function put(idb: IdbSource, value: unknown, warning: string, warn: typeof
 }
 
 /** Keeps the bytes of a book that is on no shelf. */
-export function saveLastBytes(name: string, bytes: Uint8Array, savedAt: number, idb: IdbSource = pageIndexedDb,
-  warn = console.warn): Promise<boolean> {
-  return put(idb, { name, bytes: bufferCopy(bytes), savedAt }, 'Fennwold: could not keep the opened book for the next visit', warn);
+export function saveLastBytes(
+  name: string,
+  bytes: Uint8Array,
+  savedAt: number,
+  idb: IdbSource = pageIndexedDb,
+  warn = console.warn,
+): Promise<boolean> {
+  return put(
+    idb,
+    { name, bytes: bufferCopy(bytes), savedAt },
+    'Fennwold: could not keep the opened book for the next visit',
+    warn,
+  );
 }
 
 /** Remembers a shelf item as the book opened last. */
-export function saveLastItem(shelf: string, key: string, name: string, idb: IdbSource = pageIndexedDb,
-  warn = console.warn): Promise<boolean> {
+export function saveLastItem(
+  shelf: string,
+  key: string,
+  name: string,
+  idb: IdbSource = pageIndexedDb,
+  warn = console.warn,
+): Promise<boolean> {
   return put(idb, { shelf, key, name }, 'Fennwold: could not remember the opened book for the next visit', warn);
 }
 
 /** Forgets the record when it names exactly this shelf item. */
-export async function forgetLastItem(shelf: string, key: string, idb: IdbSource = pageIndexedDb, warn = console.warn): Promise<void> {
+export async function forgetLastItem(
+  shelf: string,
+  key: string,
+  idb: IdbSource = pageIndexedDb,
+  warn = console.warn,
+): Promise<void> {
   try {
     await transact(idb, 'packages', 'readwrite', (tx) => {
       const store = tx.objectStore('packages');
@@ -62,8 +82,14 @@ export async function readLastBook(idb: IdbSource = pageIndexedDb, warn = consol
   const r = value as Record<string, unknown> | undefined;
   if (!r || typeof r.name !== 'string') return undefined;
   if (r.bytes instanceof ArrayBuffer) {
-    return { kind: 'bytes', name: r.name, bytes: new Uint8Array(r.bytes), savedAt: typeof r.savedAt === 'number' ? r.savedAt : 0 };
+    return {
+      kind: 'bytes',
+      name: r.name,
+      bytes: new Uint8Array(r.bytes),
+      savedAt: typeof r.savedAt === 'number' ? r.savedAt : 0,
+    };
   }
-  if (typeof r.shelf === 'string' && typeof r.key === 'string') return { kind: 'item', shelf: r.shelf, key: r.key, name: r.name };
+  if (typeof r.shelf === 'string' && typeof r.key === 'string')
+    return { kind: 'item', shelf: r.shelf, key: r.key, name: r.name };
   return undefined;
 }

@@ -30,7 +30,8 @@ function open(source: IdbSource): Promise<IDBDatabase> {
     }
     request.onupgradeneeded = () => {
       // Only missing stores are made: the shelf, cards and keys of older versions stay.
-      for (const name of STORES) if (!request.result.objectStoreNames.contains(name)) request.result.createObjectStore(name);
+      for (const name of STORES)
+        if (!request.result.objectStoreNames.contains(name)) request.result.createObjectStore(name);
     };
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error ?? new Error('IndexedDB did not open'));

@@ -28,7 +28,10 @@ export interface PlaceContext {
 const decoder = new TextDecoder();
 
 /** The id and language a package's manifest names, read by ranges; nothing on any failure. */
-async function peekIdentity(backend: ShelfBackend, item: ShelfItem): Promise<{ id: string; language: string } | undefined> {
+async function peekIdentity(
+  backend: ShelfBackend,
+  item: ShelfItem,
+): Promise<{ id: string; language: string } | undefined> {
   if (!backend.readRange || item.size === undefined) return undefined;
   const readRange = backend.readRange.bind(backend);
   try {
@@ -57,8 +60,12 @@ function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
 }
 
 /** Places an opened book and its bytes against the shelf. Never fails: what cannot be read is warned and left out. */
-export async function placeArrival(backend: ShelfBackend, opened: OpenedBook, bytes: Uint8Array,
-  { cards, words, warn = console.warn }: PlaceContext): Promise<Placement> {
+export async function placeArrival(
+  backend: ShelfBackend,
+  opened: OpenedBook,
+  bytes: Uint8Array,
+  { cards, words, warn = console.warn }: PlaceContext,
+): Promise<Placement> {
   const { id, language, version } = opened.book.manifest;
   let items: ShelfItem[] = [];
   try {
@@ -68,18 +75,22 @@ export async function placeArrival(backend: ShelfBackend, opened: OpenedBook, by
   }
   const hash = items.some((item) => item.sha256 !== undefined) ? await sha256HexAsync(bytes) : undefined;
 
-  const cardsOf = await Promise.all(items.map(async (item): Promise<Card | undefined> => {
-    if (hash !== undefined && item.sha256 === hash) return (await cards.loadCard(backend, item, opened, words) as { card?: Card }).card;
-    if (!(await cards.hasCard(backend, item))) {
-      const peeked = await peekIdentity(backend, item);
-      if (peeked && peeked.id !== id) return undefined;
-    }
-    const outcome = await cards.loadCard(backend, item, undefined, words);
-    return 'card' in outcome ? outcome.card : undefined;
-  }));
+  const cardsOf = await Promise.all(
+    items.map(async (item): Promise<Card | undefined> => {
+      if (hash !== undefined && item.sha256 === hash)
+        return ((await cards.loadCard(backend, item, opened, words)) as { card?: Card }).card;
+      if (!(await cards.hasCard(backend, item))) {
+        const peeked = await peekIdentity(backend, item);
+        if (peeked && peeked.id !== id) return undefined;
+      }
+      const outcome = await cards.loadCard(backend, item, undefined, words);
+      return 'card' in outcome ? outcome.card : undefined;
+    }),
+  );
 
-  const sameBook = items.map((item, i) => ({ item, card: cardsOf[i] })).filter((e): e is { item: ShelfItem; card: Card } =>
-    e.card?.bookId === id);
+  const sameBook = items
+    .map((item, i) => ({ item, card: cardsOf[i] }))
+    .filter((e): e is { item: ShelfItem; card: Card } => e.card?.bookId === id);
   const sameLanguage = sameBook.filter((e) => e.card.language === language);
 
   let remembered: Record<string, string> = {};
@@ -89,7 +100,8 @@ export async function placeArrival(backend: ShelfBackend, opened: OpenedBook, by
     warn('Fennwold: could not read the signing keys the library remembers');
   }
   const keptKey = Object.hasOwn(remembered, id) ? remembered[id] : undefined;
-  const shelfSigner = keptKey === undefined ? sameBook.find((e) => e.card.signer !== null)?.card.signer ?? undefined : undefined;
+  const shelfSigner =
+    keptKey === undefined ? (sameBook.find((e) => e.card.signer !== null)?.card.signer ?? undefined) : undefined;
 
   let copy: { item: ShelfItem; card: Card } | undefined;
   for (const entry of sameLanguage) if (!copy || ranksAbove(entry.card.version, copy.card.version)) copy = entry;
@@ -121,8 +133,13 @@ export async function placeArrival(backend: ShelfBackend, opened: OpenedBook, by
 }
 
 /** Puts an arrival on the shelf with its card and key; nothing when that fails (the caller keeps the bytes). */
-export async function addArrival(backend: ShelfBackend, pkg: { name: string; bytes: Uint8Array }, opened: OpenedBook,
-  placement: Placement, { cards, warn = console.warn }: Pick<PlaceContext, 'cards' | 'warn'>): Promise<ShelfItem | undefined> {
+export async function addArrival(
+  backend: ShelfBackend,
+  pkg: { name: string; bytes: Uint8Array },
+  opened: OpenedBook,
+  placement: Placement,
+  { cards, warn = console.warn }: Pick<PlaceContext, 'cards' | 'warn'>,
+): Promise<ShelfItem | undefined> {
   const m = opened.book.manifest;
   let item: ShelfItem;
   try {

@@ -2,7 +2,15 @@ import { IDBFactory } from 'fake-indexeddb';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DEFAULT_WORDS } from '../i18n';
 import type { HostLibraryItem } from '../shell/host/contract';
-import { infoZip, minisignedFiles, minisignKey, packageFiles, sampleFiles, tempDir, utf8 } from '../reader/package/fixtures/build';
+import {
+  infoZip,
+  minisignedFiles,
+  minisignKey,
+  packageFiles,
+  sampleFiles,
+  tempDir,
+  utf8,
+} from '../reader/package/fixtures/build';
 import { type OpenedBook, readBookPackage, sha256Hex } from '../reader/package';
 import { CARD_VERSION, cardKey, CardShelf } from './cards';
 import { putCachedCard } from './card-cache';
@@ -18,7 +26,10 @@ const fresh = () => {
 const quiet = () => undefined;
 
 /** The sample book packed with another version (and language), signed by `key` or unsigned. */
-function packed(version: string, { language = 'en', key, id }: { language?: string; key?: ReturnType<typeof minisignKey>; id?: string } = {}) {
+function packed(
+  version: string,
+  { language = 'en', key, id }: { language?: string; key?: ReturnType<typeof minisignKey>; id?: string } = {},
+) {
   const files = sampleFiles();
   const manifest = JSON.parse(new TextDecoder().decode(files.get('manifest.json'))) as Record<string, unknown>;
   files.set('manifest.json', utf8(JSON.stringify({ ...manifest, version, language, ...(id ? { id } : {}) })));
@@ -37,7 +48,13 @@ function memoryHost() {
   const keys: Record<string, string> = {};
   let clock = 100;
   let reads = 0;
-  const item = (key: string): HostLibraryItem => ({ key, sha256: key, name: files.get(key)!.name, addedAt: files.get(key)!.addedAt, size: files.get(key)!.bytes.length });
+  const item = (key: string): HostLibraryItem => ({
+    key,
+    sha256: key,
+    name: files.get(key)!.name,
+    addedAt: files.get(key)!.addedAt,
+    size: files.get(key)!.bytes.length,
+  });
   return {
     files,
     reads: () => reads,
@@ -50,8 +67,12 @@ function memoryHost() {
         if (!f) throw new Error('This book is no longer in the library. Add it again from its .fenn file.');
         return { name: f.name, bytes: f.bytes };
       },
-      readLibraryRange: async (key: string, start: number, length: number) => files.get(key)!.bytes.slice(start, start + length),
-      addToLibrary: async (pkg: { name: string; bytes: Uint8Array | ArrayBuffer | ArrayBufferView | readonly number[] }, options?: { replaces?: readonly string[] }) => {
+      readLibraryRange: async (key: string, start: number, length: number) =>
+        files.get(key)!.bytes.slice(start, start + length),
+      addToLibrary: async (
+        pkg: { name: string; bytes: Uint8Array | ArrayBuffer | ArrayBufferView | readonly number[] },
+        options?: { replaces?: readonly string[] },
+      ) => {
         const bytes = pkg.bytes as Uint8Array;
         const key = sha256Hex(bytes);
         for (const old of options?.replaces ?? []) if (old !== key) files.delete(old);
@@ -113,7 +134,11 @@ describe('placing arrivals on the host shelf', () => {
     const unsigned = await arrive(packed('2.0.0'));
     expect(unsigned.placement.decision).toMatchObject({ kind: 'refuse', reason: 'not-signed' });
     const other = await arrive(packed('2.0.0', { key: L }));
-    expect(other.placement.decision).toMatchObject({ kind: 'refuse', reason: 'other-key', rememberedKey: first.placement.remember });
+    expect(other.placement.decision).toMatchObject({
+      kind: 'refuse',
+      reason: 'other-key',
+      rememberedKey: first.placement.remember,
+    });
     expect(other.placement.keyId(first.placement.remember!)).toMatch(/^[0-9A-F]{16}$/i);
   });
 
@@ -137,7 +162,8 @@ describe('placing arrivals on the host shelf', () => {
 
   it('the copy is the highest same-language version, an ordered version above one that is not; adding replaces them all', async () => {
     const { m, arrive, shelf } = setup();
-    for (const v of ['draft', '3.0.0', '1.0.0', '1.1.0']) await m.host.addToLibrary({ name: `${v}.fenn`, bytes: packed(v) });
+    for (const v of ['draft', '3.0.0', '1.0.0', '1.1.0'])
+      await m.host.addToLibrary({ name: `${v}.fenn`, bytes: packed(v) });
     const older = await arrive(packed('2.0.0'));
     expect(older.placement.decision).toEqual({ kind: 'older', shelfVersion: '3.0.0' });
     expect(older.placement.copy?.card.version).toBe('3.0.0');
@@ -148,7 +174,8 @@ describe('placing arrivals on the host shelf', () => {
 
   it('other books are recognised from their manifest by ranges, and a card once built is not read again', async () => {
     const { m, arrive } = setup();
-    for (let i = 0; i < 3; i++) await m.host.addToLibrary({ name: `other${i}.fenn`, bytes: packed('1.0.0', { id: `other-${i}` }) });
+    for (let i = 0; i < 3; i++)
+      await m.host.addToLibrary({ name: `other${i}.fenn`, bytes: packed('1.0.0', { id: `other-${i}` }) });
     await arrive(packed('1.0.0'));
     expect(m.reads()).toBe(0);
     const { add } = await arrive(packed('1.0.0'));
@@ -160,10 +187,19 @@ describe('placing arrivals on the host shelf', () => {
 
   it('an unreadable listing counts as an empty shelf', async () => {
     const { m, cards } = setup();
-    const broken: ShelfBackend = { ...hostShelf(m.host, fresh(), quiet), list: async () => { throw new Error('gone'); } };
+    const broken: ShelfBackend = {
+      ...hostShelf(m.host, fresh(), quiet),
+      list: async () => {
+        throw new Error('gone');
+      },
+    };
     const warnings: string[] = [];
     const bytes = packed('1.0.0');
-    const placement = await placeArrival(broken, await open(bytes), bytes, { cards, words: DEFAULT_WORDS, warn: (w) => warnings.push(w) });
+    const placement = await placeArrival(broken, await open(bytes), bytes, {
+      cards,
+      words: DEFAULT_WORDS,
+      warn: (w) => warnings.push(w),
+    });
     expect(placement.decision).toEqual({ kind: 'new' });
     expect(warnings).toEqual(['Fennwold: could not read the library to place the book']);
   });
@@ -173,11 +209,12 @@ describe('the host shelf', () => {
   it('lists items by the rules: a bad sha256 or size is left out, a bad addedAt is 0', async () => {
     const host = {
       name: 'h',
-      listLibrary: async () => [
-        { key: 'a'.repeat(64), sha256: 'a'.repeat(64), name: 'a', addedAt: 5, size: 3 },
-        { key: 'B', sha256: 'B'.repeat(64), name: 'b', addedAt: 'x', size: -1 },
-        { key: 'c', sha256: 'c', name: 'c', addedAt: 1, size: 1.5 },
-      ] as unknown as HostLibraryItem[],
+      listLibrary: async () =>
+        [
+          { key: 'a'.repeat(64), sha256: 'a'.repeat(64), name: 'a', addedAt: 5, size: 3 },
+          { key: 'B', sha256: 'B'.repeat(64), name: 'b', addedAt: 'x', size: -1 },
+          { key: 'c', sha256: 'c', name: 'c', addedAt: 1, size: 1.5 },
+        ] as unknown as HostLibraryItem[],
       readLibraryPackage: async () => ({ name: '', bytes: new Uint8Array() }),
       addToLibrary: async () => ({ key: '', sha256: '', name: '', addedAt: 0 }),
       removeFromLibrary: async () => undefined,
@@ -202,7 +239,9 @@ describe('the browser shelf', () => {
     const uk = await shelf.add({ name: 'uk.fenn', bytes: utf8('uk') }, { id: 'b', language: 'uk' }, []);
     const v2 = await shelf.add({ name: 'v2.fenn', bytes: utf8('two') }, { id: 'b', language: 'en' }, [v1]);
     expect(v2).toEqual({ key: 'b@en', name: 'v2.fenn', bookId: 'b', addedAt: v1.addedAt });
-    expect((await shelf.list()).map((i) => i.key)).toEqual(v1.addedAt <= uk.addedAt ? ['b@en', 'b@uk'] : ['b@uk', 'b@en']);
+    expect((await shelf.list()).map((i) => i.key)).toEqual(
+      v1.addedAt <= uk.addedAt ? ['b@en', 'b@uk'] : ['b@uk', 'b@en'],
+    );
     expect(new TextDecoder().decode((await shelf.read('b@en')).bytes)).toBe('two');
     await shelf.remove('b@uk');
     expect((await shelf.list()).map((i) => i.key)).toEqual(['b@en']);
@@ -210,7 +249,12 @@ describe('the browser shelf', () => {
 
   it('an entry without bytes is listed but cannot be read', async () => {
     const idb = fresh();
-    await transact(idb, 'shelf', 'readwrite', (tx) => void tx.objectStore('shelf').put({ key: 'x@en', name: 'x', bookId: 'x', addedAt: 1 }, 'x@en'));
+    await transact(
+      idb,
+      'shelf',
+      'readwrite',
+      (tx) => void tx.objectStore('shelf').put({ key: 'x@en', name: 'x', bookId: 'x', addedAt: 1 }, 'x@en'),
+    );
     const shelf = browserShelf(idb);
     expect(await shelf.list()).toEqual([{ key: 'x@en', name: 'x', bookId: 'x', addedAt: 1 }]);
     await expect(shelf.read('x@en')).rejects.toThrow("the book x@en is not on this browser's shelf");
@@ -241,7 +285,12 @@ describe('the last book and the card cache', () => {
     expect(await readLastBook(idb, quiet)).toEqual({ kind: 'item', shelf: 'host', key: 'k1', name: 'b.fenn' });
     await forgetLastItem('host', 'k1', idb);
     expect(await readLastBook(idb, quiet)).toBeUndefined();
-    await transact(idb, 'packages', 'readwrite', (tx) => void tx.objectStore('packages').put({ something: 'else' }, 'last'));
+    await transact(
+      idb,
+      'packages',
+      'readwrite',
+      (tx) => void tx.objectStore('packages').put({ something: 'else' }, 'last'),
+    );
     expect(await readLastBook(idb, quiet)).toBeUndefined();
   });
 
@@ -260,7 +309,7 @@ describe('the last book and the card cache', () => {
     expect(await new CardShelf(idb, quiet).hasCard(shelf, item)).toBe(false);
   });
 
-  it('a shelf book that no longer opens has the reader\'s reason as its problem', async () => {
+  it("a shelf book that no longer opens has the reader's reason as its problem", async () => {
     const m = memoryHost();
     const shelf = hostShelf(m.host, fresh(), quiet);
     const item = await shelf.add({ name: 'junk.fenn', bytes: utf8('not a zip') }, { id: 'x', language: 'en' }, []);

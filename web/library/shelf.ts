@@ -23,13 +23,20 @@ export interface ShelfBackend {
   list(): Promise<ShelfItem[]>;
   read(key: string): Promise<{ name: string; bytes: Uint8Array }>;
   readRange?(key: string, start: number, length: number): Promise<Uint8Array>;
-  add(pkg: { name: string; bytes: Uint8Array }, book: { id: string; language: string }, replaced: readonly ShelfItem[]): Promise<ShelfItem>;
+  add(
+    pkg: { name: string; bytes: Uint8Array },
+    book: { id: string; language: string },
+    replaced: readonly ShelfItem[],
+  ): Promise<ShelfItem>;
   remove(key: string): Promise<void>;
   keys(): Promise<Record<string, string>>;
   rememberKey(bookId: string, key: string): Promise<string>;
 }
 
-type LibraryHost = Required<Pick<FennHost, 'listLibrary' | 'readLibraryPackage' | 'addToLibrary' | 'removeFromLibrary'>> & FennHost;
+type LibraryHost = Required<
+  Pick<FennHost, 'listLibrary' | 'readLibraryPackage' | 'addToLibrary' | 'removeFromLibrary'>
+> &
+  FennHost;
 
 const SHA256 = /^[0-9a-f]{64}$/;
 
@@ -49,47 +56,57 @@ export function hasHostShelf(host: FennHost | undefined): host is LibraryHost {
 }
 
 /** The host's shelf, or the browser's when the host keeps none. */
-export function chooseShelf(host: FennHost | undefined, idb: IdbSource = pageIndexedDb, warn = console.warn): ShelfBackend {
+export function chooseShelf(
+  host: FennHost | undefined,
+  idb: IdbSource = pageIndexedDb,
+  warn = console.warn,
+): ShelfBackend {
   return hasHostShelf(host) ? hostShelf(host, idb, warn) : browserShelf(idb);
 }
 
 /** The signing keys the browser remembers, by book id (for shelves whose host remembers none). */
 function browserKeys(idb: IdbSource): Pick<ShelfBackend, 'keys' | 'rememberKey'> {
   return {
-    keys: async () => (await transact<Record<string, string>>(idb, 'keys', 'readonly', (tx, result) => {
-      const out: Record<string, string> = {};
-      const cursor = tx.objectStore('keys').openCursor();
-      cursor.onsuccess = () => {
-        const c = cursor.result;
-        if (!c) {
-          result.value = out;
-          return;
-        }
-        if (typeof c.key === 'string' && typeof c.value === 'string') {
-          Object.defineProperty(out, c.key, { value: c.value, enumerable: true, writable: true, configurable: true });
-        }
-        c.continue();
-      };
-    })) ?? {},
-    rememberKey: async (bookId, key) => (await transact<string>(idb, 'keys', 'readwrite', (tx, result) => {
-      const store = tx.objectStore('keys');
-      const get = store.get(bookId);
-      get.onsuccess = () => {
-        if (typeof get.result === 'string') result.value = get.result;
-        else {
-          store.put(key, bookId);
-          result.value = key;
-        }
-      };
-    })) ?? key,
+    keys: async () =>
+      (await transact<Record<string, string>>(idb, 'keys', 'readonly', (tx, result) => {
+        const out: Record<string, string> = {};
+        const cursor = tx.objectStore('keys').openCursor();
+        cursor.onsuccess = () => {
+          const c = cursor.result;
+          if (!c) {
+            result.value = out;
+            return;
+          }
+          if (typeof c.key === 'string' && typeof c.value === 'string') {
+            Object.defineProperty(out, c.key, { value: c.value, enumerable: true, writable: true, configurable: true });
+          }
+          c.continue();
+        };
+      })) ?? {},
+    rememberKey: async (bookId, key) =>
+      (await transact<string>(idb, 'keys', 'readwrite', (tx, result) => {
+        const store = tx.objectStore('keys');
+        const get = store.get(bookId);
+        get.onsuccess = () => {
+          if (typeof get.result === 'string') result.value = get.result;
+          else {
+            store.put(key, bookId);
+            result.value = key;
+          }
+        };
+      })) ?? key,
   };
 }
 
 /** The shelf kept by the native host, with signing keys remembered natively when the host can. */
 export function hostShelf(host: LibraryHost, idb: IdbSource = pageIndexedDb, warn = console.warn): ShelfBackend {
-  const keys = host.libraryKeys && host.rememberLibraryKey
-    ? { keys: () => host.libraryKeys!(), rememberKey: (bookId: string, key: string) => host.rememberLibraryKey!(bookId, key) }
-    : browserKeys(idb);
+  const keys =
+    host.libraryKeys && host.rememberLibraryKey
+      ? {
+          keys: () => host.libraryKeys!(),
+          rememberKey: (bookId: string, key: string) => host.rememberLibraryKey!(bookId, key),
+        }
+      : browserKeys(idb);
   const shelf: ShelfBackend = {
     id: 'host',
     list: async () => (await host.listLibrary()).map(normaliseHostItem),
@@ -138,16 +155,22 @@ export function browserShelf(idb: IdbSource = pageIndexedDb): ShelfBackend {
   return {
     id: 'browser',
     list: async () => {
-      const values = (await transact<unknown[]>(idb, 'shelf', 'readonly', (tx, result) => {
-        const all = tx.objectStore('shelf').getAll();
-        all.onsuccess = () => (result.value = all.result);
-      })) ?? [];
+      const values =
+        (await transact<unknown[]>(idb, 'shelf', 'readonly', (tx, result) => {
+          const all = tx.objectStore('shelf').getAll();
+          all.onsuccess = () => (result.value = all.result);
+        })) ?? [];
       return values
         .filter((v): v is StoredBook => {
           const r = v as Partial<StoredBook> | null;
           return !!r && typeof r.key === 'string' && typeof r.name === 'string' && typeof r.bookId === 'string';
         })
-        .map((v) => ({ key: v.key, name: v.name, bookId: v.bookId, addedAt: typeof v.addedAt === 'number' ? v.addedAt : 0 }))
+        .map((v) => ({
+          key: v.key,
+          name: v.name,
+          bookId: v.bookId,
+          addedAt: typeof v.addedAt === 'number' ? v.addedAt : 0,
+        }))
         .sort((a, b) => a.addedAt - b.addedAt || a.key.localeCompare(b.key));
     },
     read: async (key) => {

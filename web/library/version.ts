@@ -73,11 +73,18 @@ export function compareVersions(a: string, b: string): -1 | 0 | 1 | undefined {
 }
 
 /** The what's-new entries after `from` up to `to`, highest first. */
-export function whatsNewSince<T extends { version: string }>(entries: readonly T[] | undefined, from: string | undefined,
-  to: string): T[] {
+export function whatsNewSince<T extends { version: string }>(
+  entries: readonly T[] | undefined,
+  from: string | undefined,
+  to: string,
+): T[] {
   if (!entries || entries.length === 0 || from === undefined || compareVersions(to, from) !== 1) return [];
   return entries
-    .filter((e) => compareVersions(e.version, from) === 1 && compareVersions(e.version, to) !== 1
-      && compareVersions(e.version, to) !== undefined)
+    .filter(
+      (e) =>
+        compareVersions(e.version, from) === 1 &&
+        compareVersions(e.version, to) !== 1 &&
+        compareVersions(e.version, to) !== undefined,
+    )
     .sort((a, b) => compareVersions(b.version, a.version) ?? 0);
 }

@@ -1,6 +1,14 @@
 import type {
-  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
-  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+  AttemptRecord,
+  BookRecord,
+  ConceptRecord,
+  GateRecord,
+  HintRecord,
+  MarkRecord,
+  PredictionRecord,
+  ScratchRecord,
+  ShownRecord,
+  WorkingRecord,
 } from './types';
 
 /** Every record of a profile, each table in its listing order. */

@@ -13,9 +13,23 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const attempt = { bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'pass' as const, parts: [], hintsUsed: 0, revealed: false, review: false };
-const folderOf = (writtenAt?: number): BackupFolder =>
-  ({ name: 'Cloud', path: '/home/l/Cloud', file: 'fennwold-progress.json', ...(writtenAt === undefined ? {} : { writtenAt }) });
+const attempt = {
+  bookId: 'b',
+  exerciseId: 'e',
+  variant: 0,
+  ts: 10,
+  status: 'pass' as const,
+  parts: [],
+  hintsUsed: 0,
+  revealed: false,
+  review: false,
+};
+const folderOf = (writtenAt?: number): BackupFolder => ({
+  name: 'Cloud',
+  path: '/home/l/Cloud',
+  file: 'fennwold-progress.json',
+  ...(writtenAt === undefined ? {} : { writtenAt }),
+});
 
 /** A host that records its calls; writes answer after `delay` ms of fake time. */
 function fakeHost(initial: BackupFolder | null | Error, delay = 0) {
@@ -56,7 +70,12 @@ function fakeHost(initial: BackupFolder | null | Error, delay = 0) {
 /** An opener already open on a store. */
 function openerOn(store: MemoryStore, backend: StoreBackend = 'sqlite-native'): StoreOpener {
   const state: StoreState = { kind: 'open', store, backend };
-  return { profile: 'default', ready: Promise.resolve(state), subscribe: (l) => (l(state), () => undefined), requestPersistence: async () => undefined };
+  return {
+    profile: 'default',
+    ready: Promise.resolve(state),
+    subscribe: (l) => (l(state), () => undefined),
+    requestPersistence: async () => undefined,
+  };
 }
 
 const exportText = (store: MemoryStore) => exportDocument(store, { storage: undefined }, 'default');
@@ -186,7 +205,11 @@ describe('the backup schedule', () => {
     const store = await withBook();
     await store.addAttempt(attempt);
     const memory = new Map<string, string>();
-    const kept = { getItem: (k: string) => memory.get(k) ?? null, setItem: (k: string, v: string) => void memory.set(k, v), removeItem: (k: string) => void memory.delete(k) };
+    const kept = {
+      getItem: (k: string) => memory.get(k) ?? null,
+      setItem: (k: string, v: string) => void memory.set(k, v),
+      removeItem: (k: string) => void memory.delete(k),
+    };
     const first = fakeHost(folderOf());
     const before = new BackupSchedule(first.host, openerOn(store), { exportText, memory: kept });
     await vi.waitFor(() => expect(before.state().folder).toBeTruthy());
@@ -243,7 +266,9 @@ describe('the backup view', () => {
     fake.host.chosen = folderOf(5000);
     fireEvent.click(root().querySelector('button')!);
     await waitFor(() => expect(root().dataset.backup).toBe('existing'));
-    expect(root().textContent).toContain(`The folder already holds fennwold-progress.json, written ${backupTime(5000, 'en')}.`);
+    expect(root().textContent).toContain(
+      `The folder already holds fennwold-progress.json, written ${backupTime(5000, 'en')}.`,
+    );
     expect(buttons(root())).toEqual(['Replace it with the progress here', 'Change the folder…', 'Turn off']);
     let release: (() => void) | undefined;
     const write = fake.host.writeBackup;
@@ -266,8 +291,11 @@ describe('the backup view', () => {
     expect(root().textContent).toContain('Not written yet: it is written once there is progress to keep.');
     fake.host.failWrites = 'disk full';
     await schedule.write();
-    await waitFor(() => expect(root().querySelector('[role="alert"]')?.textContent)
-      .toBe('Your progress could not be written to the folder Cloud: disk full'));
+    await waitFor(() =>
+      expect(root().querySelector('[role="alert"]')?.textContent).toBe(
+        'Your progress could not be written to the folder Cloud: disk full',
+      ),
+    );
     fireEvent.click([...root().querySelectorAll('button')].find((b) => b.textContent === 'Turn off')!);
     await waitFor(() => expect(root().dataset.backup).toBe('off'));
     expect(announced).toEqual(['Automatic backup is off. The file already in the folder stays.']);

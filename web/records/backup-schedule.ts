@@ -51,7 +51,17 @@ export interface BackupScheduleOptions {
 
 /** How often an automatic backup is written while the page is open. */
 export const BACKUP_EVERY_MS = 60000;
-const RECORD_LISTS = ['attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks'] as const;
+const RECORD_LISTS = [
+  'attempts',
+  'shown',
+  'hints',
+  'predictions',
+  'concepts',
+  'gates',
+  'working',
+  'scratch',
+  'marks',
+] as const;
 
 /** Whether an export holds a record besides books: only then is it worth a backup. */
 export function holdsProgress(document: ProfileDocument): boolean {
@@ -63,8 +73,12 @@ const lastWriteKey = (profile: string) => `fennwold:backup-written:${profile}`;
 
 /** Whether the host offers all four backup methods. */
 export function hasBackupHost(host: Partial<BackupHost> | undefined): host is BackupHost {
-  return !!host && ['backupFolder', 'chooseBackupFolder', 'stopBackup', 'writeBackup']
-    .every((m) => typeof (host as Record<string, unknown>)[m] === 'function');
+  return (
+    !!host &&
+    ['backupFolder', 'chooseBackupFolder', 'stopBackup', 'writeBackup'].every(
+      (m) => typeof (host as Record<string, unknown>)[m] === 'function',
+    )
+  );
 }
 
 /** Writes a profile's export into its backup folder every minute and when the page is hidden, when there is new progress. */
@@ -81,7 +95,11 @@ export class BackupSchedule {
     if (this.options.page?.visibilityState === 'hidden') void this.write();
   };
 
-  constructor(private readonly host: BackupHost, opener: StoreOpener, private readonly options: BackupScheduleOptions) {
+  constructor(
+    private readonly host: BackupHost,
+    opener: StoreOpener,
+    private readonly options: BackupScheduleOptions,
+  ) {
     this.profile = options.profile ?? opener.profile ?? 'default';
     this.unfollow = opener.subscribe((state: StoreState) => {
       this.store = state.kind === 'open' && state.backend !== 'memory' ? state.store : undefined;
@@ -184,7 +202,8 @@ export class BackupSchedule {
     try {
       const answer = await this.host.writeBackup(this.profile, new TextEncoder().encode(text));
       this.lastText = text;
-      if (answer.writtenAt !== undefined) this.options.memory?.setItem(lastWriteKey(this.profile), String(answer.writtenAt));
+      if (answer.writtenAt !== undefined)
+        this.options.memory?.setItem(lastWriteKey(this.profile), String(answer.writtenAt));
       if (this.current.folder === folder) this.set({ folder: answer });
     } catch (error) {
       this.set({ folder: this.current.folder, existing: this.current.existing, problem: messageOf(error) });

@@ -49,10 +49,12 @@ export function BackupView({ schedule, words, announce }: BackupViewProps) {
       const text = answer === null ? undefined : success();
       if (text) announce(text);
     } catch (error) {
-      announce(words.t('settings.backupFailed', {
-        folder: schedule.state().folder?.name ?? '',
-        reason: error instanceof Error ? error.message : String(error),
-      }));
+      announce(
+        words.t('settings.backupFailed', {
+          folder: schedule.state().folder?.name ?? '',
+          reason: error instanceof Error ? error.message : String(error),
+        }),
+      );
     } finally {
       setBusy(false);
     }
@@ -65,18 +67,37 @@ export function BackupView({ schedule, words, announce }: BackupViewProps) {
   let sentence = '';
   if (mode === 'off') sentence = words.t('settings.backupOff');
   else if (mode === 'existing' && folder) {
-    sentence = words.t('settings.backupExisting', { file: folder.file, time: folder.writtenAt === undefined ? '' : time(folder.writtenAt) });
-  } else if (mode === 'on' && folder) sentence = words.t('settings.backupOn', { file: folder.file, folder: folder.name });
+    sentence = words.t('settings.backupExisting', {
+      file: folder.file,
+      time: folder.writtenAt === undefined ? '' : time(folder.writtenAt),
+    });
+  } else if (mode === 'on' && folder)
+    sentence = words.t('settings.backupOn', { file: folder.file, folder: folder.name });
 
   return (
-    <section class="fenn-backup" data-backup={mode} data-backup-folder={folder?.path} aria-labelledby="fenn-backup-label">
-      <h3 id="fenn-backup-label" class="fenn-backup-label">{words.t('settings.backup')}</h3>
-      {sentence && <p class="fenn-backup-state" title={folder?.path}>{sentence}</p>}
-      {mode === 'on' && folder && (folder.writtenAt === undefined
-        ? <p class="fenn-backup-written">{words.t('settings.backupNotYet')}</p>
-        : <p class="fenn-backup-written" data-backup-written={time(folder.writtenAt)}>
-          {words.t('settings.backupWritten', { time: time(folder.writtenAt) })}
-        </p>)}
+    <section
+      class="fenn-backup"
+      data-backup={mode}
+      data-backup-folder={folder?.path}
+      aria-labelledby="fenn-backup-label"
+    >
+      <h3 id="fenn-backup-label" class="fenn-backup-label">
+        {words.t('settings.backup')}
+      </h3>
+      {sentence && (
+        <p class="fenn-backup-state" title={folder?.path}>
+          {sentence}
+        </p>
+      )}
+      {mode === 'on' &&
+        folder &&
+        (folder.writtenAt === undefined ? (
+          <p class="fenn-backup-written">{words.t('settings.backupNotYet')}</p>
+        ) : (
+          <p class="fenn-backup-written" data-backup-written={time(folder.writtenAt)}>
+            {words.t('settings.backupWritten', { time: time(folder.writtenAt) })}
+          </p>
+        ))}
       {state.problem && (
         <p class="fenn-backup-problem" role="alert">
           {words.t('settings.backupFailed', { folder: folder?.name ?? '', reason: state.problem })}
@@ -93,8 +114,15 @@ export function BackupView({ schedule, words, announce }: BackupViewProps) {
             {words.t(folder ? 'settings.backupChange' : 'settings.backupChoose')}
           </button>
           {folder && (
-            <button type="button" disabled={busy} aria-disabled={busy}
-              onClick={act(() => schedule.stop(), () => words.t('settings.backupStopped'))}>
+            <button
+              type="button"
+              disabled={busy}
+              aria-disabled={busy}
+              onClick={act(
+                () => schedule.stop(),
+                () => words.t('settings.backupStopped'),
+              )}
+            >
               {words.t('settings.backupStop')}
             </button>
           )}

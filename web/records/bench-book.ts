@@ -14,7 +14,8 @@ const CONCEPTS = 100;
 /** A book of 20 chapters, 1,000 exercises, 100 concepts and a gate per chapter. */
 export function benchBook(): BookContent {
   const concepts: Record<string, { title: string; requires: string[] }> = {};
-  for (let c = 0; c < CONCEPTS; c++) concepts[`c${c}`] = { title: `Concept ${c}`, requires: c % 10 === 0 ? [] : [`c${c - 1}`] };
+  for (let c = 0; c < CONCEPTS; c++)
+    concepts[`c${c}`] = { title: `Concept ${c}`, requires: c % 10 === 0 ? [] : [`c${c - 1}`] };
   const chapters: { file: string; children: ContentNode[] }[] = [];
   const perChapter = EXERCISES / CHAPTERS;
   for (let ch = 0; ch < CHAPTERS; ch++) {
@@ -25,10 +26,21 @@ export function benchBook(): BookContent {
       const id = `ex-${n}`;
       ids.push(id);
       const concept = `c${Math.floor((n * CONCEPTS) / EXERCISES)}`;
-      children.push({ type: 'fenn:exercise', id, variants: 3, concepts: [concept], children: [{ type: 'fenn:answer', id: 'a', answerType: 'number' }] });
+      children.push({
+        type: 'fenn:exercise',
+        id,
+        variants: 3,
+        concepts: [concept],
+        children: [{ type: 'fenn:answer', id: 'a', answerType: 'number' }],
+      });
     }
     const certified = [...new Set(ids.map((id) => `c${Math.floor((Number(id.slice(3)) * CONCEPTS) / EXERCISES)}`))];
-    children.push({ type: 'fenn:gate', id: `gate-${ch}`, certifies: certified, requires: { kind: 'k-of', k: certified.length, exercises: ids } });
+    children.push({
+      type: 'fenn:gate',
+      id: `gate-${ch}`,
+      certifies: certified,
+      requires: { kind: 'k-of', k: certified.length, exercises: ids },
+    });
     chapters.push({ file: `chapter-${String(ch).padStart(2, '0')}.md`, children });
   }
   return { bookId: 'bench-book', graph: { concepts }, chapters };
@@ -42,8 +54,17 @@ export function benchAttempt(bookId: string, i: number, ts: number): { attempt: 
   const status = statuses[round % statuses.length];
   return {
     attempt: {
-      bookId, exerciseId, variant: round % 3, ts, status, parts: [{ part: 'a', status, observed: round }],
-      hintsUsed: round % 2, revealed: false, review: false, durationMs: 1000 + (i % 500), submission: { a: String(round) },
+      bookId,
+      exerciseId,
+      variant: round % 3,
+      ts,
+      status,
+      parts: [{ part: 'a', status, observed: round }],
+      hintsUsed: round % 2,
+      revealed: false,
+      review: false,
+      durationMs: 1000 + (i % 500),
+      submission: { a: String(round) },
     },
     hint: round % 5 === 0 ? { bookId, exerciseId, variant: round % 3, ts, hint: 0, requested: true } : undefined,
   };

@@ -12,7 +12,18 @@ import { exportDocument } from './progress-file';
 import { LearnerStore } from './store';
 
 const ATTEMPTS = Number(process.env.FENN_BENCH_ATTEMPTS ?? 100_000);
-const TABLES = ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks'];
+const TABLES = [
+  'books',
+  'attempts',
+  'shown',
+  'hints',
+  'predictions',
+  'concepts',
+  'gates',
+  'working',
+  'scratch',
+  'marks',
+];
 
 async function main(): Promise<void> {
   const dir = mkdtempSync(join(tmpdir(), 'fenn-export-bench-'));
@@ -24,15 +35,46 @@ async function main(): Promise<void> {
     for (let i = 0; i < ATTEMPTS; i++) {
       const exerciseId = `ex-${i % 1000}`;
       const status = statuses[i % statuses.length];
-      attempts.push({ id: i + 1, bookId: 'bench-book', exerciseId, variant: i % 3, ts: 1_700_000_000_000 + i, status,
-        parts: [{ part: 'a', status, observed: i }], hintsUsed: i % 2, revealed: false, review: false, durationMs: 1000 + (i % 500),
-        submission: { a: String(i) } });
-      if (i % 5 === 0) hints.push({ bookId: 'bench-book', exerciseId, variant: i % 3, ts: 1_700_000_000_000 + i, hint: 0, requested: true });
+      attempts.push({
+        id: i + 1,
+        bookId: 'bench-book',
+        exerciseId,
+        variant: i % 3,
+        ts: 1_700_000_000_000 + i,
+        status,
+        parts: [{ part: 'a', status, observed: i }],
+        hintsUsed: i % 2,
+        revealed: false,
+        review: false,
+        durationMs: 1000 + (i % 500),
+        submission: { a: String(i) },
+      });
+      if (i % 5 === 0)
+        hints.push({
+          bookId: 'bench-book',
+          exerciseId,
+          variant: i % 3,
+          ts: 1_700_000_000_000 + i,
+          hint: 0,
+          requested: true,
+        });
     }
     const seed = await LearnerStore.open(openNodeSqlite(file));
-    await seed.importProfile({ format: 'fennwold-profile', version: 4, books: [{ bookId: 'bench-book', version: '1.0', installedAt: 1 }],
-      attempts, shown: [], hints, predictions: [], concepts: [], gates: [], working: [], scratch: [], marks: [],
-      reader: { places: {}, settings: {}, draws: {} } });
+    await seed.importProfile({
+      format: 'fennwold-profile',
+      version: 4,
+      books: [{ bookId: 'bench-book', version: '1.0', installedAt: 1 }],
+      attempts,
+      shown: [],
+      hints,
+      predictions: [],
+      concepts: [],
+      gates: [],
+      working: [],
+      scratch: [],
+      marks: [],
+      reader: { places: {}, settings: {}, draws: {} },
+    });
     await (seed as unknown as { close?: () => Promise<void> }).close?.();
 
     const store = await LearnerStore.open(openNodeSqlite(file));
@@ -61,9 +103,16 @@ async function main(): Promise<void> {
       },
     };
     const state: StoreState = { kind: 'open', store, backend: 'sqlite-native' };
-    const opener = { profile: 'default', ready: Promise.resolve(state), subscribe: (l: (s: StoreState) => void) => (l(state), () => undefined),
-      requestPersistence: async () => undefined };
-    const schedule = new BackupSchedule(host, opener, { every: 1e9, exportText: (s) => exportDocument(s, where, 'default') });
+    const opener = {
+      profile: 'default',
+      ready: Promise.resolve(state),
+      subscribe: (l: (s: StoreState) => void) => (l(state), () => undefined),
+      requestPersistence: async () => undefined,
+    };
+    const schedule = new BackupSchedule(host, opener, {
+      every: 1e9,
+      exportText: (s) => exportDocument(s, where, 'default'),
+    });
     await new Promise((r) => setTimeout(r, 10));
     await schedule.write();
     started = performance.now();
@@ -76,7 +125,9 @@ async function main(): Promise<void> {
     console.log(`export (store read, canonical records, JSON text): ${exportMs.toFixed(0)} ms, ${mib(text.length)}`);
     console.log(`sqlite3 -json of the ten tables: ${sqliteMs.toFixed(0)} ms, ${mib(sqliteBytes)}`);
     console.log(`export against sqlite3 -json: ${(exportMs / sqliteMs).toFixed(2)}x`);
-    console.log(`backup tick with nothing new (export and compare, no write): ${tickMs.toFixed(0)} ms; writes: ${writes}`);
+    console.log(
+      `backup tick with nothing new (export and compare, no write): ${tickMs.toFixed(0)} ms; writes: ${writes}`,
+    );
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

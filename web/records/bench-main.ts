@@ -61,14 +61,22 @@ async function main(): Promise<void> {
     // The whole history read and replayed, as the model was built before lean reads.
     const modelStart = performance.now();
     const [attempts, shown, gates, concepts] = await Promise.all([
-      reopened.listAttempts(book.bookId), reopened.listShown(book.bookId), reopened.listGates(book.bookId), reopened.listConcepts(book.bookId),
+      reopened.listAttempts(book.bookId),
+      reopened.listShown(book.bookId),
+      reopened.listGates(book.bookId),
+      reopened.listConcepts(book.bookId),
     ]);
     const full = new Progress(index, { attempts, shown, gates, concepts }).reconcile().progress;
     full.exerciseStatus('ex-0');
     const modelMs = performance.now() - modelStart;
-    const same = [...index.exercises.keys()].every((id) => JSON.stringify(full.exerciseStatus(id)) === JSON.stringify(progress.exerciseStatus(id)))
-      && [...index.gates.keys()].every((id) => JSON.stringify(full.gateStatus(id)) === JSON.stringify(progress.gateStatus(id)))
-      && JSON.stringify(full.reviewSession(now)) === JSON.stringify(progress.reviewSession(now));
+    const same =
+      [...index.exercises.keys()].every(
+        (id) => JSON.stringify(full.exerciseStatus(id)) === JSON.stringify(progress.exerciseStatus(id)),
+      ) &&
+      [...index.gates.keys()].every(
+        (id) => JSON.stringify(full.gateStatus(id)) === JSON.stringify(progress.gateStatus(id)),
+      ) &&
+      JSON.stringify(full.reviewSession(now)) === JSON.stringify(progress.reviewSession(now));
     if (!same) throw new Error('the loaded progress differs from the full replay');
 
     // One answer on the loaded model, as the reader applies it before storing the rows.
@@ -78,30 +86,49 @@ async function main(): Promise<void> {
       const ts = clock.next(Date.now());
       const start = performance.now();
       model = model.applyAttempt({
-        id: ATTEMPTS + k + 1, bookId: book.bookId, exerciseId: `ex-${(k * 37) % EXERCISES}`, variant: 0, ts,
-        status: 'fail', parts: [], hintsUsed: 0, revealed: false, review: false,
+        id: ATTEMPTS + k + 1,
+        bookId: book.bookId,
+        exerciseId: `ex-${(k * 37) % EXERCISES}`,
+        variant: 0,
+        ts,
+        status: 'fail',
+        parts: [],
+        hintsUsed: 0,
+        revealed: false,
+        review: false,
       }).progress;
       applyTimes.push(performance.now() - start);
     }
     applyTimes.sort((a, b) => a - b);
     const median = (list: number[]) => [...list].sort((a, b) => a - b)[list.length >> 1];
 
-    const size = statSync(file).size + (() => { try { return statSync(`${file}-wal`).size; } catch { return 0; } })();
-    console.log(JSON.stringify({
-      attempts: ATTEMPTS, exercises: EXERCISES,
-      recordSeconds: Number((recordMs / 1000).toFixed(2)),
-      recordPerAttemptMs: Number((recordMs / ATTEMPTS).toFixed(3)),
-      loadProgressMedianMs: Number(median(loadTimes).toFixed(1)),
-      anchorLeanestReadMedianMs: Number(median(anchorTimes).toFixed(1)),
-      fullReplayMs: Math.round(modelMs),
-      loadSummaryMs: Math.round(loadMs),
-      progressEqualsFullReplay: same,
-      applyAttemptMedianMs: Number(applyTimes[10].toFixed(1)),
-      databaseBytes: size,
-      databaseMiB: Number((size / 1048576).toFixed(1)),
-      gatesPassed: summary.gates.filter((g) => g.passed).length,
-      conceptsLearned: summary.concepts.shown,
-    }));
+    const size =
+      statSync(file).size +
+      (() => {
+        try {
+          return statSync(`${file}-wal`).size;
+        } catch {
+          return 0;
+        }
+      })();
+    console.log(
+      JSON.stringify({
+        attempts: ATTEMPTS,
+        exercises: EXERCISES,
+        recordSeconds: Number((recordMs / 1000).toFixed(2)),
+        recordPerAttemptMs: Number((recordMs / ATTEMPTS).toFixed(3)),
+        loadProgressMedianMs: Number(median(loadTimes).toFixed(1)),
+        anchorLeanestReadMedianMs: Number(median(anchorTimes).toFixed(1)),
+        fullReplayMs: Math.round(modelMs),
+        loadSummaryMs: Math.round(loadMs),
+        progressEqualsFullReplay: same,
+        applyAttemptMedianMs: Number(applyTimes[10].toFixed(1)),
+        databaseBytes: size,
+        databaseMiB: Number((size / 1048576).toFixed(1)),
+        gatesPassed: summary.gates.filter((g) => g.passed).length,
+        conceptsLearned: summary.concepts.shown,
+      }),
+    );
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -18,13 +18,25 @@ mkdirSync(outDir, { recursive: true });
 
 // The profile database, written under Node with the store itself.
 await build({
-  entryPoints: [join(here, 'bench-window-fill.ts')], bundle: true, platform: 'node', format: 'esm', target: 'node20',
-  external: ['better-sqlite3'], outfile: join(outDir, 'fill.mjs'), logLevel: 'warning',
+  entryPoints: [join(here, 'bench-window-fill.ts')],
+  bundle: true,
+  platform: 'node',
+  format: 'esm',
+  target: 'node20',
+  external: ['better-sqlite3'],
+  outfile: join(outDir, 'fill.mjs'),
+  logLevel: 'warning',
 });
 // The page's script: the records code bundled for the page, then the call that runs it.
 await build({
-  entryPoints: [join(here, '../shell/progress-bench.ts')], bundle: true, platform: 'browser', format: 'iife', target: 'es2022',
-  globalName: 'fennBench', outfile: join(outDir, 'page.js'), logLevel: 'warning',
+  entryPoints: [join(here, '../shell/progress-bench.ts')],
+  bundle: true,
+  platform: 'browser',
+  format: 'iife',
+  target: 'es2022',
+  globalName: 'fennBench',
+  outfile: join(outDir, 'page.js'),
+  logLevel: 'warning',
 });
 
 const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
@@ -39,18 +51,23 @@ try {
   writeFileSync(script, `${readFileSync(join(outDir, 'page.js'), 'utf8')}\nreturn await fennBench.run(7);\n`);
   let display = process.env.DISPLAY;
   if (!display) ({ display, xvfb } = await startXvfb());
-  const r = spawnSync(program, [script], { env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: dir }, encoding: 'utf8' });
+  const r = spawnSync(program, [script], {
+    env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: dir },
+    encoding: 'utf8',
+  });
   if (r.status !== 0) throw new Error(`the page run failed (exit ${r.status}): ${r.stdout}${r.stderr}`);
   const result = JSON.parse(r.stdout.trim().split('\n').pop());
-  console.log(JSON.stringify({
-    attempts: result.attempts,
-    loadProgressMedianMs: Number(median(result.load).toFixed(1)),
-    anchorLeanestReadMedianMs: Number(median(result.anchor).toFixed(1)),
-    loadMs: result.load.map((ms) => Math.round(ms)),
-    anchorMs: result.anchor.map((ms) => Math.round(ms)),
-    oneLoadMs: Object.fromEntries(Object.entries(result.parts).map(([k, ms]) => [k, Math.round(ms)])),
-    userAgent: result.userAgent,
-  }));
+  console.log(
+    JSON.stringify({
+      attempts: result.attempts,
+      loadProgressMedianMs: Number(median(result.load).toFixed(1)),
+      anchorLeanestReadMedianMs: Number(median(result.anchor).toFixed(1)),
+      loadMs: result.load.map((ms) => Math.round(ms)),
+      anchorMs: result.anchor.map((ms) => Math.round(ms)),
+      oneLoadMs: Object.fromEntries(Object.entries(result.parts).map(([k, ms]) => [k, Math.round(ms)])),
+      userAgent: result.userAgent,
+    }),
+  );
 } finally {
   xvfb?.kill();
   rmSync(dir, { recursive: true, force: true });

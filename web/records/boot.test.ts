@@ -10,17 +10,30 @@ import { settingsKey } from '../shell/settings-store';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-boot-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
-const attempt = { bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'pass' as const, parts: [], hintsUsed: 0, revealed: false, review: false };
+const attempt = {
+  bookId: 'b',
+  exerciseId: 'e',
+  variant: 0,
+  ts: 10,
+  status: 'pass' as const,
+  parts: [],
+  hintsUsed: 0,
+  revealed: false,
+  review: false,
+};
 
 describe('the records at page start', () => {
-  it('opens the host database and backs up for the launch profile, with the default profile\'s reader part', async () => {
+  it("opens the host database and backs up for the launch profile, with the default profile's reader part", async () => {
     const asked: string[] = [];
     const written: { profile: string; text: string }[] = [];
     const host = {
       name: 'framework-linux',
       openSqlDriver: async (profile: string) => {
         asked.push(profile);
-        return Object.assign(openNodeSqlite(join(dir, 'year-2.sqlite3')), { db: 'sqlite:profiles/year-2.sqlite3', path: '' });
+        return Object.assign(openNodeSqlite(join(dir, 'year-2.sqlite3')), {
+          db: 'sqlite:profiles/year-2.sqlite3',
+          path: '',
+        });
       },
       backupFolder: async () => ({ name: 'Cloud', path: '/c', file: 'fennwold-progress-year-2.json' }),
       chooseBackupFolder: async () => null,
@@ -32,8 +45,13 @@ describe('the records at page start', () => {
     };
     localStorage.setItem(settingsKey('default'), JSON.stringify({ language: 'uk' }));
     localStorage.setItem(settingsKey('year-2'), JSON.stringify({ language: 'ru' }));
-    const boot = startRecords({ host, launchProfile: 'year-2', storage: localStorage, page: document,
-      makeOpener: (options) => openLearnerStore({ ...options, page: { root: document.documentElement } }) });
+    const boot = startRecords({
+      host,
+      launchProfile: 'year-2',
+      storage: localStorage,
+      page: document,
+      makeOpener: (options) => openLearnerStore({ ...options, page: { root: document.documentElement } }),
+    });
     const state = await boot.opener.ready;
     expect(state).toMatchObject({ kind: 'open', backend: 'sqlite-native' });
     expect(asked).toEqual(['default']);
@@ -48,13 +66,20 @@ describe('the records at page start', () => {
 
   it('without backup methods there is no schedule; without a host the database worker is asked for', async () => {
     let made = 0;
-    const boot = startRecords({ host: { name: 'browser' }, makeOpener: (options) => openLearnerStore({ ...options, page: { root: null, hasWorkers: true } }),
+    const boot = startRecords({
+      host: { name: 'browser' },
+      makeOpener: (options) => openLearnerStore({ ...options, page: { root: null, hasWorkers: true } }),
       createWorker: () => {
         made += 1;
         throw new Error('no worker in this test');
-      } });
+      },
+    });
     expect(boot.backups).toBeUndefined();
-    expect(await boot.opener.ready).toMatchObject({ kind: 'open', backend: 'memory', error: 'Error: no worker in this test' });
+    expect(await boot.opener.ready).toMatchObject({
+      kind: 'open',
+      backend: 'memory',
+      error: 'Error: no worker in this test',
+    });
     expect(made).toBe(1);
   });
 });

@@ -32,8 +32,14 @@ export interface RecordsBootOptions {
 }
 
 /** Starts the learner records: opens the profile's store on the host or in a worker and schedules backups where the host keeps them. */
-export function startRecords({ host, launchProfile, storage, page, makeOpener = pageStoreOpener,
-  createWorker = createDatabaseWorker }: RecordsBootOptions): RecordsBoot {
+export function startRecords({
+  host,
+  launchProfile,
+  storage,
+  page,
+  makeOpener = pageStoreOpener,
+  createWorker = createDatabaseWorker,
+}: RecordsBootOptions): RecordsBoot {
   const openSqlDriver = host?.openSqlDriver?.bind(host);
   const opener = makeOpener(openSqlDriver ? { openDriver: (profile) => openSqlDriver(profile) } : { createWorker });
   let backups: BackupSchedule | undefined;

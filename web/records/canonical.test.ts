@@ -5,7 +5,7 @@ import { StoreError } from './errors';
 describe('canonicalJson', () => {
   it.each([
     [{ b: 1, a: [true, null] }, '{"a":[true,null],"b":1}'],
-    [{ z: 1, 'é': 2 }, '{"z":1,"é":2}'],
+    [{ z: 1, é: 2 }, '{"z":1,"é":2}'],
     // An astral character sorts after U+FFFD by code point, though its first UTF-16 unit is lower.
     [{ '\u{1F600}': 1, '\uFFFD': 2 }, '{"\uFFFD":2,"\u{1F600}":1}'],
     [{ a: undefined, b: 'x"y' }, '{"b":"x\\"y"}'],
@@ -23,7 +23,9 @@ describe('canonicalJson', () => {
 
   const cyclic: Record<string, unknown> = { a: 1 };
   cyclic.self = { again: cyclic };
-  class Point { x = 1; }
+  class Point {
+    x = 1;
+  }
   it.each([
     [{ v: NaN }, 'attempt.submission.v is NaN, which JSON cannot hold; store null or a finite number'],
     [[1, Infinity], 'attempt.submission[1] is Infinity, which JSON cannot hold; store null or a finite number'],
@@ -37,7 +39,11 @@ describe('canonicalJson', () => {
     [cyclic, 'attempt.submission.self.again refers to itself; JSON cannot hold cycles'],
   ])('refuses %o', (value, message) => {
     let error: unknown;
-    try { canonicalJson(value, 'attempt.submission'); } catch (e) { error = e; }
+    try {
+      canonicalJson(value, 'attempt.submission');
+    } catch (e) {
+      error = e;
+    }
     expect(error).toBeInstanceOf(StoreError);
     expect((error as StoreError).code).toBe('invalid-record');
     expect((error as StoreError).message).toBe(message);
@@ -62,14 +68,21 @@ describe('plainData', () => {
     const loop: Record<string, unknown> = { n: 1 };
     loop.loop = loop;
     const value = {
-      nan: NaN, inf: Infinity, ninf: -Infinity, big: 12345678901234567890n,
-      fn: () => 1, sym: Symbol('s'), undef: undefined,
+      nan: NaN,
+      inf: Infinity,
+      ninf: -Infinity,
+      big: 12345678901234567890n,
+      fn: () => 1,
+      sym: Symbol('s'),
+      undef: undefined,
       list: [1, undefined, () => 2, NaN],
       when: new Date('2026-01-02T03:04:05.000Z'),
       loop,
     };
     expect(plainData(value)).toEqual({
-      nan: { $number: 'NaN' }, inf: { $number: 'Infinity' }, ninf: { $number: '-Infinity' },
+      nan: { $number: 'NaN' },
+      inf: { $number: 'Infinity' },
+      ninf: { $number: '-Infinity' },
       big: { $bigint: '12345678901234567890' },
       list: [1, null, null, { $number: 'NaN' }],
       when: '2026-01-02T03:04:05.000Z',

@@ -45,15 +45,23 @@ export function canonicalJson(value: unknown, label = 'record'): string {
   const ancestors = new Set<object>();
 
   const write = (v: unknown, path: string): void => {
-    if (v === null) { parts.push('null'); return; }
+    if (v === null) {
+      parts.push('null');
+      return;
+    }
     switch (typeof v) {
-      case 'boolean': parts.push(v ? 'true' : 'false'); return;
-      case 'string': parts.push(JSON.stringify(v)); return;
+      case 'boolean':
+        parts.push(v ? 'true' : 'false');
+        return;
+      case 'string':
+        parts.push(JSON.stringify(v));
+        return;
       case 'number':
         if (!Number.isFinite(v)) fail(`${path} is ${String(v)}, which JSON cannot hold; store null or a finite number`);
         parts.push(JSON.stringify(v));
         return;
-      case 'object': break;
+      case 'object':
+        break;
       default:
         fail(`${path} is a ${typeof v}, which JSON cannot hold; convert it to plain data`);
     }
@@ -71,7 +79,9 @@ export function canonicalJson(value: unknown, label = 'record'): string {
     } else {
       if (!isPlainObject(obj)) fail(`${path} is a ${className(obj)}, not a plain object; convert it to plain data`);
       const record = obj as Record<string, unknown>;
-      const keys = Object.keys(record).filter((k) => record[k] !== undefined).sort(compareCodePoints);
+      const keys = Object.keys(record)
+        .filter((k) => record[k] !== undefined)
+        .sort(compareCodePoints);
       parts.push('{');
       keys.forEach((key, i) => {
         if (i > 0) parts.push(',');
@@ -140,7 +150,8 @@ export function plainData(value: unknown): unknown {
       for (const k of Object.keys(obj)) {
         const item = convert((obj as Record<string, unknown>)[k], k);
         // Defined, not assigned: a member named "__proto__" is data here, not the object's prototype.
-        if (item !== DROP) Object.defineProperty(rec, k, { value: item, enumerable: true, writable: true, configurable: true });
+        if (item !== DROP)
+          Object.defineProperty(rec, k, { value: item, enumerable: true, writable: true, configurable: true });
       }
       out = rec;
     }

@@ -18,7 +18,16 @@ export interface StoredCard {
 export type RatingName = 'again' | 'hard' | 'good';
 
 const GRADES: Record<RatingName, Grade> = { again: Rating.Again, hard: Rating.Hard, good: Rating.Good };
-const NUMERIC = ['stability', 'difficulty', 'elapsed_days', 'scheduled_days', 'learning_steps', 'reps', 'lapses', 'state'] as const;
+const NUMERIC = [
+  'stability',
+  'difficulty',
+  'elapsed_days',
+  'scheduled_days',
+  'learning_steps',
+  'reps',
+  'lapses',
+  'state',
+] as const;
 const DAY_MS = 86_400_000;
 
 // Default parameters, no fuzz and no short-term steps: the same ratings at the

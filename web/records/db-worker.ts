@@ -27,14 +27,21 @@ const engine: ServerEngine = {
         db.exec({ sql, bind: params.length > 0 ? (params as never) : undefined });
         return { lastInsertRowid: Number(db.selectValue('SELECT last_insert_rowid()') ?? 0) };
       },
-      all: (sql, params) => db.exec({
-        sql, bind: params.length > 0 ? (params as never) : undefined, rowMode: 'object', returnValue: 'resultRows',
-      }) as Record<string, unknown>[],
+      all: (sql, params) =>
+        db.exec({
+          sql,
+          bind: params.length > 0 ? (params as never) : undefined,
+          rowMode: 'object',
+          returnValue: 'resultRows',
+        }) as Record<string, unknown>[],
       close: () => db.close(),
     };
   },
 };
 
-const scope = self as unknown as { postMessage(m: unknown): void; addEventListener(t: 'message', l: (e: MessageEvent) => void): void };
+const scope = self as unknown as {
+  postMessage(m: unknown): void;
+  addEventListener(t: 'message', l: (e: MessageEvent) => void): void;
+};
 const serve = channelServer(engine, (reply: ChannelReply) => scope.postMessage(reply));
 scope.addEventListener('message', (event) => serve(event.data));

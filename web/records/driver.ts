@@ -50,18 +50,21 @@ export function driverQueue(): {
 export function sqlDriver(invoke: SqlInvoke, db: string): SqlDriver {
   const { queue, close } = driverQueue();
   return {
-    exec: (sql) => queue(async () => {
-      await invoke('plugin:sql|execute', { db, query: sql, values: [] });
-    }),
-    run: (sql, params = []) => queue(async () => {
-      const answer = await invoke('plugin:sql|execute', { db, query: sql, values: [...params] });
-      const id = Array.isArray(answer) ? answer[1] : (answer as { lastInsertId?: unknown } | null)?.lastInsertId;
-      return { lastInsertRowid: typeof id === 'number' ? id : Number(id ?? 0) || 0 };
-    }),
-    all: (sql, params = []) => queue(async () => {
-      const rows = await invoke('plugin:sql|select', { db, query: sql, values: [...params] });
-      return (rows ?? []) as Record<string, unknown>[];
-    }),
+    exec: (sql) =>
+      queue(async () => {
+        await invoke('plugin:sql|execute', { db, query: sql, values: [] });
+      }),
+    run: (sql, params = []) =>
+      queue(async () => {
+        const answer = await invoke('plugin:sql|execute', { db, query: sql, values: [...params] });
+        const id = Array.isArray(answer) ? answer[1] : (answer as { lastInsertId?: unknown } | null)?.lastInsertId;
+        return { lastInsertRowid: typeof id === 'number' ? id : Number(id ?? 0) || 0 };
+      }),
+    all: (sql, params = []) =>
+      queue(async () => {
+        const rows = await invoke('plugin:sql|select', { db, query: sql, values: [...params] });
+        return (rows ?? []) as Record<string, unknown>[];
+      }),
     close: () => close(() => invoke('plugin:sql|close', { db })),
   };
 }

@@ -38,13 +38,14 @@ export interface Pass {
 }
 
 type TimelineShown = Pick<ShownRecord, 'variant' | 'ts'>;
-type TimelineAttempt = Pick<AttemptRecord, 'variant' | 'ts' | 'status' | 'parts' | 'hintsUsed' | 'revealed' | 'review'>
-  & { submission?: unknown };
+type TimelineAttempt = Pick<
+  AttemptRecord,
+  'variant' | 'ts' | 'status' | 'parts' | 'hintsUsed' | 'revealed' | 'review'
+> & { submission?: unknown };
 
 /** One row of an exercise's history in time order: shown to the learner, or an attempt. */
 export type TimelineEntry<S = TimelineShown, A = TimelineAttempt> =
-  | { kind: 'shown'; row: S }
-  | { kind: 'attempt'; row: A };
+  { kind: 'shown'; row: S } | { kind: 'attempt'; row: A };
 
 /** What an exercise's history adds up to: the variant on offer, misses, spent and eliminated variants, and the passes. */
 export interface ExerciseHistory<A = TimelineAttempt> {
@@ -72,7 +73,10 @@ function stableByTs<T extends { ts: number }>(rows: readonly T[]): readonly T[] 
   let sorted = true;
   for (let i = 1; i < rows.length && sorted; i++) sorted = rows[i - 1].ts <= rows[i].ts;
   if (sorted) return rows;
-  return rows.map((row, i) => ({ row, i })).sort((a, b) => a.row.ts - b.row.ts || a.i - b.i).map((x) => x.row);
+  return rows
+    .map((row, i) => ({ row, i }))
+    .sort((a, b) => a.row.ts - b.row.ts || a.i - b.i)
+    .map((x) => x.row);
 }
 
 /**
@@ -80,7 +84,8 @@ function stableByTs<T extends { ts: number }>(rows: readonly T[]): readonly T[] 
  * variant being answered comes just before the answer; other showings come after.
  */
 export function mergeTimeline<S extends { variant: number; ts: number }, A extends { variant: number; ts: number }>(
-  shownRows: readonly S[], attempts: readonly A[],
+  shownRows: readonly S[],
+  attempts: readonly A[],
 ): TimelineEntry<S, A>[] {
   const shown = stableByTs(shownRows);
   const tries = stableByTs(attempts);
@@ -120,7 +125,11 @@ function has(test: VariantTest | undefined, variant: number): boolean {
  * lower variants winning ties.
  */
 export function chooseVariant(
-  variants: number, lastSeen: ReadonlyMap<number, number>, spent: VariantTest, current?: number, eliminated?: VariantTest,
+  variants: number,
+  lastSeen: ReadonlyMap<number, number>,
+  spent: VariantTest,
+  current?: number,
+  eliminated?: VariantTest,
 ): number {
   let candidates: number[] = [];
   for (let v = 0; v < variants; v++) {
@@ -146,7 +155,7 @@ export function chooseVariant(
 
 function readChoiceAnswer(value: unknown): string[] | undefined {
   if (typeof value === 'string') return [value.trim()];
-  if (Array.isArray(value)) return value.every((x) => typeof x === 'string') ? value as string[] : undefined;
+  if (Array.isArray(value)) return value.every((x) => typeof x === 'string') ? (value as string[]) : undefined;
   if (value && typeof value === 'object') {
     const choices = (value as { choices?: unknown }).choices;
     if (Array.isArray(choices) && choices.every((x) => typeof x === 'string')) return choices as string[];
@@ -168,13 +177,16 @@ class TriedAnswers {
 
   record(attempt: TimelineAttempt): void {
     const submission = attempt.submission;
-    const fromSubmission = submission && typeof submission === 'object' && !Array.isArray(submission)
-      ? submission as Record<string, unknown> : undefined;
+    const fromSubmission =
+      submission && typeof submission === 'object' && !Array.isArray(submission)
+        ? (submission as Record<string, unknown>)
+        : undefined;
     for (const part of this.parts) {
       const verdict = (attempt.parts ?? []).find((p) => p && p.part === part.id) as Record<string, unknown> | undefined;
       if (verdict && (verdict.status === 'pass' || verdict.status === 'grader-error')) continue;
       let answer = verdict && verdict.observed !== undefined ? readChoiceAnswer(verdict.observed) : undefined;
-      if (answer === undefined && fromSubmission && part.id in fromSubmission) answer = readChoiceAnswer(fromSubmission[part.id]);
+      if (answer === undefined && fromSubmission && part.id in fromSubmission)
+        answer = readChoiceAnswer(fromSubmission[part.id]);
       if (answer === undefined) {
         if (verdict && verdict.observed === undefined && verdict.code === 'syntax') continue;
         this.unidentified.set(part.id, (this.unidentified.get(part.id) as number) + 1);
@@ -194,7 +206,8 @@ class TriedAnswers {
       const n = part.options.length;
       if (n < 2) continue;
       const possible = part.multiple ? 2 ** n - 1 : n;
-      const untried = possible - ((this.wrong.get(part.id) as Set<string>).size + (this.unidentified.get(part.id) as number));
+      const untried =
+        possible - ((this.wrong.get(part.id) as Set<string>).size + (this.unidentified.get(part.id) as number));
       if (least === undefined || untried < least) least = untried;
     }
     return least;
@@ -205,7 +218,10 @@ class TriedAnswers {
 
 /** Replays one exercise's shown rows and attempts into its history. */
 export function exerciseHistory<A extends TimelineAttempt>(
-  exercise: ExerciseShape, shownRows: readonly TimelineShown[], attempts: readonly A[], options: HistoryOptions = {},
+  exercise: ExerciseShape,
+  shownRows: readonly TimelineShown[],
+  attempts: readonly A[],
+  options: HistoryOptions = {},
 ): ExerciseHistory<A> {
   const recoveryMs = options.recoveryMs ?? DEFAULT_RECOVERY_MS;
   const variants = Math.max(1, exercise.variants);
@@ -286,8 +302,7 @@ export function exerciseHistory<A extends TimelineAttempt>(
 
     counter(v).submissions++;
     const wasSpent = h.spent.has(v);
-    const recovers = wasSpent && h.spent.size >= variants
-      && attempt.ts - (h.spentAt.get(v) ?? Infinity) >= recoveryMs;
+    const recovers = wasSpent && h.spent.size >= variants && attempt.ts - (h.spentAt.get(v) ?? Infinity) >= recoveryMs;
     const firstChoice = !h.choiceSubmitted.has(v);
     if (exercise.allChoice) {
       h.choiceSubmitted.add(v);
@@ -301,9 +316,11 @@ export function exerciseHistory<A extends TimelineAttempt>(
       if (!recovers && h.lastRevealed.has(v)) reason = 'revealed';
       else if (!recovers && exercise.allChoice && !firstChoice) reason = 'not-first-choice-submission';
       else if (exercise.allChoice && isEliminated(v)) reason = 'eliminated';
-      h.passes.push(reason
-        ? { ts: attempt.ts, variant: v, review: attempt.review, counts: false, reason }
-        : { ts: attempt.ts, variant: v, review: attempt.review, counts: true });
+      h.passes.push(
+        reason
+          ? { ts: attempt.ts, variant: v, review: attempt.review, counts: false, reason }
+          : { ts: attempt.ts, variant: v, review: attempt.review, counts: true },
+      );
       continue;
     }
 

@@ -5,11 +5,28 @@ export { MonotonicClock } from './clock';
 export { DRIVER_CLOSED, sqlDriver, type SqlDriver, type SqlInvoke } from './driver';
 export { errorText, isStoreError, StoreError, type StoreErrorCode } from './errors';
 export {
-  chooseVariant, type ChoicePart, exerciseHistory, type ExerciseHistory, mergeTimeline, type Pass, type PassReason,
+  chooseVariant,
+  type ChoicePart,
+  exerciseHistory,
+  type ExerciseHistory,
+  mergeTimeline,
+  type Pass,
+  type PassReason,
 } from './history';
 export {
-  type ConceptStatus, type ExerciseStatus, type GateStatus, loadProgressSummary, loadRecords, minimumCover, Progress,
-  ProgressError, type ProgressChange, type ProgressSummary, progressSummary, type RatingRecord, type ReviewItem,
+  type ConceptStatus,
+  type ExerciseStatus,
+  type GateStatus,
+  loadProgressSummary,
+  loadRecords,
+  minimumCover,
+  Progress,
+  ProgressError,
+  type ProgressChange,
+  type ProgressSummary,
+  progressSummary,
+  type RatingRecord,
+  type ReviewItem,
   type ReviewQueue,
 } from './progress';
 export { type BookContent, buildProgressIndex, type ProgressIndex } from './progress-index';
@@ -19,6 +36,14 @@ export { META_TABLE, migrate, MIGRATIONS, readRow, RECORD_TABLES, SCHEMA_VERSION
 export { LearnerStore, MemoryStore, openSqlStore } from './store';
 export type * from './types';
 export {
-  validateAttempt, validateBook, validateConcept, validateGate, validateHint, validateMark, validatePrediction,
-  validateScratch, validateShown, validateWorking,
+  validateAttempt,
+  validateBook,
+  validateConcept,
+  validateGate,
+  validateHint,
+  validateMark,
+  validatePrediction,
+  validateScratch,
+  validateShown,
+  validateWorking,
 } from './validate';

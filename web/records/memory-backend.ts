@@ -2,8 +2,16 @@ import type { Backend, ProfileDump } from './backend';
 import { compareCodePoints } from './canonical';
 import { NO_PARTS } from './schema';
 import type {
-  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
-  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+  AttemptRecord,
+  BookRecord,
+  ConceptRecord,
+  GateRecord,
+  HintRecord,
+  MarkRecord,
+  PredictionRecord,
+  ScratchRecord,
+  ShownRecord,
+  WorkingRecord,
 } from './types';
 
 interface Tables {
@@ -21,8 +29,16 @@ interface Tables {
 
 function emptyTables(): Tables {
   return {
-    books: new Map(), concepts: new Map(), gates: new Map(), working: new Map(), scratch: new Map(),
-    attempts: [], predictions: [], marks: [], shown: [], hints: [],
+    books: new Map(),
+    concepts: new Map(),
+    gates: new Map(),
+    working: new Map(),
+    scratch: new Map(),
+    attempts: [],
+    predictions: [],
+    marks: [],
+    shown: [],
+    hints: [],
   };
 }
 
@@ -35,9 +51,16 @@ const copy = <T>(value: T): T => structuredClone(value);
  */
 function copyTables(t: Tables): Tables {
   return {
-    books: new Map(t.books), concepts: new Map(t.concepts), gates: new Map(t.gates),
-    working: new Map(t.working), scratch: new Map(t.scratch),
-    attempts: [...t.attempts], predictions: [...t.predictions], marks: [...t.marks], shown: [...t.shown], hints: [...t.hints],
+    books: new Map(t.books),
+    concepts: new Map(t.concepts),
+    gates: new Map(t.gates),
+    working: new Map(t.working),
+    scratch: new Map(t.scratch),
+    attempts: [...t.attempts],
+    predictions: [...t.predictions],
+    marks: [...t.marks],
+    shown: [...t.shown],
+    hints: [...t.hints],
   };
 }
 
@@ -75,39 +98,78 @@ export class MemoryBackend implements Backend {
   private t: Tables = emptyTables();
   private snapshots: Tables[] = [];
 
-  async putBook(book: BookRecord) { this.t.books.set(book.bookId, copy(book)); }
-  async getBook(bookId: string) { const b = this.t.books.get(bookId); return b && copy(b); }
-  async listBooks() { return copy([...this.t.books.values()].sort(byKeys((b) => b.bookId))); }
+  async putBook(book: BookRecord) {
+    this.t.books.set(book.bookId, copy(book));
+  }
+  async getBook(bookId: string) {
+    const b = this.t.books.get(bookId);
+    return b && copy(b);
+  }
+  async listBooks() {
+    return copy([...this.t.books.values()].sort(byKeys((b) => b.bookId)));
+  }
 
-  async insertAttempt(a: AttemptRecord) { return insertWithId(this.t.attempts, a); }
+  async insertAttempt(a: AttemptRecord) {
+    return insertWithId(this.t.attempts, a);
+  }
   async listAttempts(bookId: string, exerciseId?: string) {
-    return copy(this.t.attempts.filter((a) => a.bookId === bookId && (exerciseId === undefined || a.exerciseId === exerciseId)));
+    return copy(
+      this.t.attempts.filter((a) => a.bookId === bookId && (exerciseId === undefined || a.exerciseId === exerciseId)),
+    );
   }
 
   async listAttemptTimeline(bookId: string, whole: readonly string[]) {
     const read = new Set(whole);
-    return this.t.attempts.filter((a) => a.bookId === bookId).map((a): AttemptRecord => read.has(a.exerciseId) ? copy(a) : {
-      id: a.id, bookId, exerciseId: a.exerciseId, variant: a.variant, ts: a.ts, status: a.status, parts: NO_PARTS,
-      hintsUsed: a.hintsUsed, revealed: a.revealed, review: a.review,
-    });
+    return this.t.attempts
+      .filter((a) => a.bookId === bookId)
+      .map((a): AttemptRecord =>
+        read.has(a.exerciseId)
+          ? copy(a)
+          : {
+              id: a.id,
+              bookId,
+              exerciseId: a.exerciseId,
+              variant: a.variant,
+              ts: a.ts,
+              status: a.status,
+              parts: NO_PARTS,
+              hintsUsed: a.hintsUsed,
+              revealed: a.revealed,
+              review: a.review,
+            },
+      );
   }
 
-  async insertShown(s: ShownRecord) { this.t.shown.push(copy(s)); }
+  async insertShown(s: ShownRecord) {
+    this.t.shown.push(copy(s));
+  }
   async listShown(bookId: string, exerciseId?: string) {
-    return copy(this.t.shown.filter((s) => s.bookId === bookId && (exerciseId === undefined || s.exerciseId === exerciseId)));
+    return copy(
+      this.t.shown.filter((s) => s.bookId === bookId && (exerciseId === undefined || s.exerciseId === exerciseId)),
+    );
   }
 
-  async insertHint(h: HintRecord) { this.t.hints.push(copy(h)); }
+  async insertHint(h: HintRecord) {
+    this.t.hints.push(copy(h));
+  }
   async listHints(bookId: string, exerciseId?: string) {
-    return copy(this.t.hints.filter((h) => h.bookId === bookId && (exerciseId === undefined || h.exerciseId === exerciseId)));
+    return copy(
+      this.t.hints.filter((h) => h.bookId === bookId && (exerciseId === undefined || h.exerciseId === exerciseId)),
+    );
   }
 
-  async insertPrediction(p: PredictionRecord) { return insertWithId(this.t.predictions, p); }
+  async insertPrediction(p: PredictionRecord) {
+    return insertWithId(this.t.predictions, p);
+  }
   async listPredictions(bookId: string, exploreId?: string) {
-    return copy(this.t.predictions.filter((p) => p.bookId === bookId && (exploreId === undefined || p.exploreId === exploreId)));
+    return copy(
+      this.t.predictions.filter((p) => p.bookId === bookId && (exploreId === undefined || p.exploreId === exploreId)),
+    );
   }
 
-  async putConcept(c: ConceptRecord) { this.t.concepts.set(key(c.bookId, c.conceptId), copy(c)); }
+  async putConcept(c: ConceptRecord) {
+    this.t.concepts.set(key(c.bookId, c.conceptId), copy(c));
+  }
   async getConcept(bookId: string, conceptId: string) {
     const c = this.t.concepts.get(key(bookId, conceptId));
     return c && copy(c);
@@ -116,9 +178,17 @@ export class MemoryBackend implements Backend {
     return copy([...this.t.concepts.values()].filter((c) => c.bookId === bookId).sort(byKeys((c) => c.conceptId)));
   }
   async listDueConcepts(now: number, bookId?: string) {
-    return copy([...this.t.concepts.values()]
-      .filter((c) => c.dueAt !== undefined && c.dueAt <= now && (bookId === undefined || c.bookId === bookId))
-      .sort(byKeys((c) => c.dueAt as number, (c) => c.bookId, (c) => c.conceptId)));
+    return copy(
+      [...this.t.concepts.values()]
+        .filter((c) => c.dueAt !== undefined && c.dueAt <= now && (bookId === undefined || c.bookId === bookId))
+        .sort(
+          byKeys(
+            (c) => c.dueAt as number,
+            (c) => c.bookId,
+            (c) => c.conceptId,
+          ),
+        ),
+    );
   }
 
   async insertGateIfAbsent(g: GateRecord) {
@@ -128,25 +198,46 @@ export class MemoryBackend implements Backend {
     return true;
   }
   async listGates(bookId: string) {
-    return copy([...this.t.gates.values()].filter((g) => g.bookId === bookId).sort(byKeys((g) => g.passedAt, (g) => g.gateId)));
+    return copy(
+      [...this.t.gates.values()]
+        .filter((g) => g.bookId === bookId)
+        .sort(
+          byKeys(
+            (g) => g.passedAt,
+            (g) => g.gateId,
+          ),
+        ),
+    );
   }
 
   async getWorking(bookId: string, exerciseId: string, variant: number) {
     const w = this.t.working.get(key(bookId, exerciseId, variant));
     return w && copy(w);
   }
-  async putWorking(w: WorkingRecord) { this.t.working.set(key(w.bookId, w.exerciseId, w.variant), copy(w)); }
-  async deleteWorking(bookId: string, exerciseId: string, variant: number) { this.t.working.delete(key(bookId, exerciseId, variant)); }
+  async putWorking(w: WorkingRecord) {
+    this.t.working.set(key(w.bookId, w.exerciseId, w.variant), copy(w));
+  }
+  async deleteWorking(bookId: string, exerciseId: string, variant: number) {
+    this.t.working.delete(key(bookId, exerciseId, variant));
+  }
 
   async getScratch(bookId: string, exerciseId: string, variant: number) {
     const s = this.t.scratch.get(key(bookId, exerciseId, variant));
     return s && copy(s);
   }
-  async putScratch(s: ScratchRecord) { this.t.scratch.set(key(s.bookId, s.exerciseId, s.variant), copy(s)); }
-  async deleteScratch(bookId: string, exerciseId: string, variant: number) { this.t.scratch.delete(key(bookId, exerciseId, variant)); }
+  async putScratch(s: ScratchRecord) {
+    this.t.scratch.set(key(s.bookId, s.exerciseId, s.variant), copy(s));
+  }
+  async deleteScratch(bookId: string, exerciseId: string, variant: number) {
+    this.t.scratch.delete(key(bookId, exerciseId, variant));
+  }
 
-  async insertMark(m: MarkRecord) { return insertWithId(this.t.marks, m); }
-  async listMarks(bookId: string) { return copy(this.t.marks.filter((m) => m.bookId === bookId)); }
+  async insertMark(m: MarkRecord) {
+    return insertWithId(this.t.marks, m);
+  }
+  async listMarks(bookId: string) {
+    return copy(this.t.marks.filter((m) => m.bookId === bookId));
+  }
   async replaceMark(m: MarkRecord) {
     const i = this.t.marks.findIndex((x) => x.id === m.id && x.bookId === m.bookId);
     if (i < 0) return false;
@@ -177,27 +268,65 @@ export class MemoryBackend implements Backend {
       shown: t.shown,
       hints: t.hints,
       predictions: t.predictions,
-      concepts: all(t.concepts).sort(byKeys((c) => c.bookId, (c) => c.conceptId)),
-      gates: all(t.gates).sort(byKeys((g) => g.bookId, (g) => g.passedAt, (g) => g.gateId)),
-      working: all(t.working).sort(byKeys((w) => w.bookId, (w) => w.exerciseId, (w) => w.variant)),
-      scratch: all(t.scratch).sort(byKeys((s) => s.bookId, (s) => s.exerciseId, (s) => s.variant)),
+      concepts: all(t.concepts).sort(
+        byKeys(
+          (c) => c.bookId,
+          (c) => c.conceptId,
+        ),
+      ),
+      gates: all(t.gates).sort(
+        byKeys(
+          (g) => g.bookId,
+          (g) => g.passedAt,
+          (g) => g.gateId,
+        ),
+      ),
+      working: all(t.working).sort(
+        byKeys(
+          (w) => w.bookId,
+          (w) => w.exerciseId,
+          (w) => w.variant,
+        ),
+      ),
+      scratch: all(t.scratch).sort(
+        byKeys(
+          (s) => s.bookId,
+          (s) => s.exerciseId,
+          (s) => s.variant,
+        ),
+      ),
       marks: t.marks,
     });
   }
 
   async isEmpty() {
     const t = this.t;
-    return t.books.size + t.concepts.size + t.gates.size + t.working.size + t.scratch.size
-      + t.attempts.length + t.predictions.length + t.marks.length + t.shown.length + t.hints.length === 0;
+    return (
+      t.books.size +
+        t.concepts.size +
+        t.gates.size +
+        t.working.size +
+        t.scratch.size +
+        t.attempts.length +
+        t.predictions.length +
+        t.marks.length +
+        t.shown.length +
+        t.hints.length ===
+      0
+    );
   }
 
-  async clear() { this.t = emptyTables(); }
+  async clear() {
+    this.t = emptyTables();
+  }
 
   async begin(depth: number) {
     if (this.snapshots.length > depth - 1) this.snapshots.length = Math.max(0, depth - 1);
     this.snapshots.push(copyTables(this.t));
   }
-  async commit(depth: number) { this.snapshots.length = Math.max(0, Math.min(this.snapshots.length, depth - 1)); }
+  async commit(depth: number) {
+    this.snapshots.length = Math.max(0, Math.min(this.snapshots.length, depth - 1));
+  }
   async rollback(depth: number) {
     const snap = this.snapshots[depth - 1];
     if (snap) this.t = snap;

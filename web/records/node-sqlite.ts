@@ -37,7 +37,10 @@ export function openNodeSqlite(path: string): SqlDriver & { database: Database }
   const { queue, close } = driverQueue();
   return {
     database,
-    exec: (sql) => queue(() => { database.exec(sql); }),
+    exec: (sql) =>
+      queue(() => {
+        database.exec(sql);
+      }),
     run: (sql, params = []) => queue(() => ({ lastInsertRowid: Number(prepared(sql).run(...params).lastInsertRowid) })),
     all: (sql, params = []) => queue(() => prepared(sql).all(...params)),
     close: () => close(() => database.close()),

@@ -108,15 +108,19 @@ describe('the opener on the desktop driver', () => {
   it('falls back to memory with the schema-too-new message and leaves the newer database alone', async () => {
     const file = join(dir, 'new.sqlite3');
     const setup = openNodeSqlite(file);
-    await setup.exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO meta VALUES ('schema_version', '4')");
+    await setup.exec(
+      "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO meta VALUES ('schema_version', '4')",
+    );
     await setup.close();
     const p = page();
     const state = await openLearnerStore({ page: p, openDriver: async () => openNodeSqlite(file) }).ready;
     expect(state.kind).toBe('open');
     if (state.kind !== 'open') return;
     expect(state.backend).toBe('memory');
-    expect(state.learnerMessage).toBe('This learner profile was saved by a newer Fennwold (database schema 4); '
-      + 'this version knows schema 3. Update Fennwold to open it.');
+    expect(state.learnerMessage).toBe(
+      'This learner profile was saved by a newer Fennwold (database schema 4); ' +
+        'this version knows schema 3. Update Fennwold to open it.',
+    );
     expect(state.error).toBe(`StoreError: ${state.learnerMessage}`);
     expect(p.root!.getAttribute('data-store')).toBe('memory');
     expect(p.root!.getAttribute('data-store-error')).toBe(state.error!.slice(0, 300));
@@ -132,7 +136,11 @@ describe('the opener on the desktop driver', () => {
     const opener = openLearnerStore({ page: p, openDriver: () => new Promise<SqlDriver>(() => undefined) });
     await vi.advanceTimersByTimeAsync(10000);
     const state = await opener.ready;
-    expect(state).toMatchObject({ kind: 'open', backend: 'memory', error: 'Error: The learner database did not open within 10000 ms' });
+    expect(state).toMatchObject({
+      kind: 'open',
+      backend: 'memory',
+      error: 'Error: The learner database did not open within 10000 ms',
+    });
   });
 
   it('opens in memory at once when asked to', async () => {
@@ -149,10 +157,16 @@ describe('the Web Lock', () => {
     const locks = new FakeLocks();
     let release!: () => void;
     const first = page(locks);
-    first.events = { addEventListener: (type: string, fn: (e: Event) => void) => {
-      if (type === 'pagehide') release = () => fn(Object.assign(new Event('pagehide'), { persisted: true }));
-    } } as unknown as OpenerPage['events'];
-    const a = await openLearnerStore({ page: first, memory: false, openDriver: async () => openNodeSqlite(join(dir, 'a.sqlite3')) }).ready;
+    first.events = {
+      addEventListener: (type: string, fn: (e: Event) => void) => {
+        if (type === 'pagehide') release = () => fn(Object.assign(new Event('pagehide'), { persisted: true }));
+      },
+    } as unknown as OpenerPage['events'];
+    const a = await openLearnerStore({
+      page: first,
+      memory: false,
+      openDriver: async () => openNodeSqlite(join(dir, 'a.sqlite3')),
+    }).ready;
     expect(a.kind).toBe('open');
     expect(locks.held.has('fennwold-store-default')).toBe(true);
 
@@ -160,7 +174,11 @@ describe('the Web Lock', () => {
     const opener = openLearnerStore({ page: second, openDriver: async () => openNodeSqlite(join(dir, 'b.sqlite3')) });
     expect((await opener.ready).kind).toBe('busy');
     // Another profile has a lock of its own.
-    const other = await openLearnerStore({ page: page(locks), profile: 'year-2', openDriver: async () => openNodeSqlite(join(dir, 'c.sqlite3')) }).ready;
+    const other = await openLearnerStore({
+      page: page(locks),
+      profile: 'year-2',
+      openDriver: async () => openNodeSqlite(join(dir, 'c.sqlite3')),
+    }).ready;
     expect(other.kind).toBe('open');
 
     release();
@@ -181,12 +199,19 @@ describe('the worker road', () => {
   it('a worker that fails to start leaves its message on the page', async () => {
     const p = page();
     const worker = new FakeWorker(null);
-    const opener = openLearnerStore({ page: p, createWorker: () => {
-      queueMicrotask(() => worker.crash(''));
-      return worker.asWorker();
-    } });
+    const opener = openLearnerStore({
+      page: p,
+      createWorker: () => {
+        queueMicrotask(() => worker.crash(''));
+        return worker.asWorker();
+      },
+    });
     const state = await opener.ready;
-    expect(state).toMatchObject({ kind: 'open', backend: 'memory', error: 'Error: The database worker failed to start' });
+    expect(state).toMatchObject({
+      kind: 'open',
+      backend: 'memory',
+      error: 'Error: The database worker failed to start',
+    });
     expect(worker.terminated).toBe(true);
   });
 
@@ -229,9 +254,12 @@ class FakeWorker {
         return nodeDatabase(file!);
       },
     };
-    this.serve = file === null ? () => undefined : channelServer(engine, (reply) => {
-      queueMicrotask(() => this.emit('message', { data: reply }));
-    });
+    this.serve =
+      file === null
+        ? () => undefined
+        : channelServer(engine, (reply) => {
+            queueMicrotask(() => this.emit('message', { data: reply }));
+          });
   }
   emit(type: string, event: unknown) {
     for (const l of this.listeners[type] ?? []) l(event);
@@ -254,14 +282,21 @@ class FakeWorker {
 
 function nodeDatabase(file: string) {
   const db = openNodeSqlite(file).database as unknown as {
-    exec(sql: string): void; prepare(sql: string): { reader: boolean; run(...p: unknown[]): unknown; all(...p: unknown[]): Record<string, unknown>[] };
+    exec(sql: string): void;
+    prepare(sql: string): {
+      reader: boolean;
+      run(...p: unknown[]): unknown;
+      all(...p: unknown[]): Record<string, unknown>[];
+    };
     close(): void;
   };
   return {
     exec: (sql: string) => db.exec(sql),
     run: (sql: string, params: unknown[]) => {
       db.prepare(sql).run(...params);
-      return { lastInsertRowid: Number((db.prepare('SELECT last_insert_rowid() AS id').all()[0] as { id: number }).id) };
+      return {
+        lastInsertRowid: Number((db.prepare('SELECT last_insert_rowid() AS id').all()[0] as { id: number }).id),
+      };
     },
     all: (sql: string, params: unknown[]) => db.prepare(sql).all(...params),
     close: () => db.close(),
@@ -273,7 +308,10 @@ function pair(engine: ServerEngine, post?: (reply: unknown, deliver: (r: unknown
   const listeners: ((e: MessageEvent) => void)[] = [];
   const deliver = (r: unknown) => queueMicrotask(() => listeners.forEach((l) => l({ data: r } as MessageEvent)));
   const serve = channelServer(engine, (reply) => (post ? post(reply, deliver) : deliver(reply)));
-  const port: ChannelPort = { postMessage: (m) => serve(structuredClone(m)), addEventListener: (_, l) => listeners.push(l) };
+  const port: ChannelPort = {
+    postMessage: (m) => serve(structuredClone(m)),
+    addEventListener: (_, l) => listeners.push(l),
+  };
   return { client: channelClient(port), deliver };
 }
 
@@ -302,16 +340,21 @@ describe('the worker channel', () => {
   it('refuses what the worker cannot do, with the reasons the page shows', async () => {
     const e = engine();
     const { client } = pair(e);
-    await expect(client.all('SELECT 1')).rejects.toThrow('The learner database is not open; send an open request first');
+    await expect(client.all('SELECT 1')).rejects.toThrow(
+      'The learner database is not open; send an open request first',
+    );
     await client.open({ filename: '/profiles/default.sqlite3', directory: '.fennwold' });
     expect(await client.exec('SELEC 1').catch((error: Error) => error)).toMatchObject({ name: 'SqliteError' });
-    await expect(client.open({ filename: '/profiles/x.sqlite3', directory: '.fennwold' }))
-      .rejects.toThrow('The learner database is already open in this worker');
+    await expect(client.open({ filename: '/profiles/x.sqlite3', directory: '.fennwold' })).rejects.toThrow(
+      'The learner database is already open in this worker',
+    );
     await client.close();
     await expect(client.open({ filename: '/profiles/x.sqlite3', directory: '.other' })).rejects.toThrow(
-      'This worker\'s database pool is in ".fennwold"; it cannot open a file in ".other". Use one directory per worker.');
+      'This worker\'s database pool is in ".fennwold"; it cannot open a file in ".other". Use one directory per worker.',
+    );
     await expect(client.open({ filename: '/profiles/x.sqlite3' })).rejects.toThrow(
-      'This worker\'s database pool is in ".fennwold"; it cannot open a file in the default directory. Use one directory per worker.');
+      'This worker\'s database pool is in ".fennwold"; it cannot open a file in the default directory. Use one directory per worker.',
+    );
     expect(e.pools).toEqual(['.fennwold']);
   });
 
@@ -326,11 +369,18 @@ describe('the worker channel', () => {
     });
     deliver({ channel: 'other', id: 1, ok: true });
     deliver({ channel: CHANNEL, id: 'x', ok: true });
-    await expect(client.open({ filename: '/p.sqlite3' })).rejects.toThrow('The worker could not send the result: could not be cloned');
+    await expect(client.open({ filename: '/p.sqlite3' })).rejects.toThrow(
+      'The worker could not send the result: could not be cloned',
+    );
   });
 
   it('fails pending and later requests once the client is failed', async () => {
-    const { client } = pair({ installPool: () => new Promise(() => undefined), openDatabase: () => { throw new Error('x'); } });
+    const { client } = pair({
+      installPool: () => new Promise(() => undefined),
+      openDatabase: () => {
+        throw new Error('x');
+      },
+    });
     const pending = client.open({ filename: '/p.sqlite3' });
     client.fail(new Error('The database worker failed: gone'));
     await expect(pending).rejects.toThrow('gone');

@@ -11,8 +11,28 @@ const dir = mkdtempSync(join(tmpdir(), 'fenn-profile-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 let n = 0;
 
-const attempt = { id: 7, bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'pass' as const, parts: [], hintsUsed: 0, revealed: false, review: false };
-const v1 = { format: 'fennwold-profile', version: 1, books: [], attempts: [attempt], shown: [], predictions: [], concepts: [], gates: [] };
+const attempt = {
+  id: 7,
+  bookId: 'b',
+  exerciseId: 'e',
+  variant: 0,
+  ts: 10,
+  status: 'pass' as const,
+  parts: [],
+  hintsUsed: 0,
+  revealed: false,
+  review: false,
+};
+const v1 = {
+  format: 'fennwold-profile',
+  version: 1,
+  books: [],
+  attempts: [attempt],
+  shown: [],
+  predictions: [],
+  concepts: [],
+  gates: [],
+};
 const v3 = { ...v1, version: 3, hints: [], working: [], scratch: [], marks: [] };
 const v4 = { ...v3, version: 4, reader: {} };
 
@@ -30,17 +50,31 @@ function refusal(input: unknown): { code: string; message: string; issues: reado
 describe('parseProfile', () => {
   it('reads a version-1 file into a version-4 document with empty newer lists', () => {
     expect(parseProfile(JSON.stringify(v1))).toEqual({
-      format: 'fennwold-profile', version: 4, books: [], attempts: [attempt], shown: [], hints: [], predictions: [], concepts: [],
-      gates: [], working: [], scratch: [], marks: [], reader: { places: {}, settings: {}, draws: {} },
+      format: 'fennwold-profile',
+      version: 4,
+      books: [],
+      attempts: [attempt],
+      shown: [],
+      hints: [],
+      predictions: [],
+      concepts: [],
+      gates: [],
+      working: [],
+      scratch: [],
+      marks: [],
+      reader: { places: {}, settings: {}, draws: {} },
     });
   });
 
   it('keeps a valid reader part in canonical form and drops empty draw keys', () => {
-    const doc = parseProfile({ ...v4, reader: {
-      places: { bk: { title: 'T', chapter: 'c', at: 3, number: 2 } },
-      settings: { reviewer: 'Ann', language: 'uk', levelStep: -1 },
-      draws: { ex: { d: 2, '': 5 }, '': { d: 1 }, empty: {} },
-    } });
+    const doc = parseProfile({
+      ...v4,
+      reader: {
+        places: { bk: { title: 'T', chapter: 'c', at: 3, number: 2 } },
+        settings: { reviewer: 'Ann', language: 'uk', levelStep: -1 },
+        draws: { ex: { d: 2, '': 5 }, '': { d: 1 }, empty: {} },
+      },
+    });
     expect(doc.reader).toEqual({
       places: { bk: { at: 3, chapter: 'c', number: 2, title: 'T' } },
       settings: { language: 'uk', levelStep: -1, reviewer: 'Ann' },
@@ -55,15 +89,28 @@ describe('parseProfile', () => {
       .replace('"draws":{}', '"draws":{"__proto__":{"__proto__":2}}');
     const doc = parseProfile(text);
     expect(Object.getPrototypeOf(doc.reader.places)).toBe(Object.prototype);
-    expect(JSON.stringify(doc.reader)).toBe('{"draws":{"__proto__":{"__proto__":2}},"places":{"__proto__":{"at":1,"chapter":"c","title":"T"}},"settings":{}}');
+    expect(JSON.stringify(doc.reader)).toBe(
+      '{"draws":{"__proto__":{"__proto__":2}},"places":{"__proto__":{"at":1,"chapter":"c","title":"T"}},"settings":{}}',
+    );
   });
 
   it.each([
     ['{', 'invalid-profile', /^This file is not valid JSON \(.+\); choose a file made by Export profile$/],
-    ['[]', 'invalid-profile', /^This is not a Fennwold profile export: expected an object with "format": "fennwold-profile"$/],
-    [{ ...v4, version: 5 }, 'unsupported-profile',
-      /^This profile was exported by a newer Fennwold \(profile format version 5\); this version reads formats up to 4\. Update Fennwold, then import it again\.$/],
-    [{ ...v4, version: '4' }, 'unsupported-profile', /^Unknown profile format version "4"; this version of Fennwold reads formats 1, 2, 3 and 4\.$/],
+    [
+      '[]',
+      'invalid-profile',
+      /^This is not a Fennwold profile export: expected an object with "format": "fennwold-profile"$/,
+    ],
+    [
+      { ...v4, version: 5 },
+      'unsupported-profile',
+      /^This profile was exported by a newer Fennwold \(profile format version 5\); this version reads formats up to 4\. Update Fennwold, then import it again\.$/,
+    ],
+    [
+      { ...v4, version: '4' },
+      'unsupported-profile',
+      /^Unknown profile format version "4"; this version of Fennwold reads formats 1, 2, 3 and 4\.$/,
+    ],
     [{ ...v4, version: 0 }, 'unsupported-profile', /^Unknown profile format version 0;/],
   ])('refuses %j', (input, code, message) => {
     const r = refusal(input);
@@ -73,25 +120,82 @@ describe('parseProfile', () => {
 
   it.each([
     ['a reader part in a version-3 file', { ...v3, reader: {} }, ['profile.reader: unknown field; remove it']],
-    ['a version-4 file without its reader part', { ...v3, version: 4 }, ['reader: missing; expected an object (it may hold nothing)']],
-    ['a duplicate id', { ...v1, attempts: [attempt, { ...attempt, ts: 11 }] }, ['attempts[1]: duplicate id (same as attempts[0])']],
-    ['an attempt without id', { ...v1, attempts: [{ ...attempt, id: undefined }] }, ['attempts[0].id: missing; expected an integer >= 1']],
-    ['missing and mistyped lists', { ...v1, shown: undefined, gates: {} }, [
-      'shown: missing; expected an array (it may be empty)', 'gates: expected an array']],
-    ['duplicate keys of keyed tables', { ...v1, books: [{ bookId: 'b', version: '1', installedAt: 1 }, { bookId: 'b', version: '2', installedAt: 1 }],
-      concepts: [{ bookId: 'b', conceptId: 'c', state: 'open' }, { bookId: 'b', conceptId: 'c', state: 'learned' }] }, [
-      'books[1]: duplicate bookId (same as books[0])', 'concepts[1]: duplicate bookId and conceptId (same as concepts[0])']],
-    ['record issues under their place in the file', { ...v1, shown: [{ bookId: 'b', exerciseId: 'e', variant: -1, ts: 1, x: 1 }],
-      attempts: [{ ...attempt, submission: { v: NaN } }] }, [
-      'attempts[0].submission.v is NaN, which JSON cannot hold; store null or a finite number',
-      'shown[0].x: unknown field; remove it', 'shown[0].variant: expected an integer >= 0']],
-    ['a bad reader part', { ...v4, reader: { places: { '': {}, bk: { chapter: '', at: -1, extra: 1 } }, settings: { language: 'de', levelStep: 0, reviewer: 'x'.repeat(121), theme: 1 },
-      draws: { ex: { d: 0 } }, more: 1 } }, [
-      'reader.more: unknown field; remove it', 'reader.places: a book id is empty', 'reader.places.bk.extra: unknown field; remove it',
-      'reader.places.bk.chapter: expected text of 1 to 200 characters', 'reader.places.bk.title: missing; expected text',
-      'reader.places.bk.at: expected an integer >= 0', 'reader.settings.theme: unknown field; remove it',
-      'reader.settings.language: expected a language the reader speaks: en, uk or ru', 'reader.settings.levelStep: expected -1 (simpler) or 1 (richer)',
-      'reader.settings.reviewer: expected text of 1 to 120 characters', 'reader.draws.ex.d: expected an integer >= 1']],
+    [
+      'a version-4 file without its reader part',
+      { ...v3, version: 4 },
+      ['reader: missing; expected an object (it may hold nothing)'],
+    ],
+    [
+      'a duplicate id',
+      { ...v1, attempts: [attempt, { ...attempt, ts: 11 }] },
+      ['attempts[1]: duplicate id (same as attempts[0])'],
+    ],
+    [
+      'an attempt without id',
+      { ...v1, attempts: [{ ...attempt, id: undefined }] },
+      ['attempts[0].id: missing; expected an integer >= 1'],
+    ],
+    [
+      'missing and mistyped lists',
+      { ...v1, shown: undefined, gates: {} },
+      ['shown: missing; expected an array (it may be empty)', 'gates: expected an array'],
+    ],
+    [
+      'duplicate keys of keyed tables',
+      {
+        ...v1,
+        books: [
+          { bookId: 'b', version: '1', installedAt: 1 },
+          { bookId: 'b', version: '2', installedAt: 1 },
+        ],
+        concepts: [
+          { bookId: 'b', conceptId: 'c', state: 'open' },
+          { bookId: 'b', conceptId: 'c', state: 'learned' },
+        ],
+      },
+      [
+        'books[1]: duplicate bookId (same as books[0])',
+        'concepts[1]: duplicate bookId and conceptId (same as concepts[0])',
+      ],
+    ],
+    [
+      'record issues under their place in the file',
+      {
+        ...v1,
+        shown: [{ bookId: 'b', exerciseId: 'e', variant: -1, ts: 1, x: 1 }],
+        attempts: [{ ...attempt, submission: { v: NaN } }],
+      },
+      [
+        'attempts[0].submission.v is NaN, which JSON cannot hold; store null or a finite number',
+        'shown[0].x: unknown field; remove it',
+        'shown[0].variant: expected an integer >= 0',
+      ],
+    ],
+    [
+      'a bad reader part',
+      {
+        ...v4,
+        reader: {
+          places: { '': {}, bk: { chapter: '', at: -1, extra: 1 } },
+          settings: { language: 'de', levelStep: 0, reviewer: 'x'.repeat(121), theme: 1 },
+          draws: { ex: { d: 0 } },
+          more: 1,
+        },
+      },
+      [
+        'reader.more: unknown field; remove it',
+        'reader.places: a book id is empty',
+        'reader.places.bk.extra: unknown field; remove it',
+        'reader.places.bk.chapter: expected text of 1 to 200 characters',
+        'reader.places.bk.title: missing; expected text',
+        'reader.places.bk.at: expected an integer >= 0',
+        'reader.settings.theme: unknown field; remove it',
+        'reader.settings.language: expected a language the reader speaks: en, uk or ru',
+        'reader.settings.levelStep: expected -1 (simpler) or 1 (richer)',
+        'reader.settings.reviewer: expected text of 1 to 120 characters',
+        'reader.draws.ex.d: expected an integer >= 1',
+      ],
+    ],
   ])('lists the issues of %s', (_t, input, issues) => {
     const r = refusal(input);
     expect(r.code).toBe('invalid-profile');
@@ -100,7 +204,9 @@ describe('parseProfile', () => {
   });
 
   it('reads the version of a file for the panel', () => {
-    expect([profileVersion(JSON.stringify(v4)), profileVersion('{'), profileVersion('{"version":"4"}')]).toEqual([4, 0, 0]);
+    expect([profileVersion(JSON.stringify(v4)), profileVersion('{'), profileVersion('{"version":"4"}')]).toEqual([
+      4, 0, 0,
+    ]);
   });
 });
 
@@ -120,16 +226,42 @@ describe.each(backends)('export and import on %s', (_name, make) => {
     await s.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'learned', card: { due: 'x' }, dueAt: 9 });
     await s.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 6 });
     await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['a'], updatedAt: 7 });
-    await s.saveScratch({ bookId: 'b', exerciseId: 'e', variant: 0, strokes: [{ pointer: 'pen', points: [1, 2, 0.5] }], updatedAt: 7 });
-    await s.addMark({ bookId: 'b', chapter: 'c1', kind: 'bookmark', anchor: { section: 's', paragraph: 1, quote: 'q' }, createdAt: 8, updatedAt: 8 });
+    await s.saveScratch({
+      bookId: 'b',
+      exerciseId: 'e',
+      variant: 0,
+      strokes: [{ pointer: 'pen', points: [1, 2, 0.5] }],
+      updatedAt: 7,
+    });
+    await s.addMark({
+      bookId: 'b',
+      chapter: 'c1',
+      kind: 'bookmark',
+      anchor: { section: 's', paragraph: 1, quote: 'q' },
+      createdAt: 8,
+      updatedAt: 8,
+    });
     return s;
   }
 
   it('exports canonical records and imports them back into an empty profile unchanged', async () => {
     const source = await filled();
     const doc = await source.exportProfile();
-    expect(Object.keys(doc)).toEqual(['format', 'version', 'books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates',
-      'working', 'scratch', 'marks', 'reader']);
+    expect(Object.keys(doc)).toEqual([
+      'format',
+      'version',
+      'books',
+      'attempts',
+      'shown',
+      'hints',
+      'predictions',
+      'concepts',
+      'gates',
+      'working',
+      'scratch',
+      'marks',
+      'reader',
+    ]);
     expect(Object.keys(doc.attempts[0])).toEqual([...Object.keys(doc.attempts[0])].sort());
     expect(JSON.stringify(await source.exportProfile())).toBe(JSON.stringify(doc));
     const target = await make();
@@ -143,17 +275,24 @@ describe.each(backends)('export and import on %s', (_name, make) => {
     const target = await make();
     await target.addShown({ bookId: 'other', exerciseId: 'e', variant: 0, ts: 1 });
     await expect(target.importProfile(doc)).rejects.toMatchObject({
-      code: 'profile-not-empty', message: 'This profile already has progress. Import into a new profile, or pass { replace: true } to replace it',
+      code: 'profile-not-empty',
+      message: 'This profile already has progress. Import into a new profile, or pass { replace: true } to replace it',
     });
     await target.importProfile(doc, { replace: true });
     expect(await target.listShown('other')).toEqual([]);
     expect(await target.exportProfile()).toEqual(doc);
 
-    const clash = { ...doc, working: [doc.working[0], { ...doc.working[0], variant: 1 }], gates: [] as typeof doc.gates };
+    const clash = {
+      ...doc,
+      working: [doc.working[0], { ...doc.working[0], variant: 1 }],
+      gates: [] as typeof doc.gates,
+    };
     const broken = await make();
     await broken.addShown({ bookId: 'keep', exerciseId: 'e', variant: 0, ts: 1 });
     // A write that fails half-way (the clear already ran) must leave the profile as it was.
-    (broken.backend as { putScratch: unknown }).putScratch = async () => { throw new Error('disk full'); };
+    (broken.backend as { putScratch: unknown }).putScratch = async () => {
+      throw new Error('disk full');
+    };
     await expect(broken.importProfile(clash, { replace: true })).rejects.toThrow('disk full');
     expect((await broken.listShown('keep')).length).toBe(1);
     expect(await broken.listBooks()).toEqual([]);

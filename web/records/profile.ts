@@ -3,8 +3,16 @@ import { canonicalCopy } from './canonical';
 import { MESSAGE_ISSUES, StoreError } from './errors';
 import type { RecordKind } from './types';
 import {
-  validateAttempt, validateBook, validateConcept, validateGate, validateHint, validateMark,
-  validatePrediction, validateScratch, validateShown, validateWorking,
+  validateAttempt,
+  validateBook,
+  validateConcept,
+  validateGate,
+  validateHint,
+  validateMark,
+  validatePrediction,
+  validateScratch,
+  validateShown,
+  validateWorking,
 } from './validate';
 
 /** The format name an exported profile carries, so other JSON files are refused on import. */
@@ -42,17 +50,65 @@ const put = (target: Obj, key: string, value: unknown): void => {
 type ListName = keyof ProfileDump;
 
 /** The record lists in file order, with the version that brought each, how its elements are checked and what makes two the same. */
-const LISTS: readonly { name: ListName; since: number; kind: RecordKind; validate: (v: unknown) => unknown;
-  key: (r: Obj) => unknown[]; what: string }[] = [
+const LISTS: readonly {
+  name: ListName;
+  since: number;
+  kind: RecordKind;
+  validate: (v: unknown) => unknown;
+  key: (r: Obj) => unknown[];
+  what: string;
+}[] = [
   { name: 'books', since: 1, kind: 'book', validate: validateBook, key: (r) => [r.bookId], what: 'bookId' },
-  { name: 'attempts', since: 1, kind: 'attempt', validate: (v) => validateAttempt(v, 'stored'), key: (r) => [r.id], what: 'id' },
+  {
+    name: 'attempts',
+    since: 1,
+    kind: 'attempt',
+    validate: (v) => validateAttempt(v, 'stored'),
+    key: (r) => [r.id],
+    what: 'id',
+  },
   { name: 'shown', since: 1, kind: 'shown', validate: validateShown, key: () => [], what: '' },
   { name: 'hints', since: 2, kind: 'hint', validate: validateHint, key: () => [], what: '' },
-  { name: 'predictions', since: 1, kind: 'prediction', validate: (v) => validatePrediction(v, 'stored'), key: (r) => [r.id], what: 'id' },
-  { name: 'concepts', since: 1, kind: 'concept', validate: validateConcept, key: (r) => [r.bookId, r.conceptId], what: 'bookId and conceptId' },
-  { name: 'gates', since: 1, kind: 'gate', validate: validateGate, key: (r) => [r.bookId, r.gateId], what: 'bookId and gateId' },
-  { name: 'working', since: 3, kind: 'working', validate: validateWorking, key: (r) => [r.bookId, r.exerciseId, r.variant], what: 'bookId, exerciseId and variant' },
-  { name: 'scratch', since: 3, kind: 'scratch', validate: validateScratch, key: (r) => [r.bookId, r.exerciseId, r.variant], what: 'bookId, exerciseId and variant' },
+  {
+    name: 'predictions',
+    since: 1,
+    kind: 'prediction',
+    validate: (v) => validatePrediction(v, 'stored'),
+    key: (r) => [r.id],
+    what: 'id',
+  },
+  {
+    name: 'concepts',
+    since: 1,
+    kind: 'concept',
+    validate: validateConcept,
+    key: (r) => [r.bookId, r.conceptId],
+    what: 'bookId and conceptId',
+  },
+  {
+    name: 'gates',
+    since: 1,
+    kind: 'gate',
+    validate: validateGate,
+    key: (r) => [r.bookId, r.gateId],
+    what: 'bookId and gateId',
+  },
+  {
+    name: 'working',
+    since: 3,
+    kind: 'working',
+    validate: validateWorking,
+    key: (r) => [r.bookId, r.exerciseId, r.variant],
+    what: 'bookId, exerciseId and variant',
+  },
+  {
+    name: 'scratch',
+    since: 3,
+    kind: 'scratch',
+    validate: validateScratch,
+    key: (r) => [r.bookId, r.exerciseId, r.variant],
+    what: 'bookId, exerciseId and variant',
+  },
   { name: 'marks', since: 3, kind: 'mark', validate: (v) => validateMark(v, 'stored'), key: (r) => [r.id], what: 'id' },
 ];
 
@@ -80,7 +136,8 @@ class ReaderChecker {
       if (required) this.issues.push(`${path}.${field}: missing; expected text`);
       return;
     }
-    if (typeof v !== 'string' || chars(v) < 1 || chars(v) > max) this.issues.push(`${path}.${field}: expected text of 1 to ${max} characters`);
+    if (typeof v !== 'string' || chars(v) < 1 || chars(v) > max)
+      this.issues.push(`${path}.${field}: expected text of 1 to ${max} characters`);
     else put(out, field, v);
   }
 
@@ -92,12 +149,14 @@ class ReaderChecker {
     }
     if (typeof v === 'number' && Number.isFinite(v) && !Number.isInteger(v)) {
       this.issues.push(`${path}.${field}: ${v} is not an integer; round it (stored as SQLite INTEGER)`);
-    } else if (!Number.isSafeInteger(v) || (v as number) < min) this.issues.push(`${path}.${field}: expected an integer >= ${min}`);
+    } else if (!Number.isSafeInteger(v) || (v as number) < min)
+      this.issues.push(`${path}.${field}: expected an integer >= ${min}`);
     else put(out, field, v);
   }
 
   unknown(value: Obj, allowed: readonly string[], path: string): void {
-    for (const key of Object.keys(value)) if (!allowed.includes(key)) this.issues.push(`${path}.${key}: unknown field; remove it`);
+    for (const key of Object.keys(value))
+      if (!allowed.includes(key)) this.issues.push(`${path}.${key}: unknown field; remove it`);
   }
 
   object(value: unknown, path: string): Obj | undefined {
@@ -152,7 +211,8 @@ class ReaderChecker {
         } else out.settings.language = settings.language;
       }
       if (settings.levelStep !== undefined) {
-        if (settings.levelStep !== -1 && settings.levelStep !== 1) this.issues.push('reader.settings.levelStep: expected -1 (simpler) or 1 (richer)');
+        if (settings.levelStep !== -1 && settings.levelStep !== 1)
+          this.issues.push('reader.settings.levelStep: expected -1 (simpler) or 1 (richer)');
         else out.settings.levelStep = settings.levelStep;
       }
       this.text(settings, 'reviewer', 'reader.settings', 120, false, out.settings);
@@ -184,26 +244,42 @@ export function parseProfile(input: unknown): ProfileDocument {
     try {
       value = JSON.parse(input);
     } catch (error) {
-      throw new StoreError('invalid-profile',
-        `This file is not valid JSON (${(error as Error).message}); choose a file made by Export profile`);
+      throw new StoreError(
+        'invalid-profile',
+        `This file is not valid JSON (${(error as Error).message}); choose a file made by Export profile`,
+      );
     }
   }
   if (!isObject(value) || value.format !== PROFILE_FORMAT) {
-    throw new StoreError('invalid-profile', `This is not a Fennwold profile export: expected an object with "format": "${PROFILE_FORMAT}"`);
+    throw new StoreError(
+      'invalid-profile',
+      `This is not a Fennwold profile export: expected an object with "format": "${PROFILE_FORMAT}"`,
+    );
   }
   const version = value.version;
   if (version !== 1 && version !== 2 && version !== 3 && version !== 4) {
     if (typeof version === 'number' && Number.isInteger(version) && version > PROFILE_VERSION) {
-      throw new StoreError('unsupported-profile', `This profile was exported by a newer Fennwold (profile format version ${version}); `
-        + 'this version reads formats up to 4. Update Fennwold, then import it again.');
+      throw new StoreError(
+        'unsupported-profile',
+        `This profile was exported by a newer Fennwold (profile format version ${version}); ` +
+          'this version reads formats up to 4. Update Fennwold, then import it again.',
+      );
     }
-    throw new StoreError('unsupported-profile',
-      `Unknown profile format version ${JSON.stringify(version) ?? 'undefined'}; this version of Fennwold reads formats 1, 2, 3 and 4.`);
+    throw new StoreError(
+      'unsupported-profile',
+      `Unknown profile format version ${JSON.stringify(version) ?? 'undefined'}; this version of Fennwold reads formats 1, 2, 3 and 4.`,
+    );
   }
 
   const issues: string[] = [];
-  const allowed = ['format', 'version', ...LISTS.filter((l) => l.since <= version).map((l) => l.name), ...(version >= 4 ? ['reader'] : [])];
-  for (const key of Object.keys(value)) if (!allowed.includes(key)) issues.push(`profile.${key}: unknown field; remove it`);
+  const allowed = [
+    'format',
+    'version',
+    ...LISTS.filter((l) => l.since <= version).map((l) => l.name),
+    ...(version >= 4 ? ['reader'] : []),
+  ];
+  for (const key of Object.keys(value))
+    if (!allowed.includes(key)) issues.push(`profile.${key}: unknown field; remove it`);
 
   const doc = { format: PROFILE_FORMAT, version: PROFILE_VERSION } as ProfileDocument;
   for (const list of LISTS) {
@@ -211,8 +287,14 @@ export function parseProfile(input: unknown): ProfileDocument {
     (doc as unknown as Record<string, unknown[]>)[list.name] = records;
     if (list.since > version) continue;
     const raw = value[list.name];
-    if (raw === undefined) { issues.push(`${list.name}: missing; expected an array (it may be empty)`); continue; }
-    if (!Array.isArray(raw)) { issues.push(`${list.name}: expected an array`); continue; }
+    if (raw === undefined) {
+      issues.push(`${list.name}: missing; expected an array (it may be empty)`);
+      continue;
+    }
+    if (!Array.isArray(raw)) {
+      issues.push(`${list.name}: expected an array`);
+      continue;
+    }
     const seen = new Map<string, number>();
     raw.forEach((element, i) => {
       const base = `${list.name}[${i}]`;
@@ -234,7 +316,10 @@ export function parseProfile(input: unknown): ProfileDocument {
   doc.reader = version >= 4 ? new ReaderChecker(issues).reader(value.reader) : emptyReaderPart();
 
   if (issues.length > 0) {
-    const lines = ['This profile export is invalid and was not imported:', ...issues.slice(0, MESSAGE_ISSUES).map((i) => `  ${i}`)];
+    const lines = [
+      'This profile export is invalid and was not imported:',
+      ...issues.slice(0, MESSAGE_ISSUES).map((i) => `  ${i}`),
+    ];
     if (issues.length > MESSAGE_ISSUES) lines.push(`  ...and ${issues.length - MESSAGE_ISSUES} more`);
     throw new StoreError('invalid-profile', lines.join('\n'), issues);
   }
@@ -251,4 +336,3 @@ export function exportDocument(dump: ProfileDump): ProfileDocument {
   doc.reader = emptyReaderPart();
   return doc;
 }
-

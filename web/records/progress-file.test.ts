@@ -6,8 +6,28 @@ import { MemoryStore } from './store';
 import { readSettings, settingsKey, writeSettings } from '../shell/settings-store';
 
 const storage = () => new Window().localStorage as unknown as Storage;
-const attempt = { id: 7, bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'pass' as const, parts: [], hintsUsed: 0, revealed: false, review: false };
-const file = { format: 'fennwold-profile', version: 1, books: [], attempts: [attempt], shown: [], predictions: [], concepts: [], gates: [] };
+const attempt = {
+  id: 7,
+  bookId: 'b',
+  exerciseId: 'e',
+  variant: 0,
+  ts: 10,
+  status: 'pass' as const,
+  parts: [],
+  hintsUsed: 0,
+  revealed: false,
+  review: false,
+};
+const file = {
+  format: 'fennwold-profile',
+  version: 1,
+  books: [],
+  attempts: [attempt],
+  shown: [],
+  predictions: [],
+  concepts: [],
+  gates: [],
+};
 
 describe('the export file', () => {
   it('is two-space JSON with one final line feed, the same text on every export of unchanged progress', async () => {
@@ -23,7 +43,9 @@ describe('the export file', () => {
     expect(first.text).toBe(`${JSON.stringify(JSON.parse(first.text), null, 2)}\n`);
     expect(first.text.split('\n')[1]).toBe('  "format": "fennwold-profile",');
     // Keys in code-point order inside the reader part, as the canonical form gives them.
-    expect(first.text).toContain('"b@en": {\n        "at": 5,\n        "chapter": "one",\n        "number": 1,\n        "title": "One"\n      }');
+    expect(first.text).toContain(
+      '"b@en": {\n        "at": 5,\n        "chapter": "one",\n        "number": 1,\n        "title": "One"\n      }',
+    );
     expect(parseProfile(first.text).attempts).toEqual([attempt]);
   });
 
@@ -39,8 +61,14 @@ describe('the export file', () => {
 describe('the reader part', () => {
   it('gathers places, the settings the export keeps and the draws, and drops what is not valid', () => {
     const local = storage();
-    local.setItem('fennwold:places', JSON.stringify({ 'b@en': { title: 'T', chapter: 'c', at: 1 }, bad: { chapter: 1 } }));
-    local.setItem(settingsKey('default'), JSON.stringify({ language: 'uk', levelStep: 0, reviewer: '  Ann  ', pressExamples: true, other: 1 }));
+    local.setItem(
+      'fennwold:places',
+      JSON.stringify({ 'b@en': { title: 'T', chapter: 'c', at: 1 }, bad: { chapter: 1 } }),
+    );
+    local.setItem(
+      settingsKey('default'),
+      JSON.stringify({ language: 'uk', levelStep: 0, reviewer: '  Ann  ', pressExamples: true, other: 1 }),
+    );
     local.setItem(settingsKey('year-2'), JSON.stringify({ levelStep: -1 }));
     local.setItem('fennwold:draws', JSON.stringify({ b: { x: 3, y: 0, z: 1.5 }, c: { w: 'no' } }));
     expect(readerPart({ storage: local }, 'default')).toEqual({
@@ -69,7 +97,9 @@ describe('the reader part', () => {
 
   it('keeps the newest 200 places', () => {
     const local = storage();
-    const places = Object.fromEntries(Array.from({ length: 205 }, (_, i) => [`b${i}@en`, { title: 'T', chapter: 'c', at: 1000 - i }]));
+    const places = Object.fromEntries(
+      Array.from({ length: 205 }, (_, i) => [`b${i}@en`, { title: 'T', chapter: 'c', at: 1000 - i }]),
+    );
     applyReaderPart({ storage: local }, 'default', { places, settings: {}, draws: {} });
     const kept = Object.keys(JSON.parse(local.getItem('fennwold:places')!));
     expect(kept).toHaveLength(200);

@@ -27,7 +27,11 @@ export function readerPart({ storage }: ReaderStorage, profile: string): ReaderP
 }
 
 /** The whole export of a store with the profile's reader part, and its text as written to a file. */
-export async function exportDocument(store: LearnerStore, where: ReaderStorage, profile: string): Promise<{
+export async function exportDocument(
+  store: LearnerStore,
+  where: ReaderStorage,
+  profile: string,
+): Promise<{
   document: ProfileDocument;
   text: string;
 }> {

@@ -69,15 +69,17 @@ function answersOf(node: ContentNode): ContentNode[] {
 function exerciseEntry(node: ContentNode, order: number, chapter: string): ExerciseEntry {
   const answers = answersOf(node);
   const isCode = node.grader !== undefined || node.runtime !== undefined;
-  const allChoice = !isCode && answers.length > 0
-    && answers.every((a) => a.answerType === 'choice' || a.answerType === 'order');
-  const variants = Number.isInteger(node.variants) && (node.variants as number) >= 1 ? node.variants as number : 1;
+  const allChoice =
+    !isCode && answers.length > 0 && answers.every((a) => a.answerType === 'choice' || a.answerType === 'order');
+  const variants = Number.isInteger(node.variants) && (node.variants as number) >= 1 ? (node.variants as number) : 1;
   const choiceParts: ChoicePart[] = allChoice
-    ? answers.filter((a) => a.answerType === 'choice').map((a) => ({
-      id: String(a.id ?? ''),
-      options: idList(Array.isArray(a.choices) ? (a.choices as { id?: unknown }[]).map((c) => c?.id) : []),
-      multiple: String((a.options as { multiple?: unknown } | undefined)?.multiple ?? '').trim() === 'true',
-    }))
+    ? answers
+        .filter((a) => a.answerType === 'choice')
+        .map((a) => ({
+          id: String(a.id ?? ''),
+          options: idList(Array.isArray(a.choices) ? (a.choices as { id?: unknown }[]).map((c) => c?.id) : []),
+          multiple: String((a.options as { multiple?: unknown } | undefined)?.multiple ?? '').trim() === 'true',
+        }))
     : [];
   return { id: node.id as string, concepts: idList(node.concepts), variants, allChoice, choiceParts, order, chapter };
 }
@@ -86,7 +88,8 @@ function gateEntry(node: ContentNode, order: number, chapter: string): GateEntry
   const requires = (node.requires ?? {}) as { kind?: unknown; k?: unknown; exercises?: unknown };
   const exercises = idList(requires.exercises);
   const kind = requires.kind === 'k-of' ? 'k-of' : 'all';
-  const k = kind === 'all' ? exercises.length : Number.isInteger(requires.k) ? requires.k as number : exercises.length;
+  const k =
+    kind === 'all' ? exercises.length : Number.isInteger(requires.k) ? (requires.k as number) : exercises.length;
   return { id: node.id as string, certifies: idList(node.certifies), requires: { kind, k, exercises }, order, chapter };
 }
 
@@ -101,7 +104,8 @@ export function buildProgressIndex(book: BookContent): ProgressIndex {
           exercises.set(node.id, exerciseEntry(node, exercises.size, chapter));
         }
       } else if (node.type === 'fenn:gate') {
-        if (typeof node.id === 'string' && !gates.has(node.id)) gates.set(node.id, gateEntry(node, gates.size, chapter));
+        if (typeof node.id === 'string' && !gates.has(node.id))
+          gates.set(node.id, gateEntry(node, gates.size, chapter));
       } else if (node.children) walk(node.children, chapter);
     }
   };

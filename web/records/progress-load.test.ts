@@ -15,10 +15,19 @@ let files = 0;
 const sqlite = async () => LearnerStore.open(openNodeSqlite(join(dir, `p${files++}.sqlite3`)));
 
 const T0 = Date.UTC(2026, 4, 1, 8, 30);
-const ex = (id: string, concepts: string[], variants: number, children: ContentNode[]): ContentNode =>
-  ({ type: 'fenn:exercise', id, concepts, variants, children });
-const choice = (id: string, options: string[]): ContentNode =>
-  ({ type: 'fenn:answer', id, answerType: 'choice', choices: options.map((o) => ({ id: o })) });
+const ex = (id: string, concepts: string[], variants: number, children: ContentNode[]): ContentNode => ({
+  type: 'fenn:exercise',
+  id,
+  concepts,
+  variants,
+  children,
+});
+const choice = (id: string, options: string[]): ContentNode => ({
+  type: 'fenn:answer',
+  id,
+  answerType: 'choice',
+  choices: options.map((o) => ({ id: o })),
+});
 const number: ContentNode = { type: 'fenn:answer', id: 'n', answerType: 'number' };
 
 // Two plain exercises and two whose misses count against their choices, behind gates.
@@ -26,21 +35,32 @@ const book = {
   bookId: 'bk',
   graph: { concepts: { a: { title: 'A', requires: [] }, b: { title: 'B', requires: ['a'] } } },
   chapters: [
-    { file: 'one.md', children: [
-      ex('n1', ['a'], 3, [number]), ex('c1', ['a'], 3, [choice('p', ['x', 'y', 'z', 'w'])]),
-      { type: 'fenn:gate', id: 'ga', certifies: ['a'], requires: { kind: 'k-of', k: 1, exercises: ['n1', 'c1'] } },
-    ] },
-    { file: 'two.md', children: [
-      ex('n2', ['b'], 2, [number]), ex('c2', ['b'], 2, [choice('q', ['x', 'y', 'z'])]),
-      { type: 'fenn:gate', id: 'gb', certifies: ['b'], requires: { kind: 'all', exercises: ['n2', 'c2'] } },
-    ] },
+    {
+      file: 'one.md',
+      children: [
+        ex('n1', ['a'], 3, [number]),
+        ex('c1', ['a'], 3, [choice('p', ['x', 'y', 'z', 'w'])]),
+        { type: 'fenn:gate', id: 'ga', certifies: ['a'], requires: { kind: 'k-of', k: 1, exercises: ['n1', 'c1'] } },
+      ],
+    },
+    {
+      file: 'two.md',
+      children: [
+        ex('n2', ['b'], 2, [number]),
+        ex('c2', ['b'], 2, [choice('q', ['x', 'y', 'z'])]),
+        { type: 'fenn:gate', id: 'gb', certifies: ['b'], requires: { kind: 'all', exercises: ['n2', 'c2'] } },
+      ],
+    },
   ],
 };
 
 /** A fixed pseudo-random history: answers with parts and submissions, showings, rows of another book and exercise. */
 function history(): { attempts: AttemptRecord[]; shown: ShownRecord[] } {
   let seed = 11;
-  const rand = (n: number) => { seed = (seed * 1103515245 + 12345) % 2147483648; return Math.floor(seed / 65536) % n; };
+  const rand = (n: number) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor(seed / 65536) % n;
+  };
   const ids = ['n1', 'c1', 'n2', 'c2', 'gone'];
   const statuses: AttemptStatus[] = ['pass', 'fail', 'fail', 'grader-error', 'error'];
   const attempts: AttemptRecord[] = [];
@@ -57,16 +77,27 @@ function history(): { attempts: AttemptRecord[]; shown: ShownRecord[] } {
     const status = statuses[rand(statuses.length)];
     const answer = ['x', 'y', 'z', 'w'][rand(4)];
     attempts.push({
-      bookId, exerciseId, variant, ts, status, hintsUsed: rand(3), revealed: rand(8) === 0, review: rand(3) === 0,
+      bookId,
+      exerciseId,
+      variant,
+      ts,
+      status,
+      hintsUsed: rand(3),
+      revealed: rand(8) === 0,
+      review: rand(3) === 0,
       // The choice answered is told either by the verdict or only by the submission.
       parts: rand(2) === 0 ? [{ part: exerciseId === 'c2' ? 'q' : 'p', status, observed: answer }] : [],
-      submission: { [exerciseId === 'c2' ? 'q' : 'p']: answer }, durationMs: 100 + step,
+      submission: { [exerciseId === 'c2' ? 'q' : 'p']: answer },
+      durationMs: 100 + step,
     });
   }
   return { attempts, shown };
 }
 
-describe.each([['memory', async () => new MemoryStore() as LearnerStore], ['sqlite', sqlite]] as const)('loading progress from %s', (_name, make) => {
+describe.each([
+  ['memory', async () => new MemoryStore() as LearnerStore],
+  ['sqlite', sqlite],
+] as const)('loading progress from %s', (_name, make) => {
   it('gives the model of a full replay of every row', async () => {
     const store = await make();
     const { attempts, shown } = history();
@@ -74,8 +105,10 @@ describe.each([['memory', async () => new MemoryStore() as LearnerStore], ['sqli
     for (const s of shown) await store.addShown(s);
     const index = buildProgressIndex(book);
     const full = new Progress(index, {
-      attempts: await store.listAttempts('bk'), shown: await store.listShown('bk'),
-      gates: await store.listGates('bk'), concepts: await store.listConcepts('bk'),
+      attempts: await store.listAttempts('bk'),
+      shown: await store.listShown('bk'),
+      gates: await store.listGates('bk'),
+      concepts: await store.listConcepts('bk'),
     });
     const loaded = await loadProgress(store, index);
     const now = T0 + 500 * 6 * 3600_000;
@@ -94,21 +127,52 @@ describe.each([['memory', async () => new MemoryStore() as LearnerStore], ['sqli
     expect(view(full).pending.gates.length).toBeGreaterThan(0);
     // An answer applied to the loaded model lands where it lands on the full one.
     const next: AttemptRecord = {
-      id: attempts.length + 1, bookId: 'bk', exerciseId: 'n1', variant: 0, ts: now, status: 'pass', parts: [], hintsUsed: 0,
-      revealed: false, review: false,
+      id: attempts.length + 1,
+      bookId: 'bk',
+      exerciseId: 'n1',
+      variant: 0,
+      ts: now,
+      status: 'pass',
+      parts: [],
+      hintsUsed: 0,
+      revealed: false,
+      review: false,
     };
     expect(view(loaded.applyAttempt(next).progress)).toEqual(view(full.applyAttempt(next).progress));
   });
 
   it('reads the attempts of the exercises asked for whole and the others without their parts', async () => {
     const store = await make();
-    const whole = { bookId: 'bk', exerciseId: 'c1', variant: 1, ts: T0, status: 'fail' as const, parts: [{ part: 'p', status: 'fail' as const, observed: 'x' }], hintsUsed: 2, revealed: false, review: true, durationMs: 50, submission: { p: 'x' } };
+    const whole = {
+      bookId: 'bk',
+      exerciseId: 'c1',
+      variant: 1,
+      ts: T0,
+      status: 'fail' as const,
+      parts: [{ part: 'p', status: 'fail' as const, observed: 'x' }],
+      hintsUsed: 2,
+      revealed: false,
+      review: true,
+      durationMs: 50,
+      submission: { p: 'x' },
+    };
     await store.addAttempt(whole);
     await store.addAttempt({ ...whole, exerciseId: 'n1', ts: T0 + 1 });
     await store.addAttempt({ ...whole, bookId: 'other', ts: T0 + 2 });
     expect(await store.listAttemptTimeline('bk', ['c1'])).toEqual([
       { id: 1, ...whole },
-      { id: 2, bookId: 'bk', exerciseId: 'n1', variant: 1, ts: T0 + 1, status: 'fail', parts: [], hintsUsed: 2, revealed: false, review: true },
+      {
+        id: 2,
+        bookId: 'bk',
+        exerciseId: 'n1',
+        variant: 1,
+        ts: T0 + 1,
+        status: 'fail',
+        parts: [],
+        hintsUsed: 2,
+        revealed: false,
+        review: true,
+      },
     ]);
     expect(await store.listAttemptTimeline('nothing', [])).toEqual([]);
   });
@@ -117,7 +181,17 @@ describe.each([['memory', async () => new MemoryStore() as LearnerStore], ['sqli
 it('refuses a damaged attempt row on the lean read, naming its column', async () => {
   const path = join(dir, 'damaged.sqlite3');
   const store = await LearnerStore.open(openNodeSqlite(path));
-  await store.addAttempt({ bookId: 'bk', exerciseId: 'n1', variant: 0, ts: T0, status: 'pass', parts: [], hintsUsed: 0, revealed: false, review: false });
+  await store.addAttempt({
+    bookId: 'bk',
+    exerciseId: 'n1',
+    variant: 0,
+    ts: T0,
+    status: 'pass',
+    parts: [],
+    hintsUsed: 0,
+    revealed: false,
+    review: false,
+  });
   const raw = openNodeSqlite(path);
   for (const [column, value, message] of [
     ['revealed', 2, 'attempts.revealed holds 2; expected 0 or 1'],

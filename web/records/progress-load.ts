@@ -18,11 +18,17 @@ export interface ProgressSource {
  * Only exercises whose every answer is a choice read their attempts whole, since
  * their misses are judged on what was answered.
  */
-export async function loadProgress(source: ProgressSource, index: ProgressIndex, options: ProgressOptions = {}): Promise<Progress> {
+export async function loadProgress(
+  source: ProgressSource,
+  index: ProgressIndex,
+  options: ProgressOptions = {},
+): Promise<Progress> {
   const whole = [...index.exercises.values()].filter((e) => e.allChoice).map((e) => e.id);
   const [attempts, shown, gates, concepts] = await Promise.all([
-    source.listAttemptTimeline(index.bookId, whole), source.listShown(index.bookId),
-    source.listGates(index.bookId), source.listConcepts(index.bookId),
+    source.listAttemptTimeline(index.bookId, whole),
+    source.listShown(index.bookId),
+    source.listGates(index.bookId),
+    source.listConcepts(index.bookId),
   ]);
   return new Progress(index, { attempts, shown, gates, concepts }, options);
 }

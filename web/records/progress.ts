@@ -1,9 +1,19 @@
 import { cardDue, firstCard, parseCard, rateCard, type RatingName, type StoredCard } from './cards';
 import {
-  chooseVariant, DEFAULT_RECOVERY_MS, exerciseHistory, type ExerciseHistory, type Pass, type PassReason,
+  chooseVariant,
+  DEFAULT_RECOVERY_MS,
+  exerciseHistory,
+  type ExerciseHistory,
+  type Pass,
+  type PassReason,
 } from './history';
 import {
-  type BookContent, buildProgressIndex, type ConceptEntry, type ExerciseEntry, type GateEntry, type ProgressIndex,
+  type BookContent,
+  buildProgressIndex,
+  type ConceptEntry,
+  type ExerciseEntry,
+  type GateEntry,
+  type ProgressIndex,
 } from './progress-index';
 import type { AttemptRecord, ConceptRecord, ConceptState, GateRecord, PredictionRecord, ShownRecord } from './types';
 
@@ -141,7 +151,10 @@ const SAYS_LEARNED = new Set<string>(['learned', 'shaky', 'due']);
 function* combinations(n: number, size: number): Generator<number[]> {
   const pick: number[] = [];
   function* step(from: number): Generator<number[]> {
-    if (pick.length === size) { yield [...pick]; return; }
+    if (pick.length === size) {
+      yield [...pick];
+      return;
+    }
     for (let i = from; i <= n - (size - pick.length); i++) {
       pick.push(i);
       yield* step(i + 1);
@@ -153,10 +166,11 @@ function* combinations(n: number, size: number): Generator<number[]> {
 
 /** How many more exercises must count to cover every uncovered concept, or nothing when they cannot. */
 export function minimumCover(
-  candidates: readonly Pick<ExerciseEntry, 'concepts'>[], uncovered: readonly string[], atLeast: number,
+  candidates: readonly Pick<ExerciseEntry, 'concepts'>[],
+  uncovered: readonly string[],
+  atLeast: number,
 ): number | undefined {
-  const covers = (chosen: number[]) =>
-    uncovered.every((c) => chosen.some((i) => candidates[i].concepts.includes(c)));
+  const covers = (chosen: number[]) => uncovered.every((c) => chosen.some((i) => candidates[i].concepts.includes(c)));
   if (candidates.length <= 16) {
     for (let size = atLeast; size <= candidates.length; size++) {
       for (const combo of combinations(candidates.length, size)) if (covers(combo)) return size;
@@ -171,7 +185,10 @@ export function minimumCover(
     candidates.forEach((cand, i) => {
       if (used.has(i)) return;
       const n = cand.concepts.filter((c) => left.has(c)).length;
-      if (n > bestCount) { best = i; bestCount = n; }
+      if (n > bestCount) {
+        best = i;
+        bestCount = n;
+      }
     });
     if (best < 0) return undefined;
     used.add(best);
@@ -338,7 +355,11 @@ export class Progress {
       recoveryMs: options.recoveryMs ?? DEFAULT_RECOVERY_MS,
     };
     const mine = <T extends { bookId: string }>(list: readonly T[] | undefined): readonly T[] =>
-      !list ? [] : carry || list.every((r) => r.bookId === index.bookId) ? list : list.filter((r) => r.bookId === index.bookId);
+      !list
+        ? []
+        : carry || list.every((r) => r.bookId === index.bookId)
+          ? list
+          : list.filter((r) => r.bookId === index.bookId);
     this.rows = {
       attempts: mine(records.attempts),
       shown: mine(records.shown),
@@ -355,13 +376,15 @@ export class Progress {
       this.latestTs = latest;
       this.groups = new Map();
       for (const entry of index.exercises.values()) this.groups.set(entry.id, { attempts: [], shown: [] });
-      for (const a of this.rows.attempts) (this.groups.get(a.exerciseId)?.attempts as AttemptRecord[] | undefined)?.push(a);
+      for (const a of this.rows.attempts)
+        (this.groups.get(a.exerciseId)?.attempts as AttemptRecord[] | undefined)?.push(a);
       for (const r of this.rows.shown) (this.groups.get(r.exerciseId)?.shown as ShownRecord[] | undefined)?.push(r);
     }
     for (const entry of index.exercises.values()) {
       const group = this.groups.get(entry.id) as ExerciseRows;
-      const replay = carry?.replays.get(entry.id)
-        ?? exerciseHistory(entry, group.shown, group.attempts, { recoveryMs: this.options.recoveryMs });
+      const replay =
+        carry?.replays.get(entry.id) ??
+        exerciseHistory(entry, group.shown, group.attempts, { recoveryMs: this.options.recoveryMs });
       this.replays.set(entry.id, replay);
       // The passes stay the replay's own until learning locks one of them (below).
       this.histories.set(entry.id, { ...replay });
@@ -467,8 +490,10 @@ export class Progress {
       if (passes.length > 0) events.push({ ts: passes[0].ts, exercise, pass: passes[0], passIndex: 0, seq: seq++ });
     }
 
-    const practisedByCounted = (gate: GateEntry, concept: string) => gate.requires.exercises.some(
-      (id) => counted.has(id) && (index.exercises.get(id)?.concepts.includes(concept) ?? false));
+    const practisedByCounted = (gate: GateEntry, concept: string) =>
+      gate.requires.exercises.some(
+        (id) => counted.has(id) && (index.exercises.get(id)?.concepts.includes(concept) ?? false),
+      );
     const teach = (gate: GateEntry, ts: number, force: boolean) => {
       for (const c of gate.certifies) {
         if (!index.concepts.has(c) || learnedAt.has(c)) continue;
@@ -477,8 +502,10 @@ export class Progress {
     };
     const met = (gate: GateEntry) => {
       const done = gate.requires.exercises.filter((id) => counted.has(id));
-      return done.length >= gate.requires.k && gate.certifies.every(
-        (c) => done.some((id) => index.exercises.get(id)?.concepts.includes(c)));
+      return (
+        done.length >= gate.requires.k &&
+        gate.certifies.every((c) => done.some((id) => index.exercises.get(id)?.concepts.includes(c)))
+      );
     };
 
     for (let event = events.pop(); event; event = events.pop()) {
@@ -493,7 +520,8 @@ export class Progress {
         locked.add(event.pass as Pass);
         const passes = countingPasses.get(exercise.id) as Pass[];
         const next = (event.passIndex as number) + 1;
-        if (next < passes.length) events.push({ ts: passes[next].ts, exercise, pass: passes[next], passIndex: next, seq: event.seq });
+        if (next < passes.length)
+          events.push({ ts: passes[next].ts, exercise, pass: passes[next], passIndex: next, seq: event.seq });
         continue;
       }
       counted.set(exercise.id, event.pass as Pass);
@@ -550,7 +578,8 @@ export class Progress {
   lock(exercise: ExerciseEntry): { missing: string[]; openedBy: string[] } {
     const missing = this.missingFor(exercise, (p) => this.learned.has(p));
     const openedBy = [...this.index.gates.values()]
-      .filter((g) => g.certifies.some((c) => missing.includes(c))).map((g) => g.id);
+      .filter((g) => g.certifies.some((c) => missing.includes(c)))
+      .map((g) => g.id);
     return { missing, openedBy };
   }
 
@@ -644,8 +673,11 @@ export class Progress {
       attempts: h.attempts,
     };
     if (status.spent) {
-      status.spentReason = h.lastRevealed.has(current) ? 'revealed'
-        : h.choiceSubmitted.has(current) ? 'not-first-choice-submission' : 'eliminated';
+      status.spentReason = h.lastRevealed.has(current)
+        ? 'revealed'
+        : h.choiceSubmitted.has(current)
+          ? 'not-first-choice-submission'
+          : 'eliminated';
     }
     const recovery = this.recovery(id);
     if (recovery.current !== undefined) status.countsAgainAt = recovery.current;
@@ -713,12 +745,19 @@ export class Progress {
       recovering,
     };
     if (passedAt !== undefined) status.passedAt = passedAt;
-    const remaining = met ? 0 : minimumCover(candidates.map((e) => this.exercise(e)), uncovered, Math.max(0, k - counted.length));
+    const remaining = met
+      ? 0
+      : minimumCover(
+          candidates.map((e) => this.exercise(e)),
+          uncovered,
+          Math.max(0, k - counted.length),
+        );
     if (remaining !== undefined) status.remaining = remaining;
     if (!met && passedAt === undefined) {
       const relevant = uncovered.length > 0 ? covering : candidates;
       const times = relevant.map((e) => this.countsAgainAt(e));
-      if (times.length > 0 && times.every((t) => t !== undefined)) status.countsAgainAt = Math.min(...(times as number[]));
+      if (times.length > 0 && times.every((t) => t !== undefined))
+        status.countsAgainAt = Math.min(...(times as number[]));
     }
     return status;
   }
@@ -806,26 +845,38 @@ export class Progress {
       if (r.ts > latestTs) latestTs = r.ts;
       groupOf(r.exerciseId)?.shown.push(r);
     }
-    return new Progress(this.index, {
-      attempts: attempts.length > 0 ? this.rows.attempts.concat(attempts) : this.rows.attempts,
-      shown: shown.length > 0 ? this.rows.shown.concat(shown) : this.rows.shown,
-      gates: this.rows.gates.concat(mine(records.gates)),
-      concepts: [...concepts.values()],
-    }, this.options, { replays, groups, latestTs });
+    return new Progress(
+      this.index,
+      {
+        attempts: attempts.length > 0 ? this.rows.attempts.concat(attempts) : this.rows.attempts,
+        shown: shown.length > 0 ? this.rows.shown.concat(shown) : this.rows.shown,
+        gates: this.rows.gates.concat(mine(records.gates)),
+        concepts: [...concepts.values()],
+      },
+      this.options,
+      { replays, groups, latestTs },
+    );
   }
 
-  private check(row: { bookId: string; exerciseId: string; variant: number; ts: number }, label: string): ExerciseEntry {
+  private check(
+    row: { bookId: string; exerciseId: string; variant: number; ts: number },
+    label: string,
+  ): ExerciseEntry {
     if (row.bookId !== this.index.bookId) {
       throw new ProgressError(`record for book ${q(row.bookId)} given to progress of ${q(this.index.bookId)}`);
     }
     const entry = this.exercise(row.exerciseId);
     if (!Number.isInteger(row.variant) || row.variant < 0 || row.variant >= entry.variants) {
-      throw new ProgressError(`variant ${row.variant} of exercise ${q(entry.id)} does not exist; it has variants 0 to ${entry.variants - 1}`);
+      throw new ProgressError(
+        `variant ${row.variant} of exercise ${q(entry.id)} does not exist; it has variants 0 to ${entry.variants - 1}`,
+      );
     }
     if (!Number.isFinite(row.ts) || row.ts < this.latestTs) {
-      throw new ProgressError(`${label} for exercise ${q(entry.id)} (variant ${row.variant}) is stamped ${row.ts}, `
-        + `before the latest stored row (${this.latestTs}); stamp every row with MonotonicClock so stamps strictly `
-        + 'increase (SPEC 13), and do not persist this one');
+      throw new ProgressError(
+        `${label} for exercise ${q(entry.id)} (variant ${row.variant}) is stamped ${row.ts}, ` +
+          `before the latest stored row (${this.latestTs}); stamp every row with MonotonicClock so stamps strictly ` +
+          'increase (SPEC 13), and do not persist this one',
+      );
     }
     return entry;
   }
@@ -839,15 +890,18 @@ export class Progress {
     const entry = this.check(attempt, attempt.revealed ? 'reveal' : 'attempt');
     const { missing, openedBy } = this.lock(entry);
     if (missing.length > 0) {
-      throw new ProgressError(`exercise ${q(entry.id)} is locked until ${missing.map(q).join(', ')} `
-        + `${missing.length > 1 ? 'are' : 'is'} learned (gate ${openedBy.length > 0 ? openedBy.map(q).join(' or ') : 'none'}); `
-        + 'the reader must not submit it');
+      throw new ProgressError(
+        `exercise ${q(entry.id)} is locked until ${missing.map(q).join(', ')} ` +
+          `${missing.length > 1 ? 'are' : 'is'} learned (gate ${openedBy.length > 0 ? openedBy.map(q).join(' or ') : 'none'}); ` +
+          'the reader must not submit it',
+      );
     }
     let next = this.with({ attempts: [attempt] });
     const ratings: RatingRecord[] = [];
     const rated: ConceptRecord[] = [];
     if (next.history(entry.id).firstReviewSubmissions.includes(attempt)) {
-      const rating: RatingName = attempt.revealed || attempt.status !== 'pass' ? 'again' : attempt.hintsUsed > 0 ? 'hard' : 'good';
+      const rating: RatingName =
+        attempt.revealed || attempt.status !== 'pass' ? 'again' : attempt.hintsUsed > 0 ? 'hard' : 'good';
       for (const c of entry.concepts) {
         const learned = this.learned.get(c);
         if (!learned?.card || cardDue(learned.card) > attempt.ts) continue;
@@ -873,12 +927,19 @@ export class Progress {
     const gates: GateRecord[] = [];
     for (const gate of this.index.gates.values()) {
       const at = this.derivation.gatePassedAt.get(gate.id);
-      if (at !== undefined && !this.recordedGates.has(gate.id)) gates.push({ bookId: this.index.bookId, gateId: gate.id, passedAt: at });
+      if (at !== undefined && !this.recordedGates.has(gate.id))
+        gates.push({ bookId: this.index.bookId, gateId: gate.id, passedAt: at });
     }
     const concepts: ConceptRecord[] = this.rewrites.map((r) => ({ ...r }));
     for (const [conceptId, entry] of this.learned) {
       if (!entry.card || (entry.stored && !entry.repair)) continue;
-      concepts.push({ bookId: this.index.bookId, conceptId, state: entry.state, card: entry.card, dueAt: cardDue(entry.card) });
+      concepts.push({
+        bookId: this.index.bookId,
+        conceptId,
+        state: entry.state,
+        card: entry.card,
+        dueAt: cardDue(entry.card),
+      });
     }
     return { gates, concepts };
   }
@@ -925,7 +986,11 @@ export function progressSummary(book: BookContent, records: SummaryRecords, now:
   const { progress } = new Progress(index, records).reconcile();
   const mine = (list: readonly { bookId: string }[] | undefined) => (list ?? []).some((r) => r.bookId === book.bookId);
   return {
-    gates: [...index.gates.values()].map((g) => ({ id: g.id, chapter: g.chapter, passed: progress.gateStatus(g.id).passed })),
+    gates: [...index.gates.values()].map((g) => ({
+      id: g.id,
+      chapter: g.chapter,
+      passed: progress.gateStatus(g.id).passed,
+    })),
     concepts: {
       shown: [...index.concepts.keys()].filter((c) => progress.isLearned(c)).length,
       total: index.concepts.size,
@@ -944,12 +1009,19 @@ interface SummaryStore {
 }
 
 /** Reads a book's records from the store and adds up its progress, reading only what the summary needs. */
-export async function loadProgressSummary(store: SummaryStore, book: BookContent, now: number): Promise<ProgressSummary> {
+export async function loadProgressSummary(
+  store: SummaryStore,
+  book: BookContent,
+  now: number,
+): Promise<ProgressSummary> {
   // Lean reads, as for the reader's own model: only all-choice exercises need their attempts whole.
   const whole = [...buildProgressIndex(book).exercises.values()].filter((e) => e.allChoice).map((e) => e.id);
   const [attempts, shown, predictions, concepts, gates] = await Promise.all([
-    store.listAttemptTimeline(book.bookId, whole), store.listShown(book.bookId), store.listPredictions(book.bookId),
-    store.listConcepts(book.bookId), store.listGates(book.bookId),
+    store.listAttemptTimeline(book.bookId, whole),
+    store.listShown(book.bookId),
+    store.listPredictions(book.bookId),
+    store.listConcepts(book.bookId),
+    store.listGates(book.bookId),
   ]);
   return progressSummary(book, { attempts, shown, predictions, concepts, gates }, now);
 }

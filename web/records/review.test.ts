@@ -12,20 +12,34 @@ describe('review session', () => {
     const { host, session } = start();
     const begun = await session.begin();
     expect(begun.items.map((i) => `${i.exerciseId}:${i.chapter}`)).toEqual(['ea:one.md', 'ec:two.md', 'eb:one.md']);
-    expect(begun.current).toMatchObject({ exerciseId: 'ea', state: 'current', variant: 1, concepts: [{ id: 'a', title: 'Area' }] });
+    expect(begun.current).toMatchObject({
+      exerciseId: 'ea',
+      state: 'current',
+      variant: 1,
+      concepts: [{ id: 'a', title: 'Area' }],
+    });
 
     await expect(session.next()).rejects.toThrow(SessionError);
-    await expect(session.next()).rejects.toThrow('review item "ea" is not answered yet: submit an answer or reveal the solution (which rates Again) before next()');
+    await expect(session.next()).rejects.toThrow(
+      'review item "ea" is not answered yet: submit an answer or reveal the solution (which rates Again) before next()',
+    );
 
     const first = await session.submit('ea', 'right');
     expect(first.ratings).toMatchObject([{ conceptId: 'a', rating: 'good', state: 'learned' }]);
     const again = await session.submit('ea', 'wrong');
     expect(again.ratings).toEqual([]);
-    expect(session.snapshot().current).toMatchObject({ state: 'answered', first: { status: 'pass', hintsUsed: 0, responseMs: 1200 } });
+    expect(session.snapshot().current).toMatchObject({
+      state: 'answered',
+      first: { status: 'pass', hintsUsed: 0, responseMs: 1200 },
+    });
 
     await session.next();
     await session.reveal('ec', { confirmSpendLast: true });
-    expect(session.snapshot().current).toMatchObject({ state: 'answered', first: { status: 'revealed' }, ratings: [{ rating: 'again', state: 'shaky', title: 'Cube' }] });
+    expect(session.snapshot().current).toMatchObject({
+      state: 'answered',
+      first: { status: 'revealed' },
+      ratings: [{ rating: 'again', state: 'shaky', title: 'Cube' }],
+    });
     await session.next();
     await session.submit('eb', 'grader-error');
     expect(session.snapshot().current?.state).toBe('current');
@@ -34,7 +48,11 @@ describe('review session', () => {
     expect(done.finished).toBe(true);
     expect(done.current).toBeUndefined();
     expect(done.summary).toMatchObject({
-      answered: 3, revealed: 1, stillDue: [], unavailable: [], dueNow: 0,
+      answered: 3,
+      revealed: 1,
+      stillDue: [],
+      unavailable: [],
+      dueNow: 0,
       strengthened: [{ conceptId: 'a', title: 'Area' }],
     });
     expect(done.summary.needsAnotherLook.map((r) => r.conceptId).sort()).toEqual(['b', 'c']);
@@ -80,7 +98,9 @@ describe('review session', () => {
   it('keeps going after a failed call', async () => {
     const { host, session } = start();
     await session.begin();
-    host.submit = async () => { throw new Error('store is gone'); };
+    host.submit = async () => {
+      throw new Error('store is gone');
+    };
     await expect(session.submit('ea', 'right')).rejects.toThrow('store is gone');
     expect(session.snapshot().current?.state).toBe('current');
     await expect(session.reveal('ea')).resolves.toEqual({ revealed: 'ea' });

@@ -43,12 +43,19 @@ export interface ReviewHost {
   present(exerciseId: string, variant: number): Promise<Presentation> | Presentation;
   submit(exerciseId: string, answer: unknown, first: boolean, presentedAt: number): Promise<HostResult>;
   submitCode(exerciseId: string, code: string, first: boolean, presentedAt: number): Promise<HostResult>;
-  reveal(exerciseId: string, confirmSpendLast: boolean, first: boolean, presentedAt: number):
-    Promise<{ ratings?: RatingRecord[]; snapshot: unknown }>;
+  reveal(
+    exerciseId: string,
+    confirmSpendLast: boolean,
+    first: boolean,
+    presentedAt: number,
+  ): Promise<{ ratings?: RatingRecord[]; snapshot: unknown }>;
   runCode(exerciseId: string, code: string): Promise<unknown>;
   hintsUsed(exerciseId: string, presentedAt: number): number;
   release(exerciseId: string, presentedAt: number): void;
-  since(exerciseId: string, presentedAt: number): { submissions: number; passed: boolean; fresh: boolean; hints: unknown[] };
+  since(
+    exerciseId: string,
+    presentedAt: number,
+  ): { submissions: number; passed: boolean; fresh: boolean; hints: unknown[] };
   due(now: number): { items: number; unavailable: string[] };
   nextDueAt(now: number): number | undefined;
   isDue(conceptId: string, now: number): boolean;
@@ -150,8 +157,14 @@ export class ReviewSession {
     private readonly unavailable: readonly string[] = [],
   ) {
     this.items = items.map((it, index) => ({
-      index, exerciseId: it.exerciseId, chapter: it.chapter, variant: it.variant, concepts: [...it.concepts],
-      state: 'waiting', ratings: [], repeat: false,
+      index,
+      exerciseId: it.exerciseId,
+      chapter: it.chapter,
+      variant: it.variant,
+      concepts: [...it.concepts],
+      state: 'waiting',
+      ratings: [],
+      repeat: false,
     }));
     this.position = 0;
     this.unsubscribeHost = host.subscribe(() => this.changed());
@@ -159,7 +172,10 @@ export class ReviewSession {
 
   private queue<T>(work: () => Promise<T> | T): Promise<T> {
     const result = this.tail.then(work);
-    this.tail = result.then(() => undefined, () => undefined);
+    this.tail = result.then(
+      () => undefined,
+      () => undefined,
+    );
     return result;
   }
 
@@ -209,8 +225,11 @@ export class ReviewSession {
       const item = this.currentItem;
       if (!item) return this.snapshot();
       if (item.state === 'waiting' || item.state === 'current') {
-        throw new SessionError('unanswered', `review item "${item.exerciseId}" is not answered yet: submit an answer or `
-          + 'reveal the solution (which rates Again) before next()');
+        throw new SessionError(
+          'unanswered',
+          `review item "${item.exerciseId}" is not answered yet: submit an answer or ` +
+            'reveal the solution (which rates Again) before next()',
+        );
       }
       this.release(item);
       await this.presentFrom(this.position + 1);
@@ -229,7 +248,10 @@ export class ReviewSession {
     return item.state === 'current' || item.state === 'answered' ? item : undefined;
   }
 
-  private answer(exerciseId: string, send: (first: boolean, presentedAt: number) => Promise<HostResult>): Promise<HostResult> {
+  private answer(
+    exerciseId: string,
+    send: (first: boolean, presentedAt: number) => Promise<HostResult>,
+  ): Promise<HostResult> {
     return this.queue(async () => {
       const item = this.live(exerciseId);
       const first = item !== undefined && item.first === undefined;
@@ -281,7 +303,9 @@ export class ReviewSession {
 
   subscribe(listener: (snapshot: SessionSnapshot) => void): () => void {
     this.listeners.add(listener);
-    return () => { this.listeners.delete(listener); };
+    return () => {
+      this.listeners.delete(listener);
+    };
   }
 
   itemFor(exerciseId: string): ItemSnapshot | undefined {
@@ -299,9 +323,10 @@ export class ReviewSession {
   }
 
   private itemSnapshot(item: Item): ItemSnapshot {
-    const since = item.presentedAt !== undefined
-      ? this.host.since(item.exerciseId, item.presentedAt)
-      : { submissions: 0, passed: false, fresh: true, hints: [] };
+    const since =
+      item.presentedAt !== undefined
+        ? this.host.since(item.exerciseId, item.presentedAt)
+        : { submissions: 0, passed: false, fresh: true, hints: [] };
     return {
       index: item.index,
       exerciseId: item.exerciseId,
@@ -327,7 +352,8 @@ export class ReviewSession {
     const answered = items.filter((i) => i.state === 'answered');
     const latest = new Map<string, RatingSnapshot>();
     for (const item of items) for (const r of item.ratings) latest.set(r.conceptId, r);
-    const byDue = (state: string) => [...latest.values()].filter((r) => r.state === state).sort((a, b) => a.dueAt - b.dueAt);
+    const byDue = (state: string) =>
+      [...latest.values()].filter((r) => r.state === state).sort((a, b) => a.dueAt - b.dueAt);
     const stillDue: { id: string; title: string }[] = [];
     for (const item of items) {
       if (item.state !== 'skipped') continue;

@@ -8,8 +8,12 @@ import { openNodeSqlite } from './node-sqlite';
 import { MIGRATIONS, migrate, readRow } from './schema';
 
 let dir: string;
-beforeEach(() => { dir = mkdtempSync(join(tmpdir(), 'fenn-schema-')); });
-afterEach(() => { rmSync(dir, { recursive: true, force: true }); });
+beforeEach(() => {
+  dir = mkdtempSync(join(tmpdir(), 'fenn-schema-'));
+});
+afterEach(() => {
+  rmSync(dir, { recursive: true, force: true });
+});
 
 function sqlite(file: string, sql: string): string {
   return execFileSync('sqlite3', [file, sql], { encoding: 'utf8' });
@@ -32,7 +36,10 @@ describe('migrate', () => {
     expect(await migrate(db)).toEqual({ from: 0, to: 3 });
     await db.close();
 
-    const objects = sqlite(file, "SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid");
+    const objects = sqlite(
+      file,
+      "SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid",
+    );
     expect(objects.trim().split('\n')).toEqual([
       'table|meta|meta',
       'table|books|books',
@@ -53,30 +60,89 @@ describe('migrate', () => {
       'index|marks_by_book|marks',
     ]);
 
-    const columns = (table: string) => sqlite(file, `SELECT name, type, "notnull", coalesce(dflt_value, ''), pk FROM pragma_table_info('${table}')`)
-      .trim().split('\n');
-    expect(columns('books')).toEqual(['book_id|TEXT|0||1', 'version|TEXT|1||0', 'runtime_profile|TEXT|0||0', 'installed_at|INTEGER|1||0']);
-    expect(columns('attempts')).toEqual([
-      'id|INTEGER|0||1', 'book_id|TEXT|1||0', 'exercise_id|TEXT|1||0', 'variant|INTEGER|1||0', 'ts|INTEGER|1||0',
-      'status|TEXT|1||0', 'parts|TEXT|1||0', 'hints_used|INTEGER|1|0|0', 'revealed|INTEGER|1|0|0',
-      'review|INTEGER|1|0|0', 'duration_ms|INTEGER|0||0', 'submission|TEXT|0||0',
+    const columns = (table: string) =>
+      sqlite(file, `SELECT name, type, "notnull", coalesce(dflt_value, ''), pk FROM pragma_table_info('${table}')`)
+        .trim()
+        .split('\n');
+    expect(columns('books')).toEqual([
+      'book_id|TEXT|0||1',
+      'version|TEXT|1||0',
+      'runtime_profile|TEXT|0||0',
+      'installed_at|INTEGER|1||0',
     ]);
-    expect(columns('shown')).toEqual(['book_id|TEXT|1||0', 'exercise_id|TEXT|1||0', 'variant|INTEGER|1||0', 'ts|INTEGER|1||0']);
-    expect(columns('predictions')).toEqual(['id|INTEGER|0||1', 'book_id|TEXT|1||0', 'explore_id|TEXT|1||0', 'ts|INTEGER|1||0',
-      'answer|TEXT|1||0', 'correct|INTEGER|0||0']);
-    expect(columns('concepts')).toEqual(['book_id|TEXT|1||1', 'concept_id|TEXT|1||2', 'state|TEXT|1||0', 'card|TEXT|0||0',
-      'due_at|INTEGER|0||0']);
+    expect(columns('attempts')).toEqual([
+      'id|INTEGER|0||1',
+      'book_id|TEXT|1||0',
+      'exercise_id|TEXT|1||0',
+      'variant|INTEGER|1||0',
+      'ts|INTEGER|1||0',
+      'status|TEXT|1||0',
+      'parts|TEXT|1||0',
+      'hints_used|INTEGER|1|0|0',
+      'revealed|INTEGER|1|0|0',
+      'review|INTEGER|1|0|0',
+      'duration_ms|INTEGER|0||0',
+      'submission|TEXT|0||0',
+    ]);
+    expect(columns('shown')).toEqual([
+      'book_id|TEXT|1||0',
+      'exercise_id|TEXT|1||0',
+      'variant|INTEGER|1||0',
+      'ts|INTEGER|1||0',
+    ]);
+    expect(columns('predictions')).toEqual([
+      'id|INTEGER|0||1',
+      'book_id|TEXT|1||0',
+      'explore_id|TEXT|1||0',
+      'ts|INTEGER|1||0',
+      'answer|TEXT|1||0',
+      'correct|INTEGER|0||0',
+    ]);
+    expect(columns('concepts')).toEqual([
+      'book_id|TEXT|1||1',
+      'concept_id|TEXT|1||2',
+      'state|TEXT|1||0',
+      'card|TEXT|0||0',
+      'due_at|INTEGER|0||0',
+    ]);
     expect(columns('gates')).toEqual(['book_id|TEXT|1||1', 'gate_id|TEXT|1||2', 'passed_at|INTEGER|1||0']);
-    expect(columns('hints')).toEqual(['book_id|TEXT|1||0', 'exercise_id|TEXT|1||0', 'variant|INTEGER|1||0', 'ts|INTEGER|1||0',
-      'hint|INTEGER|1||0', 'mistake|TEXT|0||0', 'requested|INTEGER|1||0']);
-    expect(columns('working')).toEqual(['book_id|TEXT|1||1', 'exercise_id|TEXT|1||2', 'variant|INTEGER|1||3',
-      'lines|TEXT|1||0', 'updated_at|INTEGER|1||0']);
-    expect(columns('scratch')).toEqual(['book_id|TEXT|1||1', 'exercise_id|TEXT|1||2', 'variant|INTEGER|1||3',
-      'strokes|TEXT|1||0', 'updated_at|INTEGER|1||0']);
-    expect(columns('marks')).toEqual(['id|INTEGER|0||1', 'book_id|TEXT|1||0', 'chapter|TEXT|1||0', 'kind|TEXT|1||0',
-      'anchor|TEXT|1||0', 'note|TEXT|0||0', 'created_at|INTEGER|1||0', 'updated_at|INTEGER|1||0', 'resolved_at|INTEGER|0||0']);
+    expect(columns('hints')).toEqual([
+      'book_id|TEXT|1||0',
+      'exercise_id|TEXT|1||0',
+      'variant|INTEGER|1||0',
+      'ts|INTEGER|1||0',
+      'hint|INTEGER|1||0',
+      'mistake|TEXT|0||0',
+      'requested|INTEGER|1||0',
+    ]);
+    expect(columns('working')).toEqual([
+      'book_id|TEXT|1||1',
+      'exercise_id|TEXT|1||2',
+      'variant|INTEGER|1||3',
+      'lines|TEXT|1||0',
+      'updated_at|INTEGER|1||0',
+    ]);
+    expect(columns('scratch')).toEqual([
+      'book_id|TEXT|1||1',
+      'exercise_id|TEXT|1||2',
+      'variant|INTEGER|1||3',
+      'strokes|TEXT|1||0',
+      'updated_at|INTEGER|1||0',
+    ]);
+    expect(columns('marks')).toEqual([
+      'id|INTEGER|0||1',
+      'book_id|TEXT|1||0',
+      'chapter|TEXT|1||0',
+      'kind|TEXT|1||0',
+      'anchor|TEXT|1||0',
+      'note|TEXT|0||0',
+      'created_at|INTEGER|1||0',
+      'updated_at|INTEGER|1||0',
+      'resolved_at|INTEGER|0||0',
+    ]);
 
-    const indexColumns = (index: string) => sqlite(file, `SELECT name FROM pragma_index_info('${index}') ORDER BY seqno`).trim().split('\n');
+    const indexColumns = (index: string) =>
+      sqlite(file, `SELECT name FROM pragma_index_info('${index}') ORDER BY seqno`).trim().split('\n');
     expect(indexColumns('attempts_by_exercise')).toEqual(['book_id', 'exercise_id']);
     expect(indexColumns('shown_by_exercise')).toEqual(['book_id', 'exercise_id']);
     expect(indexColumns('predictions_by_explore')).toEqual(['book_id', 'explore_id']);
@@ -93,22 +159,33 @@ describe('migrate', () => {
     expect(await migrate(db)).toEqual({ from: 1, to: 3 });
     expect(await migrate(db)).toEqual({ from: 3, to: 3 });
     await db.close();
-    expect(sqlite(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('hints', 'working', 'scratch', 'marks')").trim()).toBe('4');
+    expect(
+      sqlite(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('hints', 'working', 'scratch', 'marks')").trim(),
+    ).toBe('4');
   });
 
   it('refuses a newer schema and leaves the file byte for byte as it was', async () => {
     const file = join(dir, 'new.sqlite3');
-    sqlite(file, "PRAGMA journal_mode = WAL; CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL); "
-      + "INSERT INTO meta VALUES ('schema_version', '4'); CREATE TABLE future (x)");
+    sqlite(
+      file,
+      'PRAGMA journal_mode = WAL; CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL); ' +
+        "INSERT INTO meta VALUES ('schema_version', '4'); CREATE TABLE future (x)",
+    );
     const before = readFileSync(file);
     const db = openNodeSqlite(file);
     const error = await failure(migrate(db));
     await db.close();
     expect(error.code).toBe('schema-too-new');
-    expect(error.message).toBe('This learner profile was saved by a newer Fennwold (database schema 4); '
-      + 'this version knows schema 3. Update Fennwold to open it.');
+    expect(error.message).toBe(
+      'This learner profile was saved by a newer Fennwold (database schema 4); ' +
+        'this version knows schema 3. Update Fennwold to open it.',
+    );
     expect(readFileSync(file).equals(before)).toBe(true);
-    expect(sqlite(file, 'SELECT name FROM sqlite_master ORDER BY name').trim().split('\n')).toEqual(['future', 'meta', 'sqlite_autoindex_meta_1']);
+    expect(sqlite(file, 'SELECT name FROM sqlite_master ORDER BY name').trim().split('\n')).toEqual([
+      'future',
+      'meta',
+      'sqlite_autoindex_meta_1',
+    ]);
   });
 
   it.each([
@@ -134,19 +211,39 @@ describe('migrate', () => {
     expect(error.message).toMatch(/^Migration to schema 3 failed and was rolled back: .*already exists/);
     await db.close();
     expect(sqlite(file, "SELECT value FROM meta WHERE key = 'schema_version'").trim()).toBe('2');
-    expect(sqlite(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('working', 'marks', 'marks_by_book')").trim()).toBe('0');
+    expect(
+      sqlite(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('working', 'marks', 'marks_by_book')").trim(),
+    ).toBe('0');
   });
 });
 
 describe('row readers', () => {
   const attempt = {
-    id: 1, book_id: 'b', exercise_id: 'e', variant: 0, ts: 5, status: 'pass', parts: '[]',
-    hints_used: 0, revealed: 0, review: 1, duration_ms: null, submission: null,
+    id: 1,
+    book_id: 'b',
+    exercise_id: 'e',
+    variant: 0,
+    ts: 5,
+    status: 'pass',
+    parts: '[]',
+    hints_used: 0,
+    revealed: 0,
+    review: 1,
+    duration_ms: null,
+    submission: null,
   };
   it('reads a row into a record, leaving NULL fields out and accepting big integers', () => {
     expect(readRow.attempts({ ...attempt, ts: 5n })).toEqual({
-      id: 1, bookId: 'b', exerciseId: 'e', variant: 0, ts: 5, status: 'pass', parts: [],
-      hintsUsed: 0, revealed: false, review: true,
+      id: 1,
+      bookId: 'b',
+      exerciseId: 'e',
+      variant: 0,
+      ts: 5,
+      status: 'pass',
+      parts: [],
+      hintsUsed: 0,
+      revealed: false,
+      review: true,
     });
   });
   it.each([
@@ -158,12 +255,18 @@ describe('row readers', () => {
     [{ book_id: null }, 'attempts.book_id holds null; expected text'],
   ])('refuses %o', (change, message) => {
     let error: unknown;
-    try { readRow.attempts({ ...attempt, ...change }); } catch (e) { error = e; }
+    try {
+      readRow.attempts({ ...attempt, ...change });
+    } catch (e) {
+      error = e;
+    }
     expect((error as StoreError).code).toBe('corrupt-data');
     expect((error as StoreError).message).toBe(message);
   });
   it('names the four stamped tables for a bad latest stamp', () => {
-    expect(() => readRow.maxTimestamp('x')).toThrow('attempts, shown, hints, predictions.ts holds x; expected an integer');
+    expect(() => readRow.maxTimestamp('x')).toThrow(
+      'attempts, shown, hints, predictions.ts holds x; expected an integer',
+    );
     expect(readRow.maxTimestamp(null)).toBeUndefined();
   });
 });

@@ -1,8 +1,16 @@
 import type { SqlDriver } from './driver';
 import { StoreError } from './errors';
 import type {
-  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
-  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+  AttemptRecord,
+  BookRecord,
+  ConceptRecord,
+  GateRecord,
+  HintRecord,
+  MarkRecord,
+  PredictionRecord,
+  ScratchRecord,
+  ShownRecord,
+  WorkingRecord,
 } from './types';
 
 /** One step of the schema: the version it brings the database to and its statements. */
@@ -20,17 +28,17 @@ export const MIGRATIONS: readonly Migration[] = Object.freeze([
     version: 1,
     statements: [
       'CREATE TABLE books (book_id TEXT PRIMARY KEY, version TEXT NOT NULL, runtime_profile TEXT, installed_at INTEGER NOT NULL)',
-      'CREATE TABLE attempts (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, '
-        + 'variant INTEGER NOT NULL, ts INTEGER NOT NULL, status TEXT NOT NULL, parts TEXT NOT NULL, '
-        + 'hints_used INTEGER NOT NULL DEFAULT 0, revealed INTEGER NOT NULL DEFAULT 0, '
-        + 'review INTEGER NOT NULL DEFAULT 0, duration_ms INTEGER, submission TEXT)',
+      'CREATE TABLE attempts (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, ' +
+        'variant INTEGER NOT NULL, ts INTEGER NOT NULL, status TEXT NOT NULL, parts TEXT NOT NULL, ' +
+        'hints_used INTEGER NOT NULL DEFAULT 0, revealed INTEGER NOT NULL DEFAULT 0, ' +
+        'review INTEGER NOT NULL DEFAULT 0, duration_ms INTEGER, submission TEXT)',
       'CREATE TABLE shown (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, ts INTEGER NOT NULL)',
-      'CREATE TABLE predictions (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, explore_id TEXT NOT NULL, '
-        + 'ts INTEGER NOT NULL, answer TEXT NOT NULL, correct INTEGER)',
-      'CREATE TABLE concepts (book_id TEXT NOT NULL, concept_id TEXT NOT NULL, state TEXT NOT NULL, card TEXT, '
-        + 'due_at INTEGER, PRIMARY KEY (book_id, concept_id))',
-      'CREATE TABLE gates (book_id TEXT NOT NULL, gate_id TEXT NOT NULL, passed_at INTEGER NOT NULL, '
-        + 'PRIMARY KEY (book_id, gate_id))',
+      'CREATE TABLE predictions (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, explore_id TEXT NOT NULL, ' +
+        'ts INTEGER NOT NULL, answer TEXT NOT NULL, correct INTEGER)',
+      'CREATE TABLE concepts (book_id TEXT NOT NULL, concept_id TEXT NOT NULL, state TEXT NOT NULL, card TEXT, ' +
+        'due_at INTEGER, PRIMARY KEY (book_id, concept_id))',
+      'CREATE TABLE gates (book_id TEXT NOT NULL, gate_id TEXT NOT NULL, passed_at INTEGER NOT NULL, ' +
+        'PRIMARY KEY (book_id, gate_id))',
       'CREATE INDEX attempts_by_exercise ON attempts (book_id, exercise_id)',
       'CREATE INDEX shown_by_exercise ON shown (book_id, exercise_id)',
       'CREATE INDEX predictions_by_explore ON predictions (book_id, explore_id)',
@@ -40,20 +48,20 @@ export const MIGRATIONS: readonly Migration[] = Object.freeze([
   {
     version: 2,
     statements: [
-      'CREATE TABLE hints (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, '
-        + 'ts INTEGER NOT NULL, hint INTEGER NOT NULL, mistake TEXT, requested INTEGER NOT NULL)',
+      'CREATE TABLE hints (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, ' +
+        'ts INTEGER NOT NULL, hint INTEGER NOT NULL, mistake TEXT, requested INTEGER NOT NULL)',
       'CREATE INDEX hints_by_exercise ON hints (book_id, exercise_id)',
     ],
   },
   {
     version: 3,
     statements: [
-      'CREATE TABLE working (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, '
-        + 'lines TEXT NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (book_id, exercise_id, variant))',
-      'CREATE TABLE scratch (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, '
-        + 'strokes TEXT NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (book_id, exercise_id, variant))',
-      'CREATE TABLE marks (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, chapter TEXT NOT NULL, kind TEXT NOT NULL, '
-        + 'anchor TEXT NOT NULL, note TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, resolved_at INTEGER)',
+      'CREATE TABLE working (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, ' +
+        'lines TEXT NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (book_id, exercise_id, variant))',
+      'CREATE TABLE scratch (book_id TEXT NOT NULL, exercise_id TEXT NOT NULL, variant INTEGER NOT NULL, ' +
+        'strokes TEXT NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (book_id, exercise_id, variant))',
+      'CREATE TABLE marks (id INTEGER PRIMARY KEY, book_id TEXT NOT NULL, chapter TEXT NOT NULL, kind TEXT NOT NULL, ' +
+        'anchor TEXT NOT NULL, note TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, resolved_at INTEGER)',
       'CREATE INDEX marks_by_book ON marks (book_id)',
     ],
   },
@@ -61,7 +69,16 @@ export const MIGRATIONS: readonly Migration[] = Object.freeze([
 
 /** The ten record tables, in schema order. */
 export const RECORD_TABLES = Object.freeze([
-  'books', 'attempts', 'shown', 'predictions', 'concepts', 'gates', 'hints', 'working', 'scratch', 'marks',
+  'books',
+  'attempts',
+  'shown',
+  'predictions',
+  'concepts',
+  'gates',
+  'hints',
+  'working',
+  'scratch',
+  'marks',
 ] as const);
 
 /** The schema version this build writes; a database with a newer one is refused. */
@@ -89,8 +106,10 @@ export async function migrate(
   }
   const highest = migrations.length > 0 ? migrations[migrations.length - 1].version : 0;
   if (current > highest) {
-    throw new StoreError('schema-too-new',
-      `This learner profile was saved by a newer Fennwold (database schema ${current}); this version knows schema ${highest}. Update Fennwold to open it.`);
+    throw new StoreError(
+      'schema-too-new',
+      `This learner profile was saved by a newer Fennwold (database schema ${current}); this version knows schema ${highest}. Update Fennwold to open it.`,
+    );
   }
   const from = current;
   for (const migration of migrations) {
@@ -109,8 +128,10 @@ export async function migrate(
       } catch {
         // The rollback's own failure adds nothing the caller can act on.
       }
-      throw new StoreError('migration-failed',
-        `Migration to schema ${migration.version} failed and was rolled back: ${messageOf(error)}`);
+      throw new StoreError(
+        'migration-failed',
+        `Migration to schema ${migration.version} failed and was rolled back: ${messageOf(error)}`,
+      );
     }
     current = migration.version;
   }
@@ -121,7 +142,14 @@ export async function migrate(
 
 /** The attempt columns the progress replay reads, in the order a timeline read selects them. */
 export const TIMELINE_COLUMNS = Object.freeze([
-  'id', 'exercise_id', 'variant', 'ts', 'status', 'hints_used', 'revealed', 'review',
+  'id',
+  'exercise_id',
+  'variant',
+  'ts',
+  'status',
+  'hints_used',
+  'revealed',
+  'review',
 ] as const);
 
 /** The parts of a timeline attempt read without them: one shared, frozen empty list. */
@@ -152,7 +180,10 @@ function toInteger(value: unknown): number | undefined {
 
 /** Column readers: each fails the whole row with `corrupt-data` naming the column. */
 class RowReader {
-  constructor(readonly table: string, readonly row: Row) {}
+  constructor(
+    readonly table: string,
+    readonly row: Row,
+  ) {}
 
   text(column: string): string {
     const v = this.row[column];
@@ -207,12 +238,21 @@ const isSafeInteger = (v: unknown): v is number => typeof v === 'number' && Numb
 /** One timeline row read column by column (values in `TIMELINE_COLUMNS` order). */
 function timelineRow(bookId: string, row: readonly unknown[]): AttemptRecord {
   const values: Row = {};
-  TIMELINE_COLUMNS.forEach((column, c) => { values[column] = row[c]; });
+  TIMELINE_COLUMNS.forEach((column, c) => {
+    values[column] = row[c];
+  });
   const r = new RowReader('attempts', values);
   return {
-    id: r.integer('id'), bookId, exerciseId: r.text('exercise_id'), variant: r.integer('variant'), ts: r.integer('ts'),
-    status: r.text('status') as AttemptRecord['status'], parts: NO_PARTS, hintsUsed: r.integer('hints_used'),
-    revealed: r.boolean('revealed'), review: r.boolean('review'),
+    id: r.integer('id'),
+    bookId,
+    exerciseId: r.text('exercise_id'),
+    variant: r.integer('variant'),
+    ts: r.integer('ts'),
+    status: r.text('status') as AttemptRecord['status'],
+    parts: NO_PARTS,
+    hintsUsed: r.integer('hints_used'),
+    revealed: r.boolean('revealed'),
+    review: r.boolean('review'),
   };
 }
 
@@ -232,18 +272,32 @@ function withOptional<T extends object>(record: T, optional: Row): T {
 export const readRow = {
   books(row: Row): BookRecord {
     const r = new RowReader('books', row);
-    return withOptional({
-      bookId: r.text('book_id'), version: r.text('version'), installedAt: r.integer('installed_at'),
-    } as BookRecord, { runtimeProfile: r.optText('runtime_profile') });
+    return withOptional(
+      {
+        bookId: r.text('book_id'),
+        version: r.text('version'),
+        installedAt: r.integer('installed_at'),
+      } as BookRecord,
+      { runtimeProfile: r.optText('runtime_profile') },
+    );
   },
   attempts(row: Row): AttemptRecord {
     const r = new RowReader('attempts', row);
-    return withOptional({
-      id: r.integer('id'), bookId: r.text('book_id'), exerciseId: r.text('exercise_id'),
-      variant: r.integer('variant'), ts: r.integer('ts'), status: r.text('status') as AttemptRecord['status'],
-      parts: r.json('parts') as AttemptRecord['parts'], hintsUsed: r.integer('hints_used'),
-      revealed: r.boolean('revealed'), review: r.boolean('review'),
-    } as AttemptRecord, { durationMs: r.optInteger('duration_ms'), submission: r.optJson('submission') });
+    return withOptional(
+      {
+        id: r.integer('id'),
+        bookId: r.text('book_id'),
+        exerciseId: r.text('exercise_id'),
+        variant: r.integer('variant'),
+        ts: r.integer('ts'),
+        status: r.text('status') as AttemptRecord['status'],
+        parts: r.json('parts') as AttemptRecord['parts'],
+        hintsUsed: r.integer('hints_used'),
+        revealed: r.boolean('revealed'),
+        review: r.boolean('review'),
+      } as AttemptRecord,
+      { durationMs: r.optInteger('duration_ms'), submission: r.optJson('submission') },
+    );
   },
   /** A timeline read's rows (values in `TIMELINE_COLUMNS` order) as attempts without parts, duration and submission. */
   timeline(bookId: string, rows: readonly (readonly unknown[])[]): AttemptRecord[] {
@@ -253,40 +307,77 @@ export const readRow = {
       // The common row (plain numbers, flags 0 or 1, no parts) is taken as it stands;
       // anything else goes through the column readers, which also name what is wrong.
       const [id, exerciseId, variant, ts, status, hintsUsed, revealed, review] = row;
-      out[i] = typeof exerciseId === 'string' && typeof status === 'string'
-        && isSafeInteger(id) && isSafeInteger(variant) && isSafeInteger(ts) && isSafeInteger(hintsUsed)
-        && (revealed === 0 || revealed === 1) && (review === 0 || review === 1)
-        ? {
-          id, bookId, exerciseId, variant, ts, status: status as AttemptRecord['status'], parts: NO_PARTS, hintsUsed,
-          revealed: revealed === 1, review: review === 1,
-        }
-        : timelineRow(bookId, row);
+      out[i] =
+        typeof exerciseId === 'string' &&
+        typeof status === 'string' &&
+        isSafeInteger(id) &&
+        isSafeInteger(variant) &&
+        isSafeInteger(ts) &&
+        isSafeInteger(hintsUsed) &&
+        (revealed === 0 || revealed === 1) &&
+        (review === 0 || review === 1)
+          ? {
+              id,
+              bookId,
+              exerciseId,
+              variant,
+              ts,
+              status: status as AttemptRecord['status'],
+              parts: NO_PARTS,
+              hintsUsed,
+              revealed: revealed === 1,
+              review: review === 1,
+            }
+          : timelineRow(bookId, row);
     }
     return out;
   },
   shown(row: Row): ShownRecord {
     const r = new RowReader('shown', row);
-    return { bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'), ts: r.integer('ts') };
+    return {
+      bookId: r.text('book_id'),
+      exerciseId: r.text('exercise_id'),
+      variant: r.integer('variant'),
+      ts: r.integer('ts'),
+    };
   },
   hints(row: Row): HintRecord {
     const r = new RowReader('hints', row);
-    return withOptional({
-      bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'), ts: r.integer('ts'),
-      hint: r.integer('hint'), requested: r.boolean('requested'),
-    } as HintRecord, { mistake: r.optText('mistake') });
+    return withOptional(
+      {
+        bookId: r.text('book_id'),
+        exerciseId: r.text('exercise_id'),
+        variant: r.integer('variant'),
+        ts: r.integer('ts'),
+        hint: r.integer('hint'),
+        requested: r.boolean('requested'),
+      } as HintRecord,
+      { mistake: r.optText('mistake') },
+    );
   },
   predictions(row: Row): PredictionRecord {
     const r = new RowReader('predictions', row);
-    return withOptional({
-      id: r.integer('id'), bookId: r.text('book_id'), exploreId: r.text('explore_id'), ts: r.integer('ts'),
-      answer: r.json('answer'),
-    } as PredictionRecord, { correct: r.optBoolean('correct') });
+    return withOptional(
+      {
+        id: r.integer('id'),
+        bookId: r.text('book_id'),
+        exploreId: r.text('explore_id'),
+        ts: r.integer('ts'),
+        answer: r.json('answer'),
+      } as PredictionRecord,
+      { correct: r.optBoolean('correct') },
+    );
   },
   concepts(row: Row): ConceptRecord {
     const r = new RowReader('concepts', row);
-    return withOptional({
-      bookId: r.text('book_id'), conceptId: r.text('concept_id'), state: r.text('state') as ConceptRecord['state'],
-    } as ConceptRecord, { card: r.optJson('card'), dueAt: r.optInteger('due_at') });
+    return withOptional(
+      {
+        bookId: r.text('book_id'),
+        conceptId: r.text('concept_id'),
+        state: r.text('state') as ConceptRecord['state'],
+      } as ConceptRecord,
+      { card: r.optJson('card'), dueAt: r.optInteger('due_at') },
+    );
   },
   gates(row: Row): GateRecord {
     const r = new RowReader('gates', row);
@@ -295,23 +386,37 @@ export const readRow = {
   working(row: Row): WorkingRecord {
     const r = new RowReader('working', row);
     return {
-      bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'),
-      lines: r.json('lines') as string[], updatedAt: r.integer('updated_at'),
+      bookId: r.text('book_id'),
+      exerciseId: r.text('exercise_id'),
+      variant: r.integer('variant'),
+      lines: r.json('lines') as string[],
+      updatedAt: r.integer('updated_at'),
     };
   },
   scratch(row: Row): ScratchRecord {
     const r = new RowReader('scratch', row);
     return {
-      bookId: r.text('book_id'), exerciseId: r.text('exercise_id'), variant: r.integer('variant'),
-      strokes: r.json('strokes') as ScratchRecord['strokes'], updatedAt: r.integer('updated_at'),
+      bookId: r.text('book_id'),
+      exerciseId: r.text('exercise_id'),
+      variant: r.integer('variant'),
+      strokes: r.json('strokes') as ScratchRecord['strokes'],
+      updatedAt: r.integer('updated_at'),
     };
   },
   marks(row: Row): MarkRecord {
     const r = new RowReader('marks', row);
-    return withOptional({
-      id: r.integer('id'), bookId: r.text('book_id'), chapter: r.text('chapter'), kind: r.text('kind') as MarkRecord['kind'],
-      anchor: r.json('anchor') as MarkRecord['anchor'], createdAt: r.integer('created_at'), updatedAt: r.integer('updated_at'),
-    } as MarkRecord, { note: r.optText('note'), resolvedAt: r.optInteger('resolved_at') });
+    return withOptional(
+      {
+        id: r.integer('id'),
+        bookId: r.text('book_id'),
+        chapter: r.text('chapter'),
+        kind: r.text('kind') as MarkRecord['kind'],
+        anchor: r.json('anchor') as MarkRecord['anchor'],
+        createdAt: r.integer('created_at'),
+        updatedAt: r.integer('updated_at'),
+      } as MarkRecord,
+      { note: r.optText('note'), resolvedAt: r.optInteger('resolved_at') },
+    );
   },
   /** The latest stamp over the four stamped tables. */
   maxTimestamp(value: unknown): number | undefined {

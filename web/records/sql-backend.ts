@@ -3,8 +3,16 @@ import { canonicalJson } from './canonical';
 import type { SqlDriver } from './driver';
 import { readRow, TIMELINE_COLUMNS } from './schema';
 import type {
-  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
-  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+  AttemptRecord,
+  BookRecord,
+  ConceptRecord,
+  GateRecord,
+  HintRecord,
+  MarkRecord,
+  PredictionRecord,
+  ScratchRecord,
+  ShownRecord,
+  WorkingRecord,
 } from './types';
 
 const bool = (v: boolean): number => (v ? 1 : 0);
@@ -12,7 +20,10 @@ const opt = <T>(v: T | undefined): T | null => (v === undefined ? null : v);
 const optJson = (v: unknown, label: string): string | null => (v === undefined ? null : canonicalJson(v, label));
 
 /** Adds an equality condition only for the filters that were given. */
-function where(base: [string, unknown][], optional: [string, unknown | undefined][]): { sql: string; params: unknown[] } {
+function where(
+  base: [string, unknown][],
+  optional: [string, unknown | undefined][],
+): { sql: string; params: unknown[] } {
   const terms = [...base, ...optional.filter(([, v]) => v !== undefined)];
   return { sql: terms.map(([c]) => `${c} = ?`).join(' AND '), params: terms.map(([, v]) => v) };
 }
@@ -21,30 +32,48 @@ function where(base: [string, unknown][], optional: [string, unknown | undefined
 export class SqlBackend implements Backend {
   constructor(private readonly db: SqlDriver) {}
 
-  private async list<T>(reader: (row: Record<string, unknown>) => T, sql: string, params: unknown[] = []): Promise<T[]> {
+  private async list<T>(
+    reader: (row: Record<string, unknown>) => T,
+    sql: string,
+    params: unknown[] = [],
+  ): Promise<T[]> {
     const rows = await this.db.all(sql, params);
     return rows.map(reader);
   }
 
   async putBook(b: BookRecord) {
     await this.db.run(
-      'INSERT INTO books (book_id, version, runtime_profile, installed_at) VALUES (?, ?, ?, ?) '
-      + 'ON CONFLICT (book_id) DO UPDATE SET version = excluded.version, runtime_profile = excluded.runtime_profile, '
-      + 'installed_at = excluded.installed_at',
+      'INSERT INTO books (book_id, version, runtime_profile, installed_at) VALUES (?, ?, ?, ?) ' +
+        'ON CONFLICT (book_id) DO UPDATE SET version = excluded.version, runtime_profile = excluded.runtime_profile, ' +
+        'installed_at = excluded.installed_at',
       [b.bookId, b.version, opt(b.runtimeProfile), b.installedAt],
     );
   }
   async getBook(bookId: string) {
     return (await this.list(readRow.books, 'SELECT * FROM books WHERE book_id = ?', [bookId]))[0];
   }
-  listBooks() { return this.list(readRow.books, 'SELECT * FROM books ORDER BY book_id'); }
+  listBooks() {
+    return this.list(readRow.books, 'SELECT * FROM books ORDER BY book_id');
+  }
 
   async insertAttempt(a: AttemptRecord) {
     const { lastInsertRowid } = await this.db.run(
-      'INSERT INTO attempts (id, book_id, exercise_id, variant, ts, status, parts, hints_used, revealed, review, '
-      + 'duration_ms, submission) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
-      [opt(a.id), a.bookId, a.exerciseId, a.variant, a.ts, a.status, canonicalJson(a.parts, 'attempt.parts'),
-        a.hintsUsed, bool(a.revealed), bool(a.review), opt(a.durationMs), optJson(a.submission, 'attempt.submission')],
+      'INSERT INTO attempts (id, book_id, exercise_id, variant, ts, status, parts, hints_used, revealed, review, ' +
+        'duration_ms, submission) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
+      [
+        opt(a.id),
+        a.bookId,
+        a.exerciseId,
+        a.variant,
+        a.ts,
+        a.status,
+        canonicalJson(a.parts, 'attempt.parts'),
+        a.hintsUsed,
+        bool(a.revealed),
+        bool(a.review),
+        opt(a.durationMs),
+        optJson(a.submission, 'attempt.submission'),
+      ],
     );
     return a.id ?? lastInsertRowid;
   }
@@ -58,8 +87,10 @@ export class SqlBackend implements Backend {
     // per attempt (here or in the plug-in's answer), and no parts are parsed for the
     // many attempts whose parts the replay never reads.
     const found = await this.db.all(
-      `SELECT json_group_array(json_array(${TIMELINE_COLUMNS.join(', ')})) AS timeline `
-      + `FROM (SELECT ${TIMELINE_COLUMNS.join(', ')} FROM attempts WHERE book_id = ? ORDER BY id)`, [bookId]);
+      `SELECT json_group_array(json_array(${TIMELINE_COLUMNS.join(', ')})) AS timeline ` +
+        `FROM (SELECT ${TIMELINE_COLUMNS.join(', ')} FROM attempts WHERE book_id = ? ORDER BY id)`,
+      [bookId],
+    );
     const rows = JSON.parse(String(found[0]?.timeline ?? '[]')) as unknown[][];
     // An aggregate keeps its input's order in practice, not by promise.
     for (let i = 1; i < rows.length; i++) {
@@ -71,15 +102,25 @@ export class SqlBackend implements Backend {
     const timeline = readRow.timeline(bookId, rows);
     if (whole.length === 0) return timeline;
     // The exercises read whole come by their index, in a read of their own.
-    const complete = new Map((await this.list(readRow.attempts,
-      'SELECT * FROM attempts WHERE book_id = ? AND exercise_id IN (SELECT value FROM json_each(?)) ORDER BY id',
-      [bookId, JSON.stringify(whole)])).map((a) => [a.id, a]));
+    const complete = new Map(
+      (
+        await this.list(
+          readRow.attempts,
+          'SELECT * FROM attempts WHERE book_id = ? AND exercise_id IN (SELECT value FROM json_each(?)) ORDER BY id',
+          [bookId, JSON.stringify(whole)],
+        )
+      ).map((a) => [a.id, a]),
+    );
     return complete.size === 0 ? timeline : timeline.map((a) => complete.get(a.id) ?? a);
   }
 
   async insertShown(s: ShownRecord) {
-    await this.db.run('INSERT INTO shown (book_id, exercise_id, variant, ts) VALUES (?, ?, ?, ?)',
-      [s.bookId, s.exerciseId, s.variant, s.ts]);
+    await this.db.run('INSERT INTO shown (book_id, exercise_id, variant, ts) VALUES (?, ?, ?, ?)', [
+      s.bookId,
+      s.exerciseId,
+      s.variant,
+      s.ts,
+    ]);
   }
   listShown(bookId: string, exerciseId?: string) {
     const w = where([['book_id', bookId]], [['exercise_id', exerciseId]]);
@@ -100,8 +141,14 @@ export class SqlBackend implements Backend {
   async insertPrediction(p: PredictionRecord) {
     const { lastInsertRowid } = await this.db.run(
       'INSERT INTO predictions (id, book_id, explore_id, ts, answer, correct) VALUES (?, ?, ?, ?, ?, ?)',
-      [opt(p.id), p.bookId, p.exploreId, p.ts, canonicalJson(p.answer, 'prediction.answer'),
-        p.correct === undefined ? null : bool(p.correct)],
+      [
+        opt(p.id),
+        p.bookId,
+        p.exploreId,
+        p.ts,
+        canonicalJson(p.answer, 'prediction.answer'),
+        p.correct === undefined ? null : bool(p.correct),
+      ],
     );
     return p.id ?? lastInsertRowid;
   }
@@ -112,29 +159,42 @@ export class SqlBackend implements Backend {
 
   async putConcept(c: ConceptRecord) {
     await this.db.run(
-      'INSERT INTO concepts (book_id, concept_id, state, card, due_at) VALUES (?, ?, ?, ?, ?) '
-      + 'ON CONFLICT (book_id, concept_id) DO UPDATE SET state = excluded.state, card = excluded.card, due_at = excluded.due_at',
+      'INSERT INTO concepts (book_id, concept_id, state, card, due_at) VALUES (?, ?, ?, ?, ?) ' +
+        'ON CONFLICT (book_id, concept_id) DO UPDATE SET state = excluded.state, card = excluded.card, due_at = excluded.due_at',
       [c.bookId, c.conceptId, c.state, optJson(c.card, 'concept.card'), opt(c.dueAt)],
     );
   }
   async getConcept(bookId: string, conceptId: string) {
-    return (await this.list(readRow.concepts, 'SELECT * FROM concepts WHERE book_id = ? AND concept_id = ?',
-      [bookId, conceptId]))[0];
+    return (
+      await this.list(readRow.concepts, 'SELECT * FROM concepts WHERE book_id = ? AND concept_id = ?', [
+        bookId,
+        conceptId,
+      ])
+    )[0];
   }
   listConcepts(bookId: string) {
     return this.list(readRow.concepts, 'SELECT * FROM concepts WHERE book_id = ? ORDER BY concept_id', [bookId]);
   }
   listDueConcepts(now: number, bookId?: string) {
     const book = bookId === undefined ? '' : ' AND book_id = ?';
-    return this.list(readRow.concepts,
+    return this.list(
+      readRow.concepts,
       `SELECT * FROM concepts WHERE due_at <= ?${book} ORDER BY due_at, book_id, concept_id`,
-      bookId === undefined ? [now] : [now, bookId]);
+      bookId === undefined ? [now] : [now, bookId],
+    );
   }
 
   async insertGateIfAbsent(g: GateRecord) {
-    const found = await this.db.all('SELECT 1 AS one FROM gates WHERE book_id = ? AND gate_id = ?', [g.bookId, g.gateId]);
+    const found = await this.db.all('SELECT 1 AS one FROM gates WHERE book_id = ? AND gate_id = ?', [
+      g.bookId,
+      g.gateId,
+    ]);
     if (found.length > 0) return false;
-    await this.db.run('INSERT INTO gates (book_id, gate_id, passed_at) VALUES (?, ?, ?)', [g.bookId, g.gateId, g.passedAt]);
+    await this.db.run('INSERT INTO gates (book_id, gate_id, passed_at) VALUES (?, ?, ?)', [
+      g.bookId,
+      g.gateId,
+      g.passedAt,
+    ]);
     return true;
   }
   listGates(bookId: string) {
@@ -142,43 +202,69 @@ export class SqlBackend implements Backend {
   }
 
   async getWorking(bookId: string, exerciseId: string, variant: number) {
-    return (await this.list(readRow.working,
-      'SELECT * FROM working WHERE book_id = ? AND exercise_id = ? AND variant = ?', [bookId, exerciseId, variant]))[0];
+    return (
+      await this.list(readRow.working, 'SELECT * FROM working WHERE book_id = ? AND exercise_id = ? AND variant = ?', [
+        bookId,
+        exerciseId,
+        variant,
+      ])
+    )[0];
   }
   async putWorking(w: WorkingRecord) {
     await this.db.run(
-      'INSERT INTO working (book_id, exercise_id, variant, lines, updated_at) VALUES (?, ?, ?, ?, ?) '
-      + 'ON CONFLICT (book_id, exercise_id, variant) DO UPDATE SET lines = excluded.lines, updated_at = excluded.updated_at',
+      'INSERT INTO working (book_id, exercise_id, variant, lines, updated_at) VALUES (?, ?, ?, ?, ?) ' +
+        'ON CONFLICT (book_id, exercise_id, variant) DO UPDATE SET lines = excluded.lines, updated_at = excluded.updated_at',
       [w.bookId, w.exerciseId, w.variant, canonicalJson(w.lines, 'working.lines'), w.updatedAt],
     );
   }
   async deleteWorking(bookId: string, exerciseId: string, variant: number) {
-    await this.db.run('DELETE FROM working WHERE book_id = ? AND exercise_id = ? AND variant = ?', [bookId, exerciseId, variant]);
+    await this.db.run('DELETE FROM working WHERE book_id = ? AND exercise_id = ? AND variant = ?', [
+      bookId,
+      exerciseId,
+      variant,
+    ]);
   }
 
   async getScratch(bookId: string, exerciseId: string, variant: number) {
-    return (await this.list(readRow.scratch,
-      'SELECT * FROM scratch WHERE book_id = ? AND exercise_id = ? AND variant = ?', [bookId, exerciseId, variant]))[0];
+    return (
+      await this.list(readRow.scratch, 'SELECT * FROM scratch WHERE book_id = ? AND exercise_id = ? AND variant = ?', [
+        bookId,
+        exerciseId,
+        variant,
+      ])
+    )[0];
   }
   async putScratch(s: ScratchRecord) {
     await this.db.run(
-      'INSERT INTO scratch (book_id, exercise_id, variant, strokes, updated_at) VALUES (?, ?, ?, ?, ?) '
-      + 'ON CONFLICT (book_id, exercise_id, variant) DO UPDATE SET strokes = excluded.strokes, updated_at = excluded.updated_at',
+      'INSERT INTO scratch (book_id, exercise_id, variant, strokes, updated_at) VALUES (?, ?, ?, ?, ?) ' +
+        'ON CONFLICT (book_id, exercise_id, variant) DO UPDATE SET strokes = excluded.strokes, updated_at = excluded.updated_at',
       [s.bookId, s.exerciseId, s.variant, canonicalJson(s.strokes, 'scratch.strokes'), s.updatedAt],
     );
   }
   async deleteScratch(bookId: string, exerciseId: string, variant: number) {
-    await this.db.run('DELETE FROM scratch WHERE book_id = ? AND exercise_id = ? AND variant = ?', [bookId, exerciseId, variant]);
+    await this.db.run('DELETE FROM scratch WHERE book_id = ? AND exercise_id = ? AND variant = ?', [
+      bookId,
+      exerciseId,
+      variant,
+    ]);
   }
 
   private markValues(m: MarkRecord): unknown[] {
-    return [m.bookId, m.chapter, m.kind, canonicalJson(m.anchor, 'mark.anchor'), opt(m.note), m.createdAt, m.updatedAt,
-      opt(m.resolvedAt)];
+    return [
+      m.bookId,
+      m.chapter,
+      m.kind,
+      canonicalJson(m.anchor, 'mark.anchor'),
+      opt(m.note),
+      m.createdAt,
+      m.updatedAt,
+      opt(m.resolvedAt),
+    ];
   }
   async insertMark(m: MarkRecord) {
     const { lastInsertRowid } = await this.db.run(
-      'INSERT INTO marks (id, book_id, chapter, kind, anchor, note, created_at, updated_at, resolved_at) '
-      + 'VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)',
+      'INSERT INTO marks (id, book_id, chapter, kind, anchor, note, created_at, updated_at, resolved_at) ' +
+        'VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)',
       [opt(m.id), ...this.markValues(m)],
     );
     return m.id ?? lastInsertRowid;
@@ -190,8 +276,8 @@ export class SqlBackend implements Backend {
     const found = await this.db.all('SELECT id FROM marks WHERE id = ? AND book_id = ?', [m.id, m.bookId]);
     if (found.length === 0) return false;
     await this.db.run(
-      'UPDATE marks SET book_id = ?, chapter = ?, kind = ?, anchor = ?, note = ?, created_at = ?, updated_at = ?, '
-      + 'resolved_at = ? WHERE id = ? AND book_id = ?',
+      'UPDATE marks SET book_id = ?, chapter = ?, kind = ?, anchor = ?, note = ?, created_at = ?, updated_at = ?, ' +
+        'resolved_at = ? WHERE id = ? AND book_id = ?',
       [...this.markValues(m), m.id, m.bookId],
     );
     return true;
@@ -205,8 +291,10 @@ export class SqlBackend implements Backend {
 
   async maxTimestamp() {
     const rows = await this.db.all(
-      'SELECT (SELECT max(ts) FROM attempts) AS a, (SELECT max(ts) FROM shown) AS s, '
-      + '(SELECT max(ts) FROM hints) AS h, (SELECT max(ts) FROM predictions) AS p', []);
+      'SELECT (SELECT max(ts) FROM attempts) AS a, (SELECT max(ts) FROM shown) AS s, ' +
+        '(SELECT max(ts) FROM hints) AS h, (SELECT max(ts) FROM predictions) AS p',
+      [],
+    );
     let max: number | undefined;
     for (const v of Object.values(rows[0] ?? {})) {
       const n = readRow.maxTimestamp(v);
@@ -231,18 +319,39 @@ export class SqlBackend implements Backend {
   }
 
   async isEmpty() {
-    const probe = ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks']
-      .map((t) => `EXISTS (SELECT 1 FROM ${t})`).join(' OR ');
+    const probe = [
+      'books',
+      'attempts',
+      'shown',
+      'hints',
+      'predictions',
+      'concepts',
+      'gates',
+      'working',
+      'scratch',
+      'marks',
+    ]
+      .map((t) => `EXISTS (SELECT 1 FROM ${t})`)
+      .join(' OR ');
     const rows = await this.db.all(`SELECT (${probe}) AS any_rows`, []);
     return Number(rows[0]?.any_rows ?? 0) === 0;
   }
 
   async clear() {
-    await this.db.exec(['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks']
-      .map((t) => `DELETE FROM ${t};`).join(' '));
+    await this.db.exec(
+      ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks']
+        .map((t) => `DELETE FROM ${t};`)
+        .join(' '),
+    );
   }
 
-  async begin(depth: number) { await this.db.exec(`SAVEPOINT fenn_tx${depth}`); }
-  async commit(depth: number) { await this.db.exec(`RELEASE fenn_tx${depth}`); }
-  async rollback(depth: number) { await this.db.exec(`ROLLBACK TO fenn_tx${depth}; RELEASE fenn_tx${depth}`); }
+  async begin(depth: number) {
+    await this.db.exec(`SAVEPOINT fenn_tx${depth}`);
+  }
+  async commit(depth: number) {
+    await this.db.exec(`RELEASE fenn_tx${depth}`);
+  }
+  async rollback(depth: number) {
+    await this.db.exec(`ROLLBACK TO fenn_tx${depth}; RELEASE fenn_tx${depth}`);
+  }
 }

@@ -24,11 +24,25 @@ const backends: [string, () => Promise<LearnerStore>][] = [
 ];
 
 const attempt = (over: Partial<AttemptRecord> = {}): AttemptRecord => ({
-  bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'fail',
-  parts: [{ part: 'a', status: 'fail' }], hintsUsed: 0, revealed: false, review: false, ...over,
+  bookId: 'b',
+  exerciseId: 'e',
+  variant: 0,
+  ts: 10,
+  status: 'fail',
+  parts: [{ part: 'a', status: 'fail' }],
+  hintsUsed: 0,
+  revealed: false,
+  review: false,
+  ...over,
 });
 const mark = (over: Partial<MarkRecord> = {}): MarkRecord => ({
-  bookId: 'b', chapter: 'one', kind: 'question', anchor: { block: 'p1' }, createdAt: 5, updatedAt: 5, ...over,
+  bookId: 'b',
+  chapter: 'one',
+  kind: 'question',
+  anchor: { block: 'p1' },
+  createdAt: 5,
+  updatedAt: 5,
+  ...over,
 });
 
 async function outcome<T>(promise: Promise<T>): Promise<T | { error: string; message: string }> {
@@ -41,182 +55,408 @@ async function outcome<T>(promise: Promise<T>): Promise<T | { error: string; mes
 
 /** Each case runs on a fresh store of each backend and must answer the same on both. */
 const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
-  ['ids come in call order', async (s) => {
-    const a = s.addAttempt(attempt());
-    const b = s.addAttempt(attempt({ ts: 11, status: 'pass', parts: [{ part: 'a', status: 'pass' }] }));
-    return [await a, await b, (await s.listAttempts('b')).map((r) => [r.id, r.status])];
-  }, [1, 2, [[1, 'fail'], [2, 'pass']]]],
-  ['attempts read back exactly, filtered by exercise', async (s) => {
-    await s.addAttempt(attempt({ submission: { z: [1, { y: 2, x: 1 }] }, durationMs: 40, hintsUsed: 2, revealed: true, review: true }));
-    await s.addAttempt(attempt({ exerciseId: 'f', ts: 12 }));
-    await s.addAttempt(attempt({ bookId: 'other', ts: 13 }));
-    return [await s.listAttempts('b', 'e'), (await s.listAttempts('b')).length];
-  }, [[{ id: 1, bookId: 'b', exerciseId: 'e', variant: 0, ts: 10, status: 'fail', parts: [{ part: 'a', status: 'fail' }],
-    hintsUsed: 2, revealed: true, review: true, durationMs: 40, submission: { z: [1, { x: 1, y: 2 }] } }], 2]],
-  ['a duration too large to store as an integer is refused, and the history stays readable', async (s) => {
-    const refused = await outcome(s.addAttempt(attempt({ durationMs: 1e300 })));
-    await s.addAttempt(attempt({ durationMs: Number.MAX_SAFE_INTEGER }));
-    return [refused, (await s.listAttempts('b')).map((r) => r.durationMs)];
-  }, [{ error: 'invalid-record', message: 'Invalid attempt:\n  attempt.durationMs: expected a finite number >= 0' },
-    [Number.MAX_SAFE_INTEGER]]],
-  ['books are replaced on install and listed by id', async (s) => {
-    await s.installBook({ bookId: 'z', version: '1', installedAt: 3 });
-    await s.installBook({ bookId: 'a', version: '1', installedAt: 1, runtimeProfile: 'py' });
-    await s.installBook({ bookId: 'a', version: '2', installedAt: 2 });
-    return [await s.listBooks(), await s.getBook('missing')];
-  }, [[{ bookId: 'a', version: '2', installedAt: 2 }, { bookId: 'z', version: '1', installedAt: 3 }], undefined]],
-  ['texts sort by code point on both backends', async (s) => {
-    for (const bookId of ['b\u{10000}', 'b\uFF21', 'bz', 'B']) await s.installBook({ bookId, version: '1', installedAt: 1 });
-    return (await s.listBooks()).map((b) => b.bookId);
-  }, ['B', 'bz', 'b\uFF21', 'b\u{10000}']],
-  ['shown rows and hints keep insertion order', async (s) => {
-    await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 1, ts: 9 });
-    await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 3 });
-    await s.addHint({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 8, hint: 1, requested: false, mistake: 'sign' });
-    await s.addHint({ bookId: 'b', exerciseId: 'f', variant: 0, ts: 2, hint: 0, requested: true });
-    return [(await s.listShown('b')).map((r) => r.ts), await s.listHints('b', 'e'), (await s.listHints('b')).length];
-  }, [[9, 3], [{ bookId: 'b', exerciseId: 'e', variant: 0, ts: 8, hint: 1, requested: false, mistake: 'sign' }], 2]],
-  ['predictions get ids and keep their answers', async (s) => {
-    await s.addPrediction({ bookId: 'b', exploreId: 'x', ts: 1, answer: { b: 1, a: null }, correct: false });
-    await s.addPrediction({ bookId: 'b', exploreId: 'y', ts: 2, answer: 'up' });
-    return s.listPredictions('b', 'x');
-  }, [{ id: 1, bookId: 'b', exploreId: 'x', ts: 1, answer: { a: null, b: 1 }, correct: false }]],
-  ['concepts upsert and list due ones in order', async (s) => {
-    await s.upsertConcept({ bookId: 'b', conceptId: 'm', state: 'learned', card: { k: 1 }, dueAt: 50 });
-    await s.upsertConcept({ bookId: 'b', conceptId: 'a', state: 'learned', dueAt: 50 });
-    await s.upsertConcept({ bookId: 'a', conceptId: 'z', state: 'learned', dueAt: 50 });
-    await s.upsertConcept({ bookId: 'b', conceptId: 'k', state: 'open' });
-    await s.upsertConcept({ bookId: 'b', conceptId: 'm', state: 'shaky', dueAt: 10 });
-    return [(await s.listDueConcepts(50)).map((c) => `${c.bookId}/${c.conceptId}`),
-      (await s.listDueConcepts(49, 'b')).map((c) => c.conceptId), await s.getConcept('b', 'm'),
-      (await s.listConcepts('b')).map((c) => c.conceptId)];
-  }, [['b/m', 'a/z', 'b/a'], ['m'], { bookId: 'b', conceptId: 'm', state: 'shaky', dueAt: 10 }, ['a', 'k', 'm']]],
-  ['the first gate pass is never overwritten', async (s) => {
-    const first = await s.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 7 });
-    const second = await s.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 3 });
-    await s.recordGatePass({ bookId: 'b', gateId: 'a', passedAt: 7 });
-    await s.recordGatePass({ bookId: 'b', gateId: 'z', passedAt: 1 });
-    return [first, second, (await s.listGates('b')).map((g) => `${g.gateId}@${g.passedAt}`)];
-  }, [true, false, ['z@1', 'a@7', 'g@7']]],
-  ['blank working and empty scratch delete what was saved', async (s) => {
-    await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 2'], updatedAt: 1 });
-    await s.saveScratch({ bookId: 'b', exerciseId: 'e', variant: 0, strokes: [{ pointer: 'pen', points: [0.123456, 1, 0.333] }], updatedAt: 1 });
-    const saved = [await s.loadWorking('b', 'e', 0), await s.loadScratch('b', 'e', 0)];
-    await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['  ', ''], updatedAt: 2 });
-    await s.saveScratch({ bookId: 'b', exerciseId: 'e', variant: 0, strokes: [], updatedAt: 2 });
-    return [...saved, await s.loadWorking('b', 'e', 0), await s.loadScratch('b', 'e', 0)];
-  }, [{ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 2'], updatedAt: 1 },
-    { bookId: 'b', exerciseId: 'e', variant: 0, strokes: [{ pointer: 'pen', points: [0.1235, 1, 0.33] }], updatedAt: 1 },
-    undefined, undefined]],
-  ['marks are added, replaced whole and removed', async (s) => {
-    const id = await s.addMark(mark({ note: 'why?' }));
-    const replaced = await s.updateMark(mark({ id, updatedAt: 9, resolvedAt: 9 }));
-    const wrongBook = await s.updateMark(mark({ id, bookId: 'other' }));
-    const listed = await s.listMarks('b');
-    return [id, replaced, wrongBook, listed, await s.removeMark('b', id), await s.removeMark('b', id), await s.listMarks('b')];
-  }, [1, true, false, [{ id: 1, bookId: 'b', chapter: 'one', kind: 'question', anchor: { block: 'p1' }, createdAt: 5, updatedAt: 9, resolvedAt: 9 }],
-    true, false, []]],
-  ['the latest stamp spans the four stamped tables', async (s) => {
-    const empty = await s.lastTimestamp();
-    await s.addAttempt(attempt({ ts: 10 }));
-    await s.addHint({ bookId: 'x', exerciseId: 'e', variant: 0, ts: 30, hint: 0, requested: true });
-    await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 20 });
-    await s.addMark(mark({ createdAt: 99, updatedAt: 99 }));
-    return [empty, await s.lastTimestamp()];
-  }, [undefined, 30]],
-  ['argument checks reject before queueing', async (s) => Promise.all([
-    outcome(s.getBook('')), outcome(s.listAttempts('b', '')), outcome(s.loadWorking('b', 'e', -1)),
-    outcome(s.removeMark('b', 0)), outcome(s.listDueConcepts(1.5)), outcome(s.getConcept('b', '')),
-    outcome(s.listPredictions('b', '')),
-  ]), [
-    { error: 'invalid-record', message: 'bookId must be a non-empty string' },
-    { error: 'invalid-record', message: 'exerciseId must be a non-empty string' },
-    { error: 'invalid-record', message: 'variant must be an integer >= 0' },
-    { error: 'invalid-record', message: 'id must be an integer >= 1 (a mark id from addMark or listMarks)' },
-    { error: 'invalid-record', message: 'now must be an integer timestamp in milliseconds' },
-    { error: 'invalid-record', message: 'conceptId must be a non-empty string' },
-    { error: 'invalid-record', message: 'exploreId must be a non-empty string' },
-  ]],
-  ['a failing transaction leaves nothing half-written', async (s) => {
-    const failed = await outcome(s.transaction(async (tx) => {
-      await tx.addAttempt(attempt());
-      await tx.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 10 });
-      await tx.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'learned' });
-      throw new Error('grader went away');
-    }));
-    return [failed, await s.listAttempts('b'), await s.listGates('b'), await s.listConcepts('b'), await s.lastTimestamp()];
-  }, [{ error: 'Error', message: 'grader went away' }, [], [], [], undefined]],
-  ['a failing transaction puts replaced and removed records back', async (s) => {
-    await s.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'open' });
-    const id = await s.addMark(mark({ note: 'first' }));
-    await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 1'], updatedAt: 1 });
-    const failed = await outcome(s.transaction(async (tx) => {
-      await tx.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'learned', dueAt: 5 });
-      await tx.updateMark(mark({ id, note: 'second', updatedAt: 6 }));
-      await tx.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 2'], updatedAt: 2 });
-      await tx.removeMark('b', id);
-      throw new Error('stop');
-    }));
-    return [failed, await s.listConcepts('b'), (await s.listMarks('b')).map((m) => m.note),
-      (await s.loadWorking('b', 'e', 0))?.lines];
-  }, [{ error: 'Error', message: 'stop' }, [{ bookId: 'b', conceptId: 'c', state: 'open' }], ['first'], ['x = 1']]],
-  ['imported ids list in order and new ids follow the largest', async (s) => {
-    await s.importProfile({ format: 'fennwold-profile', version: 4, books: [], shown: [], hints: [], predictions: [], concepts: [],
-      gates: [], working: [], scratch: [], marks: [], reader: {}, attempts: [attempt({ id: 5, ts: 1 }), attempt({ id: 2, ts: 2 })] });
-    const next = await s.addAttempt(attempt({ ts: 3 }));
-    return [next, (await s.listAttempts('b')).map((a) => [a.id, a.ts])];
-  }, [6, [[2, 2], [5, 1], [6, 3]]]],
-  ['a failing write inside a transaction rolls back the writes before it', async (s) => {
-    const failed = await outcome(s.transaction(async (tx) => {
-      await tx.addAttempt(attempt());
-      await tx.addAttempt(attempt({ ts: 11, id: 1 } as AttemptRecord));
-    }));
-    return [(failed as { error: string }).error, await s.listAttempts('b')];
-  }, ['invalid-record', []]],
-  ['nested transactions commit and roll back by level', async (s) => {
-    const result = await s.transaction(async (tx) => {
-      await tx.addAttempt(attempt());
-      const inner = await outcome(tx.transaction(async (t2) => {
-        await t2.addAttempt(attempt({ ts: 11 }));
-        throw new Error('inner');
-      }));
-      await tx.transaction(async (t2) => { await t2.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 12 }); });
-      return inner;
-    });
-    return [result, (await s.listAttempts('b')).map((a) => a.ts), (await s.listShown('b')).map((r) => r.ts)];
-  }, [{ error: 'Error', message: 'inner' }, [10], [12]]],
-  ['a call on a finished transaction fails with transaction-closed', async (s) => {
-    let kept: LearnerStore | undefined;
-    let late: Promise<unknown> | undefined;
-    await s.transaction(async (tx) => {
-      kept = tx;
-      void tx.addAttempt(attempt());
-      // Made while the body runs, but its turn comes after the body has returned.
-      late = tx.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 1 });
-    });
-    return [await outcome(late as Promise<unknown>), await outcome((kept as LearnerStore).listAttempts('b')),
-      (await s.listAttempts('b')).length, (await s.listShown('b')).length];
-  }, [
-    { error: 'transaction-closed', message: 'This transaction has finished; use the store, or start a new transaction' },
-    { error: 'transaction-closed', message: 'This transaction has finished; use the store, or start a new transaction' },
-    1, 0]],
-  ['calls on the store wait for a transaction to end', async (s) => {
-    const order: string[] = [];
-    const tx = s.transaction(async (t) => {
-      await t.addAttempt(attempt());
-      order.push('body');
-    });
-    const after = s.listAttempts('b').then((list) => { order.push(`list ${list.length}`); });
-    await Promise.all([tx, after]);
-    return order;
-  }, ['body', 'list 1']],
-  ['dump and emptiness cover every table', async (s) => {
-    const empty = await s.isEmpty();
-    await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 1 });
-    const d = await s.dump();
-    return [empty, await s.isEmpty(), Object.keys(d), d.shown];
-  }, [true, false, ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks'],
-    [{ bookId: 'b', exerciseId: 'e', variant: 0, ts: 1 }]]],
+  [
+    'ids come in call order',
+    async (s) => {
+      const a = s.addAttempt(attempt());
+      const b = s.addAttempt(attempt({ ts: 11, status: 'pass', parts: [{ part: 'a', status: 'pass' }] }));
+      return [await a, await b, (await s.listAttempts('b')).map((r) => [r.id, r.status])];
+    },
+    [
+      1,
+      2,
+      [
+        [1, 'fail'],
+        [2, 'pass'],
+      ],
+    ],
+  ],
+  [
+    'attempts read back exactly, filtered by exercise',
+    async (s) => {
+      await s.addAttempt(
+        attempt({ submission: { z: [1, { y: 2, x: 1 }] }, durationMs: 40, hintsUsed: 2, revealed: true, review: true }),
+      );
+      await s.addAttempt(attempt({ exerciseId: 'f', ts: 12 }));
+      await s.addAttempt(attempt({ bookId: 'other', ts: 13 }));
+      return [await s.listAttempts('b', 'e'), (await s.listAttempts('b')).length];
+    },
+    [
+      [
+        {
+          id: 1,
+          bookId: 'b',
+          exerciseId: 'e',
+          variant: 0,
+          ts: 10,
+          status: 'fail',
+          parts: [{ part: 'a', status: 'fail' }],
+          hintsUsed: 2,
+          revealed: true,
+          review: true,
+          durationMs: 40,
+          submission: { z: [1, { x: 1, y: 2 }] },
+        },
+      ],
+      2,
+    ],
+  ],
+  [
+    'a duration too large to store as an integer is refused, and the history stays readable',
+    async (s) => {
+      const refused = await outcome(s.addAttempt(attempt({ durationMs: 1e300 })));
+      await s.addAttempt(attempt({ durationMs: Number.MAX_SAFE_INTEGER }));
+      return [refused, (await s.listAttempts('b')).map((r) => r.durationMs)];
+    },
+    [
+      { error: 'invalid-record', message: 'Invalid attempt:\n  attempt.durationMs: expected a finite number >= 0' },
+      [Number.MAX_SAFE_INTEGER],
+    ],
+  ],
+  [
+    'books are replaced on install and listed by id',
+    async (s) => {
+      await s.installBook({ bookId: 'z', version: '1', installedAt: 3 });
+      await s.installBook({ bookId: 'a', version: '1', installedAt: 1, runtimeProfile: 'py' });
+      await s.installBook({ bookId: 'a', version: '2', installedAt: 2 });
+      return [await s.listBooks(), await s.getBook('missing')];
+    },
+    [
+      [
+        { bookId: 'a', version: '2', installedAt: 2 },
+        { bookId: 'z', version: '1', installedAt: 3 },
+      ],
+      undefined,
+    ],
+  ],
+  [
+    'texts sort by code point on both backends',
+    async (s) => {
+      for (const bookId of ['b\u{10000}', 'b\uFF21', 'bz', 'B'])
+        await s.installBook({ bookId, version: '1', installedAt: 1 });
+      return (await s.listBooks()).map((b) => b.bookId);
+    },
+    ['B', 'bz', 'b\uFF21', 'b\u{10000}'],
+  ],
+  [
+    'shown rows and hints keep insertion order',
+    async (s) => {
+      await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 1, ts: 9 });
+      await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 3 });
+      await s.addHint({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 8, hint: 1, requested: false, mistake: 'sign' });
+      await s.addHint({ bookId: 'b', exerciseId: 'f', variant: 0, ts: 2, hint: 0, requested: true });
+      return [(await s.listShown('b')).map((r) => r.ts), await s.listHints('b', 'e'), (await s.listHints('b')).length];
+    },
+    [[9, 3], [{ bookId: 'b', exerciseId: 'e', variant: 0, ts: 8, hint: 1, requested: false, mistake: 'sign' }], 2],
+  ],
+  [
+    'predictions get ids and keep their answers',
+    async (s) => {
+      await s.addPrediction({ bookId: 'b', exploreId: 'x', ts: 1, answer: { b: 1, a: null }, correct: false });
+      await s.addPrediction({ bookId: 'b', exploreId: 'y', ts: 2, answer: 'up' });
+      return s.listPredictions('b', 'x');
+    },
+    [{ id: 1, bookId: 'b', exploreId: 'x', ts: 1, answer: { a: null, b: 1 }, correct: false }],
+  ],
+  [
+    'concepts upsert and list due ones in order',
+    async (s) => {
+      await s.upsertConcept({ bookId: 'b', conceptId: 'm', state: 'learned', card: { k: 1 }, dueAt: 50 });
+      await s.upsertConcept({ bookId: 'b', conceptId: 'a', state: 'learned', dueAt: 50 });
+      await s.upsertConcept({ bookId: 'a', conceptId: 'z', state: 'learned', dueAt: 50 });
+      await s.upsertConcept({ bookId: 'b', conceptId: 'k', state: 'open' });
+      await s.upsertConcept({ bookId: 'b', conceptId: 'm', state: 'shaky', dueAt: 10 });
+      return [
+        (await s.listDueConcepts(50)).map((c) => `${c.bookId}/${c.conceptId}`),
+        (await s.listDueConcepts(49, 'b')).map((c) => c.conceptId),
+        await s.getConcept('b', 'm'),
+        (await s.listConcepts('b')).map((c) => c.conceptId),
+      ];
+    },
+    [['b/m', 'a/z', 'b/a'], ['m'], { bookId: 'b', conceptId: 'm', state: 'shaky', dueAt: 10 }, ['a', 'k', 'm']],
+  ],
+  [
+    'the first gate pass is never overwritten',
+    async (s) => {
+      const first = await s.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 7 });
+      const second = await s.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 3 });
+      await s.recordGatePass({ bookId: 'b', gateId: 'a', passedAt: 7 });
+      await s.recordGatePass({ bookId: 'b', gateId: 'z', passedAt: 1 });
+      return [first, second, (await s.listGates('b')).map((g) => `${g.gateId}@${g.passedAt}`)];
+    },
+    [true, false, ['z@1', 'a@7', 'g@7']],
+  ],
+  [
+    'blank working and empty scratch delete what was saved',
+    async (s) => {
+      await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 2'], updatedAt: 1 });
+      await s.saveScratch({
+        bookId: 'b',
+        exerciseId: 'e',
+        variant: 0,
+        strokes: [{ pointer: 'pen', points: [0.123456, 1, 0.333] }],
+        updatedAt: 1,
+      });
+      const saved = [await s.loadWorking('b', 'e', 0), await s.loadScratch('b', 'e', 0)];
+      await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['  ', ''], updatedAt: 2 });
+      await s.saveScratch({ bookId: 'b', exerciseId: 'e', variant: 0, strokes: [], updatedAt: 2 });
+      return [...saved, await s.loadWorking('b', 'e', 0), await s.loadScratch('b', 'e', 0)];
+    },
+    [
+      { bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 2'], updatedAt: 1 },
+      {
+        bookId: 'b',
+        exerciseId: 'e',
+        variant: 0,
+        strokes: [{ pointer: 'pen', points: [0.1235, 1, 0.33] }],
+        updatedAt: 1,
+      },
+      undefined,
+      undefined,
+    ],
+  ],
+  [
+    'marks are added, replaced whole and removed',
+    async (s) => {
+      const id = await s.addMark(mark({ note: 'why?' }));
+      const replaced = await s.updateMark(mark({ id, updatedAt: 9, resolvedAt: 9 }));
+      const wrongBook = await s.updateMark(mark({ id, bookId: 'other' }));
+      const listed = await s.listMarks('b');
+      return [
+        id,
+        replaced,
+        wrongBook,
+        listed,
+        await s.removeMark('b', id),
+        await s.removeMark('b', id),
+        await s.listMarks('b'),
+      ];
+    },
+    [
+      1,
+      true,
+      false,
+      [
+        {
+          id: 1,
+          bookId: 'b',
+          chapter: 'one',
+          kind: 'question',
+          anchor: { block: 'p1' },
+          createdAt: 5,
+          updatedAt: 9,
+          resolvedAt: 9,
+        },
+      ],
+      true,
+      false,
+      [],
+    ],
+  ],
+  [
+    'the latest stamp spans the four stamped tables',
+    async (s) => {
+      const empty = await s.lastTimestamp();
+      await s.addAttempt(attempt({ ts: 10 }));
+      await s.addHint({ bookId: 'x', exerciseId: 'e', variant: 0, ts: 30, hint: 0, requested: true });
+      await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 20 });
+      await s.addMark(mark({ createdAt: 99, updatedAt: 99 }));
+      return [empty, await s.lastTimestamp()];
+    },
+    [undefined, 30],
+  ],
+  [
+    'argument checks reject before queueing',
+    async (s) =>
+      Promise.all([
+        outcome(s.getBook('')),
+        outcome(s.listAttempts('b', '')),
+        outcome(s.loadWorking('b', 'e', -1)),
+        outcome(s.removeMark('b', 0)),
+        outcome(s.listDueConcepts(1.5)),
+        outcome(s.getConcept('b', '')),
+        outcome(s.listPredictions('b', '')),
+      ]),
+    [
+      { error: 'invalid-record', message: 'bookId must be a non-empty string' },
+      { error: 'invalid-record', message: 'exerciseId must be a non-empty string' },
+      { error: 'invalid-record', message: 'variant must be an integer >= 0' },
+      { error: 'invalid-record', message: 'id must be an integer >= 1 (a mark id from addMark or listMarks)' },
+      { error: 'invalid-record', message: 'now must be an integer timestamp in milliseconds' },
+      { error: 'invalid-record', message: 'conceptId must be a non-empty string' },
+      { error: 'invalid-record', message: 'exploreId must be a non-empty string' },
+    ],
+  ],
+  [
+    'a failing transaction leaves nothing half-written',
+    async (s) => {
+      const failed = await outcome(
+        s.transaction(async (tx) => {
+          await tx.addAttempt(attempt());
+          await tx.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 10 });
+          await tx.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'learned' });
+          throw new Error('grader went away');
+        }),
+      );
+      return [
+        failed,
+        await s.listAttempts('b'),
+        await s.listGates('b'),
+        await s.listConcepts('b'),
+        await s.lastTimestamp(),
+      ];
+    },
+    [{ error: 'Error', message: 'grader went away' }, [], [], [], undefined],
+  ],
+  [
+    'a failing transaction puts replaced and removed records back',
+    async (s) => {
+      await s.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'open' });
+      const id = await s.addMark(mark({ note: 'first' }));
+      await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 1'], updatedAt: 1 });
+      const failed = await outcome(
+        s.transaction(async (tx) => {
+          await tx.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'learned', dueAt: 5 });
+          await tx.updateMark(mark({ id, note: 'second', updatedAt: 6 }));
+          await tx.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 2'], updatedAt: 2 });
+          await tx.removeMark('b', id);
+          throw new Error('stop');
+        }),
+      );
+      return [
+        failed,
+        await s.listConcepts('b'),
+        (await s.listMarks('b')).map((m) => m.note),
+        (await s.loadWorking('b', 'e', 0))?.lines,
+      ];
+    },
+    [{ error: 'Error', message: 'stop' }, [{ bookId: 'b', conceptId: 'c', state: 'open' }], ['first'], ['x = 1']],
+  ],
+  [
+    'imported ids list in order and new ids follow the largest',
+    async (s) => {
+      await s.importProfile({
+        format: 'fennwold-profile',
+        version: 4,
+        books: [],
+        shown: [],
+        hints: [],
+        predictions: [],
+        concepts: [],
+        gates: [],
+        working: [],
+        scratch: [],
+        marks: [],
+        reader: {},
+        attempts: [attempt({ id: 5, ts: 1 }), attempt({ id: 2, ts: 2 })],
+      });
+      const next = await s.addAttempt(attempt({ ts: 3 }));
+      return [next, (await s.listAttempts('b')).map((a) => [a.id, a.ts])];
+    },
+    [
+      6,
+      [
+        [2, 2],
+        [5, 1],
+        [6, 3],
+      ],
+    ],
+  ],
+  [
+    'a failing write inside a transaction rolls back the writes before it',
+    async (s) => {
+      const failed = await outcome(
+        s.transaction(async (tx) => {
+          await tx.addAttempt(attempt());
+          await tx.addAttempt(attempt({ ts: 11, id: 1 } as AttemptRecord));
+        }),
+      );
+      return [(failed as { error: string }).error, await s.listAttempts('b')];
+    },
+    ['invalid-record', []],
+  ],
+  [
+    'nested transactions commit and roll back by level',
+    async (s) => {
+      const result = await s.transaction(async (tx) => {
+        await tx.addAttempt(attempt());
+        const inner = await outcome(
+          tx.transaction(async (t2) => {
+            await t2.addAttempt(attempt({ ts: 11 }));
+            throw new Error('inner');
+          }),
+        );
+        await tx.transaction(async (t2) => {
+          await t2.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 12 });
+        });
+        return inner;
+      });
+      return [result, (await s.listAttempts('b')).map((a) => a.ts), (await s.listShown('b')).map((r) => r.ts)];
+    },
+    [{ error: 'Error', message: 'inner' }, [10], [12]],
+  ],
+  [
+    'a call on a finished transaction fails with transaction-closed',
+    async (s) => {
+      let kept: LearnerStore | undefined;
+      let late: Promise<unknown> | undefined;
+      await s.transaction(async (tx) => {
+        kept = tx;
+        void tx.addAttempt(attempt());
+        // Made while the body runs, but its turn comes after the body has returned.
+        late = tx.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 1 });
+      });
+      return [
+        await outcome(late as Promise<unknown>),
+        await outcome((kept as LearnerStore).listAttempts('b')),
+        (await s.listAttempts('b')).length,
+        (await s.listShown('b')).length,
+      ];
+    },
+    [
+      {
+        error: 'transaction-closed',
+        message: 'This transaction has finished; use the store, or start a new transaction',
+      },
+      {
+        error: 'transaction-closed',
+        message: 'This transaction has finished; use the store, or start a new transaction',
+      },
+      1,
+      0,
+    ],
+  ],
+  [
+    'calls on the store wait for a transaction to end',
+    async (s) => {
+      const order: string[] = [];
+      const tx = s.transaction(async (t) => {
+        await t.addAttempt(attempt());
+        order.push('body');
+      });
+      const after = s.listAttempts('b').then((list) => {
+        order.push(`list ${list.length}`);
+      });
+      await Promise.all([tx, after]);
+      return order;
+    },
+    ['body', 'list 1'],
+  ],
+  [
+    'dump and emptiness cover every table',
+    async (s) => {
+      const empty = await s.isEmpty();
+      await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 1 });
+      const d = await s.dump();
+      return [empty, await s.isEmpty(), Object.keys(d), d.shown];
+    },
+    [
+      true,
+      false,
+      ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks'],
+      [{ bookId: 'b', exerciseId: 'e', variant: 0, ts: 1 }],
+    ],
+  ],
 ];
 
 describe.each(backends)('learner store on %s', (_name, make) => {
@@ -229,13 +469,18 @@ describe('learner store', () => {
   it('refuses an invalid record without writing it', async () => {
     const { store, driver } = await sqlStore();
     const error = await outcome(store.addAttempt({ ...attempt(), id: 5 }));
-    expect(error).toEqual({ error: 'invalid-record', message: 'Invalid attempt:\n  attempt.id: ids are assigned by the store; leave it out' });
+    expect(error).toEqual({
+      error: 'invalid-record',
+      message: 'Invalid attempt:\n  attempt.id: ids are assigned by the store; leave it out',
+    });
     expect(await driver.all('SELECT count(*) AS n FROM attempts')).toEqual([{ n: 0 }]);
   });
 
   it('writes JSON columns as canonical text', async () => {
     const { store, driver } = await sqlStore();
-    await store.addAttempt(attempt({ parts: [{ status: 'fail', part: 'a', observed: NaN }], submission: { b: 1, a: 2 } }));
+    await store.addAttempt(
+      attempt({ parts: [{ status: 'fail', part: 'a', observed: NaN }], submission: { b: 1, a: 2 } }),
+    );
     expect(await driver.all('SELECT parts, submission FROM attempts')).toEqual([
       { parts: '[{"observed":{"$number":"NaN"},"part":"a","status":"fail"}]', submission: '{"a":2,"b":1}' },
     ]);
@@ -245,7 +490,10 @@ describe('learner store', () => {
     const { store, driver } = await sqlStore();
     await store.addAttempt(attempt());
     await driver.run('UPDATE attempts SET revealed = 2');
-    expect(await outcome(store.listAttempts('b'))).toEqual({ error: 'corrupt-data', message: 'attempts.revealed holds 2; expected 0 or 1' });
+    expect(await outcome(store.listAttempts('b'))).toEqual({
+      error: 'corrupt-data',
+      message: 'attempts.revealed holds 2; expected 0 or 1',
+    });
   });
 
   it('keeps going after a failed call', async () => {
@@ -268,7 +516,9 @@ describe('driver over the SQL plug-in', () => {
   it('sends calls one after another and refuses them once closed', async () => {
     const seen: string[] = [];
     let release: () => void = () => undefined;
-    const gate = new Promise<void>((resolve) => { release = resolve; });
+    const gate = new Promise<void>((resolve) => {
+      release = resolve;
+    });
     const invoke = async (command: string, args: Record<string, unknown>) => {
       seen.push(`${command} ${String(args.query ?? '')} ${JSON.stringify(args.values ?? [])} ${String(args.db)}`);
       if (args.query === 'SLOW') await gate;
@@ -310,8 +560,12 @@ describe('MonotonicClock', () => {
     await store.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 40 });
     const clock = await MonotonicClock.fromStore(store);
     expect(clock.next(10)).toBe(41);
-    expect(() => new MonotonicClock(1.5)).toThrow('MonotonicClock: lastTs is 1.5; expected an integer number of milliseconds');
-    expect(() => clock.next(NaN)).toThrow('MonotonicClock: clock reading is NaN; expected milliseconds since the epoch');
+    expect(() => new MonotonicClock(1.5)).toThrow(
+      'MonotonicClock: lastTs is 1.5; expected an integer number of milliseconds',
+    );
+    expect(() => clock.next(NaN)).toThrow(
+      'MonotonicClock: clock reading is NaN; expected milliseconds since the epoch',
+    );
     expect(() => clock.aheadBy(Infinity)).toThrow(RangeError);
   });
 });

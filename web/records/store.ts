@@ -6,12 +6,28 @@ import { exportDocument, parseProfile, type ProfileDocument } from './profile';
 import { migrate } from './schema';
 import { SqlBackend } from './sql-backend';
 import type {
-  AttemptRecord, BookRecord, ConceptRecord, GateRecord, HintRecord, MarkRecord,
-  PredictionRecord, ScratchRecord, ShownRecord, WorkingRecord,
+  AttemptRecord,
+  BookRecord,
+  ConceptRecord,
+  GateRecord,
+  HintRecord,
+  MarkRecord,
+  PredictionRecord,
+  ScratchRecord,
+  ShownRecord,
+  WorkingRecord,
 } from './types';
 import {
-  validateAttempt, validateBook, validateConcept, validateGate, validateHint, validateMark,
-  validatePrediction, validateScratch, validateShown, validateWorking,
+  validateAttempt,
+  validateBook,
+  validateConcept,
+  validateGate,
+  validateHint,
+  validateMark,
+  validatePrediction,
+  validateScratch,
+  validateShown,
+  validateWorking,
 } from './validate';
 
 type Entry = <T>(work: () => Promise<T>) => Promise<T>;
@@ -24,7 +40,10 @@ function callQueue(guard?: () => void): Entry {
       guard?.();
       return work();
     });
-    tail = result.then(() => undefined, () => undefined);
+    tail = result.then(
+      () => undefined,
+      () => undefined,
+    );
     return result;
   };
 }
@@ -93,124 +112,225 @@ export class LearnerStore {
   }
 
   installBook(book: BookRecord): Promise<void> {
-    return this.validated(() => validateBook(book), (b, r) => b.putBook(r));
+    return this.validated(
+      () => validateBook(book),
+      (b, r) => b.putBook(r),
+    );
   }
   getBook(bookId: string): Promise<BookRecord | undefined> {
-    return this.call(() => needText('bookId', bookId), (b) => b.getBook(bookId));
+    return this.call(
+      () => needText('bookId', bookId),
+      (b) => b.getBook(bookId),
+    );
   }
   listBooks(): Promise<BookRecord[]> {
-    return this.call(() => undefined, (b) => b.listBooks());
+    return this.call(
+      () => undefined,
+      (b) => b.listBooks(),
+    );
   }
 
   addAttempt(attempt: AttemptRecord): Promise<number> {
-    return this.validated(() => validateAttempt(attempt, 'new'), (b, r) => b.insertAttempt(r));
+    return this.validated(
+      () => validateAttempt(attempt, 'new'),
+      (b, r) => b.insertAttempt(r),
+    );
   }
   listAttempts(bookId: string, exerciseId?: string): Promise<AttemptRecord[]> {
-    return this.call(() => { needText('bookId', bookId); optText('exerciseId', exerciseId); },
-      (b) => b.listAttempts(bookId, exerciseId));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        optText('exerciseId', exerciseId);
+      },
+      (b) => b.listAttempts(bookId, exerciseId),
+    );
   }
   /** A book's attempts as the progress replay reads them: see `Backend.listAttemptTimeline`. */
   listAttemptTimeline(bookId: string, whole: readonly string[] = []): Promise<AttemptRecord[]> {
-    return this.call(() => { needText('bookId', bookId); whole.forEach((id, i) => needText(`whole[${i}]`, id)); },
-      (b) => b.listAttemptTimeline(bookId, whole));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        whole.forEach((id, i) => needText(`whole[${i}]`, id));
+      },
+      (b) => b.listAttemptTimeline(bookId, whole),
+    );
   }
 
   addShown(shown: ShownRecord): Promise<void> {
-    return this.validated(() => validateShown(shown), (b, r) => b.insertShown(r));
+    return this.validated(
+      () => validateShown(shown),
+      (b, r) => b.insertShown(r),
+    );
   }
   listShown(bookId: string, exerciseId?: string): Promise<ShownRecord[]> {
-    return this.call(() => { needText('bookId', bookId); optText('exerciseId', exerciseId); },
-      (b) => b.listShown(bookId, exerciseId));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        optText('exerciseId', exerciseId);
+      },
+      (b) => b.listShown(bookId, exerciseId),
+    );
   }
 
   addHint(hint: HintRecord): Promise<void> {
-    return this.validated(() => validateHint(hint), (b, r) => b.insertHint(r));
+    return this.validated(
+      () => validateHint(hint),
+      (b, r) => b.insertHint(r),
+    );
   }
   listHints(bookId: string, exerciseId?: string): Promise<HintRecord[]> {
-    return this.call(() => { needText('bookId', bookId); optText('exerciseId', exerciseId); },
-      (b) => b.listHints(bookId, exerciseId));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        optText('exerciseId', exerciseId);
+      },
+      (b) => b.listHints(bookId, exerciseId),
+    );
   }
 
   addPrediction(prediction: PredictionRecord): Promise<number> {
-    return this.validated(() => validatePrediction(prediction, 'new'), (b, r) => b.insertPrediction(r));
+    return this.validated(
+      () => validatePrediction(prediction, 'new'),
+      (b, r) => b.insertPrediction(r),
+    );
   }
   listPredictions(bookId: string, exploreId?: string): Promise<PredictionRecord[]> {
-    return this.call(() => { needText('bookId', bookId); optText('exploreId', exploreId); },
-      (b) => b.listPredictions(bookId, exploreId));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        optText('exploreId', exploreId);
+      },
+      (b) => b.listPredictions(bookId, exploreId),
+    );
   }
 
   upsertConcept(concept: ConceptRecord): Promise<void> {
-    return this.validated(() => validateConcept(concept), (b, r) => b.putConcept(r));
+    return this.validated(
+      () => validateConcept(concept),
+      (b, r) => b.putConcept(r),
+    );
   }
   getConcept(bookId: string, conceptId: string): Promise<ConceptRecord | undefined> {
-    return this.call(() => { needText('bookId', bookId); needText('conceptId', conceptId); },
-      (b) => b.getConcept(bookId, conceptId));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        needText('conceptId', conceptId);
+      },
+      (b) => b.getConcept(bookId, conceptId),
+    );
   }
   listConcepts(bookId: string): Promise<ConceptRecord[]> {
-    return this.call(() => needText('bookId', bookId), (b) => b.listConcepts(bookId));
+    return this.call(
+      () => needText('bookId', bookId),
+      (b) => b.listConcepts(bookId),
+    );
   }
   listDueConcepts(now: number, bookId?: string): Promise<ConceptRecord[]> {
-    return this.call(() => {
-      if (!Number.isSafeInteger(now)) throw badArgument('now must be an integer timestamp in milliseconds');
-      optText('bookId', bookId);
-    }, (b) => b.listDueConcepts(now, bookId));
+    return this.call(
+      () => {
+        if (!Number.isSafeInteger(now)) throw badArgument('now must be an integer timestamp in milliseconds');
+        optText('bookId', bookId);
+      },
+      (b) => b.listDueConcepts(now, bookId),
+    );
   }
 
   recordGatePass(gate: GateRecord): Promise<boolean> {
-    return this.validated(() => validateGate(gate), (b, r) => b.insertGateIfAbsent(r));
+    return this.validated(
+      () => validateGate(gate),
+      (b, r) => b.insertGateIfAbsent(r),
+    );
   }
   listGates(bookId: string): Promise<GateRecord[]> {
-    return this.call(() => needText('bookId', bookId), (b) => b.listGates(bookId));
+    return this.call(
+      () => needText('bookId', bookId),
+      (b) => b.listGates(bookId),
+    );
   }
 
   loadWorking(bookId: string, exerciseId: string, variant: number): Promise<WorkingRecord | undefined> {
-    return this.call(() => { needText('bookId', bookId); needText('exerciseId', exerciseId); needVariant(variant); },
-      (b) => b.getWorking(bookId, exerciseId, variant));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        needText('exerciseId', exerciseId);
+        needVariant(variant);
+      },
+      (b) => b.getWorking(bookId, exerciseId, variant),
+    );
   }
   saveWorking(working: WorkingRecord): Promise<void> {
-    return this.validated(() => validateWorking(working), (b, r) => (r.lines.every(isBlank)
-      ? b.deleteWorking(r.bookId, r.exerciseId, r.variant)
-      : b.putWorking(r)));
+    return this.validated(
+      () => validateWorking(working),
+      (b, r) => (r.lines.every(isBlank) ? b.deleteWorking(r.bookId, r.exerciseId, r.variant) : b.putWorking(r)),
+    );
   }
 
   loadScratch(bookId: string, exerciseId: string, variant: number): Promise<ScratchRecord | undefined> {
-    return this.call(() => { needText('bookId', bookId); needText('exerciseId', exerciseId); needVariant(variant); },
-      (b) => b.getScratch(bookId, exerciseId, variant));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        needText('exerciseId', exerciseId);
+        needVariant(variant);
+      },
+      (b) => b.getScratch(bookId, exerciseId, variant),
+    );
   }
   saveScratch(scratch: ScratchRecord): Promise<void> {
-    return this.validated(() => validateScratch(scratch), (b, r) => (r.strokes.length === 0
-      ? b.deleteScratch(r.bookId, r.exerciseId, r.variant)
-      : b.putScratch(r)));
+    return this.validated(
+      () => validateScratch(scratch),
+      (b, r) => (r.strokes.length === 0 ? b.deleteScratch(r.bookId, r.exerciseId, r.variant) : b.putScratch(r)),
+    );
   }
 
   addMark(mark: MarkRecord): Promise<number> {
-    return this.validated(() => validateMark(mark, 'new'), (b, r) => b.insertMark(r));
+    return this.validated(
+      () => validateMark(mark, 'new'),
+      (b, r) => b.insertMark(r),
+    );
   }
   listMarks(bookId: string): Promise<MarkRecord[]> {
-    return this.call(() => needText('bookId', bookId), (b) => b.listMarks(bookId));
+    return this.call(
+      () => needText('bookId', bookId),
+      (b) => b.listMarks(bookId),
+    );
   }
   updateMark(mark: MarkRecord): Promise<boolean> {
-    return this.validated(() => validateMark(mark, 'stored'), (b, r) => b.replaceMark(r));
+    return this.validated(
+      () => validateMark(mark, 'stored'),
+      (b, r) => b.replaceMark(r),
+    );
   }
   removeMark(bookId: string, id: number): Promise<boolean> {
-    return this.call(() => {
-      needText('bookId', bookId);
-      if (!Number.isSafeInteger(id) || id < 1) {
-        throw badArgument('id must be an integer >= 1 (a mark id from addMark or listMarks)');
-      }
-    }, (b) => b.deleteMark(bookId, id));
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        if (!Number.isSafeInteger(id) || id < 1) {
+          throw badArgument('id must be an integer >= 1 (a mark id from addMark or listMarks)');
+        }
+      },
+      (b) => b.deleteMark(bookId, id),
+    );
   }
 
   lastTimestamp(): Promise<number | undefined> {
-    return this.call(() => undefined, (b) => b.maxTimestamp());
+    return this.call(
+      () => undefined,
+      (b) => b.maxTimestamp(),
+    );
   }
 
   /** Every record of the profile, in export order. */
   dump(): Promise<ProfileDump> {
-    return this.call(() => undefined, (b) => b.dump());
+    return this.call(
+      () => undefined,
+      (b) => b.dump(),
+    );
   }
   isEmpty(): Promise<boolean> {
-    return this.call(() => undefined, (b) => b.isEmpty());
+    return this.call(
+      () => undefined,
+      (b) => b.isEmpty(),
+    );
   }
 
   /** The progress export of every record of the profile, with an empty reader part. */
@@ -234,8 +354,10 @@ export class LearnerStore {
       const b = this.backend;
       if (!(await b.isEmpty())) {
         if (!replace) {
-          throw new StoreError('profile-not-empty',
-            'This profile already has progress. Import into a new profile, or pass { replace: true } to replace it');
+          throw new StoreError(
+            'profile-not-empty',
+            'This profile already has progress. Import into a new profile, or pass { replace: true } to replace it',
+          );
         }
         await b.clear();
       }
@@ -281,13 +403,21 @@ export class LearnerStore {
       let open = true;
       const inner = callQueue(() => {
         if (!open) {
-          throw new StoreError('transaction-closed', 'This transaction has finished; use the store, or start a new transaction');
+          throw new StoreError(
+            'transaction-closed',
+            'This transaction has finished; use the store, or start a new transaction',
+          );
         }
       });
       let settled: Promise<unknown> = Promise.resolve();
       const tracked: Entry = (work) => {
         const result = inner(work);
-        settled = settled.then(() => result.then(() => undefined, () => undefined));
+        settled = settled.then(() =>
+          result.then(
+            () => undefined,
+            () => undefined,
+          ),
+        );
         return result;
       };
       const tx = new LearnerStore(this.backend, tracked, depth);

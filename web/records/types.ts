@@ -145,8 +145,7 @@ export interface MarkRecord {
 
 /** Which table of the learner records a record belongs to. */
 export type RecordKind =
-  | 'book' | 'attempt' | 'shown' | 'hint' | 'prediction'
-  | 'concept' | 'gate' | 'working' | 'scratch' | 'mark';
+  'book' | 'attempt' | 'shown' | 'hint' | 'prediction' | 'concept' | 'gate' | 'working' | 'scratch' | 'mark';
 
 /** `new` records leave ids to the store; `stored` ones (updates, imports) carry them. */
 export type ValidationMode = 'new' | 'stored';

@@ -1,10 +1,22 @@
 import { canonicalCopy, plainData } from './canonical';
 import { MESSAGE_ISSUES, StoreError } from './errors';
 import {
-  ATTEMPT_STATUSES, CONCEPT_STATES, MARK_KINDS, POINTERS,
-  type AttemptRecord, type BookRecord, type ConceptRecord, type GateRecord, type HintRecord,
-  type MarkRecord, type PredictionRecord, type RecordKind, type ScratchRecord, type ShownRecord,
-  type ValidationMode, type WorkingRecord,
+  ATTEMPT_STATUSES,
+  CONCEPT_STATES,
+  MARK_KINDS,
+  POINTERS,
+  type AttemptRecord,
+  type BookRecord,
+  type ConceptRecord,
+  type GateRecord,
+  type HintRecord,
+  type MarkRecord,
+  type PredictionRecord,
+  type RecordKind,
+  type ScratchRecord,
+  type ShownRecord,
+  type ValidationMode,
+  type WorkingRecord,
 } from './types';
 
 /** Size limits on what one record may hold, so an import or a bad caller cannot fill the database. */
@@ -41,7 +53,10 @@ class Checker {
   readonly issues: string[] = [];
   readonly out: Obj = {};
 
-  constructor(readonly kind: RecordKind, readonly input: Obj) {}
+  constructor(
+    readonly kind: RecordKind,
+    readonly input: Obj,
+  ) {}
 
   issue(path: string, message: string): void {
     this.issues.push(`${path}: ${message}`);
@@ -162,16 +177,28 @@ export function validateBook(value: unknown): BookRecord {
 function checkParts(c: Checker): void {
   const parts = c.input.parts;
   const path = c.path('parts');
-  if (parts === undefined) { c.issue(path, 'missing; expected an array of part verdicts'); return; }
-  if (!Array.isArray(parts)) { c.issue(path, 'expected an array of part verdicts'); return; }
+  if (parts === undefined) {
+    c.issue(path, 'missing; expected an array of part verdicts');
+    return;
+  }
+  if (!Array.isArray(parts)) {
+    c.issue(path, 'expected an array of part verdicts');
+    return;
+  }
   const out: unknown[] = [];
   parts.forEach((raw, i) => {
     const at = `${path}[${i}]`;
     const plain = plainData(raw);
-    if (!isObject(plain)) { c.issue(at, 'expected an object'); return; }
+    if (!isObject(plain)) {
+      c.issue(at, 'expected an object');
+      return;
+    }
     const before = c.issues.length;
     if (typeof plain.part !== 'string' || plain.part === '') {
-      c.issue(`${at}.part`, plain.part === undefined ? 'missing; expected a non-empty string' : 'expected a non-empty string');
+      c.issue(
+        `${at}.part`,
+        plain.part === undefined ? 'missing; expected a non-empty string' : 'expected a non-empty string',
+      );
     }
     if (typeof plain.status !== 'string' || !(ATTEMPT_STATUSES as readonly string[]).includes(plain.status)) {
       c.issue(`${at}.status`, `expected one of ${ATTEMPT_STATUSES.join(', ')}`);
@@ -194,8 +221,20 @@ function checkParts(c: Checker): void {
 /** Checks an attempt from outside, with or without its id as the mode says, or throws an invalid-record error. */
 export function validateAttempt(value: unknown, mode: ValidationMode = 'new'): AttemptRecord {
   const c = begin('attempt', value);
-  c.unknownFields(['id', 'bookId', 'exerciseId', 'variant', 'ts', 'status', 'parts', 'hintsUsed',
-    'revealed', 'review', 'durationMs', 'submission']);
+  c.unknownFields([
+    'id',
+    'bookId',
+    'exerciseId',
+    'variant',
+    'ts',
+    'status',
+    'parts',
+    'hintsUsed',
+    'revealed',
+    'review',
+    'durationMs',
+    'submission',
+  ]);
   c.recordId(mode);
   c.id('bookId');
   c.id('exerciseId');
@@ -215,8 +254,20 @@ export function validateAttempt(value: unknown, mode: ValidationMode = 'new'): A
     } else c.out.durationMs = Math.round(d);
   }
   c.json('submission', true);
-  return reorder(c.done<AttemptRecord>(), ['id', 'bookId', 'exerciseId', 'variant', 'ts', 'status', 'parts',
-    'hintsUsed', 'revealed', 'review', 'durationMs', 'submission']);
+  return reorder(c.done<AttemptRecord>(), [
+    'id',
+    'bookId',
+    'exerciseId',
+    'variant',
+    'ts',
+    'status',
+    'parts',
+    'hintsUsed',
+    'revealed',
+    'review',
+    'durationMs',
+    'submission',
+  ]);
 }
 
 /** Checks a shown record from outside, or throws an invalid-record error. */
@@ -290,7 +341,8 @@ export function validateWorking(value: unknown): WorkingRecord {
   const path = c.path('lines');
   if (lines === undefined) c.issue(path, 'missing; expected an array of strings');
   else if (!Array.isArray(lines)) c.issue(path, 'expected an array of strings');
-  else if (lines.length > LIMITS.workingLines) c.issue(path, `${lines.length} lines; at most ${LIMITS.workingLines} are kept`);
+  else if (lines.length > LIMITS.workingLines)
+    c.issue(path, `${lines.length} lines; at most ${LIMITS.workingLines} are kept`);
   else {
     const before = c.issues.length;
     for (let i = 0; i < lines.length; i++) {
@@ -331,7 +383,10 @@ export function validateScratch(value: unknown): ScratchRecord {
     let total = 0;
     strokes.forEach((stroke, i) => {
       const at = `${path}[${i}]`;
-      if (!isObject(stroke)) { c.issue(at, 'expected an object'); return; }
+      if (!isObject(stroke)) {
+        c.issue(at, 'expected an object');
+        return;
+      }
       c.unknownFields(['pointer', 'points'], stroke, at);
       if (typeof stroke.pointer !== 'string' || !(POINTERS as readonly string[]).includes(stroke.pointer)) {
         c.issue(`${at}.pointer`, `expected one of ${POINTERS.join(', ')}`);
@@ -401,7 +456,8 @@ export function validateMark(value: unknown, mode: ValidationMode = 'new'): Mark
     const quote = anchor.quote;
     if (quote !== undefined) {
       if (typeof quote !== 'string' || quote.trim() === '') c.issue(`${ap}.quote`, 'expected a non-empty string');
-      else if (chars(quote) > LIMITS.quote) c.issue(`${ap}.quote`, `${chars(quote)} characters; at most ${LIMITS.quote}`);
+      else if (chars(quote) > LIMITS.quote)
+        c.issue(`${ap}.quote`, `${chars(quote)} characters; at most ${LIMITS.quote}`);
       else out.quote = quote;
     }
     if (c.issues.length === before) {
@@ -415,7 +471,8 @@ export function validateMark(value: unknown, mode: ValidationMode = 'new'): Mark
   const note = c.input.note;
   if (note !== undefined) {
     if (typeof note !== 'string') c.issue(c.path('note'), 'expected a string');
-    else if (chars(note) > LIMITS.note) c.issue(c.path('note'), `${chars(note)} characters; a note holds at most ${LIMITS.note}`);
+    else if (chars(note) > LIMITS.note)
+      c.issue(c.path('note'), `${chars(note)} characters; a note holds at most ${LIMITS.note}`);
     else if (note.trim() !== '') c.out.note = note;
   }
   c.integer('createdAt');
@@ -426,10 +483,22 @@ export function validateMark(value: unknown, mode: ValidationMode = 'new'): Mark
     c.issue(c.path('updatedAt'), 'is before createdAt');
   }
   if (c.out.resolvedAt !== undefined) {
-    if (c.out.kind === 'bookmark') c.issue(c.path('resolvedAt'), 'only a question is resolved; a bookmark is removed instead');
-    else if (created !== undefined && (c.out.resolvedAt as number) < created) c.issue(c.path('resolvedAt'), 'is before createdAt');
+    if (c.out.kind === 'bookmark')
+      c.issue(c.path('resolvedAt'), 'only a question is resolved; a bookmark is removed instead');
+    else if (created !== undefined && (c.out.resolvedAt as number) < created)
+      c.issue(c.path('resolvedAt'), 'is before createdAt');
   }
-  return reorder(c.done<MarkRecord>(), ['id', 'bookId', 'chapter', 'kind', 'anchor', 'note', 'createdAt', 'updatedAt', 'resolvedAt']);
+  return reorder(c.done<MarkRecord>(), [
+    'id',
+    'bookId',
+    'chapter',
+    'kind',
+    'anchor',
+    'note',
+    'createdAt',
+    'updatedAt',
+    'resolvedAt',
+  ]);
 }
 
 function reorder<T extends object>(record: T, order: readonly string[]): T {

@@ -66,7 +66,8 @@ export function channelClient(port: ChannelPort): ChannelClient {
     exec: async (sql) => {
       await send({ op: 'exec', sql });
     },
-    run: async (sql, params = []) => (await send({ op: 'run', sql, params: [...params] })) as { lastInsertRowid: number },
+    run: async (sql, params = []) =>
+      (await send({ op: 'run', sql, params: [...params] })) as { lastInsertRowid: number },
     all: async (sql, params = []) => (await send({ op: 'all', sql, params: [...params] })) as Record<string, unknown>[],
     close: async () => {
       await send({ op: 'close' });
@@ -116,8 +117,10 @@ export function channelServer(engine: ServerEngine, post: (reply: ChannelReply) 
           await engine.installPool(request.directory);
           pool = { directory: request.directory };
         } else if (pool.directory !== request.directory) {
-          throw new Error(`This worker's database pool is in ${quotedDirectory(pool.directory)}; it cannot open a file in `
-            + `${quotedDirectory(request.directory)}. Use one directory per worker.`);
+          throw new Error(
+            `This worker's database pool is in ${quotedDirectory(pool.directory)}; it cannot open a file in ` +
+              `${quotedDirectory(request.directory)}. Use one directory per worker.`,
+          );
         }
         db = engine.openDatabase(request.filename);
         return undefined;
@@ -146,16 +149,23 @@ export function channelServer(engine: ServerEngine, post: (reply: ChannelReply) 
       try {
         reply = { channel: CHANNEL, id: request.id, ok: true, result: await handle(request) };
       } catch (error) {
-        reply = error instanceof Error
-          ? { channel: CHANNEL, id: request.id, ok: false, error: { name: error.name, message: error.message } }
-          : { channel: CHANNEL, id: request.id, ok: false, error: { name: 'Error', message: String(error) } };
+        reply =
+          error instanceof Error
+            ? { channel: CHANNEL, id: request.id, ok: false, error: { name: error.name, message: error.message } }
+            : { channel: CHANNEL, id: request.id, ok: false, error: { name: 'Error', message: String(error) } };
       }
       try {
         post(reply);
       } catch (error) {
-        post({ channel: CHANNEL, id: request.id, ok: false, error: {
-          name: 'Error',
-          message: `The worker could not send the result: ${error instanceof Error ? error.message : String(error)}` } });
+        post({
+          channel: CHANNEL,
+          id: request.id,
+          ok: false,
+          error: {
+            name: 'Error',
+            message: `The worker could not send the result: ${error instanceof Error ? error.message : String(error)}`,
+          },
+        });
       }
     });
   };

@@ -32,15 +32,19 @@ async function attemptOpen(options: WorkerStoreOptions): Promise<LearnerStore> {
   let rejectOpening!: (error: Error) => void;
   const workerFailed = new Promise<never>((_, reject) => (rejectOpening = reject));
   worker.addEventListener('error', (event: ErrorEvent) => {
-    const error = new Error(event.message ? `The database worker failed: ${event.message}` : 'The database worker failed to start');
+    const error = new Error(
+      event.message ? `The database worker failed: ${event.message}` : 'The database worker failed to start',
+    );
     client.fail(error);
     if (opened) options.onLost(error);
     else rejectOpening(error);
   });
   let timer: ReturnType<typeof setTimeout> | undefined;
   const timeout = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`The learner database did not open within ${options.timeoutMs} ms`)),
-      options.timeoutMs);
+    timer = setTimeout(
+      () => reject(new Error(`The learner database did not open within ${options.timeoutMs} ms`)),
+      options.timeoutMs,
+    );
   });
   try {
     const store = await Promise.race([

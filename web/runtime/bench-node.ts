@@ -22,7 +22,10 @@ async function main(): Promise<void> {
   const rounds = Number(process.argv[2] ?? 5);
   const bare: number[] = [];
   for (let i = 0; i < rounds; i++) {
-    const worker = new Worker(BARE, { eval: true, workerData: { indexURL: PYODIDE_FOLDER, loader: `file://${PYODIDE_FOLDER}pyodide.mjs` } });
+    const worker = new Worker(BARE, {
+      eval: true,
+      workerData: { indexURL: PYODIDE_FOLDER, loader: `file://${PYODIDE_FOLDER}pyodide.mjs` },
+    });
     bare.push(await new Promise<number>((resolve) => worker.once('message', resolve)));
     await worker.terminate();
   }
@@ -32,14 +35,27 @@ async function main(): Promise<void> {
     const worker = await spawnNodeWorker();
     const log = new MessageLog(worker);
     const started = performance.now();
-    worker.post({ type: 'boot', role: 'grading', pyodide: RUNTIME_PROFILE.pyodide, outputBytes: 1000000, traceEvents: 100000,
-                  indexURL: PYODIDE_FOLDER });
+    worker.post({
+      type: 'boot',
+      role: 'grading',
+      pyodide: RUNTIME_PROFILE.pyodide,
+      outputBytes: 1000000,
+      traceEvents: 100000,
+      indexURL: PYODIDE_FOLDER,
+    });
     const booted = await log.next((m) => m.type === 'ready' || m.type === 'boot-failed');
     if (booted.type !== 'ready') throw new Error(JSON.stringify(booted));
     boot.push(performance.now() - started);
     const gradeStarted = performance.now();
-    worker.post({ type: 'grade', id: 1, source: BENCH_SOURCE, graderFile: 'graders/mean.py', graderFunction: 'grader',
-                  graderSource: BENCH_GRADER, seed: 12345 });
+    worker.post({
+      type: 'grade',
+      id: 1,
+      source: BENCH_SOURCE,
+      graderFile: 'graders/mean.py',
+      graderFunction: 'grader',
+      graderSource: BENCH_GRADER,
+      seed: 12345,
+    });
     const graded = await log.next((m) => m.type === 'graded' || m.type === 'fatal');
     if (graded.type !== 'graded' || graded.verdict.status !== 'pass') throw new Error(JSON.stringify(graded));
     grade.push(performance.now() - gradeStarted);

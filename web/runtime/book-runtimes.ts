@@ -21,7 +21,11 @@ export interface BookRuntimes {
 type EnvironmentSource = PageEnvironment | (() => Promise<PageEnvironment>);
 
 /** The runtimes of a book with its data files and the learner's words. */
-export function bookRuntimes(data: DataFiles, words: () => Words, environment: EnvironmentSource = browserEnvironment): BookRuntimes {
+export function bookRuntimes(
+  data: DataFiles,
+  words: () => Words,
+  environment: EnvironmentSource = browserEnvironment,
+): BookRuntimes {
   const python = createPageRuntime({ mirror: true, data, words }, environment);
   let scratch: PageRuntime | null = null;
   let holders = 0;
@@ -62,7 +66,10 @@ export function bookRuntimes(data: DataFiles, words: () => Words, environment: E
 }
 
 /** A plain runtime for the source checks: counted workers, no spare, the data when there is any. */
-export async function createCheckRuntime(data: DataFiles, environment: EnvironmentSource = browserEnvironment): Promise<PythonRuntime> {
+export async function createCheckRuntime(
+  data: DataFiles,
+  environment: EnvironmentSource = browserEnvironment,
+): Promise<PythonRuntime> {
   const at = typeof environment === 'function' ? await environment() : environment;
   const client = await at.loadClient();
   return client.createWebPythonRuntime({

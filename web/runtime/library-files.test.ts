@@ -22,5 +22,6 @@ test('the table names every library file in python/ and nothing else', () => {
 
 test('the module the worker embeds holds each file as it is in python/', () => {
   expect(Object.keys(library)).toEqual([...PYTHON_LIBRARY_FILES]);
-  for (const path of PYTHON_LIBRARY_FILES) expect(library[path], path).toBe(readFileSync(join(PYTHON_DIR, path), 'utf8'));
+  for (const path of PYTHON_LIBRARY_FILES)
+    expect(library[path], path).toBe(readFileSync(join(PYTHON_DIR, path), 'utf8'));
 });

@@ -3,8 +3,17 @@
 
 /** The globals a locked worker no longer has. */
 export const REMOVED_GLOBALS = Object.freeze([
-  'fetch', 'XMLHttpRequest', 'WebSocket', 'WebTransport', 'EventSource', 'importScripts',
-  'indexedDB', 'caches', 'BroadcastChannel', 'Worker', 'SharedWorker',
+  'fetch',
+  'XMLHttpRequest',
+  'WebSocket',
+  'WebTransport',
+  'EventSource',
+  'importScripts',
+  'indexedDB',
+  'caches',
+  'BroadcastChannel',
+  'Worker',
+  'SharedWorker',
 ]);
 
 /** The message every refused code generation throws. */

@@ -26,9 +26,9 @@ function probeGlobals(): Record<string, string> {
     Worker: typeof scope.Worker,
     WebSocket: typeof scope.WebSocket,
     eval: attempt(() => (scope.eval as (code: string) => unknown)('1')),
-    Function: attempt(() => (function () {}).constructor('return 1')),
-    AsyncFunction: attempt(() => (async function () {}).constructor('return 1')),
-    GeneratorFunction: attempt(() => (function* () {}).constructor('yield 1')),
+    Function: attempt(() => function () {}.constructor('return 1')),
+    AsyncFunction: attempt(() => async function () {}.constructor('return 1')),
+    GeneratorFunction: attempt(() => function* () {}.constructor('yield 1')),
   };
 }
 runWorkerLoop(

@@ -114,8 +114,7 @@ export interface ModelRequest {
 
 /** What a model call gave. */
 export type ModelResult =
-  | { readonly status: 'ok'; readonly values: unknown }
-  | { readonly status: 'error'; readonly message: string };
+  { readonly status: 'ok'; readonly values: unknown } | { readonly status: 'error'; readonly message: string };
 
 /** Every refusal and boot failure of the Python runtime. */
 export class PythonRuntimeError extends Error {

@@ -39,7 +39,9 @@ function environment(script: Script, sharedMemory = false) {
 describe('registry attributes through a grade', () => {
   test('the spare reads booting, then ready, then none while the only grading worker works', async () => {
     const script: Script = (m) =>
-      m.type === 'grade' ? [[2000, { type: 'graded', id: m.id, verdict: { part: 'code', status: 'pass' } }]] : pythonLike(1000)(m, null as never);
+      m.type === 'grade'
+        ? [[2000, { type: 'graded', id: m.id, verdict: { part: 'code', status: 'pass' } }]]
+        : pythonLike(1000)(m, null as never);
     const { env, attr, workers } = environment(script);
     const runtime = createPageRuntime({ mirror: true, words }, env);
     expect(attr('data-python')).toBe('idle');
@@ -60,7 +62,11 @@ describe('registry attributes through a grade', () => {
     expect((await grading).verdict.status).toBe('pass');
     expect([attr('data-python-workers'), attr('data-python-spare')]).toEqual(['2', 'booting']);
     await settle(1000);
-    expect([attr('data-python-workers'), attr('data-python-workers-peak'), attr('data-python-spare')]).toEqual(['2', '2', 'ready']);
+    expect([attr('data-python-workers'), attr('data-python-workers-peak'), attr('data-python-spare')]).toEqual([
+      '2',
+      '2',
+      'ready',
+    ]);
     expect(workers.filter((w) => w.terminated)).toHaveLength(1);
     runtime.dispose();
     await settle(10);
@@ -98,8 +104,15 @@ describe('failed boots and waiting cells', () => {
     const outcome = runtime.runCell('print(1)');
     await settle(200);
     expect(await outcome).toEqual({
-      status: 'error', stdout: '', stderr: '', durationMs: 0,
-      error: { type: 'PythonUnavailable', message: words().t('code.pythonUnavailable'), traceback: words().t('code.pythonUnavailable') },
+      status: 'error',
+      stdout: '',
+      stderr: '',
+      durationMs: 0,
+      error: {
+        type: 'PythonUnavailable',
+        message: words().t('code.pythonUnavailable'),
+        traceback: words().t('code.pythonUnavailable'),
+      },
     });
     expect(words().t('code.pythonUnavailable')).not.toBe('code.pythonUnavailable');
     expect(runtime.state()).toEqual({ kind: 'failed', error: `Python could not start: ${long}` });
@@ -166,7 +179,12 @@ describe('book runtimes', () => {
     await settle(300);
     await booting;
     expect(attr('data-python')).toBe('ready');
-    expect(workers[0].posted[0]).toMatchObject({ type: 'boot', role: 'session', data, indexURL: 'fennwold://localhost/pyodide/' });
+    expect(workers[0].posted[0]).toMatchObject({
+      type: 'boot',
+      role: 'session',
+      data,
+      indexURL: 'fennwold://localhost/pyodide/',
+    });
     book.dispose();
     expect(attr('data-python')).toBe('idle');
   });
@@ -174,7 +192,9 @@ describe('book runtimes', () => {
 
 test('the check runtime grades on one fresh worker at a time, keeps no spare, and sends data only when there is some', async () => {
   const script: Script = (m) =>
-    m.type === 'grade' ? [[10, { type: 'graded', id: m.id, verdict: { part: 'code', status: 'pass' } }]] : pythonLike(100)(m, null as never);
+    m.type === 'grade'
+      ? [[10, { type: 'graded', id: m.id, verdict: { part: 'code', status: 'pass' } }]]
+      : pythonLike(100)(m, null as never);
   const cases: Record<string, Uint8Array>[] = [{}, { 'a.csv': new Uint8Array([1]) }];
   for (const data of cases) {
     const { env, workers, attr } = environment(script);
@@ -192,7 +212,11 @@ test('the check runtime grades on one fresh worker at a time, keeps no spare, an
 
 test.each([
   ['a graded exercise without a runtime', [{ type: 'fenn:exercise', grader: 'g.py::grade' }], ['python']],
-  ['a cell in a section', [{ type: 'section', children: [{ type: 'fenn:cell', runtime: 'python', code: 'x' }] }], ['python']],
+  [
+    'a cell in a section',
+    [{ type: 'section', children: [{ type: 'fenn:cell', runtime: 'python', code: 'x' }] }],
+    ['python'],
+  ],
   ['an exercise naming its runtime', [{ type: 'fenn:exercise', grader: 'g.py::f', runtime: 'python' }], ['python']],
   ['no cells and no graded exercises', [{ type: 'fenn:exercise' }, { type: 'paragraph', children: [] }], []],
 ])('a chapter with %s needs %j', (_, children, names) => {

@@ -135,7 +135,11 @@ export function createPageRuntime(
       setState({ kind: 'booting' });
       try {
         const info = await (await runtime()).boot();
-        setState({ kind: 'ready', bootMs: Math.round(info.bootMs), version: `Python ${info.python} (Pyodide ${info.pyodide})` });
+        setState({
+          kind: 'ready',
+          bootMs: Math.round(info.bootMs),
+          version: `Python ${info.python} (Pyodide ${info.pyodide})`,
+        });
       } catch (error) {
         forget();
         console.warn(`Fennwold: Python could not start: ${errorMessage(error)}`);
@@ -170,11 +174,17 @@ export function createPageRuntime(
       if (first === 'stopped' || stops !== noted) return stoppedOutcome(0);
       if (current.kind !== 'ready') {
         const text = options.words().t('code.pythonUnavailable');
-        return { status: 'error', stdout: '', stderr: '', durationMs: 0,
-                 error: { type: 'PythonUnavailable', message: text, traceback: text } };
+        return {
+          status: 'error',
+          stdout: '',
+          stderr: '',
+          durationMs: 0,
+          error: { type: 'PythonUnavailable', message: text, traceback: text },
+        };
       }
-      const outcome = await (await runtime()).runCell(
-        code, runOptions?.timeoutMs !== undefined ? { timeoutMs: runOptions.timeoutMs } : {});
+      const outcome = await (
+        await runtime()
+      ).runCell(code, runOptions?.timeoutMs !== undefined ? { timeoutMs: runOptions.timeoutMs } : {});
       if (stops !== noted && outcome.status !== 'stopped') return stoppedOutcome(outcome.durationMs);
       return outcome;
     },

@@ -15,7 +15,10 @@ export function pageRegistry(): WorkerRegistry {
 
 /** A counted module worker on the Python worker script, named "fennwold-python". */
 export function createCountedWorker(): WorkerLike {
-  const worker = new Worker(new URL('./python.worker.ts', import.meta.url), { type: 'module', name: 'fennwold-python' });
+  const worker = new Worker(new URL('./python.worker.ts', import.meta.url), {
+    type: 'module',
+    name: 'fennwold-python',
+  });
   return pageRegistry().count(worker);
 }
 

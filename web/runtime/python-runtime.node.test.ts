@@ -48,11 +48,16 @@ test('a replayed cell that fails this time gives restoreFailed and drops it from
   const python = await runtime('never');
   await python.runCell('x = 41');
   const deadline = Date.now() / 1000 + 1;
-  expect(await python.runCell(`import time\nif time.time() > ${deadline}: raise RuntimeError("too late")\ny = 1`))
-    .toMatchObject({ status: 'ok' });
+  expect(
+    await python.runCell(`import time\nif time.time() > ${deadline}: raise RuntimeError("too late")\ny = 1`),
+  ).toMatchObject({ status: 'ok' });
   const looping = python.runCell('while True: pass');
   await sleep(1200);
-  expect(await python.stop()).toEqual({ path: 'terminate', restoredCells: 1, restoreFailed: { index: 1, status: 'error' } });
+  expect(await python.stop()).toEqual({
+    path: 'terminate',
+    restoredCells: 1,
+    restoreFailed: { index: 1, status: 'error' },
+  });
   await looping;
   expect(await python.runCell('print(x + 1, "y" in globals())')).toMatchObject({ stdout: '42 False\n' });
 }, 60000);
@@ -62,14 +67,23 @@ test('a real grade passes and a looping submission is cut at its learner budget'
   const python = createPythonRuntime(host, { limits: { submissionTimeoutMs: 1500 } });
   runtimes.push(python);
   const grader = {
-    file: 'graders/mean.py', function: 'grade',
-    source: 'from fenn.grade import Verdict\ndef grade(sub, seed):\n    return Verdict.ok() if sub.function("mean")([1, 3]) == 2 else Verdict.fail("wrong", "no")\n',
+    file: 'graders/mean.py',
+    function: 'grade',
+    source:
+      'from fenn.grade import Verdict\ndef grade(sub, seed):\n    return Verdict.ok() if sub.function("mean")([1, 3]) == 2 else Verdict.fail("wrong", "no")\n',
   };
-  const passed = await python.grade({ source: 'def mean(xs):\n    print("mean")\n    return sum(xs) / len(xs)', grader, seed: 3 });
+  const passed = await python.grade({
+    source: 'def mean(xs):\n    print("mean")\n    return sum(xs) / len(xs)',
+    grader,
+    seed: 3,
+  });
   expect(passed).toMatchObject({ verdict: { part: 'code', status: 'pass' }, calls: { stdout: 'mean\n' } });
   const looped = await python.grade({ source: 'while True: pass', grader, seed: 3 });
-  expect(looped.verdict).toEqual({ part: 'code', status: 'timeout',
-    message: 'The code was still running after 1.5 s, so it was stopped. Look for a loop that never ends.' });
+  expect(looped.verdict).toEqual({
+    part: 'code',
+    status: 'timeout',
+    message: 'The code was still running after 1.5 s, so it was stopped. Look for a loop that never ends.',
+  });
   // Learner time is counted from the learner phase, not from the spare's boot.
   // The timer and the clock that measures it round apart by a fraction of a millisecond.
   expect(looped.durationMs).toBeGreaterThanOrEqual(1490);

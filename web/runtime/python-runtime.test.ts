@@ -17,14 +17,23 @@ const settle = (ms: number) => vi.advanceTimersByTimeAsync(ms);
 /** Starts a promise and lets fake time run until it settles (or `ms` pass). */
 async function within<T>(promise: Promise<T>, ms: number): Promise<T> {
   let done = false;
-  promise.then(() => (done = true), () => (done = true));
+  promise.then(
+    () => (done = true),
+    () => (done = true),
+  );
   for (let t = 0; t < ms && !done; t += 10) await settle(10);
   if (!done) throw new Error(`still pending after ${ms} ms`);
   return promise;
 }
 
 test.each([
-  [10000, '10 s'], [500, '0.5 s'], [1250, '1.25 s'], [1, '0.001 s'], [1234.5678, '1.235 s'], [60000, '60 s'], [0, '0 s'],
+  [10000, '10 s'],
+  [500, '0.5 s'],
+  [1250, '1.25 s'],
+  [1, '0.001 s'],
+  [1234.5678, '1.235 s'],
+  [60000, '60 s'],
+  [0, '0 s'],
 ])('seconds text of %d ms is %s', (ms, text) => {
   expect(secondsText(ms)).toBe(text);
 });
@@ -88,7 +97,10 @@ describe('cells', () => {
   });
 
   test('a replayed cell that now fails or times out gives restoreFailed and the history keeps the cells before it', async () => {
-    for (const [later, status] of [['fail', 'error'], ['loop', 'timeout']] as const) {
+    for (const [later, status] of [
+      ['fail', 'error'],
+      ['loop', 'timeout'],
+    ] as const) {
       let replaying = false;
       const base = pythonLike();
       const script: Script = (message, worker) =>
@@ -123,8 +135,15 @@ describe('cells', () => {
       if (message.type === 'run' && message.code === 'loop') {
         const poll = () => {
           if (Atomics.load(buffer!, 0) === 2)
-            worker.send({ type: 'ran', id: message.id, outcome: outcome({ status: 'interrupted', stdout: 'partial\n',
-              error: { type: 'KeyboardInterrupt', message: '', traceback: 'KeyboardInterrupt' } }) });
+            worker.send({
+              type: 'ran',
+              id: message.id,
+              outcome: outcome({
+                status: 'interrupted',
+                stdout: 'partial\n',
+                error: { type: 'KeyboardInterrupt', message: '', traceback: 'KeyboardInterrupt' },
+              }),
+            });
           else setTimeout(poll, 5);
         };
         poll();
@@ -163,7 +182,11 @@ describe('cells', () => {
 
 describe('booting', () => {
   test.each([
-    ['another version', [[10, { type: 'ready', pyodide: '314.0.8', python: '3.14.2', bootMs: 5 }]], 'Pyodide 314.0.8 booted; python@2026.1 needs 314.0.7'],
+    [
+      'another version',
+      [[10, { type: 'ready', pyodide: '314.0.8', python: '3.14.2', bootMs: 5 }]],
+      'Pyodide 314.0.8 booted; python@2026.1 needs 314.0.7',
+    ],
     ['a failed boot', [[10, { type: 'boot-failed', message: 'no wasm' }]], 'Python could not start: no wasm'],
     ['no answer', [], 'Python could not start: it did not finish starting within 60 s'],
   ] as const)('%s rejects the boot and ends the worker', async (_, answers, message) => {
@@ -180,8 +203,16 @@ describe('booting', () => {
     expect(await within(runtime.boot(), 2000)).toEqual({ pyodide: '314.0.7', python: '3.14.2', bootMs: 1000 });
     expect(host.workers.map((w) => w.role)).toEqual(['session', 'grading']);
     const [session, grading] = host.workers.map((w) => w.posted[0]) as ToWorker[];
-    expect(session).toEqual({ type: 'boot', role: 'session', pyodide: '314.0.7', outputBytes: 1000000, traceEvents: 100000,
-                              indexURL: '/pyodide/', data: { 'a.csv': new Uint8Array([49]) }, seed: 99 });
+    expect(session).toEqual({
+      type: 'boot',
+      role: 'session',
+      pyodide: '314.0.7',
+      outputBytes: 1000000,
+      traceEvents: 100000,
+      indexURL: '/pyodide/',
+      data: { 'a.csv': new Uint8Array([49]) },
+      seed: 99,
+    });
     expect(grading).not.toHaveProperty('seed');
     expect(grading).not.toHaveProperty('interruptBuffer');
   });
@@ -189,24 +220,32 @@ describe('booting', () => {
 
 describe('grading', () => {
   const request = { source: 's', grader: { file: 'g.py', function: 'grade', source: 'g' }, seed: 1 };
-  const gradeScript = (after: (id: number) => readonly (readonly [number, FromWorker])[] | 'hang'): Script => (message) =>
-    message.type === 'boot' ? pythonLike(1000)(message, null as never)
-      : message.type === 'grade' ? after(message.id) : 'hang';
+  const gradeScript =
+    (after: (id: number) => readonly (readonly [number, FromWorker])[] | 'hang'): Script =>
+    (message) =>
+      message.type === 'boot'
+        ? pythonLike(1000)(message, null as never)
+        : message.type === 'grade'
+          ? after(message.id)
+          : 'hang';
 
   test.each([-1, 1.5, 2 ** 53, Number.NaN])('seed %d is refused before any worker is touched', async (seed) => {
     const host = new FakeHost(pythonLike());
     const runtime = createPythonRuntime(host);
     await expect(runtime.grade({ ...request, seed })).rejects.toThrow(
-      new PythonRuntimeError(`grade: the seed must be a non-negative integer, not ${seed}`));
+      new PythonRuntimeError(`grade: the seed must be a non-negative integer, not ${seed}`),
+    );
     expect(host.workers).toHaveLength(0);
   });
 
   test('a looping submission times out after its learner budget; grader time is not charged to it', async () => {
-    const host = new FakeHost(gradeScript((id) => [
-      [0, { type: 'phase', id, phase: 'prepare' }],
-      [3000, { type: 'phase', id, phase: 'learner' }],
-      [3100, { type: 'output', id, stream: 'stdout', text: 'going\n' }],
-    ]));
+    const host = new FakeHost(
+      gradeScript((id) => [
+        [0, { type: 'phase', id, phase: 'prepare' }],
+        [3000, { type: 'phase', id, phase: 'learner' }],
+        [3100, { type: 'output', id, stream: 'stdout', text: 'going\n' }],
+      ]),
+    );
     const runtime = createPythonRuntime(host);
     await within(runtime.boot(), 2000);
     await settle(1000);
@@ -216,9 +255,14 @@ describe('grading', () => {
     expect(performance.now() - started).toBeGreaterThanOrEqual(13000);
     expect(performance.now() - started).toBeLessThan(13100);
     expect(result).toEqual({
-      verdict: { part: 'code', status: 'timeout',
-                 message: 'The code was still running after 10 s, so it was stopped. Look for a loop that never ends.' },
-      stdout: 'going\n', stderr: '', durationMs: 10000,
+      verdict: {
+        part: 'code',
+        status: 'timeout',
+        message: 'The code was still running after 10 s, so it was stopped. Look for a loop that never ends.',
+      },
+      stdout: 'going\n',
+      stderr: '',
+      durationMs: 10000,
     });
     expect(spare.posted[1]).toMatchObject({ type: 'grade' });
     expect(spare.terminated).toBe(true);
@@ -228,14 +272,16 @@ describe('grading', () => {
 
   test('a looping grader fails after its budget, with the learner code it called charged to the learner', async () => {
     const run = outcome({ stdout: 'ran\n' });
-    const host = new FakeHost(gradeScript((id) => [
-      [0, { type: 'phase', id, phase: 'prepare' }],
-      [1000, { type: 'phase', id, phase: 'learner' }],
-      [1500, { type: 'phase', id, phase: 'grader', run }],
-      [2500, { type: 'learner', id, inside: true }],
-      [2600, { type: 'output', id, stream: 'stdout', text: 'called\n', calls: true, truncated: false }],
-      [8500, { type: 'learner', id, inside: false }],
-    ]));
+    const host = new FakeHost(
+      gradeScript((id) => [
+        [0, { type: 'phase', id, phase: 'prepare' }],
+        [1000, { type: 'phase', id, phase: 'learner' }],
+        [1500, { type: 'phase', id, phase: 'grader', run }],
+        [2500, { type: 'learner', id, inside: true }],
+        [2600, { type: 'output', id, stream: 'stdout', text: 'called\n', calls: true, truncated: false }],
+        [8500, { type: 'learner', id, inside: false }],
+      ]),
+    );
     const runtime = createPythonRuntime(host, { prewarm: false });
     const started = performance.now();
     const result = await within(runtime.grade({ ...request, timeoutMs: 20000 }), 30000);
@@ -244,17 +290,30 @@ describe('grading', () => {
     expect(performance.now() - started - 1000).toBeGreaterThanOrEqual(11500);
     expect(performance.now() - started - 1000).toBeLessThan(11600);
     expect(result).toEqual({
-      verdict: { part: 'code', status: 'grader-error', code: 'grader-crashed', message: 'The grader ran for more than 5 s and was stopped.' },
-      stdout: 'ran\n', stderr: '', durationMs: 1,
+      verdict: {
+        part: 'code',
+        status: 'grader-error',
+        code: 'grader-crashed',
+        message: 'The grader ran for more than 5 s and was stopped.',
+      },
+      stdout: 'ran\n',
+      stderr: '',
+      durationMs: 1,
       calls: { stdout: 'called\n', stderr: '', outputTruncated: false },
     });
   });
 
   test.each([
-    ['learner', 'error', 'The Python runtime stopped while running the code (gone). Code that uses a great deal of memory can cause this.'],
+    [
+      'learner',
+      'error',
+      'The Python runtime stopped while running the code (gone). Code that uses a great deal of memory can cause this.',
+    ],
     ['grader', 'grader-error', "The grader's worker stopped: gone"],
   ] as const)('a worker that dies in the %s phase gives a verdict, not a rejection', async (phase, status, message) => {
-    const host = new FakeHost(gradeScript((id) => [[0, { type: 'phase', id, phase, ...(phase === 'grader' ? { run: outcome() } : {}) }]]));
+    const host = new FakeHost(
+      gradeScript((id) => [[0, { type: 'phase', id, phase, ...(phase === 'grader' ? { run: outcome() } : {}) }]]),
+    );
     const runtime = createPythonRuntime(host, { prewarm: false });
     const grading = runtime.grade(request);
     await settle(1100);
@@ -263,7 +322,9 @@ describe('grading', () => {
   });
 
   test('the spare is taken at once: two grades at the same time never share a worker', async () => {
-    const host = new FakeHost(gradeScript((id) => [[100, { type: 'graded', id, verdict: { part: 'code', status: 'pass' } }]]));
+    const host = new FakeHost(
+      gradeScript((id) => [[100, { type: 'graded', id, verdict: { part: 'code', status: 'pass' } }]]),
+    );
     const runtime = createPythonRuntime(host);
     await within(runtime.boot(), 2000);
     const both = Promise.all([runtime.grade(request), runtime.grade(request)]);
@@ -280,15 +341,33 @@ describe('grading', () => {
 describe('models and disposal', () => {
   test('a model past its limit resolves with the model timeout, and the next call gets a new model worker', async () => {
     const host = new FakeHost((m) =>
-      m.type === 'boot' ? [[500, { type: 'ready', pyodide: '314.0.7', python: '3.14.2', bootMs: 500 }]]
-        : m.type === 'model' && m.function === 'slow' ? [[11000, { type: 'modelled', id: m.id, result: { status: 'ok', values: {} } }]]
-        : m.type === 'model' ? [[5, { type: 'modelled', id: m.id, result: { status: 'ok', values: { y: 2 } } }]] : 'hang');
+      m.type === 'boot'
+        ? [[500, { type: 'ready', pyodide: '314.0.7', python: '3.14.2', bootMs: 500 }]]
+        : m.type === 'model' && m.function === 'slow'
+          ? [[11000, { type: 'modelled', id: m.id, result: { status: 'ok', values: {} } }]]
+          : m.type === 'model'
+            ? [[5, { type: 'modelled', id: m.id, result: { status: 'ok', values: { y: 2 } } }]]
+            : 'hang',
+    );
     const runtime = createPythonRuntime(host, { prewarm: false });
-    const slow = await within(runtime.runModel({ model: { file: 'm.py', function: 'slow', source: '' }, args: {} }), 12000);
-    expect(slow).toEqual({ status: 'error', message: 'The model m.py::slow ran for more than 10 s and was stopped. Make it faster: the explore waits for it after every change.' });
-    const quick = await within(runtime.runModel({ model: { file: 'm.py', function: 'f', source: '' }, args: { x: 1 } }), 2000);
+    const slow = await within(
+      runtime.runModel({ model: { file: 'm.py', function: 'slow', source: '' }, args: {} }),
+      12000,
+    );
+    expect(slow).toEqual({
+      status: 'error',
+      message:
+        'The model m.py::slow ran for more than 10 s and was stopped. Make it faster: the explore waits for it after every change.',
+    });
+    const quick = await within(
+      runtime.runModel({ model: { file: 'm.py', function: 'f', source: '' }, args: { x: 1 } }),
+      2000,
+    );
     expect(quick).toEqual({ status: 'ok', values: { y: 2 } });
-    expect(host.workers.map((w) => [w.role, w.terminated])).toEqual([['model', true], ['model', false]]);
+    expect(host.workers.map((w) => [w.role, w.terminated])).toEqual([
+      ['model', true],
+      ['model', false],
+    ]);
   });
 
   test('after dispose every worker is ended and operations are refused', async () => {
@@ -300,13 +379,18 @@ describe('models and disposal', () => {
     await settle(1100);
     runtime.dispose();
     expect(await running).toMatchObject({ status: 'stopped' });
-    expect(await modelling).toEqual({ status: 'error', message: 'The Python worker stopped while the model ran (terminated).' });
+    expect(await modelling).toEqual({
+      status: 'error',
+      message: 'The Python worker stopped while the model ran (terminated).',
+    });
     await settle(10);
     expect(host.workers.every((w) => w.terminated)).toBe(true);
     const refused = new PythonRuntimeError('the Python runtime was disposed');
     await expect(runtime.runCell('x')).rejects.toThrow(refused);
     await expect(runtime.grade({ ...request(), seed: 0 })).rejects.toThrow(refused);
-    await expect(runtime.runModel({ model: { file: 'm.py', function: 'f', source: '' }, args: {} })).rejects.toThrow(refused);
+    await expect(runtime.runModel({ model: { file: 'm.py', function: 'f', source: '' }, args: {} })).rejects.toThrow(
+      refused,
+    );
     function request() {
       return { source: '', grader: { file: 'g.py', function: 'g', source: '' } };
     }

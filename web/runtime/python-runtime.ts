@@ -3,9 +3,20 @@
 // It enforces every time limit, interrupts or replaces workers, replays the session after a
 // forced stop, and turns what the workers report into outcomes and verdicts.
 import {
-  PythonRuntimeError, stoppedOutcome,
-  type BootInfo, type CallsOutput, type CellOutcome, type DataFiles, type GradeRequest, type GradeResult,
-  type ModelRequest, type ModelResult, type PartVerdict, type StopResult, type TurtleTrace, type WorkerOutcome,
+  PythonRuntimeError,
+  stoppedOutcome,
+  type BootInfo,
+  type CallsOutput,
+  type CellOutcome,
+  type DataFiles,
+  type GradeRequest,
+  type GradeResult,
+  type ModelRequest,
+  type ModelResult,
+  type PartVerdict,
+  type StopResult,
+  type TurtleTrace,
+  type WorkerOutcome,
 } from './outcomes';
 import { DEFAULT_LIMITS, RUNTIME_PROFILE, secondsText, type RuntimeLimits } from './profile';
 import { WorkerLink, type WorkerHandle, type WorkerHost, type WorkerLike } from './worker-link';
@@ -124,7 +135,11 @@ export function createPythonRuntime(host: WorkerHost, options: RuntimeOptions = 
   function spawn(role: WorkerRole): WorkerLink {
     if (disposed) throw new PythonRuntimeError('the Python runtime was disposed');
     const boot: BootMessage = {
-      type: 'boot', role, pyodide: RUNTIME_PROFILE.pyodide, outputBytes: limits.outputBytes, traceEvents: limits.traceEvents,
+      type: 'boot',
+      role,
+      pyodide: RUNTIME_PROFILE.pyodide,
+      outputBytes: limits.outputBytes,
+      traceEvents: limits.traceEvents,
       ...(host.indexURL !== undefined ? { indexURL: host.indexURL } : {}),
       ...(options.data ? { data: options.data } : {}),
       ...(role === 'session' && interrupt ? { interruptBuffer: interrupt.buffer as SharedArrayBuffer } : {}),
@@ -328,17 +343,24 @@ export function createPythonRuntime(host: WorkerHost, options: RuntimeOptions = 
           : undefined;
       const arm = () => {
         clearTimeout(timer);
-        timer = setTimeout(() => {
-          used[running] += now() - lastSwitch;
-          lastSwitch = now();
-          const verdict: PartVerdict =
-            running === 'learner'
-              ? { part: 'code', status: 'timeout', message: timeoutError(full.learner).message }
-              : { part: 'code', status: 'grader-error', code: 'grader-crashed',
-                  message: `The grader ran for more than ${secondsText(full.grader)} and was stopped.` };
-          finish(verdict, phaseRun, ended());
-          link.terminate();
-        }, Math.max(0, full[running] - used[running]));
+        timer = setTimeout(
+          () => {
+            used[running] += now() - lastSwitch;
+            lastSwitch = now();
+            const verdict: PartVerdict =
+              running === 'learner'
+                ? { part: 'code', status: 'timeout', message: timeoutError(full.learner).message }
+                : {
+                    part: 'code',
+                    status: 'grader-error',
+                    code: 'grader-crashed',
+                    message: `The grader ran for more than ${secondsText(full.grader)} and was stopped.`,
+                  };
+            finish(verdict, phaseRun, ended());
+            link.terminate();
+          },
+          Math.max(0, full[running] - used[running]),
+        );
       };
       const switchTo = (budget: 'learner' | 'grader') => {
         const at = now();
@@ -350,8 +372,13 @@ export function createPythonRuntime(host: WorkerHost, options: RuntimeOptions = 
       arm();
       link.request(
         {
-          type: 'grade', id, source: request.source, graderFile: request.grader.file,
-          graderFunction: request.grader.function, graderSource: request.grader.source, seed: request.seed,
+          type: 'grade',
+          id,
+          source: request.source,
+          graderFile: request.grader.file,
+          graderFunction: request.grader.function,
+          graderSource: request.grader.source,
+          seed: request.seed,
           ...(request.data ? { data: request.data } : {}),
           ...(request.vars ? { vars: request.vars } : {}),
         },
@@ -383,9 +410,17 @@ export function createPythonRuntime(host: WorkerHost, options: RuntimeOptions = 
               const reason = message.type === 'fatal' ? message.message : message.reason;
               const verdict: PartVerdict =
                 running === 'learner'
-                  ? { part: 'code', status: 'error',
-                      message: `The Python runtime stopped while running the code (${reason}). Code that uses a great deal of memory can cause this.` }
-                  : { part: 'code', status: 'grader-error', code: 'grader-crashed', message: `The grader's worker stopped: ${reason}` };
+                  ? {
+                      part: 'code',
+                      status: 'error',
+                      message: `The Python runtime stopped while running the code (${reason}). Code that uses a great deal of memory can cause this.`,
+                    }
+                  : {
+                      part: 'code',
+                      status: 'grader-error',
+                      code: 'grader-crashed',
+                      message: `The grader's worker stopped: ${reason}`,
+                    };
               finish(verdict, phaseRun, ended());
               break;
             }
@@ -412,8 +447,14 @@ export function createPythonRuntime(host: WorkerHost, options: RuntimeOptions = 
             });
           }, limitMs);
           link.request(
-            { type: 'model', id, file: request.model.file, source: request.model.source,
-              function: request.model.function, args: request.args },
+            {
+              type: 'model',
+              id,
+              file: request.model.file,
+              source: request.model.source,
+              function: request.model.function,
+              args: request.args,
+            },
             (message) => {
               if (message.type === 'modelled') {
                 clearTimeout(timer);
@@ -500,7 +541,13 @@ export function createPythonRuntime(host: WorkerHost, options: RuntimeOptions = 
 // A worker's outcome as the page reports it: an interrupt becomes the stop or timeout that sent it.
 function mapOutcome(outcome: WorkerOutcome, halt: HaltReason | null): CellOutcome {
   const status =
-    outcome.status === 'interrupted' ? (halt === 'stop' ? 'stopped' : halt === 'timeout' ? 'timeout' : 'error') : outcome.status;
+    outcome.status === 'interrupted'
+      ? halt === 'stop'
+        ? 'stopped'
+        : halt === 'timeout'
+          ? 'timeout'
+          : 'error'
+      : outcome.status;
   const keepError = outcome.error && !(status === 'stopped' && outcome.error.type === 'KeyboardInterrupt');
   return {
     status,

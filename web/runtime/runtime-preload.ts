@@ -12,14 +12,16 @@ const cache = new Map<string, Promise<Preloaded>>();
 export function preloadRuntime(indexURL: string): Promise<Preloaded> {
   let pending = cache.get(indexURL);
   if (!pending) {
-    const wasm = WebAssembly.compileStreaming(fetch(new URL('pyodide.asm.wasm', indexURL)))
-      .catch(() => undefined);
+    const wasm = WebAssembly.compileStreaming(fetch(new URL('pyodide.asm.wasm', indexURL))).catch(() => undefined);
     const files = Promise.all(
       PRELOADED_FILES.map(async (name) => {
         const response = await fetch(new URL(name, indexURL));
         return response.ok ? ([name, await response.arrayBuffer()] as const) : null;
       }),
-    ).then((pairs) => Object.fromEntries(pairs.filter((p) => p !== null)), () => ({}));
+    ).then(
+      (pairs) => Object.fromEntries(pairs.filter((p) => p !== null)),
+      () => ({}),
+    );
     pending = Promise.all([wasm, files]).then(([module, fetched]) => ({
       ...(module ? { wasm: module } : {}),
       ...(Object.keys(fetched).length > 0 ? { files: fetched } : {}),

@@ -45,7 +45,11 @@ export class WorkerLink {
   private bootTimer: ReturnType<typeof setTimeout> | null;
   private settle!: { resolve: (info: BootInfo) => void; reject: (error: Error) => void };
 
-  constructor(private readonly handle: WorkerHandle, boot: BootMessage, bootTimeoutMs: number) {
+  constructor(
+    private readonly handle: WorkerHandle,
+    boot: BootMessage,
+    bootTimeoutMs: number,
+  ) {
     this.ready = new Promise<BootInfo>((resolve, reject) => (this.settle = { resolve, reject }));
     // A boot nobody waits for yet must not count as an unhandled failure.
     this.ready.catch(() => {});

@@ -4,7 +4,16 @@
 // in a Node thread.
 import { errorText } from './error-text';
 import type { WorkerOutcome } from './outcomes';
-import type { BootMessage, DataMessage, FromWorker, GradeMessage, ModelMessage, Preloaded, RunMessage, ToWorker } from './worker-messages';
+import type {
+  BootMessage,
+  DataMessage,
+  FromWorker,
+  GradeMessage,
+  ModelMessage,
+  Preloaded,
+  RunMessage,
+  ToWorker,
+} from './worker-messages';
 
 /** Where messages come from and go to. */
 export interface WorkerChannel {
@@ -135,7 +144,12 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
     const setup = JSON.parse(py.setup(message.outputBytes, message.traceEvents, message.role, sink, message.seed ?? 0));
     host.lockDown();
     engine = { pyodide, py, interrupt };
-    channel.post({ type: 'ready', pyodide: pyodide.version, python: String(setup.python), bootMs: host.now() - started });
+    channel.post({
+      type: 'ready',
+      pyodide: pyodide.version,
+      python: String(setup.python),
+      bootMs: host.now() - started,
+    });
     takePrinted();
   }
 
@@ -147,7 +161,11 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
       if (!isKeyboardInterrupt(error)) throw error;
       engine!.py.recover();
       return {
-        status: 'interrupted', stdout: '', stderr: '', durationMs: 0, outputTruncated: false,
+        status: 'interrupted',
+        stdout: '',
+        stderr: '',
+        durationMs: 0,
+        outputTruncated: false,
         error: { type: 'KeyboardInterrupt', message: '', traceback: 'KeyboardInterrupt' },
       };
     }
@@ -193,7 +211,10 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
     const notify = (inside: boolean) => channel.post({ type: 'learner', id, inside: Boolean(inside) });
     const result = JSON.parse(py.grade_finish(message.seed, notify, JSON.stringify(message.vars ?? {})));
     channel.post({
-      type: 'graded', id, verdict: result.verdict, run,
+      type: 'graded',
+      id,
+      verdict: result.verdict,
+      run,
       ...(result.calls ? { calls: result.calls } : {}),
       ...(result.trace ? { trace: result.trace } : {}),
     });
@@ -215,8 +236,11 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
     }
     const id = (message as { id?: number }).id;
     if (!engine) {
-      channel.post(id === undefined ? { type: 'fatal', message: 'the worker has not booted' }
-                                    : { type: 'fatal', id, message: 'the worker has not booted' });
+      channel.post(
+        id === undefined
+          ? { type: 'fatal', message: 'the worker has not booted' }
+          : { type: 'fatal', id, message: 'the worker has not booted' },
+      );
       return;
     }
     currentId = id ?? -1;
@@ -236,10 +260,7 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
 }
 
 function isKeyboardInterrupt(error: unknown): boolean {
-  return (
-    error instanceof Error &&
-    (error as { type?: string }).type === 'KeyboardInterrupt'
-  );
+  return error instanceof Error && (error as { type?: string }).type === 'KeyboardInterrupt';
 }
 
 // Reading takes the signal (each interrupt is seen once); only a real signal is written.
@@ -260,7 +281,11 @@ function interruptCell(view: Int32Array): { 0: number } {
 async function guardWasm<T>(preloaded: Preloaded, load: () => Promise<T>): Promise<T> {
   const wasm = WebAssembly as unknown as Record<string, (...args: unknown[]) => Promise<unknown>>;
   const scope = globalThis as unknown as { fetch?: (input: unknown, init?: unknown) => Promise<Response> };
-  const originals = { instantiate: wasm.instantiate, instantiateStreaming: wasm.instantiateStreaming, fetch: scope.fetch };
+  const originals = {
+    instantiate: wasm.instantiate,
+    instantiateStreaming: wasm.instantiateStreaming,
+    fetch: scope.fetch,
+  };
   let fail!: (error: Error) => void;
   const failed = new Promise<never>((_, reject) => (fail = reject));
   const refused = (error: unknown) =>
@@ -294,7 +319,11 @@ async function guardWasm<T>(preloaded: Preloaded, load: () => Promise<T>): Promi
   const fetched = originals.fetch;
   if (typeof fetched === 'function' && (module || preloaded.files)) {
     scope.fetch = (input: unknown, init?: unknown) => {
-      const name = String(input instanceof Request ? input.url : input).split('?')[0].split('/').pop() ?? '';
+      const name =
+        String(input instanceof Request ? input.url : input)
+          .split('?')[0]
+          .split('/')
+          .pop() ?? '';
       const file = preloaded.files?.[name];
       if (file) return Promise.resolve(new Response(file.slice(0)));
       if (name === 'pyodide.asm.wasm' && module) {

@@ -25,8 +25,11 @@ export function createWorkerRegistry(root: Element): WorkerRegistry {
   const refresh = () => {
     peak = Math.max(peak, records.size);
     const grading = [...records].filter((r) => r.role === 'grading');
-    const spare = grading.some((r) => r.phase === 'ready') ? 'ready'
-      : grading.some((r) => r.phase === 'booting') ? 'booting' : 'none';
+    const spare = grading.some((r) => r.phase === 'ready')
+      ? 'ready'
+      : grading.some((r) => r.phase === 'booting')
+        ? 'booting'
+        : 'none';
     root.setAttribute('data-python-workers', String(records.size));
     root.setAttribute('data-python-workers-peak', String(peak));
     root.setAttribute('data-python-spare', spare);
@@ -45,7 +48,8 @@ export function createWorkerRegistry(root: Element): WorkerRegistry {
         const message = (event as MessageEvent<FromWorker>).data;
         const before = record.phase;
         if (message.type === 'ready' && record.phase === 'booting') record.phase = 'ready';
-        else if (message.type === 'boot-failed' || (message.type === 'fatal' && message.id === undefined)) record.phase = 'failed';
+        else if (message.type === 'boot-failed' || (message.type === 'fatal' && message.id === undefined))
+          record.phase = 'failed';
         if (record.phase !== before && records.has(record)) refresh();
       });
       worker.addEventListener('error', remove);

@@ -55,7 +55,11 @@ describe('bootReport', () => {
       ['package-read', true],
       ['book-read', true],
     ]);
-    expect(report.checks[0]).toMatchObject({ name: 'launch', ok: true, detail: { platform: 'linux', host: 'framework-linux' } });
+    expect(report.checks[0]).toMatchObject({
+      name: 'launch',
+      ok: true,
+      detail: { platform: 'linux', host: 'framework-linux' },
+    });
     expect(report.checks[1].detail).toEqual({ name: 'first-steps.fenn', bytes: sampleBytes.length });
     expect(report.checks[2].detail).toMatchObject({ bookId: expect.any(String), exercises: expect.any(Number) });
     // What is not built yet is listed by name and marked as skipped, never passed off as checked.
@@ -70,7 +74,12 @@ describe('bootReport', () => {
 
   it.each([
     ['not a self-test', { ...info, selfTest: null }, true, 'launch_info says this is not a self-test'],
-    ['refused book', { ...info, packagePath: null, packageError: 'x: not a file' }, true, 'no package to open: x: not a file'],
+    [
+      'refused book',
+      { ...info, packagePath: null, packageError: 'x: not a file' },
+      true,
+      'no package to open: x: not a file',
+    ],
     ['no book', { ...info, packagePath: null }, true, 'no package to open: none was given'],
     ['no policy', info, false, 'the page may evaluate strings as code: its security policy is not in force'],
   ])('fails honestly: %s', async (_name, launch, refused, error) => {
@@ -84,7 +93,11 @@ describe('bootReport', () => {
   it('fails a file that is not a ZIP archive before the reader sees it', async () => {
     const report = await bootReport(input({ bytes: new TextEncoder().encode('plain notes, not a book') }));
     expect(report.ok).toBe(false);
-    expect(report.checks[1]).toMatchObject({ name: 'package-read', ok: false, error: 'first-steps.fenn is not a zip archive' });
+    expect(report.checks[1]).toMatchObject({
+      name: 'package-read',
+      ok: false,
+      error: 'first-steps.fenn is not a zip archive',
+    });
     expect(report.checks[2]).toEqual({ name: 'book-read', ...notRun('package-read') });
   });
 
@@ -96,7 +109,9 @@ describe('bootReport', () => {
     expect(report.ok).toBe(false);
     expect(report.checks[1].ok).toBe(true);
     expect(report.checks[2]).toMatchObject({ name: 'book-read', ok: false });
-    expect(report.checks[2].error).toMatch(/^the package reader refused first-steps\.fenn \([\w-]+\): The package is damaged/);
+    expect(report.checks[2].error).toMatch(
+      /^the package reader refused first-steps\.fenn \([\w-]+\): The package is damaged/,
+    );
   });
 
   it('names the kind of an unexpected error and reports a native refusal as sent', async () => {

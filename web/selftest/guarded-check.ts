@@ -12,9 +12,6 @@ export function guardedCheck(check: () => Promise<unknown>, expectation: () => s
     const expected = expectation();
     if (!expected) return answer;
     const reason = typeof answer.detail.reason === 'string' ? ` (${answer.detail.reason})` : '';
-    throw new SelfTestFailure(
-      `skipped${reason}, but ${expected}: the reader's markup may have changed`,
-      answer.detail,
-    );
+    throw new SelfTestFailure(`skipped${reason}, but ${expected}: the reader's markup may have changed`, answer.detail);
   };
 }

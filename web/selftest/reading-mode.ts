@@ -19,7 +19,8 @@ function quietly(step: () => void): void {
 /** Keeps the learner's reading mode (once: a second pass finds it kept) and switches to scroll. */
 export function keepReadingMode(storage: StorageLike): void {
   quietly(() => {
-    if (storage.getItem(KEPT_READING_KEY) === null) storage.setItem(KEPT_READING_KEY, storage.getItem(READING_KEY) ?? '');
+    if (storage.getItem(KEPT_READING_KEY) === null)
+      storage.setItem(KEPT_READING_KEY, storage.getItem(READING_KEY) ?? '');
   });
   quietly(() => storage.setItem(READING_KEY, 'scroll'));
 }

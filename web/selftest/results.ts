@@ -14,7 +14,10 @@ export class SelfTestSkip {
 
 /** Thrown by a check that failed; `detail` is reported beside the message. */
 export class SelfTestFailure extends Error {
-  constructor(message: string, readonly detail?: unknown) {
+  constructor(
+    message: string,
+    readonly detail?: unknown,
+  ) {
     super(message);
     this.name = 'SelfTestFailure';
   }

@@ -33,7 +33,13 @@ describe('runChecks', () => {
     ]);
     // A start before each check that runs, and every result once it is recorded.
     expect(events.map((e) => (e.phase === 'start' ? `start ${e.check}` : `end ${e.name}`))).toEqual([
-      'start a', 'end a', 'start b', 'end b', 'end c', 'end d', 'end e',
+      'start a',
+      'end a',
+      'start b',
+      'end b',
+      'end c',
+      'end d',
+      'end e',
     ]);
   });
 
@@ -48,7 +54,7 @@ describe('runChecks', () => {
     expect(run.checks).toEqual([{ name: 'c', ok: false, ms: 0, error }]);
   });
 
-  it('keeps a failure\'s detail, a success\'s answer and a skip, which counts as ok', async () => {
+  it("keeps a failure's detail, a success's answer and a skip, which counts as ok", async () => {
     const run = await runChecks(
       [
         fail('f', new SelfTestFailure('wrong', { seen: 2 })),

@@ -45,7 +45,11 @@ export async function runChecks<Env>(
       if (answer instanceof SelfTestSkip) {
         record({ name: check.name, ok: true, skipped: true, ms, detail: answer.detail });
       } else {
-        record(answer === undefined ? { name: check.name, ok: true, ms } : { name: check.name, ok: true, ms, detail: answer });
+        record(
+          answer === undefined
+            ? { name: check.name, ok: true, ms }
+            : { name: check.name, ok: true, ms, detail: answer },
+        );
       }
     } catch (error) {
       const ms = Math.round(now() - start);

@@ -15,7 +15,12 @@ describe('ViolationCollector', () => {
 
   it('takes the effective directive, else the violated one, and an empty source when there is none', () => {
     const collector = new ViolationCollector();
-    collector.add({ blockedURI: 'a', effectiveDirective: 'img-src', violatedDirective: 'default-src', sourceFile: 'f.js' });
+    collector.add({
+      blockedURI: 'a',
+      effectiveDirective: 'img-src',
+      violatedDirective: 'default-src',
+      sourceFile: 'f.js',
+    });
     collector.add({ blockedURI: 'b', effectiveDirective: '', violatedDirective: 'default-src', sourceFile: null });
     expect(collector.records()).toEqual([
       { blockedURI: 'a', directive: 'img-src', source: 'f.js' },

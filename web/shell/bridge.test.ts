@@ -34,7 +34,9 @@ describe('fetchChannel', () => {
   });
 
   it('sends bytes as the raw body with the headers given, and answers raw bytes as an ArrayBuffer', async () => {
-    const f = fakeFetch(() => new Response(new Uint8Array([7, 8]), { headers: { 'content-type': 'application/octet-stream' } }));
+    const f = fakeFetch(
+      () => new Response(new Uint8Array([7, 8]), { headers: { 'content-type': 'application/octet-stream' } }),
+    );
     const channel = fetchChannel(f.fn, {});
     const bytes = new Uint8Array([1, 2, 250]);
     const answer = await channel.invoke('library_add', bytes, { headers: { 'fenn-name': 'a%20b.fenn' } });

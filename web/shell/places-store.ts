@@ -20,8 +20,12 @@ export const MAX_PLACES = 200;
 export function isPlace(value: unknown): value is ReadingPlace {
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
   const v = value as Record<string, unknown>;
-  return typeof v.chapter === 'string' && typeof v.title === 'string' && typeof v.at === 'number'
-    && (v.number === undefined || typeof v.number === 'number');
+  return (
+    typeof v.chapter === 'string' &&
+    typeof v.title === 'string' &&
+    typeof v.at === 'number' &&
+    (v.number === undefined || typeof v.number === 'number')
+  );
 }
 
 /** A copy of every valid place, by place key. */
@@ -31,7 +35,8 @@ export function readPlaces(storage: Storage | undefined): Record<string, Reading
     const parsed: unknown = JSON.parse(storage?.getItem(PLACES_KEY) ?? '{}');
     if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return out;
     for (const [key, place] of Object.entries(parsed)) {
-      if (isPlace(place)) Object.defineProperty(out, key, { value: { ...place }, enumerable: true, writable: true, configurable: true });
+      if (isPlace(place))
+        Object.defineProperty(out, key, { value: { ...place }, enumerable: true, writable: true, configurable: true });
     }
   } catch {
     // Unreadable storage holds no places.

@@ -38,7 +38,9 @@ export async function run(rounds = 7): Promise<string> {
   parts.timelineRead = performance.now() - start;
   start = performance.now();
   const [shown, gates, concepts] = await Promise.all([
-    store.listShown(book.bookId), store.listGates(book.bookId), store.listConcepts(book.bookId),
+    store.listShown(book.bookId),
+    store.listGates(book.bookId),
+    store.listConcepts(book.bookId),
   ]);
   parts.otherReads = performance.now() - start;
   start = performance.now();
@@ -51,8 +53,9 @@ export async function run(rounds = 7): Promise<string> {
   start = performance.now();
   const answer = (await channel.invoke('plugin:sql|select', {
     db: driver.db,
-    query: `SELECT json_group_array(json_array(${TIMELINE_COLUMNS.join(', ')})) AS timeline `
-      + `FROM (SELECT ${TIMELINE_COLUMNS.join(', ')} FROM attempts WHERE book_id = ? ORDER BY id)`,
+    query:
+      `SELECT json_group_array(json_array(${TIMELINE_COLUMNS.join(', ')})) AS timeline ` +
+      `FROM (SELECT ${TIMELINE_COLUMNS.join(', ')} FROM attempts WHERE book_id = ? ORDER BY id)`,
     values: [book.bookId],
   })) as { timeline: string }[];
   parts.pluginAnswer = performance.now() - start;

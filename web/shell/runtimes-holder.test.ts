@@ -6,7 +6,9 @@ import { createRuntimesHolder } from './runtimes-holder';
 
 function fakeBook(log: string[], name: string): BookRuntimes {
   return {
-    runtimes: { python: { boot: async () => void log.push(`${name} boot`) } as unknown as BookRuntimes['runtimes']['python'] },
+    runtimes: {
+      python: { boot: async () => void log.push(`${name} boot`) } as unknown as BookRuntimes['runtimes']['python'],
+    },
     scratch: () => undefined,
     holdScratch: () => () => {},
     dispose: () => void log.push(`${name} disposed`),

@@ -26,9 +26,11 @@ export function cleanSettings(value: unknown): ReaderSettings {
   const out: ReaderSettings = {};
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return out;
   const v = value as Record<string, unknown>;
-  if ((READER_LANGUAGES as readonly unknown[]).includes(v.language)) out.language = v.language as ReaderSettings['language'];
+  if ((READER_LANGUAGES as readonly unknown[]).includes(v.language))
+    out.language = v.language as ReaderSettings['language'];
   if (Number.isInteger(v.levelStep) && v.levelStep !== 0) out.levelStep = v.levelStep as number;
-  if (typeof v.reviewer === 'string' && v.reviewer.trim() !== '') out.reviewer = [...v.reviewer.trim()].slice(0, REVIEWER_MAX).join('');
+  if (typeof v.reviewer === 'string' && v.reviewer.trim() !== '')
+    out.reviewer = [...v.reviewer.trim()].slice(0, REVIEWER_MAX).join('');
   if (v.pressExamples === true) out.pressExamples = true;
   return out;
 }

@@ -35,7 +35,14 @@ const chapter = compileChapter(
 describe('quoteText', () => {
   it('keeps inline formulas between dollars, drops display maths and comments, and normalises blanks', () => {
     const nodes: ContentNode[] = [
-      { type: 'paragraph', children: [{ type: 'text', value: 'A\u0065\u0301  b ' }, { type: 'inlineMath', value: ' x +  1 ' }, { type: 'comment', value: 'no' }] },
+      {
+        type: 'paragraph',
+        children: [
+          { type: 'text', value: 'A\u0065\u0301  b ' },
+          { type: 'inlineMath', value: ' x +  1 ' },
+          { type: 'comment', value: 'no' },
+        ],
+      },
       { type: 'math', value: 'y = 2' },
       { type: 'fenn:exercise', children: [], caption: [{ type: 'text', value: 'cap' }] },
     ];
@@ -51,8 +58,16 @@ describe('anchorState', () => {
     ['a block in a chapter that no longer exists', { block: 'e-1' }, { state: 'orphaned' }, 'gone'],
     ['a block id that no longer exists', { block: 'e-9' }, { state: 'orphaned' }],
     ['a block with its quote', { block: 'e-1', quote: 'covers  100 m' }, { state: 'found', line: 6, endLine: 18 }],
-    ['a section, label case aside, whose words changed', { section: 'SPEED', quote: 'The velocity' }, { state: 'text-changed', line: 1, endLine: 23 }],
-    ['a quote found through its words when the formula changed', { quote: 'speed is $v = s/t$, shown here' }, { state: 'found' }],
+    [
+      'a section, label case aside, whose words changed',
+      { section: 'SPEED', quote: 'The velocity' },
+      { state: 'text-changed', line: 1, endLine: 23 },
+    ],
+    [
+      'a quote found through its words when the formula changed',
+      { quote: 'speed is $v = s/t$, shown here' },
+      { state: 'found' },
+    ],
   ] as const)('%s', (_name, anchor, expected, gone?: string) => {
     expect(anchorState(gone ? undefined : chapter, 23, anchor)).toEqual(expected);
   });

@@ -66,15 +66,22 @@ export interface AnchorState {
 function findBlock(nodes: readonly ContentNode[], id: string): ContentNode | undefined {
   for (const node of nodes) {
     if (node.id === id) return node;
-    const inner = findBlock(Array.isArray(node.children) ? (node.children as ContentNode[]) : [], id) ?? (isNode(node.predict) ? findBlock([node.predict], id) : undefined);
+    const inner =
+      findBlock(Array.isArray(node.children) ? (node.children as ContentNode[]) : [], id) ??
+      (isNode(node.predict) ? findBlock([node.predict], id) : undefined);
     if (inner) return inner;
   }
   return undefined;
 }
 
 /** The state of an anchor in a chapter (or in a chapter that no longer exists). */
-export function anchorState(chapter: CompiledChapter | undefined, lastLine: number, anchor: Anchor | undefined): AnchorState {
-  if (!anchor || (anchor.block === undefined && anchor.section === undefined && anchor.quote === undefined)) return { state: 'chapter' };
+export function anchorState(
+  chapter: CompiledChapter | undefined,
+  lastLine: number,
+  anchor: Anchor | undefined,
+): AnchorState {
+  if (!anchor || (anchor.block === undefined && anchor.section === undefined && anchor.quote === undefined))
+    return { state: 'chapter' };
   if (!chapter) return { state: anchor.block === undefined && anchor.section === undefined ? 'chapter' : 'orphaned' };
   let passage: readonly ContentNode[] = chapter.children;
   let line: number | undefined;

@@ -35,10 +35,33 @@ const TYPE_RULES: Record<AnswerType, TypeRule> = {
   },
   vector: { tolerance: true, units: false, mistakes: true, allow: true, view: true, options: ['colouring', 'input'] },
   point: { tolerance: true, units: false, mistakes: true, allow: true, view: false, options: ['input'] },
-  choice: { tolerance: false, units: false, mistakes: false, allow: false, view: false, options: ['multiple'], reason: 'an option is right or not' },
-  order: { tolerance: false, units: false, mistakes: true, allow: false, view: false, options: ['partial', 'indent', 'distractors'], reason: 'an order is right or not' },
+  choice: {
+    tolerance: false,
+    units: false,
+    mistakes: false,
+    allow: false,
+    view: false,
+    options: ['multiple'],
+    reason: 'an option is right or not',
+  },
+  order: {
+    tolerance: false,
+    units: false,
+    mistakes: true,
+    allow: false,
+    view: false,
+    options: ['partial', 'indent', 'distractors'],
+    reason: 'an order is right or not',
+  },
   position: { tolerance: true, units: false, mistakes: true, allow: true, view: true, options: [] },
-  table: { tolerance: true, units: true, mistakes: true, allow: true, view: false, options: ['types', 'free', 'domain', 'input'] },
+  table: {
+    tolerance: true,
+    units: true,
+    mistakes: true,
+    allow: true,
+    view: false,
+    options: ['types', 'free', 'domain', 'input'],
+  },
   matrix: { tolerance: true, units: false, mistakes: true, allow: true, view: false, options: ['rows', 'cols'] },
   direction: { tolerance: true, units: false, mistakes: true, allow: true, view: false, options: ['sign'] },
   text: {
@@ -50,7 +73,15 @@ const TYPE_RULES: Record<AnswerType, TypeRule> = {
     options: ['case', 'alphabet', 'normalize', 'leading-zeros'],
     reason: 'a text matches exactly, after normalizing',
   },
-  fraction: { tolerance: false, units: false, mistakes: true, allow: true, view: false, options: ['form', 'input'], reason: 'fractions are compared exactly' },
+  fraction: {
+    tolerance: false,
+    units: false,
+    mistakes: true,
+    allow: true,
+    view: false,
+    options: ['form', 'input'],
+    reason: 'fractions are compared exactly',
+  },
 };
 
 const COMMON_OPTIONS = ['id', 'expect', 'tolerance', 'units', 'mistakes', 'allow', 'view'];
@@ -103,14 +134,21 @@ export function answerFields(ctx: DirectiveContext, kind: AnswerKind): AnswerFie
   const fields: AnswerFields = {
     id: ctx.required('id', (t) => kebabId(t, `${kind} id`)) ?? '',
     answerType: type,
-    expect: (type === 'order' || type === 'table' ? ctx.optional('expect', trimmed) : ctx.required('expect', trimmed)) ?? '',
+    expect:
+      (type === 'order' || type === 'table' ? ctx.optional('expect', trimmed) : ctx.required('expect', trimmed)) ?? '',
     mistakes: [],
     allow: ctx.optional('allow', (t) => splitTopLevel(t, ',')) ?? [],
     options: {},
   };
   if (type === 'choice') {
     if (ctx.has('mistakes')) {
-      ctx.error('option-unknown', `":mistakes:" does not apply to choice ${kind}s`, `remove ":mistakes:"; a choice ${kind} takes ${optionList(type, kind)}`, undefined, 'mistakes');
+      ctx.error(
+        'option-unknown',
+        `":mistakes:" does not apply to choice ${kind}s`,
+        `remove ":mistakes:"; a choice ${kind} takes ${optionList(type, kind)}`,
+        undefined,
+        'mistakes',
+      );
     }
   } else {
     const grammar = type === 'text' ? textMistakes : type === 'table' ? tableMistakes : readMistakes;
@@ -153,7 +191,14 @@ export function answerFields(ctx: DirectiveContext, kind: AnswerKind): AnswerFie
     const ids = fields.choices.map((c) => c.id);
     if (fields.expect !== '' && fields.choices.length > 0) {
       for (const id of splitTopLevelLenient(fields.expect, ',')) {
-        if (!ids.includes(id)) ctx.error('choice-unknown', `expect names "${id}", which is not one of the options`, `use one of: ${ids.join(', ')}`, undefined, 'expect');
+        if (!ids.includes(id))
+          ctx.error(
+            'choice-unknown',
+            `expect names "${id}", which is not one of the options`,
+            `use one of: ${ids.join(', ')}`,
+            undefined,
+            'expect',
+          );
       }
     }
   } else if (type === 'matrix') checkMatrix(ctx, fields.options);
@@ -176,12 +221,20 @@ function readAnswerView(ctx: DirectiveContext, type: AnswerType, fields: AnswerF
   const refuse = (message: string, fix: string) => ctx.error('option-unknown', message, fix, undefined, 'view');
   if (isAnswerView(view)) {
     if (type === 'position') {
-      if (view.kind === 'map') refuse('a position answer cannot be placed on a map', 'colour the regions with a vector answer on the map, or use a grid for a position');
+      if (view.kind === 'map')
+        refuse(
+          'a position answer cannot be placed on a map',
+          'colour the regions with a vector answer on the map, or use a grid for a position',
+        );
     } else if (type === 'vector') {
       if (view.kind !== 'grid' && view.kind !== 'map') {
-        refuse(`a vector answer cannot use ${view.kind}(...)`, 'use :view: grid(...) (shade cells) or map(...) (colour regions), or a position answer on a line');
+        refuse(
+          `a vector answer cannot use ${view.kind}(...)`,
+          'use :view: grid(...) (shade cells) or map(...) (colour regions), or a position answer on a line',
+        );
       }
-    } else refuse('":view:" applies only to position answers, and to vector answers on a grid or map', 'remove ":view:"');
+    } else
+      refuse('":view:" applies only to position answers, and to vector answers on a grid or map', 'remove ":view:"');
   } else if (type !== 'position') refuse('":view:" applies only to position answers', 'remove ":view:"');
 }
 
@@ -205,9 +258,13 @@ function checkForm(ctx: DirectiveContext, type: AnswerType, form: string | undef
     for (const item of items) {
       if (FRACTION_FORMS.includes(item)) continue;
       const near = nearestName(item, FRACTION_FORMS);
-      invalid(`:form: "${item}" is not lowest, mixed, improper or any`, near !== undefined ? `did you mean "${near}"?` : 'write e.g. ":form: lowest" or ":form: mixed, lowest"');
+      invalid(
+        `:form: "${item}" is not lowest, mixed, improper or any`,
+        near !== undefined ? `did you mean "${near}"?` : 'write e.g. ":form: lowest" or ":form: mixed, lowest"',
+      );
     }
-    if (items.includes('mixed') && items.includes('improper')) invalid(':form: asks for both mixed and improper, which exclude each other', 'keep one of them');
+    if (items.includes('mixed') && items.includes('improper'))
+      invalid(':form: asks for both mixed and improper, which exclude each other', 'keep one of them');
   }
 }
 
@@ -242,7 +299,13 @@ function checkColouring(ctx: DirectiveContext, type: AnswerType, fields: AnswerF
   const colouring = fields.options.colouring;
   if (type !== 'vector' || colouring === undefined) return;
   if (fields.view?.kind !== 'map') {
-    ctx.error('option-unknown', '":colouring:" applies only to a vector answer on a map view', 'give the answer ":view: map(...)", or remove ":colouring:"', undefined, 'colouring');
+    ctx.error(
+      'option-unknown',
+      '":colouring:" applies only to a vector answer on a map view',
+      'give the answer ":view: map(...)", or remove ":colouring:"',
+      undefined,
+      'colouring',
+    );
   }
   if (colouring !== '' && colouring !== 'proper' && colouring !== 'fewest') {
     const near = nearestName(colouring, ['proper', 'fewest']);
@@ -260,7 +323,13 @@ function checkDeclaredMistakes(ctx: DirectiveContext, type: AnswerType, mistakes
   const seen = new Set<string>();
   for (const { code } of mistakes) {
     if (STANDARD_CODES.has(code)) {
-      ctx.error('mistake-reserved', `"${code}" is a reserved code and is detected automatically`, 'remove it, or give your mistake a different name', undefined, 'mistakes');
+      ctx.error(
+        'mistake-reserved',
+        `"${code}" is a reserved code and is detected automatically`,
+        'remove it, or give your mistake a different name',
+        undefined,
+        'mistakes',
+      );
     } else if (type !== 'table' && seen.has(code)) {
       ctx.error('mistake-duplicate', `mistake "${code}" is declared twice`, 'remove one', undefined, 'mistakes');
     }
@@ -269,14 +338,21 @@ function checkDeclaredMistakes(ctx: DirectiveContext, type: AnswerType, mistakes
 }
 
 /** Reports a fixed-word option whose value is none of the words; a blank value is left alone. */
-function checkWords(ctx: DirectiveContext, options: Record<string, string>, name: string, words: readonly string[]): void {
+function checkWords(
+  ctx: DirectiveContext,
+  options: Record<string, string>,
+  name: string,
+  words: readonly string[],
+): void {
   const value = options[name];
   if (value === undefined || value === '' || words.includes(value)) return;
   const near = nearestName(value, words);
   ctx.error(
     'option-invalid',
     `:${name}: "${value}" is not one of ${words.join(', ')}`,
-    near !== undefined ? `did you mean ":${name}: ${near}"?` : `write one of ${words.map((w) => `":${name}: ${w}"`).join(', ')}`,
+    near !== undefined
+      ? `did you mean ":${name}: ${near}"?`
+      : `write one of ${words.map((w) => `":${name}: ${w}"`).join(', ')}`,
     undefined,
     name,
   );
@@ -317,12 +393,25 @@ function checkText(ctx: DirectiveContext, fields: AnswerFields): void {
       alternatives = [fields.expect];
     }
     for (const alternative of alternatives) {
-      if (!isClosedQuoted(alternative)) ctx.error('option-invalid', `:expect: ${alternative} is not a closed quoted text`, QUOTED_FIX, undefined, 'expect');
+      if (!isClosedQuoted(alternative))
+        ctx.error(
+          'option-invalid',
+          `:expect: ${alternative} is not a closed quoted text`,
+          QUOTED_FIX,
+          undefined,
+          'expect',
+        );
     }
   }
   for (const mistake of fields.mistakes) {
     if (startsQuoted(mistake.value) && !isClosedQuoted(mistake.value)) {
-      ctx.error('option-invalid', `:mistakes: ${mistake.code}: ${mistake.value} is not a closed quoted text`, QUOTED_FIX, undefined, 'mistakes');
+      ctx.error(
+        'option-invalid',
+        `:mistakes: ${mistake.code}: ${mistake.value} is not a closed quoted text`,
+        QUOTED_FIX,
+        undefined,
+        'mistakes',
+      );
     }
   }
 }

@@ -25,16 +25,21 @@ const contenders = {
 for (const work of Object.values(contenders)) work();
 const times: Record<keyof typeof contenders, number[]> = { bare: [], compile: [], style: [] };
 for (let round = 0; round < ROUNDS; round++) {
-  for (const [name, work] of Object.entries(contenders) as [keyof typeof contenders, () => unknown][]) times[name].push(time(work));
+  for (const [name, work] of Object.entries(contenders) as [keyof typeof contenders, () => unknown][])
+    times[name].push(time(work));
 }
 const compiled = compileChapter(text, 'chapters/bench.md');
 const bare = median(times.bare);
 const compile = median(times.compile);
 const style = median(times.style);
-console.log(`chapter: ${lines.length} lines, ${text.length} characters; ${compiled.diagnostics.length} diagnostics; ${ROUNDS} interleaved rounds after a warm-up`);
+console.log(
+  `chapter: ${lines.length} lines, ${text.length} characters; ${compiled.diagnostics.length} diagnostics; ${ROUNDS} interleaved rounds after a warm-up`,
+);
 console.log('| contender | median | against the bare parse |');
 console.log('|---|---|---|');
 console.log(`| parser alone (anchor), own names as plain directives | ${bare.toFixed(0)} ms | 1.00× |`);
-console.log(`| parse, fence scan and lowering | ${compile.toFixed(0)} ms | ${(compile / bare).toFixed(2)}× (target at most 1.3×) |`);
+console.log(
+  `| parse, fence scan and lowering | ${compile.toFixed(0)} ms | ${(compile / bare).toFixed(2)}× (target at most 1.3×) |`,
+);
 console.log(`| style check | ${style.toFixed(1)} ms | ${(style / bare).toFixed(3)}× (target at most 0.25×) |`);
 if (compiled.diagnostics.length > 0) console.log(compiled.diagnostics.slice(0, 5));

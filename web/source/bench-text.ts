@@ -163,12 +163,22 @@ export function bareParse(text: string, path = 'chapters/bench.md'): unknown {
   const directives = defaultOptions.directives;
   const roles = defaultOptions.roles;
   const own = new Set(OWN_NAMES);
-  const plain = OWN_NAMES.map((name) => ({ name, arg: { type: String }, body: { type: 'myst' }, run: (data: { body?: unknown }) => (Array.isArray(data.body) ? data.body : []) }));
+  const plain = OWN_NAMES.map((name) => ({
+    name,
+    arg: { type: String },
+    body: { type: 'myst' },
+    run: (data: { body?: unknown }) => (Array.isArray(data.body) ? data.body : []),
+  }));
   defaultOptions.directives = [
     ...(plain as unknown as typeof directives),
-    ...directives.filter((d) => !own.has(d.name)).map((d) => (d.alias ? { ...d, alias: [d.alias].flat().filter((a) => !own.has(a)) } : d)),
+    ...directives
+      .filter((d) => !own.has(d.name))
+      .map((d) => (d.alias ? { ...d, alias: [d.alias].flat().filter((a) => !own.has(a)) } : d)),
   ];
-  defaultOptions.roles = [{ name: VALUE_ROLE, body: { type: String }, run: () => [] } as unknown as (typeof roles)[number], ...roles];
+  defaultOptions.roles = [
+    { name: VALUE_ROLE, body: { type: String }, run: () => [] } as unknown as (typeof roles)[number],
+    ...roles,
+  ];
   try {
     return mystParse(text, { vfile: new VFile({ path, value: text }) });
   } finally {
@@ -176,4 +186,3 @@ export function bareParse(text: string, path = 'chapters/bench.md'): unknown {
     defaultOptions.roles = roles;
   }
 }
-

@@ -17,7 +17,10 @@ writeFileSync(
   join(dir, 'book.yml'),
   'id: org.example.bench\ntitle: Bench\nversion: 1.0.0\nlanguage: en\nspec: "0.7"\nauthors: [Bench]\ncapabilities: { required: [math@1] }\n',
 );
-writeFileSync(join(dir, 'graph.yml'), 'concepts:\n  gas-law: { title: Gas law }\n  units: { title: Units }\n  loops: { title: Loops }\n');
+writeFileSync(
+  join(dir, 'graph.yml'),
+  'concepts:\n  gas-law: { title: Gas law }\n  units: { title: Units }\n  loops: { title: Loops }\n',
+);
 let n = 1;
 let lineCount = 0;
 for (let c = 1; c <= CHAPTERS; c++) {
@@ -47,17 +50,24 @@ const contenders = {
 for (const work of Object.values(contenders)) await work();
 const times: Record<keyof typeof contenders, number[]> = { bare: [], cold: [], cached: [] };
 for (let round = 0; round < ROUNDS; round++) {
-  for (const [name, work] of Object.entries(contenders) as [keyof typeof contenders, () => unknown][]) times[name].push(await time(work));
+  for (const [name, work] of Object.entries(contenders) as [keyof typeof contenders, () => unknown][])
+    times[name].push(await time(work));
 }
 const book = compileBook(input);
 rmSync(dir, { recursive: true, force: true });
 const bare = median(times.bare);
 const cold = median(times.cold);
 const cached = median(times.cached);
-console.log(`book: ${CHAPTERS} chapters, ${lineCount} lines; ${book.diagnostics.length} diagnostics; ${ROUNDS} interleaved rounds after a warm-up`);
+console.log(
+  `book: ${CHAPTERS} chapters, ${lineCount} lines; ${book.diagnostics.length} diagnostics; ${ROUNDS} interleaved rounds after a warm-up`,
+);
 console.log('| contender | median | against |');
 console.log('|---|---|---|');
 console.log(`| parser alone on the 30 texts (anchor) | ${bare.toFixed(0)} ms | 1.00× the anchor |`);
-console.log(`| compileBook, cold | ${cold.toFixed(0)} ms | ${(cold / bare).toFixed(2)}× the anchor (target at most 1.3×) |`);
-console.log(`| folder re-read from disk, then compileBookCached | ${cached.toFixed(2)} ms | ${((cached / cold) * 100).toFixed(2)}% of the cold compile (target at most 1%) |`);
+console.log(
+  `| compileBook, cold | ${cold.toFixed(0)} ms | ${(cold / bare).toFixed(2)}× the anchor (target at most 1.3×) |`,
+);
+console.log(
+  `| folder re-read from disk, then compileBookCached | ${cached.toFixed(2)} ms | ${((cached / cold) * 100).toFixed(2)}% of the cold compile (target at most 1%) |`,
+);
 if (book.diagnostics.length > 0) console.log(book.diagnostics.slice(0, 5));

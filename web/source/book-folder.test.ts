@@ -24,7 +24,7 @@ describe('readBookFolder over a real folder', () => {
     const book = join(root, 'book');
     mkdirSync(join(book, 'chapters', '__pycache__'), { recursive: true });
     mkdirSync(join(book, 'chapters', 'drafts'));
-    writeFileSync(join(root, 'secret.md'), 'the user\'s own file');
+    writeFileSync(join(root, 'secret.md'), "the user's own file");
     writeFileSync(join(book, 'book.yml'), 'id: org.example.b\n');
     writeFileSync(join(book, 'chapters', '9-a.md'), '# Nine');
     writeFileSync(join(book, 'chapters', '10-b.md'), '# Ten');
@@ -45,7 +45,11 @@ describe('readBookFolder over a real folder', () => {
     ]);
     expect(folder.skipped).toEqual([
       { path: 'chapters/03-x.md', kind: 'unreadable', detail: 'it is a symbolic link to a file that does not exist' },
-      { path: 'chapters/04-out.md', kind: 'unreadable', detail: '"chapters/04-out.md" is a link out of the book folder' },
+      {
+        path: 'chapters/04-out.md',
+        kind: 'unreadable',
+        detail: '"chapters/04-out.md" is a link out of the book folder',
+      },
       { path: 'chapters/12-dir.md', kind: 'folder' },
       { path: 'chapters/Intro.MD', kind: 'not-md' },
       { path: 'chapters/drafts', kind: 'folder' },

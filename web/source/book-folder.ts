@@ -44,7 +44,9 @@ async function readEntry(fs: BookFs, entry: FolderEntry): Promise<SourceFile | S
   const path = `chapters/${name}`;
   const isMd = name.endsWith('.md');
   if (entry.kind === 'link' && entry.target === 'missing') {
-    return isMd ? { path, kind: 'unreadable', detail: 'it is a symbolic link to a file that does not exist' } : undefined;
+    return isMd
+      ? { path, kind: 'unreadable', detail: 'it is a symbolic link to a file that does not exist' }
+      : undefined;
   }
   const kind = entry.kind === 'link' ? entry.target : entry.kind;
   if (kind === 'dir') return name === '__pycache__' ? undefined : { path, kind: 'folder' };

@@ -39,7 +39,13 @@ export function compileBook(input: CompileInput): CompiledBook {
   bookIdsUnique(chapters, diagnostics);
   applyAnswerDefaults(chapters, manifest?.answers?.input);
   applyWorkingDefaults(chapters, manifest?.working);
-  resolveReferences(chapters, diagnostics, manifest?.front ?? [], manifest?.back ?? [], manifest?.series?.firstChapter ?? 1);
+  resolveReferences(
+    chapters,
+    diagnostics,
+    manifest?.front ?? [],
+    manifest?.back ?? [],
+    manifest?.series?.firstChapter ?? 1,
+  );
   checkPlacement({ chapters, manifest, manifestLines, graph, graphLines }, diagnostics);
   return { chapters, diagnostics, ...(manifest ? { manifest } : {}), ...(graph ? { graph } : {}) };
 }
@@ -68,7 +74,11 @@ export function compileBookCached(input: CompileInput): CompiledBook {
 }
 
 /** The compile input of a folder read: a missing book.yml or graph.yml as an empty text. */
-export function compileInputOf(folder: { manifest?: SourceFile; graph?: SourceFile; chapters: readonly SourceFile[] }): CompileInput {
+export function compileInputOf(folder: {
+  manifest?: SourceFile;
+  graph?: SourceFile;
+  chapters: readonly SourceFile[];
+}): CompileInput {
   return {
     manifest: folder.manifest ?? { path: 'book.yml', content: '' },
     graph: folder.graph ?? { path: 'graph.yml', content: '' },

@@ -1,5 +1,15 @@
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync, existsSync } from 'node:fs';
+import {
+  cpSync,
+  mkdtempSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+  existsSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -103,11 +113,32 @@ describe('the build tool', () => {
   });
 
   it.each([
-    ['a misspelt directive', (dir: string) => writeFileSync(join(dir, 'chapters', '03-x.md'), '# X\n\n:::{exerise}\n:::\n'), /chapters\/03-x\.md:3: error myst:directive-known: unknown directive: exerise \(fix: did you mean \{exercise\}\?\)/],
-    ['an unquoted spec', (dir: string) => writeFileSync(join(dir, 'book.yml'), readFileSync(join(dir, 'book.yml'), 'utf8').replace('"1.0"', '0.7')), /book\.yml:5: error manifest-spec: "spec" must be a quoted string, found 0\.7/],
-    ['no book.yml', (dir: string) => rmSync(join(dir, 'book.yml')), /book\.yml: error book-file-missing: book\.yml is missing/],
-    ['a chapter id the package paths cannot hold', (dir: string) => writeFileSync(join(dir, 'chapters', '03-a:b.md'), '# A\n'), /the chapter id "03-a:b" cannot name a package file: the path contains a colon/],
-    ['a linked asset', (dir: string) => symlinkSync('/etc/hostname', join(dir, 'assets', 'host.txt')), /assets\/host\.txt is a symbolic link/],
+    [
+      'a misspelt directive',
+      (dir: string) => writeFileSync(join(dir, 'chapters', '03-x.md'), '# X\n\n:::{exerise}\n:::\n'),
+      /chapters\/03-x\.md:3: error myst:directive-known: unknown directive: exerise \(fix: did you mean \{exercise\}\?\)/,
+    ],
+    [
+      'an unquoted spec',
+      (dir: string) =>
+        writeFileSync(join(dir, 'book.yml'), readFileSync(join(dir, 'book.yml'), 'utf8').replace('"1.0"', '0.7')),
+      /book\.yml:5: error manifest-spec: "spec" must be a quoted string, found 0\.7/,
+    ],
+    [
+      'no book.yml',
+      (dir: string) => rmSync(join(dir, 'book.yml')),
+      /book\.yml: error book-file-missing: book\.yml is missing/,
+    ],
+    [
+      'a chapter id the package paths cannot hold',
+      (dir: string) => writeFileSync(join(dir, 'chapters', '03-a:b.md'), '# A\n'),
+      /the chapter id "03-a:b" cannot name a package file: the path contains a colon/,
+    ],
+    [
+      'a linked asset',
+      (dir: string) => symlinkSync('/etc/hostname', join(dir, 'assets', 'host.txt')),
+      /assets\/host\.txt is a symbolic link/,
+    ],
   ])('refuses %s, writes nothing and exits 1', async (_name, edit, message) => {
     const source = book(edit);
     const out = join(temp(), 'out');
@@ -130,7 +161,12 @@ describe('the build tool', () => {
   });
 
   it('packages only the released chapters and announces the rest as coming', async () => {
-    const source = book((dir) => writeFileSync(join(dir, 'book.yml'), `${readFileSync(join(dir, 'book.yml'), 'utf8')}release:\n  chapters: [01-distance-and-time]\ncoming: [Acceleration]\n`));
+    const source = book((dir) =>
+      writeFileSync(
+        join(dir, 'book.yml'),
+        `${readFileSync(join(dir, 'book.yml'), 'utf8')}release:\n  chapters: [01-distance-and-time]\ncoming: [Acceleration]\n`,
+      ),
+    );
     const out = join(temp(), 'out');
     expect((await run(source, out)).code).toBe(0);
     const manifest = JSON.parse(readFileSync(join(out, 'manifest.json'), 'utf8'));
@@ -148,7 +184,9 @@ describe('the build tool', () => {
     const out = join(temp(), 'out');
     const { code, stderr } = await run(source, out);
     expect(code).toBe(0);
-    expect(stderr).toBe('chapters/notes.markdown: warning chapter-skipped: chapters/notes.markdown is not read as a chapter: a chapter file ends in .md\n');
+    expect(stderr).toBe(
+      'chapters/notes.markdown: warning chapter-skipped: chapters/notes.markdown is not read as a chapter: a chapter file ends in .md\n',
+    );
   });
 
   it('runs from the command line and explains its usage', () => {

@@ -33,7 +33,8 @@ export function diagnosticLine(d: Diagnostic): string {
   return `${place}: ${d.severity} ${d.rule}: ${d.message}${d.fix ? ` (fix: ${d.fix})` : ''}`;
 }
 
-const error = (rule: string, file: string, message: string, fix: string) => diagnostic({ severity: 'error', rule, file, message, fix });
+const error = (rule: string, file: string, message: string, fix: string) =>
+  diagnostic({ severity: 'error', rule, file, message, fix });
 
 /** Every file of a copied folder, refusing links and special files. */
 async function copiedFiles(fs: BookFs, folder: string, diagnostics: Diagnostic[]): Promise<string[]> {
@@ -46,8 +47,18 @@ async function copiedFiles(fs: BookFs, folder: string, diagnostics: Diagnostic[]
       if (entry.kind === 'dir') await visit(child);
       else if (entry.kind === 'file') out.push(child);
       else if (entry.kind === 'link')
-        diagnostics.push(error('build-file', child, `${child} is a symbolic link, and a package holds only the book's own files`, 'put the file itself in its place, or remove the link'));
-      else diagnostics.push(error('build-file', child, `${child} is not a regular file`, 'remove it from the book folder'));
+        diagnostics.push(
+          error(
+            'build-file',
+            child,
+            `${child} is a symbolic link, and a package holds only the book's own files`,
+            'put the file itself in its place, or remove the link',
+          ),
+        );
+      else
+        diagnostics.push(
+          error('build-file', child, `${child} is not a regular file`, 'remove it from the book folder'),
+        );
     }
   };
   await visit(folder);
@@ -86,7 +97,14 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
   const diagnostics: Diagnostic[] = [];
   const fail = (): BuildResult => ({ ok: false, diagnostics, files: [] });
   if ((await fs.kind('.')) !== 'dir') {
-    diagnostics.push(error('book-folder', source, `${source} is not a folder`, 'name the book source folder, the one holding book.yml'));
+    diagnostics.push(
+      error(
+        'book-folder',
+        source,
+        `${source} is not a folder`,
+        'name the book source folder, the one holding book.yml',
+      ),
+    );
     return fail();
   }
   const folder = await readBookFolder(fs.dir, fs);
@@ -94,13 +112,29 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
   for (const name of ['book.yml', 'graph.yml'] as const) {
     const present = name === 'book.yml' ? folder.manifest : folder.graph;
     if (!present)
-      diagnostics.push(error('book-file-missing', name, `${name} is missing`, `create ${name} in ${source} (SPEC ${name === 'book.yml' ? 5 : 6}); fenn new shows an example`));
+      diagnostics.push(
+        error(
+          'book-file-missing',
+          name,
+          `${name} is missing`,
+          `create ${name} in ${source} (SPEC ${name === 'book.yml' ? 5 : 6}); fenn new shows an example`,
+        ),
+      );
   }
   diagnostics.push(
-    ...book.diagnostics.filter((d) => !(d.file === 'book.yml' && !folder.manifest) && !(d.file === 'graph.yml' && !folder.graph)),
+    ...book.diagnostics.filter(
+      (d) => !(d.file === 'book.yml' && !folder.manifest) && !(d.file === 'graph.yml' && !folder.graph),
+    ),
   );
   if (folder.chapters.length === 0)
-    diagnostics.push(error('book-no-chapters', 'chapters/', 'the book has no chapters', 'add Markdown chapters as chapters/01-name.md'));
+    diagnostics.push(
+      error(
+        'book-no-chapters',
+        'chapters/',
+        'the book has no chapters',
+        'add Markdown chapters as chapters/01-name.md',
+      ),
+    );
   for (const skipped of folder.skipped) {
     diagnostics.push(
       diagnostic({
@@ -114,14 +148,24 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
   for (const chapter of book.chapters) {
     const id = chapterKey(chapter.file);
     const why = pathProblem(`content/${id}.json`) ?? layoutProblem(`content/${id}.json`);
-    if (why) diagnostics.push(error('chapter-name', chapter.file, `the chapter id "${id}" cannot name a package file: ${why}`, 'rename the chapter file with letters, digits and hyphens, such as 01-first.md'));
+    if (why)
+      diagnostics.push(
+        error(
+          'chapter-name',
+          chapter.file,
+          `the chapter id "${id}" cannot name a package file: ${why}`,
+          'rename the chapter file with letters, digits and hyphens, such as 01-first.md',
+        ),
+      );
   }
   const copies = new Map<string, string[]>();
   for (const name of COPIED) copies.set(name, await copiedFiles(fs, name, diagnostics));
   if (diagnostics.some((d) => d.severity === 'error') || !book.manifest || !book.graph) return fail();
   const refusal = await replaceable(resolve(out));
   if (refusal) {
-    diagnostics.push(error('build-output', out, refusal, 'name an output folder that is missing, empty or an earlier build'));
+    diagnostics.push(
+      error('build-output', out, refusal, 'name an output folder that is missing, empty or an earlier build'),
+    );
     return fail();
   }
 
@@ -129,21 +173,34 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
   const chapters = packaged.packaged.map((chapter) => {
     const id = chapterKey(chapter.file);
     const number = packaged.numbers[id];
-    return { content: `content/${id}.json`, title: packaged.titles[id], id, ...(number !== undefined ? { number } : {}) };
+    return {
+      content: `content/${id}.json`,
+      title: packaged.titles[id],
+      id,
+      ...(number !== undefined ? { number } : {}),
+    };
   });
   const manifest = {
     format: 'fenn-manifest',
     formatVersion: 1,
     ...book.manifest,
     chapters,
-    coming: packaged.coming.map((c) => ({ number: c.number, title: c.title, ...(c.id !== undefined ? { id: c.id } : {}) })),
+    coming: packaged.coming.map((c) => ({
+      number: c.number,
+      title: c.title,
+      ...(c.id !== undefined ? { id: c.id } : {}),
+    })),
     ...(packaged.inProgress ? { status: 'in-progress' } : {}),
     showComing: packaged.showComing,
   };
   const written = new Map<string, Uint8Array | string>();
   written.set('manifest.json', `${JSON.stringify(manifest, null, 2)}\n`);
   written.set('graph.json', `${JSON.stringify(book.graph, null, 2)}\n`);
-  for (const chapter of packaged.packaged) written.set(`content/${chapterKey(chapter.file)}.json`, JSON.stringify({ file: chapter.file, children: chapter.children }));
+  for (const chapter of packaged.packaged)
+    written.set(
+      `content/${chapterKey(chapter.file)}.json`,
+      JSON.stringify({ file: chapter.file, children: chapter.children }),
+    );
   for (const paths of copies.values()) {
     for (const path of paths) {
       const bytes = await fs.readBytes(path);
@@ -177,7 +234,10 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
 }
 
 /** The command line: node tools/compile-book.mjs <source> <out>; answers the exit code. */
-export async function main(argv: readonly string[], write: { out(text: string): void; err(text: string): void }): Promise<number> {
+export async function main(
+  argv: readonly string[],
+  write: { out(text: string): void; err(text: string): void },
+): Promise<number> {
   if (argv.length !== 2) {
     write.err('usage: node tools/compile-book.mjs <book source folder> <output folder>\n');
     return 2;

@@ -7,13 +7,37 @@ describe('compiling a chapter', () => {
   it('turns parser messages into diagnostics, with a suggestion for an unknown directive', () => {
     expect(compile(['Text {foo}`x`.', '', ':::{exerise} e', ':::', '', ':::{zzzz}', ':::'])).toEqual([
       { severity: 'error', rule: 'myst:role-known', file: 'chapters/a.md', message: 'unknown role: foo', line: 1 },
-      { severity: 'error', rule: 'myst:directive-known', file: 'chapters/a.md', message: 'unknown directive: exerise', line: 3, fix: 'did you mean {exercise}?' },
-      { severity: 'error', rule: 'myst:directive-known', file: 'chapters/a.md', message: 'unknown directive: zzzz', line: 6, fix: 'check the directive name' },
+      {
+        severity: 'error',
+        rule: 'myst:directive-known',
+        file: 'chapters/a.md',
+        message: 'unknown directive: exerise',
+        line: 3,
+        fix: 'did you mean {exercise}?',
+      },
+      {
+        severity: 'error',
+        rule: 'myst:directive-known',
+        file: 'chapters/a.md',
+        message: 'unknown directive: zzzz',
+        line: 6,
+        fix: 'check the directive name',
+      },
     ]);
   });
 
   it('reports an option an own directive does not know once, not again for the parser', () => {
-    const found = compile(['::::{check} number', ':id: c', ':expect: 1', ':colour: red', '::::', '', ':::{figure} a.png', ':colour: red', ':::']);
+    const found = compile([
+      '::::{check} number',
+      ':id: c',
+      ':expect: 1',
+      ':colour: red',
+      '::::',
+      '',
+      ':::{figure} a.png',
+      ':colour: red',
+      ':::',
+    ]);
     expect(found.map((d) => [d.rule, d.line, d.severity])).toEqual([
       ['option-unknown', 4, 'error'],
       ['myst:directive-options-correct', 8, 'warning'],

@@ -43,14 +43,22 @@ function fromParser(message: ParserMessage, file: string): Diagnostic | undefine
       fix: near !== undefined ? `did you mean {${near}}?` : 'check the directive name',
     });
   }
-  return diagnostic({ severity: message.fatal ? 'error' : 'warning', rule: `myst:${message.ruleId ?? 'parse'}`, file, message: reason, line });
+  return diagnostic({
+    severity: message.fatal ? 'error' : 'warning',
+    rule: `myst:${message.ruleId ?? 'parse'}`,
+    file,
+    message: reason,
+    line,
+  });
 }
 
 /** Compiles one chapter; faults in the text become diagnostics, sorted by line. */
 export function compileChapter(text: string, file: string): { chapter: CompiledChapter; diagnostics: Diagnostic[] } {
   const { tree, file: parsed } = parseChapterMyst(text, file);
   const fences = scanFences(tree, splitLines(text), file);
-  const parser = (parsed.messages as ParserMessage[]).map((m) => fromParser(m, file)).filter((d): d is Diagnostic => d !== undefined);
+  const parser = (parsed.messages as ParserMessage[])
+    .map((m) => fromParser(m, file))
+    .filter((d): d is Diagnostic => d !== undefined);
   const lowered = lowerChapter(tree, file, text);
   const diagnostics = [...fences, ...parser, ...lowered.diagnostics]
     .map((entry, order) => ({ entry, order }))

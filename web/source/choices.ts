@@ -16,11 +16,16 @@ export interface ChoiceOption {
 
 /** The text values of a node and its descendants, joined. */
 export function textOf(node: ContentNode): string {
-  if (typeof node.value === 'string' && (node.type === 'text' || node.type === 'inlineCode' || node.type === 'inlineMath')) return node.value;
+  if (
+    typeof node.value === 'string' &&
+    (node.type === 'text' || node.type === 'inlineCode' || node.type === 'inlineMath')
+  )
+    return node.value;
   return childNodes(node).map(textOf).join('');
 }
 
-const hasValue = (nodes: readonly ContentNode[]): boolean => nodes.some((n) => n.type === 'fenn:x' || n.type === 'fenn:xmath' || hasValue(childNodes(n)));
+const hasValue = (nodes: readonly ContentNode[]): boolean =>
+  nodes.some((n) => n.type === 'fenn:x' || n.type === 'fenn:xmath' || hasValue(childNodes(n)));
 
 /** The plain-text label of an option's content. */
 export function optionLabel(content: readonly ContentNode[]): string {
@@ -30,7 +35,9 @@ export function optionLabel(content: readonly ContentNode[]): string {
     if (node.type === 'fenn:xmath') {
       const tex = Array.isArray(node.tex) ? (node.tex as string[]) : [];
       const values = childNodes(node);
-      return texToText(tex.map((piece, i) => piece + (i < values.length ? `{${String(values[i].expr ?? '')}}` : '')).join(''));
+      return texToText(
+        tex.map((piece, i) => piece + (i < values.length ? `{${String(values[i].expr ?? '')}}` : '')).join(''),
+      );
     }
     if (node.type === 'break') return ' ';
     if (typeof node.value === 'string') return node.value;
@@ -43,7 +50,11 @@ export function optionLabel(content: readonly ContentNode[]): string {
 export function takeChoices(ctx: DirectiveContext, forOrder: boolean): ChoiceOption[] {
   const { node: list, count } = ctx.takeOnly('list');
   if (!list) {
-    ctx.error('choices-missing', `expected one list of options in the body, found ${count}`, 'write the options as a Markdown list: - first option');
+    ctx.error(
+      'choices-missing',
+      `expected one list of options in the body, found ${count}`,
+      'write the options as a Markdown list: - first option',
+    );
     return [];
   }
   const options: ChoiceOption[] = [];
@@ -52,12 +63,18 @@ export function takeChoices(ctx: DirectiveContext, forOrder: boolean): ChoiceOpt
     const option = readChoice(ctx, item);
     if (!option) continue;
     if (seen.has(option.id)) {
-      ctx.error('choice-duplicate', `two options have the id "${option.id}"`, 'give one of them an explicit id, e.g. [other-id] label', item);
+      ctx.error(
+        'choice-duplicate',
+        `two options have the id "${option.id}"`,
+        'give one of them an explicit id, e.g. [other-id] label',
+        item,
+      );
     }
     seen.add(option.id);
     options.push(option);
   }
-  if (!forOrder && options.length < 2) ctx.error('choices-missing', 'a choice needs at least two options', 'add more list items');
+  if (!forOrder && options.length < 2)
+    ctx.error('choices-missing', 'a choice needs at least two options', 'add more list items');
   return options;
 }
 
@@ -72,7 +89,12 @@ function readChoice(ctx: DirectiveContext, item: ContentNode): ChoiceOption | un
     const written = explicit[1].trim();
     rest = explicit[2].trim();
     if (written === '') {
-      ctx.error('choice-id', `option "${text}" has an empty id "[]"`, `write the id in the brackets, e.g. [${kebabOf(rest) || 'yes'}] ${rest || 'Yes'}`, item);
+      ctx.error(
+        'choice-id',
+        `option "${text}" has an empty id "[]"`,
+        `write the id in the brackets, e.g. [${kebabOf(rest) || 'yes'}] ${rest || 'Yes'}`,
+        item,
+      );
       return undefined;
     }
     if (!ID_RULE.test(written)) {
@@ -85,7 +107,12 @@ function readChoice(ctx: DirectiveContext, item: ContentNode): ChoiceOption | un
       return undefined;
     }
     if (rest === '') {
-      ctx.error('choice-option', `option "[${written}]" has no text, so the learner would see an empty choice`, `write what the option says after its id, e.g. [${written}] It stays the same`, item);
+      ctx.error(
+        'choice-option',
+        `option "[${written}]" has no text, so the learner would see an empty choice`,
+        `write what the option says after its id, e.g. [${written}] It stays the same`,
+        item,
+      );
       return undefined;
     }
     id = written;
@@ -98,7 +125,12 @@ function readChoice(ctx: DirectiveContext, item: ContentNode): ChoiceOption | un
   }
   const blocks = childNodes(item);
   if (blocks.length !== 1 || blocks[0].type !== 'paragraph') {
-    ctx.error('choice-option', `option "${text}" is not one paragraph`, 'write each option on one line; math, emphasis and code are fine inside it', item);
+    ctx.error(
+      'choice-option',
+      `option "${text}" is not one paragraph`,
+      'write each option on one line; math, emphasis and code are fine inside it',
+      item,
+    );
     return { id, label: rest };
   }
   let content = mergeValueTuples(ctx.lowering.lowerAll(childNodes(blocks[0]), ctx.name));
@@ -109,11 +141,21 @@ function readChoice(ctx: DirectiveContext, item: ContentNode): ChoiceOption | un
       const remaining = cut[2];
       content = remaining === '' ? content.slice(1) : [{ ...first, value: remaining }, ...content.slice(1)];
     } else {
-      ctx.error('choice-id', `the explicit id of option "${text}" is not plain text`, 'write it as letters, digits and hyphens in brackets, e.g. [same] Yes, always', item);
+      ctx.error(
+        'choice-id',
+        `the explicit id of option "${text}" is not plain text`,
+        'write it as letters, digits and hyphens in brackets, e.g. [same] Yes, always',
+        item,
+      );
     }
   }
   if (hasValue(content)) {
-    ctx.error('choice-interpolation', `option "${text}" holds an {x} value, but options are the same in every variant`, 'put the value in the question, or ask for it as a number or vector answer', item);
+    ctx.error(
+      'choice-interpolation',
+      `option "${text}" holds an {x} value, but options are the same in every variant`,
+      'put the value in the question, or ask for it as a number or vector answer',
+      item,
+    );
   }
   return { id, label: optionLabel(content), children: content };
 }

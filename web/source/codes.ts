@@ -41,13 +41,29 @@ export function reportableCodes(answer: ContentNode): Set<string> {
   const type = answer.answerType as AnswerType;
   switch (type) {
     case 'number':
-      add('syntax', 'unknown-variable', ...(options.in !== undefined ? [] : ['missing-units']), 'wrong-units', 'sign', 'magnitude', 'precision', 'wrong-value');
+      add(
+        'syntax',
+        'unknown-variable',
+        ...(options.in !== undefined ? [] : ['missing-units']),
+        'wrong-units',
+        'sign',
+        'magnitude',
+        'precision',
+        'wrong-value',
+      );
       break;
     case 'expression':
       add(...FOUR_INPUT, 'sign', 'wrong-value', ...(set('require') || set('form') ? ['wrong-form'] : []));
       break;
     case 'vector':
-      if (set('colouring')) add(...FOUR_INPUT, 'uncoloured', 'neighbours-share', ...(options.colouring.trim() === 'fewest' ? ['too-many-colours'] : []), 'wrong-value');
+      if (set('colouring'))
+        add(
+          ...FOUR_INPUT,
+          'uncoloured',
+          'neighbours-share',
+          ...(options.colouring.trim() === 'fewest' ? ['too-many-colours'] : []),
+          'wrong-value',
+        );
       else add(...FOUR_INPUT, 'sign', 'swapped-components', 'wrong-value');
       break;
     case 'point':
@@ -67,7 +83,13 @@ export function reportableCodes(answer: ContentNode): Set<string> {
       break;
     }
     case 'direction':
-      add(...FOUR_INPUT, 'precision', 'swapped-components', 'wrong-value', ...(options.sign?.trim() === 'positive' ? ['sign'] : []));
+      add(
+        ...FOUR_INPUT,
+        'precision',
+        'swapped-components',
+        'wrong-value',
+        ...(options.sign?.trim() === 'positive' ? ['sign'] : []),
+      );
       break;
     case 'text':
       add(
@@ -99,7 +121,10 @@ export function reportableCodes(answer: ContentNode): Set<string> {
         for (const cell of row) {
           if (cell.kind !== 'asked') continue;
           if (cell.answerType === 'text') add('syntax', 'wrong-value', 'spacing');
-          else reportableCodes({ type: 'fenn:answer', answerType: cell.answerType, options: {} }).forEach((c) => codes.add(c));
+          else
+            reportableCodes({ type: 'fenn:answer', answerType: cell.answerType, options: {} }).forEach((c) =>
+              codes.add(c),
+            );
         }
       }
       break;
@@ -135,7 +160,9 @@ export function hintCodeProblems(answers: readonly ContentNode[], hints: readonl
     reportableCodes(answer).forEach((c) => reportable.add(c));
     ((answer.mistakes ?? []) as Mistake[]).forEach((m) => declared.add(m.code));
   }
-  const suggestions = [...reportable].filter((c) => !declared.has(c) && !(INPUT_CODES as readonly string[]).includes(c));
+  const suggestions = [...reportable].filter(
+    (c) => !declared.has(c) && !(INPUT_CODES as readonly string[]).includes(c),
+  );
   const types = [...new Set(answers.map((a) => String(a.answerType)))];
   const typeText = types.join(' and ');
   const one = answers.length === 1;
@@ -166,7 +193,11 @@ export function hintCodeProblems(answers: readonly ContentNode[], hints: readonl
 }
 
 /** Reports the hint code problems of a block at each hint, with the block's label. */
-export function reportHintCodes(ctx: DirectiveContext, answers: readonly ContentNode[], hints: readonly ContentNode[]): void {
+export function reportHintCodes(
+  ctx: DirectiveContext,
+  answers: readonly ContentNode[],
+  hints: readonly ContentNode[],
+): void {
   for (const problem of hintCodeProblems(answers, hints)) {
     ctx.lowering.report(problem.severity, problem.rule, problem.hint, problem.message, problem.fix, ctx.label);
   }

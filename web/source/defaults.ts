@@ -46,7 +46,8 @@ export interface WorkingDefaults {
   readonly chapters?: Readonly<Record<string, string>>;
 }
 
-const isCodeExercise = (node: ContentNode) => node.grader !== undefined || childNodes(node).some((c) => c.type === 'fenn:starter');
+const isCodeExercise = (node: ContentNode) =>
+  node.grader !== undefined || childNodes(node).some((c) => c.type === 'fenn:starter');
 
 /** Gives each chapter's checks, declarative exercises and number predictions without a level the chapter's level. */
 export function applyWorkingDefaults(chapters: readonly CompiledChapter[], working: WorkingDefaults | undefined): void {

@@ -14,7 +14,15 @@ export interface Lowerer {
   /** Lowers a list of parsed nodes under the given enclosing directive (or "important"). */
   lowerAll(nodes: readonly ContentNode[], context: string | undefined): ContentNode[];
   /** Appends a diagnostic at `line`, or else at the node's start line. */
-  report(severity: Severity, rule: string, node: ContentNode | undefined, message: string, fix?: string, directive?: string, line?: number): void;
+  report(
+    severity: Severity,
+    rule: string,
+    node: ContentNode | undefined,
+    message: string,
+    fix?: string,
+    directive?: string,
+    line?: number,
+  ): void;
 }
 
 /** A grammar: reads an option's text or throws OptionError. */
@@ -53,7 +61,15 @@ export class DirectiveContext {
 
   /** Reports an error with this directive's label, at the named option's line when one is named. */
   error(rule: string, message: string, fix?: string, node?: ContentNode, option?: string): void {
-    this.lowering.report('error', rule, node ?? this.raw, message, fix, this.label, option === undefined ? undefined : this.optionLine(option));
+    this.lowering.report(
+      'error',
+      rule,
+      node ?? this.raw,
+      message,
+      fix,
+      this.label,
+      option === undefined ? undefined : this.optionLine(option),
+    );
   }
 
   /** Reports a warning with this directive's label, at the node (the directive by default). */
@@ -109,7 +125,11 @@ export class DirectiveContext {
       if (names.includes(given)) continue;
       const near = nearestName(given, names);
       const fix =
-        names.length === 0 ? 'this directive takes no options' : near !== undefined ? `did you mean ":${near}:"?` : `allowed options: ${names.join(', ')}`;
+        names.length === 0
+          ? 'this directive takes no options'
+          : near !== undefined
+            ? `did you mean ":${near}:"?`
+            : `allowed options: ${names.join(', ')}`;
       this.error('option-unknown', `unknown option ":${given}:"`, fix, undefined, given);
     }
   }
@@ -117,7 +137,11 @@ export class DirectiveContext {
   /** Reads a required option; a missing one is reported at the header. */
   required<T>(name: string, grammar: Grammar<T>): T | undefined {
     if (!this.has(name)) {
-      this.error('option-missing', `missing required option ":${name}:"`, `add a ":${name}:" line under the directive header`);
+      this.error(
+        'option-missing',
+        `missing required option ":${name}:"`,
+        `add a ":${name}:" line under the directive header`,
+      );
       return undefined;
     }
     return this.optional(name, grammar);
@@ -144,11 +168,19 @@ export class DirectiveContext {
   argId(kind: string): string | undefined {
     const arg = this.raw.arg;
     if (arg === undefined) {
-      this.error('arg-missing', `{${this.name}} needs ${article(kind)} ${kind}`, `write {${this.name}} my-${kind.split(' ')[0]}`);
+      this.error(
+        'arg-missing',
+        `{${this.name}} needs ${article(kind)} ${kind}`,
+        `write {${this.name}} my-${kind.split(' ')[0]}`,
+      );
       return undefined;
     }
     if (!ID_RULE.test(arg)) {
-      this.error('id-format', `${kind} "${arg}" is not kebab-case`, `use lowercase letters, digits and single hyphens, e.g. "${kebabOf(arg)}"`);
+      this.error(
+        'id-format',
+        `${kind} "${arg}" is not kebab-case`,
+        `use lowercase letters, digits and single hyphens, e.g. "${kebabOf(arg)}"`,
+      );
     }
     return arg;
   }
@@ -167,7 +199,11 @@ export class DirectiveContext {
     }
     if ((list as readonly string[]).includes(arg)) return arg as T;
     const near = nearestName(arg, list);
-    this.error('arg-invalid', `unknown ${what} "${arg}"`, near !== undefined ? `did you mean "${near}"?` : `use one of: ${list.join(', ')}`);
+    this.error(
+      'arg-invalid',
+      `unknown ${what} "${arg}"`,
+      near !== undefined ? `did you mean "${near}"?` : `use one of: ${list.join(', ')}`,
+    );
     return undefined;
   }
 }

@@ -12,7 +12,16 @@ import { answerFields, checkInput } from './answers';
 import { takeChoices } from './choices';
 import { reportHintCodes } from './codes';
 import { DirectiveContext, type Lowerer, oneOfWords } from './directive-context';
-import { duration, idList, kebabId, modelItems, parameters, positiveWhole, predictionOutput, requires } from './grammars';
+import {
+  duration,
+  idList,
+  kebabId,
+  modelItems,
+  parameters,
+  positiveWhole,
+  predictionOutput,
+  requires,
+} from './grammars';
 import type { RawDirective } from './parse';
 import { IDENTIFIER, joinAnd, nearestName, splitTopLevel } from './split';
 import { readIteration, readModel, readPrint, readReadout, readSeed } from './explore-options';
@@ -90,7 +99,8 @@ function readWorking(ctx: DirectiveContext): string | undefined {
   return undefined;
 }
 
-const GRADER_SHAPE = /^graders\/(?:[A-Za-z0-9_-][A-Za-z0-9._-]*\/)*[A-Za-z0-9_-][A-Za-z0-9._-]*\.py::[A-Za-z_][A-Za-z0-9_]*$/;
+const GRADER_SHAPE =
+  /^graders\/(?:[A-Za-z0-9_-][A-Za-z0-9._-]*\/)*[A-Za-z0-9_-][A-Za-z0-9._-]*\.py::[A-Za-z_][A-Za-z0-9_]*$/;
 
 /** The grader reference "graders/PATH.py::FUNCTION", reported and left out when the package could not hold it. */
 function readGrader(ctx: DirectiveContext): string | undefined {
@@ -101,7 +111,8 @@ function readGrader(ctx: DirectiveContext): string | undefined {
     ctx.error('option-empty', 'option ":grader:" is empty', 'give it a value or remove the line', undefined, 'grader');
     return undefined;
   }
-  const unreadable = (fix: string) => ctx.error('option-invalid', `:grader: cannot read grader "${text}"`, fix, undefined, 'grader');
+  const unreadable = (fix: string) =>
+    ctx.error('option-invalid', `:grader: cannot read grader "${text}"`, fix, undefined, 'grader');
   const cut = text.lastIndexOf('::');
   const path = cut === -1 ? '' : text.slice(0, cut);
   const fn = cut === -1 ? '' : text.slice(cut + 2);
@@ -154,7 +165,18 @@ function trueFalse(ctx: DirectiveContext, name: string, what: string): boolean {
 }
 
 function lowerExercise(ctx: DirectiveContext): ContentNode {
-  ctx.allowOptions(['concepts', 'variants', 'vars', 'where', 'runtime', 'grader', 'timeout', 'show-time', 'working', 'reprint']);
+  ctx.allowOptions([
+    'concepts',
+    'variants',
+    'vars',
+    'where',
+    'runtime',
+    'grader',
+    'timeout',
+    'show-time',
+    'working',
+    'reprint',
+  ]);
   const node: ContentNode = {
     type: 'fenn:exercise',
     id: ctx.id('exercise id'),
@@ -169,7 +191,13 @@ function lowerExercise(ctx: DirectiveContext): ContentNode {
   if (where !== undefined) {
     node.where = where;
     if (!ctx.has('vars')) {
-      ctx.error('where-without-vars', '"where" constrains vars, but this exercise has no "vars"', 'add ":vars:" or remove ":where:"', undefined, 'where');
+      ctx.error(
+        'where-without-vars',
+        '"where" constrains vars, but this exercise has no "vars"',
+        'add ":vars:" or remove ":where:"',
+        undefined,
+        'where',
+      );
     }
   }
   const runtime = ctx.optional('runtime', oneOfWords(['python'], 'runtime'));
@@ -202,36 +230,77 @@ function lowerExercise(ctx: DirectiveContext): ContentNode {
       );
     }
     if (answers.length > 0) {
-      ctx.error('exercise-kind', 'an exercise is either declarative ({answer} parts) or code (a grader), not both', 'move the answers to a separate exercise, or remove the grader and starter');
+      ctx.error(
+        'exercise-kind',
+        'an exercise is either declarative ({answer} parts) or code (a grader), not both',
+        'move the answers to a separate exercise, or remove the grader and starter',
+      );
     }
-    if (!ctx.has('grader')) ctx.error('option-missing', 'a code exercise needs ":grader:"', 'add ":grader: graders/<file>.py::<function>"');
+    if (!ctx.has('grader'))
+      ctx.error('option-missing', 'a code exercise needs ":grader:"', 'add ":grader: graders/<file>.py::<function>"');
     if (!ctx.has('runtime')) ctx.error('option-missing', 'a code exercise needs ":runtime:"', 'add ":runtime: python"');
     if (starters.length !== 1) {
-      ctx.error('starter-count', `a code exercise needs exactly one {starter}, found ${starters.length}`, 'add one {starter} block with the initial code');
+      ctx.error(
+        'starter-count',
+        `a code exercise needs exactly one {starter}, found ${starters.length}`,
+        'add one {starter} block with the initial code',
+      );
     }
     for (const solution of solutions) {
-      if (solution.code === undefined) ctx.error('solution-kind', 'a code exercise needs a code solution', 'give the solution a language: {solution} python', solution);
+      if (solution.code === undefined)
+        ctx.error(
+          'solution-kind',
+          'a code exercise needs a code solution',
+          'give the solution a language: {solution} python',
+          solution,
+        );
     }
   } else {
     const working = readWorking(ctx);
     if (working !== undefined) node.working = working;
-    if (answers.length === 0) ctx.error('exercise-empty', 'this exercise has no {answer} parts and no grader', 'add at least one {answer}, or a :grader: and a {starter}');
-    if (ctx.has('runtime')) ctx.error('exercise-kind', '":runtime:" applies only to code exercises', 'remove ":runtime:" or add a grader', undefined, 'runtime');
+    if (answers.length === 0)
+      ctx.error(
+        'exercise-empty',
+        'this exercise has no {answer} parts and no grader',
+        'add at least one {answer}, or a :grader: and a {starter}',
+      );
+    if (ctx.has('runtime'))
+      ctx.error(
+        'exercise-kind',
+        '":runtime:" applies only to code exercises',
+        'remove ":runtime:" or add a grader',
+        undefined,
+        'runtime',
+      );
     for (const solution of solutions) {
-      if (solution.code !== undefined) ctx.error('solution-kind', 'a declarative exercise needs a text solution', 'remove the language from {solution}', solution);
+      if (solution.code !== undefined)
+        ctx.error(
+          'solution-kind',
+          'a declarative exercise needs a text solution',
+          'remove the language from {solution}',
+          solution,
+        );
     }
   }
   if (solutions.length !== 1) {
     ctx.error(
       'solution-count',
       `every exercise needs exactly one {solution}, found ${solutions.length}`,
-      solutions.length === 0 ? 'add a worked {solution}; it is printed and used in self-tests' : 'keep one {solution}; a fence may be closed with too few colons',
+      solutions.length === 0
+        ? 'add a worked {solution}; it is printed and used in self-tests'
+        : 'keep one {solution}; a fence may be closed with too few colons',
     );
   }
   const ids = new Set<string>();
   for (const answer of answers) {
     const id = answer.id as string;
-    if (id !== '' && ids.has(id)) ctx.error('id-duplicate', `answer id "${id}" is used twice in this exercise`, 'give each answer its own id', answer);
+    if (id !== '' && ids.has(id))
+      ctx.error(
+        'id-duplicate',
+        `answer id "${id}" is used twice in this exercise`,
+        'give each answer its own id',
+        answer,
+      );
     ids.add(id);
   }
   if (!isCode) reportHintCodes(ctx, answers, ofType(children, 'fenn:hint'));
@@ -248,10 +317,20 @@ function lowerCheck(ctx: DirectiveContext): ContentNode {
   reportHintCodes(ctx, [node], ofType(children, 'fenn:hint'));
   const solutions = ofType(children, 'fenn:solution');
   if (solutions.length > 1) {
-    ctx.error('solution-count', `a check takes at most one {solution}, found ${solutions.length}`, 'keep one {solution}: the reason the answer is right, shown with the answer after a pass');
+    ctx.error(
+      'solution-count',
+      `a check takes at most one {solution}, found ${solutions.length}`,
+      'keep one {solution}: the reason the answer is right, shown with the answer after a pass',
+    );
   }
   for (const solution of solutions) {
-    if (solution.code !== undefined) ctx.error('solution-kind', "a check's solution is text: it says why the answer is right", 'remove the language from {solution}', solution);
+    if (solution.code !== undefined)
+      ctx.error(
+        'solution-kind',
+        "a check's solution is text: it says why the answer is right",
+        'remove the language from {solution}',
+        solution,
+      );
   }
   return node;
 }
@@ -260,10 +339,26 @@ function lowerAnswer(ctx: DirectiveContext): ContentNode {
   return { type: 'fenn:answer', ...answerFields(ctx, 'answer') };
 }
 
-const DEFAULT_VIEW: View = { kind: 'plane', x: { lo: { value: 0 }, hi: { value: 1 } }, y: { lo: { value: 0 }, hi: { value: 1 } } };
+const DEFAULT_VIEW: View = {
+  kind: 'plane',
+  x: { lo: { value: 0 }, hi: { value: 1 } },
+  y: { lo: { value: 0 }, hi: { value: 1 } },
+};
 
 function lowerExplore(ctx: DirectiveContext): ContentNode {
-  ctx.allowOptions(['params', 'view', 'model', 'show', 'readout', 'print', 'series', 'step', 'repeat', 'sequence', 'seed']);
+  ctx.allowOptions([
+    'params',
+    'view',
+    'model',
+    'show',
+    'readout',
+    'print',
+    'series',
+    'step',
+    'repeat',
+    'sequence',
+    'seed',
+  ]);
   const series = ctx.optional('series', (t) => (readSeries(t), t.trim()));
   const params = ctx.required('params', parameters) ?? [];
   const view = ctx.required('view', (t) => readView(t, series)) ?? DEFAULT_VIEW;
@@ -287,7 +382,13 @@ function lowerExplore(ctx: DirectiveContext): ContentNode {
     node.python = model.python;
     const clash = model.python.names.find((name) => params.some((p) => p.name === name));
     if (clash !== undefined) {
-      ctx.error('option-invalid', `:model: "${clash}" is both a parameter and a value of the Python model`, 'give each its own name', undefined, 'model');
+      ctx.error(
+        'option-invalid',
+        `:model: "${clash}" is both a parameter and a value of the Python model`,
+        'give each its own name',
+        undefined,
+        'model',
+      );
     }
   }
   const { iterate, problems } = readIteration({
@@ -300,18 +401,40 @@ function lowerExplore(ctx: DirectiveContext): ContentNode {
   if (iterate) node.iterate = iterate;
   const seed = ctx.optional('seed', readSeed);
   if (seed !== undefined) node.seed = seed;
-  if (predictions.length > 1) ctx.error('predict-count', 'an explore can have only one {predict}', 'remove the extra predictions', predictions[1]);
+  if (predictions.length > 1)
+    ctx.error(
+      'predict-count',
+      'an explore can have only one {predict}',
+      'remove the extra predictions',
+      predictions[1],
+    );
   const predict = predictions[0];
   if (predict) {
     node.predict = predict;
     const dimension = viewDimension(view);
-    if (predict.answerType === 'position' && view.kind !== 'plane' && !(isAnswerView(view) && (dimension === 1 || dimension === 2))) {
-      ctx.error('predict-view', 'a position prediction needs a plane view', 'use ":view: plane(...)" or a choice or number prediction', predict);
+    if (
+      predict.answerType === 'position' &&
+      view.kind !== 'plane' &&
+      !(isAnswerView(view) && (dimension === 1 || dimension === 2))
+    ) {
+      ctx.error(
+        'predict-view',
+        'a position prediction needs a plane view',
+        'use ":view: plane(...)" or a choice or number prediction',
+        predict,
+      );
     }
   }
   const names = params.map((p) => p.name);
   for (const key of Object.keys(print)) {
-    if (!names.includes(key)) ctx.error('print-unknown', `print sets "${key}", which is not a parameter`, `use one of: ${names.join(', ')}`, undefined, 'print');
+    if (!names.includes(key))
+      ctx.error(
+        'print-unknown',
+        `print sets "${key}", which is not a parameter`,
+        `use one of: ${names.join(', ')}`,
+        undefined,
+        'print',
+      );
   }
   return node;
 }
@@ -322,9 +445,14 @@ const PREDICT_EXPLORE = ['position', 'choice', 'number'] as const;
 function lowerPredict(ctx: DirectiveContext, context: string | undefined): ContentNode {
   const top = context !== 'explore';
   const type: string = ctx.argOneOf(top ? PREDICT_TOP : PREDICT_EXPLORE, 'prediction type') ?? 'number';
-  ctx.allowOptions(top ? ['id', 'expect', 'tolerance', 'input', 'output', 'case', 'normalize', 'working'] : ['expect', 'tolerance', 'start', 'input', 'working']);
+  ctx.allowOptions(
+    top
+      ? ['id', 'expect', 'tolerance', 'input', 'output', 'case', 'normalize', 'working']
+      : ['expect', 'tolerance', 'start', 'input', 'working'],
+  );
   const node: ContentNode = { type: 'fenn:predict', answerType: type, expect: ctx.required('expect', trimmed) ?? '' };
-  const unknown = (name: string, message: string, fix: string) => ctx.error('option-unknown', message, fix, undefined, name);
+  const unknown = (name: string, message: string, fix: string) =>
+    ctx.error('option-unknown', message, fix, undefined, name);
   if (top) {
     const id = ctx.optional('id', (t) => kebabId(t, 'prediction id'));
     if (id !== undefined) node.id = id;
@@ -348,7 +476,9 @@ function lowerPredict(ctx: DirectiveContext, context: string | undefined): Conte
   if (ctx.has('tolerance')) {
     if (type === 'choice' || type === 'text') {
       const reason = type === 'choice' ? 'an option is right or not' : 'a text matches exactly, after normalizing';
-      const options = top ? [':id:', ':expect:', ':output:', ...(type === 'text' ? [':case:', ':normalize:'] : [])] : [':expect:'];
+      const options = top
+        ? [':id:', ':expect:', ':output:', ...(type === 'text' ? [':case:', ':normalize:'] : [])]
+        : [':expect:'];
       unknown(
         'tolerance',
         `":tolerance:" does not apply to ${type} predictions: ${reason}`,
@@ -379,7 +509,13 @@ function lowerPredict(ctx: DirectiveContext, context: string | undefined): Conte
       const working = readWorking(ctx);
       if (working !== undefined) node.working = working;
     } else {
-      ctx.error('working-invalid', `":working:" applies only to number predictions: a ${type} prediction has nothing to work out in rows`, 'remove ":working:"', undefined, 'working');
+      ctx.error(
+        'working-invalid',
+        `":working:" applies only to number predictions: a ${type} prediction has nothing to work out in rows`,
+        'remove ":working:"',
+        undefined,
+        'working',
+      );
     }
   }
   if (type === 'choice') {
@@ -388,7 +524,13 @@ function lowerPredict(ctx: DirectiveContext, context: string | undefined): Conte
     const ids = choices.map((c) => c.id);
     const expect = node.expect as string;
     if (expect !== '' && choices.length > 0 && !ids.includes(expect)) {
-      ctx.error('choice-unknown', `expect names "${expect}", which is not one of the options`, `use one of: ${ids.join(', ')}`, undefined, 'expect');
+      ctx.error(
+        'choice-unknown',
+        `expect names "${expect}", which is not one of the options`,
+        `use one of: ${ids.join(', ')}`,
+        undefined,
+        'expect',
+      );
     }
   }
   node.children = ctx.lowering.lowerAll(ctx.body, 'predict');
@@ -418,16 +560,19 @@ function lowerStarter(ctx: DirectiveContext): ContentNode {
 
 function lowerSolution(ctx: DirectiveContext): ContentNode {
   ctx.allowOptions([]);
-  if (ctx.raw.arg !== undefined) return { type: 'fenn:solution', children: [], language: ctx.raw.arg, code: ctx.code() };
+  if (ctx.raw.arg !== undefined)
+    return { type: 'fenn:solution', children: [], language: ctx.raw.arg, code: ctx.code() };
   const children = ctx.lowering.lowerAll(ctx.body, 'solution');
-  if (children.length === 0) ctx.error('solution-empty', 'the solution is empty', 'write the worked solution in the body');
+  if (children.length === 0)
+    ctx.error('solution-empty', 'the solution is empty', 'write the worked solution in the body');
   return { type: 'fenn:solution', children };
 }
 
 function lowerWrong(ctx: DirectiveContext): ContentNode {
   ctx.allowOptions([]);
   const mistake = ctx.argId('mistake code') ?? '';
-  if (RESERVED_CODES.has(mistake)) ctx.error('mistake-reserved', `"${mistake}" is a reserved code`, 'name the mistake your grader reports instead');
+  if (RESERVED_CODES.has(mistake))
+    ctx.error('mistake-reserved', `"${mistake}" is a reserved code`, 'name the mistake your grader reports instead');
   return { type: 'fenn:wrong', mistake, code: ctx.code() };
 }
 
@@ -436,7 +581,8 @@ function lowerHint(ctx: DirectiveContext): ContentNode {
   const node: ContentNode = { type: 'fenn:hint' };
   if (ctx.raw.arg !== undefined) node.mistake = ctx.argId('mistake code');
   node.children = ctx.lowering.lowerAll(ctx.body, 'hint');
-  if ((node.children as ContentNode[]).length === 0) ctx.error('hint-empty', 'the hint is empty', 'write the hint in the body');
+  if ((node.children as ContentNode[]).length === 0)
+    ctx.error('hint-empty', 'the hint is empty', 'write the hint in the body');
   return node;
 }
 

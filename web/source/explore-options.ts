@@ -48,11 +48,16 @@ export function readPrint(text: string): Record<string, string[]> {
   for (const item of splitTopLevel(text, ';')) {
     const { name, value } = assignment(item, 'print state', 'b = [(-1, 2), (1, -2)]');
     const list = /^\[(.*)\]$/s.exec(value);
-    if (!list) throw new OptionError(`print values for "${name}" must be a list in [ ]`, `write "${name} = [value, value]"`);
-    if (Object.prototype.hasOwnProperty.call(states, name)) throw new OptionError(`print lists "${name}" twice`, 'merge the two lists');
+    if (!list)
+      throw new OptionError(`print values for "${name}" must be a list in [ ]`, `write "${name} = [value, value]"`);
+    if (Object.prototype.hasOwnProperty.call(states, name))
+      throw new OptionError(`print lists "${name}" twice`, 'merge the two lists');
     const values = splitTopLevel(list[1], ',');
     if (length !== undefined && values.length !== length) {
-      throw new OptionError('print lists have different lengths', 'give every list the same number of values, one per panel');
+      throw new OptionError(
+        'print lists have different lengths',
+        'give every list the same number of values, one per panel',
+      );
     }
     length = values.length;
     states[name] = values;
@@ -77,7 +82,10 @@ function readPythonItem(item: string): PythonModel {
   const seen = new Set<string>();
   for (const name of names) {
     if (!IDENTIFIER.test(name)) {
-      throw new OptionError(`"${name}" is not a valid name for a value of the Python model`, 'use letters, digits and _, separated by commas: slope, intercept = python:...');
+      throw new OptionError(
+        `"${name}" is not a valid name for a value of the Python model`,
+        'use letters, digits and _, separated by commas: slope, intercept = python:...',
+      );
     }
     if (seen.has(name)) throw new OptionError(`the Python model names "${name}" twice`, 'name each value once');
     seen.add(name);
@@ -88,7 +96,10 @@ function readPythonItem(item: string): PythonModel {
   const file = cut === -1 ? '' : ref.slice(0, cut);
   const fn = cut === -1 ? '' : ref.slice(cut + 2);
   if (!/^graders\/.*\S.*\.py$/s.test(file) || !IDENTIFIER.test(fn)) {
-    throw new OptionError(`"${value}" is not a Python model reference`, `write it as python:graders/<file>.py::<function>, e.g. ${PYTHON_FIX_EXAMPLE}`);
+    throw new OptionError(
+      `"${value}" is not a Python model reference`,
+      `write it as python:graders/<file>.py::<function>, e.g. ${PYTHON_FIX_EXAMPLE}`,
+    );
   }
   return { ref, file, function: fn, names };
 }
@@ -99,7 +110,13 @@ export function readModel(text: string): Model {
   let python: PythonModel | undefined;
   for (const item of splitTopLevel(text, ';')) {
     const at = item.indexOf('=');
-    const isPython = item.startsWith('python:') || (at !== -1 && item.slice(at + 1).trim().startsWith('python:'));
+    const isPython =
+      item.startsWith('python:') ||
+      (at !== -1 &&
+        item
+          .slice(at + 1)
+          .trim()
+          .startsWith('python:'));
     if (!isPython) {
       model.push(modelItem(item));
       continue;
@@ -114,7 +131,11 @@ export function readModel(text: string): Model {
   }
   if (python) {
     const clash = model.find((m) => python!.names.includes(m.name));
-    if (clash) throw new OptionError(`"${clash.name}" is both a value of the Python model and a model item`, 'give each its own name');
+    if (clash)
+      throw new OptionError(
+        `"${clash.name}" is both a value of the Python model and a model item`,
+        'give each its own name',
+      );
   }
   return python ? { model, python } : { model };
 }
@@ -157,7 +178,12 @@ export function readIteration(input: {
     });
   }
   if (!hasStep && input.repeat !== undefined) {
-    problems.push({ rule: 'iterate-step', option: 'repeat', message: ':repeat: needs :step:, the items that change in one step', fix: 'add :step: x = ..., or remove :repeat:' });
+    problems.push({
+      rule: 'iterate-step',
+      option: 'repeat',
+      message: ':repeat: needs :step:, the items that change in one step',
+      fix: 'add :step: x = ..., or remove :repeat:',
+    });
   }
   if (!hasStep && input.sequence !== undefined) {
     problems.push({

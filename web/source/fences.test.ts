@@ -11,7 +11,18 @@ function fences(text: string) {
 
 describe('fence scanner on real parses', () => {
   it('explains an exercise with as many colons as its answer', () => {
-    const text = ['Intro.', '', ':::{exercise} ex-1', ':concepts: a', '', ':::{answer} number', ':expect: 3', ':::', ':::', ''].join('\n');
+    const text = [
+      'Intro.',
+      '',
+      ':::{exercise} ex-1',
+      ':concepts: a',
+      '',
+      ':::{answer} number',
+      ':expect: 3',
+      ':::',
+      ':::',
+      '',
+    ].join('\n');
     expect(fences(text)).toEqual([
       {
         severity: 'error',
@@ -35,7 +46,9 @@ describe('fence scanner on real parses', () => {
   });
 
   it('explains a directive that is never closed', () => {
-    const text = ['::::{exercise} ex-1', ':concepts: a', '', ':::{hint}', 'Look again.', '', 'More text.', '::::'].join('\n');
+    const text = ['::::{exercise} ex-1', ':concepts: a', '', ':::{hint}', 'Look again.', '', 'More text.', '::::'].join(
+      '\n',
+    );
     expect(fences(text)).toEqual([
       {
         severity: 'error',
@@ -54,7 +67,15 @@ describe('fence scanner on real parses', () => {
   });
 
   it('explains a closing fence with fewer colons than the opening', () => {
-    const text = ['::::{exercise} ex-1', ':concepts: a', '', 'Question.', ':::', '', 'Outside, or so the author thinks.'].join('\n');
+    const text = [
+      '::::{exercise} ex-1',
+      ':concepts: a',
+      '',
+      'Question.',
+      ':::',
+      '',
+      'Outside, or so the author thinks.',
+    ].join('\n');
     const found = fences(text);
     expect(found[0]).toEqual({
       severity: 'error',
@@ -79,7 +100,19 @@ describe('fence scanner on real parses', () => {
   });
 
   it('finds nothing in well-nested fences, even with blanks before them', () => {
-    const text = ['::::{exercise} ex-1', ':concepts: a', '', '  :::{answer} number', '  :expect: 1', '  :::', '', ':::{solution}', 'One.', ':::', '::::'].join('\n');
+    const text = [
+      '::::{exercise} ex-1',
+      ':concepts: a',
+      '',
+      '  :::{answer} number',
+      '  :expect: 1',
+      '  :::',
+      '',
+      ':::{solution}',
+      'One.',
+      ':::',
+      '::::',
+    ].join('\n');
     expect(fences(text)).toEqual([]);
   });
 });
@@ -111,18 +144,55 @@ describe('parsing with the own directives', () => {
 
   it('keeps the parser behaviour the compiler leans on', () => {
     const { tree, file } = parseChapterMyst(
-      ['::::{exercise} ex-1', ':concepts: a, b', ':reprint:', 'Text {x}`a + b`.', '', ':::{hint} sign', 'Look.', ':::', '::::', '', ':::{important}', 'Key.', ':::'].join('\n'),
+      [
+        '::::{exercise} ex-1',
+        ':concepts: a, b',
+        ':reprint:',
+        'Text {x}`a + b`.',
+        '',
+        ':::{hint} sign',
+        'Look.',
+        ':::',
+        '::::',
+        '',
+        ':::{important}',
+        'Key.',
+        ':::',
+      ].join('\n'),
       'a.md',
     );
     const reasons = file.messages.map((m) => m.reason);
-    expect(reasons).toEqual(['unexpected option "concepts" provided (in exercise)', 'unexpected option "reprint" provided (in exercise)']);
+    expect(reasons).toEqual([
+      'unexpected option "concepts" provided (in exercise)',
+      'unexpected option "reprint" provided (in exercise)',
+    ]);
     const wrapper = tree.children![0];
-    expect(wrapper).toMatchObject({ type: 'mystDirective', name: 'exercise', position: { start: { line: 1 }, end: { line: 9 } } });
+    expect(wrapper).toMatchObject({
+      type: 'mystDirective',
+      name: 'exercise',
+      position: { start: { line: 1 }, end: { line: 9 } },
+    });
     const raw = wrapper.children![0];
-    expect(raw).toMatchObject({ type: 'fennRaw', name: 'exercise', arg: 'ex-1', options: { concepts: 'a, b', reprint: '' } });
+    expect(raw).toMatchObject({
+      type: 'fennRaw',
+      name: 'exercise',
+      arg: 'ex-1',
+      options: { concepts: 'a, b', reprint: '' },
+    });
     const paragraph = raw.children![0];
-    expect(paragraph.children![1]).toMatchObject({ type: 'mystRole', children: [{ type: 'fennRawRole', value: 'a + b' }] });
-    expect(raw.children![1]).toMatchObject({ type: 'mystDirective', name: 'hint', children: [{ type: 'fennRaw', name: 'hint', arg: 'sign' }] });
-    expect(tree.children![1]).toMatchObject({ type: 'mystDirective', name: 'important', children: [{ type: 'admonition', kind: 'important' }] });
+    expect(paragraph.children![1]).toMatchObject({
+      type: 'mystRole',
+      children: [{ type: 'fennRawRole', value: 'a + b' }],
+    });
+    expect(raw.children![1]).toMatchObject({
+      type: 'mystDirective',
+      name: 'hint',
+      children: [{ type: 'fennRaw', name: 'hint', arg: 'sign' }],
+    });
+    expect(tree.children![1]).toMatchObject({
+      type: 'mystDirective',
+      name: 'important',
+      children: [{ type: 'admonition', kind: 'important' }],
+    });
   });
 });

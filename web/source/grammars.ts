@@ -23,8 +23,7 @@ export type Requirement =
 
 /** What part of a cell's output a prediction is about. */
 export type PredictionOutput =
-  | { readonly kind: 'all' | 'lines' | 'error' | 'last-line' }
-  | { readonly kind: 'line'; readonly n: number };
+  { readonly kind: 'all' | 'lines' | 'error' | 'last-line' } | { readonly kind: 'line'; readonly n: number };
 
 /** A name and the text given to it. */
 export interface Assignment {
@@ -89,13 +88,19 @@ export function requires(text: string): Requirement {
   const trimmed = text.trim();
   const shape = /^(all|\d+)\s+of\s*\[(.*)\]$/s.exec(trimmed);
   if (!shape) {
-    throw new OptionError(`cannot read requires "${trimmed}"`, 'write "all of [ex-1, ex-2]" or "2 of [ex-1, ex-2, ex-3]"');
+    throw new OptionError(
+      `cannot read requires "${trimmed}"`,
+      'write "all of [ex-1, ex-2]" or "2 of [ex-1, ex-2, ex-3]"',
+    );
   }
   const exercises = idList(shape[2], 'exercise id');
   if (shape[1] === 'all') return { kind: 'all', exercises };
   const k = Number(shape[1]);
   if (k < 1 || k > exercises.length) {
-    throw new OptionError(`requires ${k} of ${exercises.length} exercises`, `k must be between 1 and ${exercises.length}`);
+    throw new OptionError(
+      `requires ${k} of ${exercises.length} exercises`,
+      `k must be between 1 and ${exercises.length}`,
+    );
   }
   return { kind: 'k-of', k, exercises };
 }
@@ -104,7 +109,8 @@ export function requires(text: string): Requirement {
 export function duration(text: string): number {
   const trimmed = text.trim();
   const shape = /^(\d+(?:\.\d+)?)\s*(ms|s)$/.exec(trimmed);
-  if (!shape) throw new OptionError(`cannot read duration "${trimmed}"`, 'give a number and a unit, e.g. "10 s" or "500 ms"');
+  if (!shape)
+    throw new OptionError(`cannot read duration "${trimmed}"`, 'give a number and a unit, e.g. "10 s" or "500 ms"');
   const amount = Number(shape[1]);
   return shape[2] === 's' ? Math.round(amount * 1000 * 1e6) / 1e6 : amount;
 }
@@ -193,11 +199,15 @@ export function tableMistakes(text: string): Mistake[] {
     const code = kebabId(name, 'mistake code');
     const colon = rest.indexOf(':');
     if (colon === -1) {
-      throw new OptionError(`mistake "${code}" names no cell`, `write it as "${code} = cell-id: expression", naming the asked cell it is about`);
+      throw new OptionError(
+        `mistake "${code}" names no cell`,
+        `write it as "${code} = cell-id: expression", naming the asked cell it is about`,
+      );
     }
     const cell = kebabId(rest.slice(0, colon), 'cell id');
     const value = rest.slice(colon + 1).trim();
-    if (value === '') throw new OptionError(`cannot read mistake "${item}"`, 'write it as "code-name = cell-id: expression"');
+    if (value === '')
+      throw new OptionError(`cannot read mistake "${item}"`, 'write it as "code-name = cell-id: expression"');
     return { code, value, cell };
   });
 }
@@ -222,11 +232,16 @@ const UNIT = new RegExp(`^${UNIT_WORD}(?:\\s*[/*·^]\\s*${UNIT_WORD})*$`);
 export function numberWithUnit(text: string): Quantity {
   const trimmed = text.trim();
   const number = NUMBER.exec(trimmed);
-  if (!number) throw new OptionError(`expected a number, found "${trimmed}"`, 'write a number with an optional unit, e.g. "300 K"');
+  if (!number)
+    throw new OptionError(
+      `expected a number, found "${trimmed}"`,
+      'write a number with an optional unit, e.g. "300 K"',
+    );
   const value = Number(number[0]);
   const unit = trimmed.slice(number[0].length).trim();
   if (unit === '') return { value };
-  if (!UNIT.test(unit)) throw new OptionError(`cannot read the unit in "${trimmed}"`, 'write a number then a unit, e.g. "20 L"');
+  if (!UNIT.test(unit))
+    throw new OptionError(`cannot read the unit in "${trimmed}"`, 'write a number then a unit, e.g. "20 L"');
   return { value, unit };
 }
 
@@ -234,13 +249,15 @@ export function numberWithUnit(text: string): Quantity {
 export function range(text: string): Range {
   const trimmed = text.trim();
   const at = trimmed.indexOf('..');
-  if (at === -1) throw new OptionError(`expected a range, found "${trimmed}"`, 'write it as "lo..hi", e.g. "-5..5" or "200..600 K"');
+  if (at === -1)
+    throw new OptionError(`expected a range, found "${trimmed}"`, 'write it as "lo..hi", e.g. "-5..5" or "200..600 K"');
   const lo = numberWithUnit(trimmed.slice(0, at));
   const hi = numberWithUnit(trimmed.slice(at + 2));
   if (lo.unit !== undefined && hi.unit !== undefined && lo.unit !== hi.unit) {
     throw new OptionError(`range "${trimmed}" uses two units`, 'write the unit once, after the upper bound');
   }
-  if (!(lo.value < hi.value)) throw new OptionError(`range "${trimmed}" is empty or reversed`, 'put the smaller bound first');
+  if (!(lo.value < hi.value))
+    throw new OptionError(`range "${trimmed}" is empty or reversed`, 'put the smaller bound first');
   const unit = lo.unit ?? hi.unit;
   return unit === undefined ? { lo, hi } : { lo: { value: lo.value, unit }, hi: { value: hi.value, unit } };
 }
@@ -256,7 +273,8 @@ export function paramValue(text: string): ParamValue {
   const vector = call(trimmed, 'vector');
   if (vector !== undefined) {
     const parts = splitTopLevel(vector, ',');
-    if (parts.length < 2) throw new OptionError(`vector "${trimmed}" needs at least two components`, 'write e.g. "vector(2, 1)"');
+    if (parts.length < 2)
+      throw new OptionError(`vector "${trimmed}" needs at least two components`, 'write e.g. "vector(2, 1)"');
     const components = parts.map((part) => {
       const q = numberWithUnit(part);
       if (q.unit !== undefined) throw new OptionError(`vector component "${part}" has a unit`, 'write plain numbers');
@@ -267,7 +285,8 @@ export function paramValue(text: string): ParamValue {
   const choose = call(trimmed, 'choose');
   if (choose !== undefined) {
     const parts = splitTopLevel(choose, ',');
-    if (parts.length < 2) throw new OptionError(`choose "${trimmed}" needs at least two options`, 'write e.g. "choose(1, 2, 3)"');
+    if (parts.length < 2)
+      throw new OptionError(`choose "${trimmed}" needs at least two options`, 'write e.g. "choose(1, 2, 3)"');
     return { kind: 'choose', options: parts.map(paramValue) };
   }
   return { kind: 'number', ...numberWithUnit(trimmed) };
@@ -278,7 +297,8 @@ export function parameter(text: string): Parameter {
   const declaration = text.trim();
   const { before, label } = splitAs(declaration, 'parameter');
   const { name, value: valueText } = assignment(before, 'parameter', 'T = 300 K in 200..600 K');
-  if (!IDENTIFIER.test(name)) throw new OptionError(`"${name}" is not a valid parameter name`, 'use letters, digits and _');
+  if (!IDENTIFIER.test(name))
+    throw new OptionError(`"${name}" is not a valid parameter name`, 'use letters, digits and _');
   let rest = valueText;
   let step: number | undefined;
   const stepShape = /\s+step\s+(\S+)$/.exec(rest);

@@ -33,7 +33,8 @@ export function splitMathRoles(tex: string): { tex: string[]; exprs: string[] } 
 
 const CLOSERS: Record<string, string> = { '(': ')', '[': ']' };
 const isValue = (node: ContentNode | undefined) => node?.type === 'fenn:x';
-const isText = (node: ContentNode | undefined): node is ContentNode & { value: string } => node?.type === 'text' && typeof node.value === 'string';
+const isText = (node: ContentNode | undefined): node is ContentNode & { value: string } =>
+  node?.type === 'text' && typeof node.value === 'string';
 
 /**
  * Turns "( value, value, ... )" in running text into one inline formula holding the values,
@@ -58,7 +59,11 @@ export function mergeValueTuples(children: readonly ContentNode[]): ContentNode[
     out.push({
       type: 'fenn:xmath',
       display: false,
-      tex: [opener === '(' ? '\\left(' : '\\left[', ...values.slice(1).map(() => ', '), opener === '(' ? '\\right)' : '\\right]'],
+      tex: [
+        opener === '(' ? '\\left(' : '\\left[',
+        ...values.slice(1).map(() => ', '),
+        opener === '(' ? '\\right)' : '\\right]',
+      ],
       children: values,
       ...(values[0].position ? { position: values[0].position } : {}),
     });
@@ -92,7 +97,9 @@ function tupleRun(children: readonly ContentNode[], at: number): { values: Conte
 }
 
 const onlyImages = (node: ContentNode) =>
-  childNodes(node).every((child) => child.type === 'image' || (child.type === 'text' && String(child.value ?? '').trim() === ''));
+  childNodes(node).every(
+    (child) => child.type === 'image' || (child.type === 'text' && String(child.value ?? '').trim() === ''),
+  );
 
 /** A figure's children with its first real paragraph as the caption and what follows as its legend. */
 export function figureParts(children: readonly ContentNode[]): ContentNode[] {
@@ -100,13 +107,18 @@ export function figureParts(children: readonly ContentNode[]): ContentNode[] {
   const at = children.findIndex((c) => c.type === 'paragraph' && !onlyImages(c));
   if (at === -1) return [...children];
   const paragraph = children[at];
-  const caption: ContentNode = { type: 'caption', children: [paragraph], ...(paragraph.position ? { position: paragraph.position } : {}) };
+  const caption: ContentNode = {
+    type: 'caption',
+    children: [paragraph],
+    ...(paragraph.position ? { position: paragraph.position } : {}),
+  };
   const after = children.slice(at + 1);
   return [...children.slice(0, at), caption, ...(after.length > 0 ? [{ type: 'legend', children: after }] : [])];
 }
 
 const startOf = (node: ContentNode) => node.position?.start?.line;
-const blankBefore = (lines: readonly string[], line: number | undefined) => line !== undefined && line >= 2 && (lines[line - 2] ?? '').trim() === '';
+const blankBefore = (lines: readonly string[], line: number | undefined) =>
+  line !== undefined && line >= 2 && (lines[line - 2] ?? '').trim() === '';
 
 /** Whether a list is loose: an item, or a later block of an item, follows a blank source line. */
 export function listSpread(list: ContentNode, lines: readonly string[]): boolean {

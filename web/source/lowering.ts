@@ -16,7 +16,9 @@ const FAULTY = new Set(['mystDirectiveError', 'mystRoleError']);
 const lineOf = (node: ContentNode | undefined) => node?.position?.start?.line;
 /** MyST comments, and HTML comments standing alone as a block. */
 const isComment = (node: ContentNode) =>
-  node.type === 'comment' || node.type === 'mystComment' || (node.type === 'html' && /^<!--[\s\S]*-->\s*$/.test(String(node.value ?? '')));
+  node.type === 'comment' ||
+  node.type === 'mystComment' ||
+  (node.type === 'html' && /^<!--[\s\S]*-->\s*$/.test(String(node.value ?? '')));
 
 /** The lowering of one chapter: its path, source lines, the diagnostics so far and the important boxes met. */
 export class ChapterLowering implements Lowerer {
@@ -32,8 +34,18 @@ export class ChapterLowering implements Lowerer {
   }
 
   /** Appends a diagnostic at `line`, or else at the node's start line. */
-  report(severity: Severity, rule: string, node: ContentNode | undefined, message: string, fix?: string, directive?: string, line?: number): void {
-    this.diagnostics.push(diagnostic({ severity, rule, file: this.file, message, line: line ?? lineOf(node), directive, fix }));
+  report(
+    severity: Severity,
+    rule: string,
+    node: ContentNode | undefined,
+    message: string,
+    fix?: string,
+    directive?: string,
+    line?: number,
+  ): void {
+    this.diagnostics.push(
+      diagnostic({ severity, rule, file: this.file, message, line: line ?? lineOf(node), directive, fix }),
+    );
   }
 
   /** Lowers a list of parsed nodes under the enclosing own directive, "important", or nothing at the top level. */
@@ -81,7 +93,11 @@ export class ChapterLowering implements Lowerer {
 
   private blankValueRole(node: ContentNode): boolean {
     const line = lineOf(node);
-    return String(node.value ?? '').trim() === '' && line !== undefined && /\{x\}(`+)[ \t]*\1(?!`)/.test(this.lines[line - 1] ?? '');
+    return (
+      String(node.value ?? '').trim() === '' &&
+      line !== undefined &&
+      /\{x\}(`+)[ \t]*\1(?!`)/.test(this.lines[line - 1] ?? '')
+    );
   }
 
   private lowerRole(node: ContentNode): ContentNode {
@@ -183,7 +199,11 @@ export class ChapterLowering implements Lowerer {
 }
 
 /** Lowers a parsed chapter's top level, binds predictions to cells and checks the important boxes. */
-export function lowerChapter(tree: ContentNode, file: string, text: string): { children: ContentNode[]; diagnostics: Diagnostic[] } {
+export function lowerChapter(
+  tree: ContentNode,
+  file: string,
+  text: string,
+): { children: ContentNode[]; diagnostics: Diagnostic[] } {
   const lowering = new ChapterLowering(file, text);
   const children = lowering.bindCellPredicts(lowering.lowerAll(childNodes(tree), undefined));
   lowering.importantMany(children);

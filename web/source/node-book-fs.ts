@@ -36,7 +36,8 @@ let tempCounter = 0;
 
 /** The named pieces of a book-relative path, refusing one that is absolute or climbs out. */
 function piecesOf(path: string): string[] {
-  if (path.includes('\0') || path.includes('\\') || path.startsWith('/')) throw new Error(`${quoted(path)} is not a path inside the book folder`);
+  if (path.includes('\0') || path.includes('\\') || path.startsWith('/'))
+    throw new Error(`${quoted(path)} is not a path inside the book folder`);
   const pieces = path.split('/').filter((p) => p !== '' && p !== '.');
   if (pieces.includes('..')) throw new Error(`${quoted(path)} leaves the book folder`);
   return pieces;
@@ -59,7 +60,8 @@ export function nodeBookFs(dir: string): BookFs {
     } catch {
       // A folder that does not exist yet is no error here; writing checks what it creates.
     }
-    if (parent !== undefined && !liesInside(parent, await canonical())) throw new Error(`${quoted(path)} leads out of the book folder`);
+    if (parent !== undefined && !liesInside(parent, await canonical()))
+      throw new Error(`${quoted(path)} leads out of the book folder`);
     return out;
   }
 
@@ -142,7 +144,8 @@ export function nodeBookFs(dir: string): BookFs {
       if (target === base) throw new Error('the book folder itself is not a file');
       const parent = join(target, '..');
       await mkdir(parent, { recursive: true });
-      if (!liesInside(realpathSync(parent), await canonical())) throw new Error(`${quoted(path)} leads out of the book folder`);
+      if (!liesInside(realpathSync(parent), await canonical()))
+        throw new Error(`${quoted(path)} leads out of the book folder`);
       tempCounter += 1;
       const temp = `${target}.${process.pid}.${tempCounter}.tmp`;
       try {

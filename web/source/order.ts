@@ -22,7 +22,13 @@ export function readOrder(ctx: DirectiveContext, fields: OrderFields): void {
   for (const name of ['partial', 'indent']) {
     const value = fields.options[name];
     if (value !== undefined && !TRUE_FALSE.includes(value)) {
-      ctx.error('option-invalid', `:${name}: "${value}" is not true or false`, `write ":${name}: true" or remove the line`, undefined, name);
+      ctx.error(
+        'option-invalid',
+        `:${name}: "${value}" is not true or false`,
+        `write ":${name}: true" or remove the line`,
+        undefined,
+        name,
+      );
     }
   }
   const lists = ctx.body.filter((n) => n.type === 'list').length;
@@ -35,7 +41,13 @@ export function readOrder(ctx: DirectiveContext, fields: OrderFields): void {
   } else if (lists === 1 && blocks === 0) {
     items = takeChoices(ctx, true);
     if (fields.options.indent === 'true') {
-      ctx.error('option-invalid', ':indent: true needs the items as lines of one code block', 'write the items as a fenced code block, or remove :indent:', undefined, 'indent');
+      ctx.error(
+        'option-invalid',
+        ':indent: true needs the items as lines of one code block',
+        'write the items as a fenced code block, or remove :indent:',
+        undefined,
+        'indent',
+      );
     }
   } else {
     ctx.error(
@@ -52,7 +64,13 @@ export function readOrder(ctx: DirectiveContext, fields: OrderFields): void {
   if (distractorText !== undefined && distractorText !== '') {
     for (const id of splitTopLevelLenient(distractorText, ',')) {
       if (!ids.includes(id)) {
-        ctx.error('choice-unknown', `:distractors: names "${id}", which is not one of the items`, `use ids of the items: ${ids.join(', ')}`, undefined, 'distractors');
+        ctx.error(
+          'choice-unknown',
+          `:distractors: names "${id}", which is not one of the items`,
+          `use ids of the items: ${ids.join(', ')}`,
+          undefined,
+          'distractors',
+        );
       } else if (distractors.includes(id)) {
         ctx.error('option-invalid', `:distractors: lists "${id}" twice`, 'list it once', undefined, 'distractors');
       } else distractors.push(id);
@@ -60,27 +78,51 @@ export function readOrder(ctx: DirectiveContext, fields: OrderFields): void {
   }
   const inUse = items.filter((i) => !distractors.includes(i.id));
   if (inUse.length < 2) {
-    ctx.error('choices-missing', `an order answer needs at least two items to put in order, found ${inUse.length}`, 'add items, or name fewer of them in :distractors:');
+    ctx.error(
+      'choices-missing',
+      `an order answer needs at least two items to put in order, found ${inUse.length}`,
+      'add items, or name fewer of them in :distractors:',
+    );
     return;
   }
   if (inUse.length === 2 && distractors.length === 0 && !fields.expect.includes('|')) {
-    ctx.warn('order-too-short', 'an order answer with two items always shows them the wrong way round, so the learner only has to swap them', 'add a third item or a distractor, or ask it as a choice');
+    ctx.warn(
+      'order-too-short',
+      'an order answer with two items always shows them the wrong way round, so the learner only has to swap them',
+      'add a third item or a distractor, or ask it as a choice',
+    );
   }
   for (const id of distractors) {
     const label = items.find((i) => i.id === id)!.label;
     if (inUse.some((i) => i.label === label)) {
-      ctx.error('choice-duplicate', `distractor "${id}" reads the same as an item in use ("${label}")`, 'make the distractor differ from every line of the answer');
+      ctx.error(
+        'choice-duplicate',
+        `distractor "${id}" reads the same as an item in use ("${label}")`,
+        'make the distractor differ from every line of the answer',
+      );
     }
   }
   const unknown = (where: string, id: string, option: string) =>
-    ctx.error('choice-unknown', `${where} names "${id}", which is not one of the items`, `use ids of the items: ${ids.join(', ')}`, undefined, option);
+    ctx.error(
+      'choice-unknown',
+      `${where} names "${id}", which is not one of the items`,
+      `use ids of the items: ${ids.join(', ')}`,
+      undefined,
+      option,
+    );
   if (fields.expect !== '') {
     for (const alternative of fields.expect.split('|').map((a) => a.trim())) {
       const listed = splitTopLevelLenient(alternative, ',');
       let known = true;
       for (const entry of listed) {
         if (entry.startsWith('>')) {
-          ctx.error('option-invalid', `:expect: marks "${entry}" with ">", but only a mistake of a Parsons problem may give indentation`, 'remove the >', undefined, 'expect');
+          ctx.error(
+            'option-invalid',
+            `:expect: marks "${entry}" with ">", but only a mistake of a Parsons problem may give indentation`,
+            'remove the >',
+            undefined,
+            'expect',
+          );
           known = false;
         } else if (!ids.includes(entry)) {
           unknown(':expect:', entry, 'expect');
@@ -96,7 +138,13 @@ export function readOrder(ctx: DirectiveContext, fields: OrderFields): void {
       if (used.length > 0) faults.push(`uses the ${plural(used.length, 'distractor')} ${used.join(', ')}`);
       if (twice.length > 0) faults.push(`lists ${twice.join(', ')} twice`);
       if (faults.length > 0) {
-        ctx.error('option-invalid', `:expect: "${alternative}" ${faults.join(' and ')}`, 'list every item that is not a distractor exactly once, in order', undefined, 'expect');
+        ctx.error(
+          'option-invalid',
+          `:expect: "${alternative}" ${faults.join(' and ')}`,
+          'list every item that is not a distractor exactly once, in order',
+          undefined,
+          'expect',
+        );
       }
     }
   }
@@ -117,7 +165,14 @@ export function readOrder(ctx: DirectiveContext, fields: OrderFields): void {
       if (!ids.includes(id)) unknown(`mistake "${mistake.code}"`, id, 'mistakes');
       bare.push(id);
     }
-    if (new Set(bare).size !== bare.length) ctx.error('option-invalid', `mistake "${mistake.code}" lists an item twice`, 'list each item once', undefined, 'mistakes');
+    if (new Set(bare).size !== bare.length)
+      ctx.error(
+        'option-invalid',
+        `mistake "${mistake.code}" lists an item twice`,
+        'list each item once',
+        undefined,
+        'mistakes',
+      );
   }
 }
 

@@ -33,7 +33,11 @@ export interface PackagedChapters {
 }
 
 /** The chapters a build packages under the manifest's release (every chapter with `all`). */
-export function packagedChapters(chapters: readonly CompiledChapter[], manifest: SourceManifest, all = false): PackagedChapters {
+export function packagedChapters(
+  chapters: readonly CompiledChapter[],
+  manifest: SourceManifest,
+  all = false,
+): PackagedChapters {
   const ids = chapters.map((c) => chapterKey(c.file));
   const first = manifest.series?.firstChapter ?? 1;
   const numberList = chapterNumbers(ids, [...(manifest.front ?? []), ...(manifest.back ?? [])], first);

@@ -88,7 +88,9 @@ const valueRole = {
   body: { type: String },
   run(data: RunData) {
     const value = typeof data.body === 'string' ? data.body : '';
-    return [{ type: 'fennRawRole', name: VALUE_ROLE, value, ...(data.node.position ? { position: data.node.position } : {}) }];
+    return [
+      { type: 'fennRawRole', name: VALUE_ROLE, value, ...(data.node.position ? { position: data.node.position } : {}) },
+    ];
   },
 } as unknown as RoleSpec;
 
@@ -96,7 +98,10 @@ const ownSpecs = OWN_DIRECTIVES.map((d) => ownSpec(d.name, d.body));
 const ownNames = new Set(OWN_NAMES);
 
 /** A standard directive without any own name among its aliases, or undefined when its own name is taken. */
-function withoutOwnNames<T extends { name: string; alias?: string | string[] }>(spec: T, taken: Set<string>): T | undefined {
+function withoutOwnNames<T extends { name: string; alias?: string | string[] }>(
+  spec: T,
+  taken: Set<string>,
+): T | undefined {
   if (taken.has(spec.name)) return undefined;
   if (spec.alias === undefined) return spec;
   const aliases = (typeof spec.alias === 'string' ? [spec.alias] : spec.alias).filter((a) => !taken.has(a));
@@ -114,7 +119,9 @@ export function parseChapterMyst(text: string, path: string): ParsedChapter {
   ];
   defaultOptions.roles = [
     valueRole,
-    ...roles.map((spec) => withoutOwnNames(spec, new Set([VALUE_ROLE]))).filter((spec): spec is RoleSpec => spec !== undefined),
+    ...roles
+      .map((spec) => withoutOwnNames(spec, new Set([VALUE_ROLE])))
+      .filter((spec): spec is RoleSpec => spec !== undefined),
   ];
   try {
     const tree = mystParse(text, { vfile: file }) as unknown as ContentNode;

@@ -18,8 +18,16 @@ const graph = { concepts: { a: { title: 'A' }, b: { title: 'B', requires: ['a'] 
 describe('pruneToConcepts', () => {
   it.each([
     ['a gate certifying only an unknown concept is removed', [gate(['zz'], 'all', ['e'])], [] as ContentNode[]],
-    ['a k-of-3 gate with one exercise missing becomes k-of 2', [gate(['a'], 'k-of', ['e', 'f', 'nope'], 3)], [gate(['a'], 'k-of', ['e', 'f'], 2)]],
-    ['an all gate keeps all over the kept exercises, without repeats', [gate(['a', 'zz'], 'all', ['e', 'e', 'nope'])], [gate(['a'], 'all', ['e'])]],
+    [
+      'a k-of-3 gate with one exercise missing becomes k-of 2',
+      [gate(['a'], 'k-of', ['e', 'f', 'nope'], 3)],
+      [gate(['a'], 'k-of', ['e', 'f'], 2)],
+    ],
+    [
+      'an all gate keeps all over the kept exercises, without repeats',
+      [gate(['a', 'zz'], 'all', ['e', 'e', 'nope'])],
+      [gate(['a'], 'all', ['e'])],
+    ],
   ])('%s', (_name, extra, expected) => {
     const chapter = { file: 'chapters/a.md', children: [ex('e', ['a']), ex('f', ['a']), ...extra] };
     expect(pruneToConcepts([chapter], graph)[0].children.slice(2)).toEqual(expected);
@@ -118,7 +126,10 @@ describe('previewRead', () => {
   });
 
   it('puts errors first and turns a failed read into one diagnostic', async () => {
-    const warned = await previewRead('/book', undefined, { check: false, fs: folder({ 'book.yml': `${BOOK}labels: {}\n`, 'chapters/02-b.md': ':::{exerise}\n:::' }) });
+    const warned = await previewRead('/book', undefined, {
+      check: false,
+      fs: folder({ 'book.yml': `${BOOK}labels: {}\n`, 'chapters/02-b.md': ':::{exerise}\n:::' }),
+    });
     expect(warned.diagnostics.map((d) => [d.file, d.severity])).toEqual([
       ['chapters/02-b.md', 'error'],
       ['book.yml', 'note'],

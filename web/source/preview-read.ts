@@ -11,7 +11,6 @@ import type { SourceGraph } from './graph-file';
 import type { SourceManifest } from './manifest';
 import { pruneGraph, pruneToConcepts } from './prune';
 
-
 /** A book the preview can open. */
 export interface PreviewBook {
   readonly manifest: SourceManifest;
@@ -38,11 +37,21 @@ export interface PreviewOptions {
   readonly check?: boolean;
   readonly fs: BookFs;
   /** Runs the quick preview check; required when `check` is true. */
-  readonly previewCheck?: (dir: string, fs: BookFs) => Promise<{ book: { chapters: readonly CompiledChapter[]; manifest?: SourceManifest; graph?: SourceGraph }; diagnostics: readonly Diagnostic[] }>;
+  readonly previewCheck?: (
+    dir: string,
+    fs: BookFs,
+  ) => Promise<{
+    book: { chapters: readonly CompiledChapter[]; manifest?: SourceManifest; graph?: SourceGraph };
+    diagnostics: readonly Diagnostic[];
+  }>;
 }
 
 /** Every file under a folder, depth first in code-unit order, hidden names and __pycache__ passed over. */
-export async function walkFiles(fs: BookFs, folder: string, keep: (name: string) => boolean = () => true): Promise<string[]> {
+export async function walkFiles(
+  fs: BookFs,
+  folder: string,
+  keep: (name: string) => boolean = () => true,
+): Promise<string[]> {
   const out: string[] = [];
   const visit = async (path: string) => {
     let entries;
@@ -63,7 +72,11 @@ export async function walkFiles(fs: BookFs, folder: string, keep: (name: string)
   return out;
 }
 
-async function readAll(fs: BookFs, paths: readonly string[], key: (path: string) => string): Promise<Record<string, string>> {
+async function readAll(
+  fs: BookFs,
+  paths: readonly string[],
+  key: (path: string) => string,
+): Promise<Record<string, string>> {
   const out: Record<string, string> = {};
   for (const path of paths) {
     try {
@@ -77,7 +90,11 @@ async function readAll(fs: BookFs, paths: readonly string[], key: (path: string)
 }
 
 /** Reads, compiles and trims the book for the preview; `previous` is the last preview book. */
-export async function previewRead(dir: string, previous: PreviewBook | undefined, options: PreviewOptions): Promise<PreviewRead> {
+export async function previewRead(
+  dir: string,
+  previous: PreviewBook | undefined,
+  options: PreviewOptions,
+): Promise<PreviewRead> {
   const checked = options.check ?? true;
   const fs = options.fs;
   let compiled: { chapters: readonly CompiledChapter[]; manifest?: SourceManifest; graph?: SourceGraph };
@@ -135,7 +152,14 @@ export async function previewRead(dir: string, previous: PreviewBook | undefined
   }
   const prunedGraph = pruneGraph(graph);
   return {
-    book: { manifest, graph: prunedGraph, chapters: pruneToConcepts(compiled.chapters, prunedGraph), graders, assets, data },
+    book: {
+      manifest,
+      graph: prunedGraph,
+      chapters: pruneToConcepts(compiled.chapters, prunedGraph),
+      graders,
+      assets,
+      data,
+    },
     diagnostics,
     stale,
     checked,

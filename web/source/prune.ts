@@ -5,7 +5,8 @@ import type { ContentNode } from '../reader/package/content';
 import type { CompiledChapter } from './chapter';
 import type { SourceGraph } from './graph-file';
 
-const stringsOf = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
+const stringsOf = (v: unknown): string[] =>
+  Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : [];
 
 /** The chapters without repeated exercises and without references to unknown concepts or exercises. */
 export function pruneToConcepts(chapters: readonly CompiledChapter[], graph: SourceGraph): CompiledChapter[] {
@@ -29,7 +30,8 @@ export function pruneToConcepts(chapters: readonly CompiledChapter[], graph: Sou
         seen.add(node.id);
       }
       const concepts = stringsOf(node.concepts);
-      if (Array.isArray(node.concepts) && concepts.some((c) => !known.has(c))) out = { ...out, concepts: concepts.filter((c) => known.has(c)) };
+      if (Array.isArray(node.concepts) && concepts.some((c) => !known.has(c)))
+        out = { ...out, concepts: concepts.filter((c) => known.has(c)) };
     } else if (node.type === 'fenn:gate') {
       const certifies = stringsOf(node.certifies);
       const requires = (node.requires ?? {}) as { kind?: string; k?: number; exercises?: unknown };
@@ -42,7 +44,9 @@ export function pruneToConcepts(chapters: readonly CompiledChapter[], graph: Sou
         out = {
           ...out,
           certifies: keptConcepts,
-          requires: all ? { ...requires, exercises: kept } : { ...requires, kind: 'k-of', k: Math.min(requires.k ?? kept.length, kept.length), exercises: kept },
+          requires: all
+            ? { ...requires, exercises: kept }
+            : { ...requires, kind: 'k-of', k: Math.min(requires.k ?? kept.length, kept.length), exercises: kept },
         };
       }
     }
@@ -74,7 +78,10 @@ export function pruneGraph(graph: SourceGraph): SourceGraph {
   const dangling = Object.values(graph.concepts).some((c) => (c.requires ?? []).some((r) => !known.has(r)));
   if (!dangling) return graph;
   const concepts = Object.fromEntries(
-    Object.entries(graph.concepts).map(([id, c]) => [id, c.requires ? { ...c, requires: c.requires.filter((r) => known.has(r)) } : c]),
+    Object.entries(graph.concepts).map(([id, c]) => [
+      id,
+      c.requires ? { ...c, requires: c.requires.filter((r) => known.has(r)) } : c,
+    ]),
   );
   return { ...graph, concepts };
 }

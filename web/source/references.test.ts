@@ -6,7 +6,9 @@ import { type ChapterNodes, bookIdsUnique, resolveReferences } from './reference
 
 /** Compiles chapters (file name to lines) and resolves their references. */
 function book(files: Record<string, string[]>, options: { front?: string[]; back?: string[]; first?: number } = {}) {
-  const chapters: ChapterNodes[] = Object.entries(files).map(([name, lines]) => compileChapter(lines.join('\n'), `chapters/${name}`).chapter);
+  const chapters: ChapterNodes[] = Object.entries(files).map(
+    ([name, lines]) => compileChapter(lines.join('\n'), `chapters/${name}`).chapter,
+  );
   const diagnostics: Diagnostic[] = [];
   resolveReferences(chapters, diagnostics, options.front, options.back, options.first);
   return { chapters, diagnostics: diagnostics.map((d) => [d.rule, d.file, d.line, d.message, d.fix, d.directive]) };
@@ -19,7 +21,22 @@ function all(nodes: readonly ContentNode[], type: string): ContentNode[] {
 const refs = (chapter: ChapterNodes) => all(chapter.children, 'crossReference');
 const refText = (ref: ContentNode) => ((ref.children as ContentNode[]) ?? []).map((c) => c.value).join('');
 
-const exercise = (id: string, ...body: string[]) => [`::::{exercise} ${id}`, ':concepts: c', '', ...body, '', ':::{answer} number', ':id: a', ':expect: 1', ':::', ':::{solution}', 'S.', ':::', '::::', ''];
+const exercise = (id: string, ...body: string[]) => [
+  `::::{exercise} ${id}`,
+  ':concepts: c',
+  '',
+  ...body,
+  '',
+  ':::{answer} number',
+  ':id: a',
+  ':expect: 1',
+  ':::',
+  ':::{solution}',
+  'S.',
+  ':::',
+  '::::',
+  '',
+];
 
 describe('numbering', () => {
   it('numbers figures, explores, images and exercises per chapter, skipping unnumbered places', () => {
@@ -65,25 +82,71 @@ describe('numbering', () => {
 
   it('numbers labelled display formulas and fills {numref} texts', () => {
     const { chapters, diagnostics } = book({
-      'a.md': ['# A', '', '$$ E = mc^2 $$ (eq-e)', '', '$$ x $$', '', '(fig-t)=', ':::{figure} t.png', 'Cap.', ':::', '', 'See {numref}`Figure %s <fig-t>`, {numref}`eq-e`, {eq}`eq-e` and {numref}`Exercise {number} <e-1>`.', ...exercise('e-1')],
+      'a.md': [
+        '# A',
+        '',
+        '$$ E = mc^2 $$ (eq-e)',
+        '',
+        '$$ x $$',
+        '',
+        '(fig-t)=',
+        ':::{figure} t.png',
+        'Cap.',
+        ':::',
+        '',
+        'See {numref}`Figure %s <fig-t>`, {numref}`eq-e`, {eq}`eq-e` and {numref}`Exercise {number} <e-1>`.',
+        ...exercise('e-1'),
+      ],
     });
     expect(diagnostics).toEqual([]);
     const [chapter] = chapters;
     expect(all(chapter.children, 'math').map((m) => m.enumerator)).toEqual(['1.1', undefined]);
     const found = refs(chapter);
     expect(found.map(refText)).toEqual(['Figure 1.1', '', '', 'Exercise 1.1']);
-    expect(found[0].target).toEqual({ file: 'chapters/a.md', kind: 'figure', label: 'fig-t', enumerator: 'Figure 1.1', number: '1.1' });
-    expect(found[1].target).toMatchObject({ kind: 'equation', label: 'eq-e', tex: 'E = mc^2', enumerator: '(1.1)', number: '1.1' });
+    expect(found[0].target).toEqual({
+      file: 'chapters/a.md',
+      kind: 'figure',
+      label: 'fig-t',
+      enumerator: 'Figure 1.1',
+      number: '1.1',
+    });
+    expect(found[1].target).toMatchObject({
+      kind: 'equation',
+      label: 'eq-e',
+      tex: 'E = mc^2',
+      enumerator: '(1.1)',
+      number: '1.1',
+    });
     const figure = all(chapter.children, 'container')[0];
     expect([figure.label, figure.identifier]).toEqual(['fig-t', 'fig-t']);
     expect(all(chapter.children, 'mystTarget')[0].attached).toBe(true);
   });
 
   it('gives a section target the heading text with its TeX, and an explore target its figure number', () => {
-    const { chapters } = book({ 'a.md': ['(sec-1)=', '## Speed $v$ now', '', '(gas-fig)=', '::::{explore} gas', ':params: a = 1', ':view: plane(0..1, 0..1)', '::::', '', '{ref}`sec-1` and {numref}`gas`.'] });
+    const { chapters } = book({
+      'a.md': [
+        '(sec-1)=',
+        '## Speed $v$ now',
+        '',
+        '(gas-fig)=',
+        '::::{explore} gas',
+        ':params: a = 1',
+        ':view: plane(0..1, 0..1)',
+        '::::',
+        '',
+        '{ref}`sec-1` and {numref}`gas`.',
+      ],
+    });
     const [section, explore] = refs(chapters[0]);
     expect(section.target).toEqual({ file: 'chapters/a.md', kind: 'section', label: 'sec-1', title: 'Speed v now' });
-    expect(explore.target).toEqual({ file: 'chapters/a.md', kind: 'explore', label: 'gas', title: 'gas', enumerator: 'Figure 1.1', number: '1.1' });
+    expect(explore.target).toEqual({
+      file: 'chapters/a.md',
+      kind: 'explore',
+      label: 'gas',
+      title: 'gas',
+      enumerator: 'Figure 1.1',
+      number: '1.1',
+    });
     expect(refText(explore)).toBe('');
   });
 });
@@ -91,10 +154,22 @@ describe('numbering', () => {
 describe('resolution', () => {
   it('makes labels that differ only in case ambiguous, but not one registered twice for the same target', () => {
     const { diagnostics } = book({
-      'a.md': ['(Intro)=', '# A', '', '(fig-x)=', ':::{figure} x.png', ':label: fig-x', 'Cap.', ':::', '', '{ref}`intro` and {numref}`fig-x`'],
+      'a.md': [
+        '(Intro)=',
+        '# A',
+        '',
+        '(fig-x)=',
+        ':::{figure} x.png',
+        ':label: fig-x',
+        'Cap.',
+        ':::',
+        '',
+        '{ref}`intro` and {numref}`fig-x`',
+      ],
       'b.md': ['(intro)=', '# B', '', '{ref}`Intro`'],
     });
-    const message = 'the reference to "intro" could mean 2 places: the section at chapters/a.md:1, the section at chapters/b.md:1';
+    const message =
+      'the reference to "intro" could mean 2 places: the section at chapters/a.md:1, the section at chapters/b.md:1';
     const fix = 'give each of them a label of its own (labels and block ids are unique in a book, ignoring case)';
     expect(diagnostics).toEqual([
       ['ref-ambiguous', 'chapters/a.md', 10, message, fix, 'ref'],
@@ -136,7 +211,9 @@ describe('resolution', () => {
   });
 
   it('explains a {numref} to a target without a number and a reference to nothing', () => {
-    const { chapters, diagnostics } = book({ 'a.md': ['(intro)=', '## Getting started', '', '{numref}`(%s) <intro>` and {ref}`intor` and {ref}`zzz`'] });
+    const { chapters, diagnostics } = book({
+      'a.md': ['(intro)=', '## Getting started', '', '{numref}`(%s) <intro>` and {ref}`intor` and {ref}`zzz`'],
+    });
     expect(diagnostics).toEqual([
       [
         'ref-no-number',
@@ -146,7 +223,14 @@ describe('resolution', () => {
         'write {ref}`intro` (with words of your own, {ref}`your words <intro>`), or point {numref} at a numbered figure, explore, exercise or formula',
         'numref',
       ],
-      ['ref-unknown', 'chapters/a.md', 4, 'the reference to "intor" points at nothing in the book', 'did you mean "intro"?', 'ref'],
+      [
+        'ref-unknown',
+        'chapters/a.md',
+        4,
+        'the reference to "intor" points at nothing in the book',
+        'did you mean "intro"?',
+        'ref',
+      ],
       [
         'ref-unknown',
         'chapters/a.md',
@@ -176,13 +260,40 @@ describe('unique block ids', () => {
   it('reports an id used again, naming the first place, including predictions bound to cells', () => {
     const chapters = [
       compileChapter(exercise('e-1').join('\n'), 'chapters/1.md').chapter,
-      compileChapter(['```{cell} python', 'x', '```', ':::{predict} number', ':id: e-1', ':expect: 1', ':::', '', ...exercise('e-1')].join('\n'), 'chapters/4.md').chapter,
+      compileChapter(
+        [
+          '```{cell} python',
+          'x',
+          '```',
+          ':::{predict} number',
+          ':id: e-1',
+          ':expect: 1',
+          ':::',
+          '',
+          ...exercise('e-1'),
+        ].join('\n'),
+        'chapters/4.md',
+      ).chapter,
     ];
     const diagnostics: Diagnostic[] = [];
     bookIdsUnique(chapters, diagnostics);
     expect(diagnostics).toEqual([
-      { severity: 'error', rule: 'id-duplicate', file: 'chapters/4.md', message: 'id "e-1" is already used at chapters/1.md:1', line: 4, fix: 'ids are unique within a book and never reused; pick a new one' },
-      { severity: 'error', rule: 'id-duplicate', file: 'chapters/4.md', message: 'id "e-1" is already used at chapters/1.md:1', line: 9, fix: 'ids are unique within a book and never reused; pick a new one' },
+      {
+        severity: 'error',
+        rule: 'id-duplicate',
+        file: 'chapters/4.md',
+        message: 'id "e-1" is already used at chapters/1.md:1',
+        line: 4,
+        fix: 'ids are unique within a book and never reused; pick a new one',
+      },
+      {
+        severity: 'error',
+        rule: 'id-duplicate',
+        file: 'chapters/4.md',
+        message: 'id "e-1" is already used at chapters/1.md:1',
+        line: 9,
+        fix: 'ids are unique within a book and never reused; pick a new one',
+      },
     ]);
   });
 });

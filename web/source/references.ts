@@ -41,8 +41,23 @@ const BLOCK_KINDS: Record<string, Target['kind']> = {
   'fenn:gate': 'gate',
 };
 
-const IMAGE_PARENTS = new Set(['root', 'block', 'fenn:exercise', 'fenn:check', 'fenn:gate', 'admonition', 'blockquote']);
-const UNNUMBERED_INSIDE = new Set(['fenn:explore', 'fenn:predict', 'fenn:hint', 'fenn:solution', 'fenn:wrong', 'footnoteDefinition']);
+const IMAGE_PARENTS = new Set([
+  'root',
+  'block',
+  'fenn:exercise',
+  'fenn:check',
+  'fenn:gate',
+  'admonition',
+  'blockquote',
+]);
+const UNNUMBERED_INSIDE = new Set([
+  'fenn:explore',
+  'fenn:predict',
+  'fenn:hint',
+  'fenn:solution',
+  'fenn:wrong',
+  'footnoteDefinition',
+]);
 const isComment = (node: ContentNode) => node.type === 'comment' || node.type === 'mystComment';
 const lineOf = (node: ContentNode) => node.position?.start?.line;
 const text = (value: unknown) => (typeof value === 'string' && value.trim() !== '' ? value : undefined);
@@ -107,7 +122,9 @@ function numberChapter(chapter: ChapterNodes, chapterNumber: number | undefined,
 
       const figureLike =
         numberedPlace &&
-        (node.type === 'fenn:explore' || (node.type === 'container' && node.kind === 'figure') || (node.type === 'image' && IMAGE_PARENTS.has(parentType)));
+        (node.type === 'fenn:explore' ||
+          (node.type === 'container' && node.kind === 'figure') ||
+          (node.type === 'image' && IMAGE_PARENTS.has(parentType)));
       let exploreTarget: Target | undefined;
       if (figureLike) {
         const number = chapterNumber !== undefined ? next('figure') : undefined;
@@ -187,7 +204,8 @@ function removePlaceholders(ref: ContentNode): void {
 }
 
 function fillNumber(ref: ContentNode, number: string): void {
-  for (const node of textNodes(ref)) node.value = String(node.value).replaceAll('%s', number).replaceAll('{number}', number);
+  for (const node of textNodes(ref))
+    node.value = String(node.value).replaceAll('%s', number).replaceAll('{number}', number);
 }
 
 /** Numbers the book's chapters, registers its targets and resolves every cross reference. */
@@ -221,7 +239,11 @@ export function resolveReferences(
     visit(chapter.children, undefined);
   }
 
-  function resolveOne(ref: ContentNode, line: number | undefined, error: (rule: string, line: number | undefined, message: string, fix: string, directive: string) => void): void {
+  function resolveOne(
+    ref: ContentNode,
+    line: number | undefined,
+    error: (rule: string, line: number | undefined, message: string, fix: string, directive: string) => void,
+  ): void {
     const label = text(ref.label) ?? text(ref.identifier) ?? '';
     const role = typeof ref.kind === 'string' && ref.kind !== '' ? ref.kind : 'ref';
     const isNumref = role === 'numref';

@@ -40,7 +40,10 @@ export function labelledSections(chapter: CompiledChapter, lastLine: number): La
       const depth = Number(node.depth);
       const line = startLine(node) ?? 0;
       if (target) {
-        found.push({ section: { label: target.label, title: headingText(node), depth, line: target.line ?? line }, heading: headings.length });
+        found.push({
+          section: { label: target.label, title: headingText(node), depth, line: target.line ?? line },
+          heading: headings.length,
+        });
         target = undefined;
       }
       headings.push({ depth, line });
@@ -123,6 +126,7 @@ export function sectionSource(text: string, label: string): string | undefined {
     }
     kept.push(line.trimEnd());
   }
-  while (kept.length > 0 && (kept[kept.length - 1].trim() === '' || TARGET_LINE.test(kept[kept.length - 1].trim()))) kept.pop();
+  while (kept.length > 0 && (kept[kept.length - 1].trim() === '' || TARGET_LINE.test(kept[kept.length - 1].trim())))
+    kept.pop();
   return kept.join('\n').trim();
 }

@@ -49,12 +49,14 @@ function walkTopLevel(text: string, visit: (index: number) => void): void {
       continue;
     }
     if (ch === ')' || ch === ']') {
-      if (open.pop() !== ch) throw new OptionError(`unbalanced "${ch}" in "${text}"`, 'check that every ( and [ is closed');
+      if (open.pop() !== ch)
+        throw new OptionError(`unbalanced "${ch}" in "${text}"`, 'check that every ( and [ is closed');
       continue;
     }
     if (open.length === 0) visit(i);
   }
-  if (open.length > 0) throw new OptionError(`unclosed bracket in "${text}"`, `add the missing "${open[open.length - 1]}"`);
+  if (open.length > 0)
+    throw new OptionError(`unclosed bracket in "${text}"`, `add the missing "${open[open.length - 1]}"`);
 }
 
 /** Cuts `text` at each top-level occurrence of `separator`; the pieces trimmed, empty ones dropped. */

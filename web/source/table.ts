@@ -73,12 +73,17 @@ export interface TableFields {
 export function readTable(ctx: DirectiveContext, fields: TableFields): void {
   const { node: table, count } = ctx.takeOnly('table');
   if (!table) {
-    ctx.error('table-grid', `a table answer needs one Markdown table in its body, found ${count}`, 'write the grid as a table; mark each cell to fill in as [id] or ?');
+    ctx.error(
+      'table-grid',
+      `a table answer needs one Markdown table in its body, found ${count}`,
+      'write the grid as a table; mark each cell to fill in as [id] or ?',
+    );
     return;
   }
   const lines = ctx.lowering.lines;
   const start = table.position?.start?.line;
-  const sourceRows = start === undefined ? [] : [lines[start - 1], ...lines.slice(start + 1, table.position?.end?.line ?? start)];
+  const sourceRows =
+    start === undefined ? [] : [lines[start - 1], ...lines.slice(start + 1, table.position?.end?.line ?? start)];
   const asked = new Map<string, Extract<TableCell, { kind: 'asked' }>>();
   const valued = new Set<string>();
   const rows: TableCell[][] = childNodes(table).map((row, r) => {
@@ -86,18 +91,32 @@ export function readTable(ctx: DirectiveContext, fields: TableFields): void {
     return childNodes(row).map((cell, c): TableCell => {
       const text = source?.[c] ?? textOf(cell).trim();
       const shape = ASKED.exec(text);
-      const given = (): TableCell => ({ kind: 'given', children: mergeValueTuples(ctx.lowering.lowerAll(childNodes(cell), ctx.name)) });
+      const given = (): TableCell => ({
+        kind: 'given',
+        children: mergeValueTuples(ctx.lowering.lowerAll(childNodes(cell), ctx.name)),
+      });
       if (!shape) return given();
       if (r === 0) {
-        ctx.error('table-grid', `the header cell "${text}" is marked to fill in, but the header row names the columns`, 'ask for cells in the rows below the header', table);
+        ctx.error(
+          'table-grid',
+          `the header cell "${text}" is marked to fill in, but the header row names the columns`,
+          'ask for cells in the rows below the header',
+          table,
+        );
         return given();
       }
       const id = shape[1] ?? `r${r}c${c + 1}`;
       const expect = (shape[2] ?? shape[3] ?? '').trim();
       if (shape[1] !== undefined && !ID_RULE.test(id)) {
-        ctx.error('id-format', `cell id "${id}" is not kebab-case`, `use lowercase letters, digits and single hyphens, e.g. [${kebabOf(id) || 'cell'}]`, table);
+        ctx.error(
+          'id-format',
+          `cell id "${id}" is not kebab-case`,
+          `use lowercase letters, digits and single hyphens, e.g. [${kebabOf(id) || 'cell'}]`,
+          table,
+        );
       }
-      if (asked.has(id)) ctx.error('id-duplicate', `two cells have the id "${id}"`, 'give each asked cell its own id', table);
+      if (asked.has(id))
+        ctx.error('id-duplicate', `two cells have the id "${id}"`, 'give each asked cell its own id', table);
       const cellNode = { kind: 'asked' as const, id, answerType: 'number' as const, expect };
       asked.set(id, cellNode);
       if (expect !== '') valued.add(id);
@@ -105,10 +124,17 @@ export function readTable(ctx: DirectiveContext, fields: TableFields): void {
     });
   });
   const headerCells = childNodes(childNodes(table)[0] ?? { type: 'tableRow' });
-  const align = headerCells.map((cell) => (cell.align === 'left' || cell.align === 'center' || cell.align === 'right' ? cell.align : null));
+  const align = headerCells.map((cell) =>
+    cell.align === 'left' || cell.align === 'center' || cell.align === 'right' ? cell.align : null,
+  );
   fields.grid = align.some((a) => a !== null) ? { rows, align } : { rows };
   if (asked.size === 0) {
-    ctx.error('table-grid', 'the table asks for no cell', 'mark each cell to fill in as [id], [id = expression] or ?', table);
+    ctx.error(
+      'table-grid',
+      'the table asks for no cell',
+      'mark each cell to fill in as [id], [id = expression] or ?',
+      table,
+    );
     return;
   }
   const ids = [...asked.keys()].join(', ');
@@ -123,14 +149,32 @@ export function readTable(ctx: DirectiveContext, fields: TableFields): void {
     for (const item of items) {
       const shape = /^([^=]+?)\s*=\s*(.+)$/s.exec(item);
       if (!shape) {
-        ctx.error('option-invalid', `:expect: cannot read "${item}"`, `write one "cell-id = expression" item per asked cell (${ids})`, undefined, 'expect');
+        ctx.error(
+          'option-invalid',
+          `:expect: cannot read "${item}"`,
+          `write one "cell-id = expression" item per asked cell (${ids})`,
+          undefined,
+          'expect',
+        );
         continue;
       }
       const cell = asked.get(shape[1].trim());
       if (!cell) {
-        ctx.error('table-cell', `:expect: names "${shape[1].trim()}", which is not an asked cell`, `use one of: ${ids}`, undefined, 'expect');
+        ctx.error(
+          'table-cell',
+          `:expect: names "${shape[1].trim()}", which is not an asked cell`,
+          `use one of: ${ids}`,
+          undefined,
+          'expect',
+        );
       } else if (valued.has(cell.id)) {
-        ctx.error('table-cell', `cell "${cell.id}" has its expected value twice`, 'give it either in the cell ([id = expression]) or in :expect:, not both', undefined, 'expect');
+        ctx.error(
+          'table-cell',
+          `cell "${cell.id}" has its expected value twice`,
+          'give it either in the cell ([id = expression]) or in :expect:, not both',
+          undefined,
+          'expect',
+        );
       } else {
         cell.expect = shape[2].trim();
         valued.add(cell.id);
@@ -139,27 +183,55 @@ export function readTable(ctx: DirectiveContext, fields: TableFields): void {
   }
   for (const cell of asked.values()) {
     if (!valued.has(cell.id)) {
-      ctx.error('table-cell', `cell "${cell.id}" has no expected value`, `write it in the cell as [${cell.id} = expression], or add "${cell.id} = expression" to :expect:`, table);
+      ctx.error(
+        'table-cell',
+        `cell "${cell.id}" has no expected value`,
+        `write it in the cell as [${cell.id} = expression], or add "${cell.id} = expression" to :expect:`,
+        table,
+      );
     }
   }
   readCellTypes(ctx, fields.options.types, asked, ids);
   for (const cell of asked.values()) {
     if (cell.answerType !== 'text' && startsQuoted(cell.expect)) {
-      ctx.error('table-cell', `cell "${cell.id}" expects the text ${cell.expect}, but it is a ${cell.answerType} cell`, `add "${cell.id} = text" to :types:`, table);
+      ctx.error(
+        'table-cell',
+        `cell "${cell.id}" expects the text ${cell.expect}, but it is a ${cell.answerType} cell`,
+        `add "${cell.id} = text" to :types:`,
+        table,
+      );
     }
   }
   const declared = new Set<string>();
   for (const mistake of fields.mistakes) {
     if (mistake.cell !== undefined && !asked.has(mistake.cell)) {
-      ctx.error('table-cell', `mistake "${mistake.code}" is about "${mistake.cell}", which is not an asked cell`, `use one of: ${ids}`, undefined, 'mistakes');
+      ctx.error(
+        'table-cell',
+        `mistake "${mistake.code}" is about "${mistake.cell}", which is not an asked cell`,
+        `use one of: ${ids}`,
+        undefined,
+        'mistakes',
+      );
     }
     const key = `${mistake.code}\u0000${mistake.cell}`;
-    if (declared.has(key)) ctx.error('mistake-duplicate', `mistake "${mistake.code}" is declared twice for cell "${mistake.cell}"`, 'remove one', undefined, 'mistakes');
+    if (declared.has(key))
+      ctx.error(
+        'mistake-duplicate',
+        `mistake "${mistake.code}" is declared twice for cell "${mistake.cell}"`,
+        'remove one',
+        undefined,
+        'mistakes',
+      );
     declared.add(key);
   }
 }
 
-function readCellTypes(ctx: DirectiveContext, text: string | undefined, asked: Map<string, { id: string; answerType: string }>, ids: string): void {
+function readCellTypes(
+  ctx: DirectiveContext,
+  text: string | undefined,
+  asked: Map<string, { id: string; answerType: string }>,
+  ids: string,
+): void {
   if (text === undefined || text === '') return;
   let items: string[];
   try {
@@ -174,7 +246,13 @@ function readCellTypes(ctx: DirectiveContext, text: string | undefined, asked: M
   for (const item of items) {
     const shape = /^(?:([^=\s]+)\s*=\s*)?([^=\s]+)$/.exec(item);
     if (!shape) {
-      ctx.error('option-invalid', `:types: cannot read "${item}"`, 'write a cell type (number, expression, text) for every cell, then "cell-id = type" for the others', undefined, 'types');
+      ctx.error(
+        'option-invalid',
+        `:types: cannot read "${item}"`,
+        'write a cell type (number, expression, text) for every cell, then "cell-id = type" for the others',
+        undefined,
+        'types',
+      );
       continue;
     }
     const [, id, type] = shape;
@@ -190,7 +268,14 @@ function readCellTypes(ctx: DirectiveContext, text: string | undefined, asked: M
       continue;
     }
     if (id === undefined) fallback = type;
-    else if (!asked.has(id)) ctx.error('table-cell', `:types: names "${id}", which is not an asked cell`, `use one of: ${ids}`, undefined, 'types');
+    else if (!asked.has(id))
+      ctx.error(
+        'table-cell',
+        `:types: names "${id}", which is not an asked cell`,
+        `use one of: ${ids}`,
+        undefined,
+        'types',
+      );
     else own.set(id, type);
   }
   for (const cell of asked.values()) cell.answerType = own.get(cell.id) ?? fallback ?? 'number';

@@ -14,7 +14,10 @@ export function optionResult<T>(read: () => T): T | [string, string | undefined]
 import type { BookFs, EntryKind, FolderEntry } from './book-fs';
 
 /** An in-memory book folder: files by path, texts or bytes; folders are implied by the paths. */
-export function memoryBookFs(files: Record<string, string | Uint8Array>, dir = '/book'): BookFs & { files: Record<string, string | Uint8Array> } {
+export function memoryBookFs(
+  files: Record<string, string | Uint8Array>,
+  dir = '/book',
+): BookFs & { files: Record<string, string | Uint8Array> } {
   const store = { ...files };
   const isDir = (path: string) => path === '' || Object.keys(store).some((p) => p.startsWith(`${path}/`));
   const norm = (path: string) => (path === '.' ? '' : path.replace(/\/$/, ''));

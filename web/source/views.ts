@@ -31,12 +31,29 @@ export type View =
       readonly y: Range;
       readonly field?: { expr: string; x: string; y: string; style: 'contour' | 'heatmap'; levels?: string };
     }
-  | { readonly kind: 'plot'; readonly y: { expr: string; unit?: string }; readonly x: NamedAxis; readonly series?: Series }
-  | { readonly kind: 'histogram'; readonly data: string; readonly x: NamedAxis; readonly bins?: string; readonly scale: HistogramScale }
+  | {
+      readonly kind: 'plot';
+      readonly y: { expr: string; unit?: string };
+      readonly x: NamedAxis;
+      readonly series?: Series;
+    }
+  | {
+      readonly kind: 'histogram';
+      readonly data: string;
+      readonly x: NamedAxis;
+      readonly bins?: string;
+      readonly scale: HistogramScale;
+    }
   | { readonly kind: 'barchart'; readonly values: string; readonly labels?: string }
   | { readonly kind: 'line'; readonly axes: readonly LineAxis[]; readonly ticks?: string; readonly fractions?: string }
   | { readonly kind: 'tape'; readonly lo: string; readonly hi: string }
-  | { readonly kind: 'grid'; readonly args: readonly string[]; readonly numbers: boolean; readonly scale?: { lo: string; hi: string }; readonly below?: string }
+  | {
+      readonly kind: 'grid';
+      readonly args: readonly string[];
+      readonly numbers: boolean;
+      readonly scale?: { lo: string; hi: string };
+      readonly below?: string;
+    }
   | { readonly kind: 'map'; readonly rows: readonly string[]; readonly colours: number; readonly value?: string }
   | { readonly kind: 'graph'; readonly circuit: boolean }
   | { readonly kind: 'sequence' };
@@ -65,7 +82,10 @@ const CALL = /^([A-Za-z_][A-Za-z0-9_-]*)\s*\((.*)\)$/s;
 
 function noSeries(kind: string, series: string | undefined, generic = false): void {
   if (series === undefined) return;
-  throw new OptionError(generic ? '"series" applies only to plot views' : `"series" applies only to plot views, not to ${kind}`, 'remove "series"');
+  throw new OptionError(
+    generic ? '"series" applies only to plot views' : `"series" applies only to plot views, not to ${kind}`,
+    'remove "series"',
+  );
 }
 
 /** "name in lo..hi", with `example` in the fix when it cannot be read. */
@@ -88,7 +108,10 @@ function fieldView(kind: 'contour' | 'heatmap', args: string[]): View {
   const x = namedAxis(xText, 'x axis', 'x in -3..3');
   const y = namedAxis(yText, 'y axis', 'y in -3..3');
   if (x.name === y.name) {
-    throw new OptionError(`${kind} uses "${x.name}" for both axes`, `name the second axis differently, e.g. ${kind}(${expr}, x in -3..3, y in -3..3)`);
+    throw new OptionError(
+      `${kind} uses "${x.name}" for both axes`,
+      `name the second axis differently, e.g. ${kind}(${expr}, x in -3..3, y in -3..3)`,
+    );
   }
   for (const axis of [x, y]) {
     const unit = axis.range.lo.unit;
@@ -124,10 +147,16 @@ function histogramView(args: string[]): View {
   if (scale !== undefined && !SCALES.includes(scale)) {
     throw new OptionError(
       `histogram scale "${scale}" is not one of count, share, density`,
-      'write count (the default), share (each bar\'s fraction) or density (fraction per unit of x, so a density curve fits over it)',
+      "write count (the default), share (each bar's fraction) or density (fraction per unit of x, so a density curve fits over it)",
     );
   }
-  return { kind: 'histogram', data: args[0], x, ...(bins !== undefined ? { bins } : {}), scale: (scale ?? 'count') as HistogramScale };
+  return {
+    kind: 'histogram',
+    data: args[0],
+    x,
+    ...(bins !== undefined ? { bins } : {}),
+    scale: (scale ?? 'count') as HistogramScale,
+  };
 }
 
 /** The index of the first top-level ".." not followed by a third ".", or -1. */
@@ -149,7 +178,8 @@ function lineView(args: string[]): View {
   for (const arg of args) {
     const mark = /^(ticks|fractions)\s+(.+)$/s.exec(arg);
     if (mark) {
-      if (ticks !== undefined || fractions !== undefined) throw new OptionError(`line takes one "ticks" or "fractions", found another in "${arg}"`, 'keep one');
+      if (ticks !== undefined || fractions !== undefined)
+        throw new OptionError(`line takes one "ticks" or "fractions", found another in "${arg}"`, 'keep one');
       if (mark[1] === 'ticks') ticks = mark[2].trim();
       else fractions = mark[2].trim();
       continue;
@@ -159,18 +189,33 @@ function lineView(args: string[]): View {
     const lo = at === -1 ? '' : before.slice(0, at).trim();
     const hi = at === -1 ? '' : before.slice(at + 2).trim();
     if (lo === '' || hi === '') {
-      throw new OptionError(`cannot read "${arg}" in line(...)`, 'write a range such as "0..10", or "ticks 0.1" or "fractions 4"');
+      throw new OptionError(
+        `cannot read "${arg}" in line(...)`,
+        'write a range such as "0..10", or "ticks 0.1" or "fractions 4"',
+      );
     }
     axes.push({ lo, hi, ...(label !== undefined ? { label } : {}) });
   }
-  if (axes.length > 2) throw new OptionError('line takes one range, or two for a double number line, found more', 'remove the extra range');
+  if (axes.length > 2)
+    throw new OptionError(
+      'line takes one range, or two for a double number line, found more',
+      'remove the extra range',
+    );
   if (axes.length === 0) throw new OptionError('line needs its range', 'write e.g. "line(0..10)"');
-  return { kind: 'line', axes, ...(ticks !== undefined ? { ticks } : {}), ...(fractions !== undefined ? { fractions } : {}) };
+  return {
+    kind: 'line',
+    axes,
+    ...(ticks !== undefined ? { ticks } : {}),
+    ...(fractions !== undefined ? { fractions } : {}),
+  };
 }
 
 function tapeView(args: string[]): View {
   if (args.length !== 1) {
-    throw new OptionError(`tape takes one range, found ${args.length} arguments`, 'write e.g. "tape(0..40)"; the bars come from :show: bar(...)');
+    throw new OptionError(
+      `tape takes one range, found ${args.length} arguments`,
+      'write e.g. "tape(0..40)"; the bars come from :show: bar(...)',
+    );
   }
   const at = rangeDots(args[0]);
   if (at === -1) return { kind: 'tape', lo: '0', hi: args[0] };
@@ -189,7 +234,11 @@ function gridView(args: string[]): View {
       const at = rangeDots(scaleShape[1]);
       const lo = at === -1 ? '' : scaleShape[1].slice(0, at).trim();
       const hi = at === -1 ? '' : scaleShape[1].slice(at + 2).trim();
-      if (lo === '' || hi === '') throw new OptionError(`cannot read "${arg}"`, 'write "scale 0..255": the first value is white, the second black');
+      if (lo === '' || hi === '')
+        throw new OptionError(
+          `cannot read "${arg}"`,
+          'write "scale 0..255": the first value is white, the second black',
+        );
       scale = { lo, hi };
     } else if (belowShape) below = belowShape[1].trim();
     else if (arg === 'numbers') numbers = true;
@@ -213,14 +262,21 @@ function mapView(args: string[]): View {
     const count = /^colou?rs\s+(.*)$/s.exec(arg);
     if (count) {
       const n = /^\d+$/.test(count[1].trim()) ? Number(count[1].trim()) : 0;
-      if (n < 1 || n > 6) throw new OptionError(`"${arg}": the number of colours must be a whole number from 1 to 6`, 'write e.g. "colours 4"');
+      if (n < 1 || n > 6)
+        throw new OptionError(
+          `"${arg}": the number of colours must be a whole number from 1 to 6`,
+          'write e.g. "colours 4"',
+        );
       colours = n;
       return;
     }
     if (startsQuoted(arg)) {
       const row = quotedText(arg);
       if (row === undefined || !/^\p{L}+$/u.test(row)) {
-        throw new OptionError(`map row "${row ?? arg}" must be letters only, one letter per square, each letter a region`, 'write e.g. "AAB"');
+        throw new OptionError(
+          `map row "${row ?? arg}" must be letters only, one letter per square, each letter a region`,
+          'write e.g. "AAB"',
+        );
       }
       rows.push(row);
       return;
@@ -229,11 +285,21 @@ function mapView(args: string[]): View {
       value = arg;
       return;
     }
-    throw new OptionError(`cannot read "${arg}" in map(...)`, 'write the rows as quoted letters, e.g. map(c, "AAB", "ACB")');
+    throw new OptionError(
+      `cannot read "${arg}" in map(...)`,
+      'write the rows as quoted letters, e.g. map(c, "AAB", "ACB")',
+    );
   });
-  if (rows.length === 0) throw new OptionError('map needs its rows', 'write e.g. map(c, "AAB", "ACB"): one letter per square, each letter a region');
+  if (rows.length === 0)
+    throw new OptionError(
+      'map needs its rows',
+      'write e.g. map(c, "AAB", "ACB"): one letter per square, each letter a region',
+    );
   if (rows.some((row) => [...row].length !== [...rows[0]].length)) {
-    throw new OptionError('the rows of a map must have the same length', 'pad the short rows with the letter of a neighbouring region');
+    throw new OptionError(
+      'the rows of a map must have the same length',
+      'pad the short rows with the letter of a neighbouring region',
+    );
   }
   return { kind: 'map', rows, colours, ...(value !== undefined ? { value } : {}) };
 }
@@ -248,7 +314,10 @@ function plotView(args: string[], series: string | undefined): View {
   } catch (error) {
     const secondIn = splitIn(second);
     if (error instanceof OptionError && ySplit?.after.includes('..') && !secondIn?.after.includes('..')) {
-      throw new OptionError(`plot takes y first, then x in lo..hi, but the range is on the first argument "${first}"`, `write plot(${second}, ${first})`);
+      throw new OptionError(
+        `plot takes y first, then x in lo..hi, but the range is on the first argument "${first}"`,
+        `write plot(${second}, ${first})`,
+      );
     }
     throw error;
   }
@@ -257,10 +326,19 @@ function plotView(args: string[], series: string | undefined): View {
 
 function unknownView(text: string): OptionError {
   const word = /^[A-Za-z_][A-Za-z0-9_-]*/.exec(text)?.[0] ?? '';
-  const near = word === '' ? undefined : nearestName(word.toLowerCase(), viewExamples.map((v) => v.kind));
+  const near =
+    word === ''
+      ? undefined
+      : nearestName(
+          word.toLowerCase(),
+          viewExamples.map((v) => v.kind),
+        );
   const example = viewExamples.find((v) => v.kind === near)?.example;
   const lead = near === undefined ? '' : near === word ? `write it as ${example}; ` : `did you mean ${example}? `;
-  return new OptionError(`unknown view "${text}"`, `${lead}the views are ${viewExamples.map((v) => v.example).join(', ')} (SPEC 8.3)`);
+  return new OptionError(
+    `unknown view "${text}"`,
+    `${lead}the views are ${viewExamples.map((v) => v.example).join(', ')} (SPEC 8.3)`,
+  );
 }
 
 /** Reads a view; `series` is the explore's series text, when it has one. */
@@ -296,7 +374,10 @@ export function readView(text: string, series?: string): View {
     case 'barchart':
       noSeries(kind, series);
       if (args.length < 1 || args.length > 2) {
-        throw new OptionError(`barchart takes the values and optional labels; found ${args.length} arguments`, 'write barchart(p, list("A", "B", "C"))');
+        throw new OptionError(
+          `barchart takes the values and optional labels; found ${args.length} arguments`,
+          'write barchart(p, list("A", "B", "C"))',
+        );
       }
       return { kind: 'barchart', values: args[0], ...(args[1] !== undefined ? { labels: args[1] } : {}) };
     case 'line':
@@ -332,11 +413,19 @@ export function readSeries(text: string): Series {
   }
   const name = split.before;
   const values = splitTopLevel(list[1], ',');
-  if (values.length === 0) throw new OptionError(`series "${name}" lists no values`, `list the values to draw a curve for, e.g. "${name} in [1, 2]"`);
+  if (values.length === 0)
+    throw new OptionError(
+      `series "${name}" lists no values`,
+      `list the values to draw a curve for, e.g. "${name} in [1, 2]"`,
+    );
   const seen = new Set<string>();
   for (const value of values) {
     const key = value.replace(/\s+/g, ' ');
-    if (seen.has(key)) throw new OptionError(`series "${name}" lists ${value} twice, which would draw one curve over another`, 'list each value once');
+    if (seen.has(key))
+      throw new OptionError(
+        `series "${name}" lists ${value} twice, which would draw one curve over another`,
+        'list each value once',
+      );
     seen.add(key);
   }
   return { name, values };

@@ -56,9 +56,11 @@ export function readYaml(file: SourceFile, diagnostics: Diagnostic[]): YamlFile 
     value: doc.toJS({ maxAliasCount: 100 }),
     keyLine,
     lineOf,
-    lookup: (path) => (path.length === 1 && typeof path[0] === 'string' ? (keyLine(path[0]) ?? lineOf(path)) : lineOf(path)),
+    lookup: (path) =>
+      path.length === 1 && typeof path[0] === 'string' ? (keyLine(path[0]) ?? lineOf(path)) : lineOf(path),
   };
 }
 
 /** Whether a value is a plain map (not a list, not null). */
-export const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+export const isRecord = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v);

@@ -1,20 +1,20 @@
 // Lists the exported web symbols that have no comment saying what they are for.
 // A report for maintainers, not a check: it prints "file:line name" per symbol
 // and a total, and always exits 0. Optional arguments narrow it to folders.
-import { readdirSync, readFileSync, statSync } from "node:fs";
-import { join, relative, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import ts from "typescript";
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import ts from 'typescript';
 
-const root = resolve(fileURLToPath(import.meta.url), "../..");
-const skippedFolders = new Set(["node_modules", "dist", "public"]);
-const isTest = (name) => /\.(test|spec|bench)\.tsx?$/.test(name) || name.endsWith(".d.ts");
+const root = resolve(fileURLToPath(import.meta.url), '../..');
+const skippedFolders = new Set(['node_modules', 'dist', 'public']);
+const isTest = (name) => /\.(test|spec|bench)\.tsx?$/.test(name) || name.endsWith('.d.ts');
 
 function* sourceFiles(dir) {
   for (const name of readdirSync(dir)) {
     const path = join(dir, name);
     if (statSync(path).isDirectory()) {
-      if (!skippedFolders.has(name) && !name.startsWith(".")) yield* sourceFiles(path);
+      if (!skippedFolders.has(name) && !name.startsWith('.')) yield* sourceFiles(path);
     } else if (/\.tsx?$/.test(name) && !isTest(name)) {
       yield path;
     }
@@ -32,18 +32,18 @@ function documented(node, sourceFile, text) {
 }
 
 function exportedNames(node) {
-  if (ts.isExportAssignment(node)) return ["default"];
+  if (ts.isExportAssignment(node)) return ['default'];
   if (!hasModifier(node, ts.SyntaxKind.ExportKeyword)) return [];
   if (ts.isVariableStatement(node)) return node.declarationList.declarations.map((d) => d.name.getText());
-  if (hasModifier(node, ts.SyntaxKind.DefaultKeyword)) return [node.name?.text ?? "default"];
+  if (hasModifier(node, ts.SyntaxKind.DefaultKeyword)) return [node.name?.text ?? 'default'];
   return node.name ? [node.name.text] : [];
 }
 
 const folders = process.argv.slice(2).map((f) => resolve(root, f));
 const missing = [];
 for (const path of sourceFiles(root)) {
-  if (folders.length && !folders.some((f) => path === f || path.startsWith(f + "/"))) continue;
-  const text = readFileSync(path, "utf8");
+  if (folders.length && !folders.some((f) => path === f || path.startsWith(f + '/'))) continue;
+  const text = readFileSync(path, 'utf8');
   const sourceFile = ts.createSourceFile(path, text, ts.ScriptTarget.Latest, true);
   sourceFile.statements.forEach((node, i) => {
     // Overloads, and a value with a type of the same name, are one symbol: the first declaration carries the comment.

@@ -2,17 +2,17 @@
 // environment names or an Xvfb of the test's own, stopped when the test program ends.
 #pragma once
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <string>
-#include <vector>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace fenn::testing {
 

@@ -13,7 +13,7 @@ TEST(Text, LossyUtf8ReplacesMaximalInvalidPrefixes) {
   } cases[] = {
       {"plain", "plain"},
       {"\xE2\x82\xAC", "\xE2\x82\xAC"},
-      {"\xE2\x82n", "\xEF\xBF\xBDn"},                  // truncated euro: one replacement
+      {"\xE2\x82n", "\xEF\xBF\xBDn"},  // truncated euro: one replacement
       {"\xFFx", "\xEF\xBF\xBDx"},
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: three
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
@@ -32,7 +32,9 @@ TEST(Text, PercentDecoding) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"%E2%82%ACbook.fenn", "\xE2\x82\xAC" "book.fenn"},
+      {"%E2%82%ACbook.fenn",
+       "\xE2\x82\xAC"
+       "book.fenn"},
       {"%e2%82%acx", "\xE2\x82\xACx"},
       {"a+b", "a+b"},
       {"100%", "100%"},
@@ -50,8 +52,12 @@ TEST(RawRequest, NameAndReplacesHeaders) {
     std::string name;
   } cases[] = {
       {{}, ""},
-      {{{"fenn-name", "%E2%82%ACbook.fenn"}}, "\xE2\x82\xAC" "book.fenn"},
-      {{{"Fenn-Name", "%E2%82book.fenn"}}, "\xEF\xBF\xBD" "book.fenn"},
+      {{{"fenn-name", "%E2%82%ACbook.fenn"}},
+       "\xE2\x82\xAC"
+       "book.fenn"},
+      {{{"Fenn-Name", "%E2%82book.fenn"}},
+       "\xEF\xBF\xBD"
+       "book.fenn"},
       {{{"fenn-name", "50%"}}, "50%"},
       {{{"fenn-name", "a+b.fenn"}}, "a+b.fenn"},
       {{{"fenn-name", "\xC3\xBC.fenn"}}, ""},  // a raw non-ASCII byte: ignored whole

@@ -122,8 +122,11 @@ TEST(Cli, Parsing) {
   ASSERT_FALSE(p.error);
   EXPECT_EQ(p.values["self-test-timeout"], "-5");
 
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--profile"}, {"--nope"}, {"a.fenn", "b.fenn"},
-                                       {"--profile", "a", "--profile", "b"}, {"-x"}}) {
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--profile"},
+                                       {"--nope"},
+                                       {"a.fenn", "b.fenn"},
+                                       {"--profile", "a", "--profile", "b"},
+                                       {"-x"}}) {
     auto r = parse_command_line(t, bad);
     EXPECT_TRUE(r.error.has_value()) << bad[0];
   }
@@ -163,9 +166,10 @@ TEST(Assets, RequestPathsFallBackToThePage) {
     const char* path;
     const char* key;
   };
-  for (auto c : {Case{"/", "/index.html"}, Case{"", "/index.html"}, Case{"/assets/index-abc.js", "/assets/index-abc.js"},
-                 Case{"/assets/index", "/index.html"}, Case{"/help", "/help.html"}, Case{"/docs", "/docs/index.html"},
-                 Case{"/nothing/here.png", "/index.html"}, Case{"/assets/index%2Dabc.js", "/assets/index-abc.js"}}) {
+  for (auto c :
+       {Case{"/", "/index.html"}, Case{"", "/index.html"}, Case{"/assets/index-abc.js", "/assets/index-abc.js"},
+        Case{"/assets/index", "/index.html"}, Case{"/help", "/help.html"}, Case{"/docs", "/docs/index.html"},
+        Case{"/nothing/here.png", "/index.html"}, Case{"/assets/index%2Dabc.js", "/assets/index-abc.js"}}) {
     EXPECT_EQ(resolve_asset_key(a, c.path).value_or("(none)"), c.key) << c.path;
   }
   MapAssets empty;

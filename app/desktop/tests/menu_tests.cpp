@@ -16,8 +16,10 @@ namespace {
 std::vector<std::string> lines(const Item& submenu) {
   std::vector<std::string> out;
   for (const auto& item : submenu.items) {
-    if (item.kind == Item::Kind::Separator) out.push_back("-");
-    else out.push_back(item.id + ":" + item.text + ":" + item.accelerator);
+    if (item.kind == Item::Kind::Separator)
+      out.push_back("-");
+    else
+      out.push_back(item.id + ":" + item.text + ":" + item.accelerator);
   }
   return out;
 }
@@ -143,8 +145,8 @@ TEST(Menu, ChoosingAnItemSendsItsEventOrCallsItsOwner) {
   };
   target.show_help = [&] { seen.push_back("help"); };
   target.choose_source = [&] { seen.push_back("source"); };
-  for (const char* id : {"fenn-library", "fenn-open-book", "fenn-help", "fenn-open-source", "fenn-unknown", "about",
-                         "Fenn-Library", ""})
+  for (const char* id :
+       {"fenn-library", "fenn-open-book", "fenn-help", "fenn-open-source", "fenn-unknown", "about", "Fenn-Library", ""})
     choose_menu_item(target, id);
   EXPECT_EQ(seen, (std::vector<std::string>{"main fenn://menu-library null", "main fenn://menu-open null", "help",
                                             "source"}));

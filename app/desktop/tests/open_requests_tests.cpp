@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "base/testing/temp_dir.h"
 #include "config/context.h"
+#include "desktop/open_requests.h"
+#include "launch/launch.h"
 #include "reader/main_window.h"
 #include "selftest/self_test.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
-#include "launch/launch.h"
-#include "desktop/open_requests.h"
-#include "base/testing/temp_dir.h"
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -38,29 +38,23 @@ TEST_P(FileUrls, BecomePathsByTheUrlRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileUrls,
-    ::testing::Values(UrlCase{"file:///home/ann/Books/Optics.fenn", "/home/ann/Books/Optics.fenn"},
-                      UrlCase{"file://localhost/tmp/a%20b.fenn", "/tmp/a b.fenn"},
-                      UrlCase{"file://LocalHost/tmp/x.fenn", "/tmp/x.fenn"},
-                      UrlCase{"file:///tmp/%C3%9Cber%20Gr%C3%B6%C3%9Fen.fenn", "/tmp/\u00dcber Gr\u00f6\u00dfen.fenn"},
-                      UrlCase{"file:///tmp/a/../b/./c.fenn", "/tmp/b/c.fenn"},
-                      UrlCase{"file:///tmp/a/%2e%2E/c.fenn", "/tmp/c.fenn"},
-                      UrlCase{"file:///tmp/100%.fenn", "/tmp/100%.fenn"},
-                      UrlCase{"file:///tmp/x.fenn?view=1#top", "/tmp/x.fenn"},
-                      UrlCase{"file:///", "/"},
-                      UrlCase{"https://localhost/tmp/x.fenn", "/tmp/x.fenn"},  // the scheme is not examined
-                      UrlCase{"file://otherhost/tmp/x.fenn", std::nullopt},
-                      UrlCase{"file://127.0.0.1/tmp/x.fenn", std::nullopt},
-                      // A file URL carries no user or port: these do not parse, so they name no path.
-                      UrlCase{"file://ann@localhost/tmp/x.fenn", std::nullopt},
-                      UrlCase{"file://localhost:8080/tmp/x.fenn", std::nullopt},
-                      UrlCase{"file://localhost%40elsewhere/tmp/x.fenn", std::nullopt},
-                      UrlCase{"file://localhos%74/tmp/x.fenn", "/tmp/x.fenn"},
-                      UrlCase{"smb://server/share/x.fenn", std::nullopt},
-                      UrlCase{"mailto:ann@example.org", std::nullopt},
-                      UrlCase{"file:tmp/x.fenn", std::nullopt},
-                      UrlCase{"/tmp/x.fenn", std::nullopt},
-                      UrlCase{"file:///tmp/a%00b.fenn", std::nullopt},
-                      UrlCase{"", std::nullopt}));
+    ::testing::Values(
+        UrlCase{"file:///home/ann/Books/Optics.fenn", "/home/ann/Books/Optics.fenn"},
+        UrlCase{"file://localhost/tmp/a%20b.fenn", "/tmp/a b.fenn"},
+        UrlCase{"file://LocalHost/tmp/x.fenn", "/tmp/x.fenn"},
+        UrlCase{"file:///tmp/%C3%9Cber%20Gr%C3%B6%C3%9Fen.fenn", "/tmp/\u00dcber Gr\u00f6\u00dfen.fenn"},
+        UrlCase{"file:///tmp/a/../b/./c.fenn", "/tmp/b/c.fenn"}, UrlCase{"file:///tmp/a/%2e%2E/c.fenn", "/tmp/c.fenn"},
+        UrlCase{"file:///tmp/100%.fenn", "/tmp/100%.fenn"}, UrlCase{"file:///tmp/x.fenn?view=1#top", "/tmp/x.fenn"},
+        UrlCase{"file:///", "/"}, UrlCase{"https://localhost/tmp/x.fenn", "/tmp/x.fenn"},  // the scheme is not examined
+        UrlCase{"file://otherhost/tmp/x.fenn", std::nullopt}, UrlCase{"file://127.0.0.1/tmp/x.fenn", std::nullopt},
+        // A file URL carries no user or port: these do not parse, so they name no path.
+        UrlCase{"file://ann@localhost/tmp/x.fenn", std::nullopt},
+        UrlCase{"file://localhost:8080/tmp/x.fenn", std::nullopt},
+        UrlCase{"file://localhost%40elsewhere/tmp/x.fenn", std::nullopt},
+        UrlCase{"file://localhos%74/tmp/x.fenn", "/tmp/x.fenn"}, UrlCase{"smb://server/share/x.fenn", std::nullopt},
+        UrlCase{"mailto:ann@example.org", std::nullopt}, UrlCase{"file:tmp/x.fenn", std::nullopt},
+        UrlCase{"/tmp/x.fenn", std::nullopt}, UrlCase{"file:///tmp/a%00b.fenn", std::nullopt},
+        UrlCase{"", std::nullopt}));
 
 namespace {
 
@@ -68,9 +62,7 @@ const CommandTable kNoCommands{{}};
 
 class OpenRequests : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = tmp_.path();
-  }
+  void SetUp() override { dir_ = tmp_.path(); }
 
   fs::path file(const std::string& name) {
     fs::path p = dir_ / name;

@@ -57,7 +57,8 @@ TEST_F(DraftCommands, RefusalsAreSentences) {
   EXPECT_EQ(call("review_draft_read", Json::object()).kind, Outcome::Kind::Error);
   EXPECT_EQ(call("review_draft_write", {{"key", "k"}, {"text", 3}}).kind, Outcome::Kind::Error);
   // Only the reader window keeps review drafts.
-  EXPECT_EQ(call("review_draft_read", {{"key", "k"}}, "source-1").error, "Command review_draft_read not allowed by ACL");
+  EXPECT_EQ(call("review_draft_read", {{"key", "k"}}, "source-1").error,
+            "Command review_draft_read not allowed by ACL");
   EXPECT_FALSE(std::filesystem::exists(dir / "reviews"));
 }
 

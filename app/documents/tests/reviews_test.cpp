@@ -42,7 +42,8 @@ TEST(ReviewDrafts, ReadingAKeyNeverWrittenGivesNothingEvenWithoutTheFolder) {
 TEST(ReviewDrafts, WrittenTextComesBackByteForByte) {
   TempDir dir;
   Reviews reviews(dir / "a" / "b" / "reviews");
-  const std::string texts[] = {"", "{\"comments\":[]}", "Пример ∑ 𝔸 — \"quoted\"\n\t\r\n", std::string("nul\0inside", 10)};
+  const std::string texts[] = {"", "{\"comments\":[]}", "Пример ∑ 𝔸 — \"quoted\"\n\t\r\n",
+                               std::string("nul\0inside", 10)};
   for (const std::string& text : texts) {
     reviews.write("k", text);
     EXPECT_EQ(reviews.read("k"), text);
@@ -55,7 +56,8 @@ TEST(ReviewDrafts, WrittenTextComesBackByteForByte) {
 TEST(ReviewDrafts, FileNameIsTheKeysSha256AndCaseMatters) {
   TempDir dir;
   Reviews reviews(dir / "reviews");
-  for (const std::string& key : {std::string("Algebra"), std::string("algebra"), std::string("ключ"), std::string(1024, 'k')}) {
+  for (const std::string& key :
+       {std::string("Algebra"), std::string("algebra"), std::string("ключ"), std::string(1024, 'k')}) {
     const fs::path file = reviews.file(key);
     EXPECT_EQ(file.parent_path(), dir / "reviews");
     EXPECT_EQ(file.filename().string(), sha256sum(key) + ".json") << key;
@@ -83,11 +85,13 @@ TEST(ReviewDrafts, LimitsAtAndPastEachBound) {
       {"key of 1024 bytes", std::string(1024, 'k'), 10, ""},
       {"key of 1025 bytes", std::string(1025, 'k'), 10, key_error + "1025"},
       {"empty key", "", 10, key_error + "0"},
-      {"key counted in bytes, not characters", [&] {
+      {"key counted in bytes, not characters",
+       [&] {
          std::string k;
          for (int i = 0; i < 513; ++i) k += two_byte;
          return k;
-       }(), 10, key_error + "1026"},
+       }(),
+       10, key_error + "1026"},
       {"text of 16 MiB", "k", 16777216, ""},
       {"text one byte longer", "k", 16777217, size_error},
       {"size is checked before the key", "", 16777217, size_error},

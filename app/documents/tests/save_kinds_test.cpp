@@ -63,7 +63,8 @@ TEST(SaveKinds, BytesAreCheckedByKind) {
       {"json null", "application/json", "null", true},
       {"json broken", "application/json", "{\"a\":", false},
       {"review", "application/vnd.fennwold.review+json", R"({"format":"fennreview","x":1})", true},
-      {"review format with a trailing space", "application/vnd.fennwold.review+json", R"({"format":"fennreview "})", false},
+      {"review format with a trailing space", "application/vnd.fennwold.review+json", R"({"format":"fennreview "})",
+       false},
       {"review as an array", "application/vnd.fennwold.review+json", R"([{"format":"fennreview"}])", false},
   };
   for (const Case& c : cases) {

@@ -7,9 +7,9 @@
 #include <set>
 #include <sstream>
 
+#include "base/testing/temp_dir.h"
 #include "history/git_request.h"
 #include "history/repository.h"
-#include "base/testing/temp_dir.h"
 
 namespace fenn::history {
 namespace {
@@ -66,8 +66,8 @@ std::vector<std::string> lines(const std::string& text) {
 void git_commit(const fs::path& dir, const std::string& message, int minute) {
   char date[64];
   std::snprintf(date, sizeof date, "2024-03-05T09:%02d:02+05:30", minute);
-  sh(dir, std::string("GIT_AUTHOR_DATE=") + date + " GIT_COMMITTER_DATE=" + date +
-              " git commit -q --allow-empty -m " + quote_arg(message));
+  sh(dir, std::string("GIT_AUTHOR_DATE=") + date + " GIT_COMMITTER_DATE=" + date + " git commit -q --allow-empty -m " +
+              quote_arg(message));
 }
 
 Json ask(const fs::path& folder, const Json& request) { return answer(folder, read_request(request)); }
@@ -134,8 +134,9 @@ struct RootBook {
     git_commit(dir, "Side notes", 3);
     side = trim(sh(dir, "git rev-parse HEAD"));
     sh(dir, "git checkout -q main");
-    sh(dir, "GIT_AUTHOR_DATE=2024-03-05T09:04:02+05:30 GIT_COMMITTER_DATE=2024-03-05T09:04:02+05:30 "
-            "git merge -q --no-ff -m Merge side");
+    sh(dir,
+       "GIT_AUTHOR_DATE=2024-03-05T09:04:02+05:30 GIT_COMMITTER_DATE=2024-03-05T09:04:02+05:30 "
+       "git merge -q --no-ff -m Merge side");
     merge = trim(sh(dir, "git rev-parse HEAD"));
     spit(dir / "chapters/a[1].md", "bracket two\n");
     sh(dir, "git add -A");
@@ -157,8 +158,7 @@ TEST(GitLog, PathHistoryIsWhatGitLogSays) {
     EXPECT_EQ(ours, git) << path;
   }
   // The merge took notes.md unchanged from the side branch: only the side commit is listed.
-  EXPECT_EQ(hashes(ask(r.dir, {{"op", "log"}, {"path", "notes.md"}})),
-            (std::vector<std::string>{r.side, r.first}));
+  EXPECT_EQ(hashes(ask(r.dir, {{"op", "log"}, {"path", "notes.md"}})), (std::vector<std::string>{r.side, r.first}));
   auto whole = hashes(ask(r.dir, {{"op", "log"}}));
   EXPECT_EQ(whole, lines(sh(r.dir, "git log --format=%H --topo-order")));
   EXPECT_EQ(whole.size(), 5u);
@@ -214,7 +214,7 @@ TEST(GitAsking, HeadResolveShowAndWorkTree) {
   struct Case {
     std::string rev;
     Json id;
-  } revs[] = {{"HEAD~1", r.merge}, {"main~1^2", r.side}, {r.first.substr(0, 9), r.first},
+  } revs[] = {{"HEAD~1", r.merge}, {"main~1^2", r.side},       {r.first.substr(0, 9), r.first},
               {"-h", nullptr},     {"HEAD:book.yml", nullptr}, {"HEAD 1", nullptr},
               {"", nullptr},       {"nope", nullptr}};
   for (const auto& c : revs) EXPECT_EQ(ask(r.dir, {{"op", "resolve"}, {"rev", c.rev}}), c.id) << c.rev;
@@ -258,8 +258,11 @@ TEST(GitCommit, RecordsOnlyTheLiteralPaths) {
   spit(r.dir / "chapters/a1.md", "plain three\n");
   spit(r.dir / "chapters/new.md", "new\n");
   EXPECT_EQ(as_set(ask(r.dir, {{"op", "changes"}, {"paths", Json::array()}})), git_status(r.dir));
-  EXPECT_EQ(ask(r.dir, {{"op", "changes"}, {"paths", Json::array()}}), ask(r.dir, {{"op", "changes"}, {"paths", {"."}}}));
-  Json id = ask(r.dir, {{"op", "commit"}, {"paths", {"chapters/a[1].md"}}, {"message", "Only the bracket"}, {"allowEmpty", false}});
+  EXPECT_EQ(ask(r.dir, {{"op", "changes"}, {"paths", Json::array()}}),
+            ask(r.dir, {{"op", "changes"}, {"paths", {"."}}}));
+  Json id =
+      ask(r.dir,
+          {{"op", "commit"}, {"paths", {"chapters/a[1].md"}}, {"message", "Only the bracket"}, {"allowEmpty", false}});
   EXPECT_EQ(id, RootBook::trim(sh(r.dir, "git rev-parse HEAD")));
   EXPECT_EQ(lines(sh(r.dir, "git show --name-only --format= HEAD")), std::vector<std::string>{"chapters/a[1].md"});
   EXPECT_EQ(sh(r.dir, "git cat-file -p HEAD:chapters/a1.md"), "plain\n");
@@ -276,20 +279,21 @@ TEST(GitCommit, RecordsOnlyTheLiteralPaths) {
 TEST(GitCommit, NothingToSaveUnlessAllowedAndIdentityRules) {
   RootBook r;
   Json same = {{"op", "commit"}, {"paths", {"book.yml"}}, {"message", "Again"}, {"allowEmpty", false}};
-  EXPECT_EQ(failure_of(r.dir, same),
-            "there is nothing to save: no file of the book changed since the last version");
+  EXPECT_EQ(failure_of(r.dir, same), "there is nothing to save: no file of the book changed since the last version");
   EXPECT_EQ(ask(r.dir, {{"op", "head"}}), r.last);
   same["allowEmpty"] = true;
   Json id = ask(r.dir, same);
-  EXPECT_EQ(sh(r.dir, "git rev-parse " + std::string(id) + "^{tree}"), sh(r.dir, "git rev-parse " + r.last + "^{tree}"));
+  EXPECT_EQ(sh(r.dir, "git rev-parse " + std::string(id) + "^{tree}"),
+            sh(r.dir, "git rev-parse " + r.last + "^{tree}"));
   EXPECT_EQ(failure_of(r.dir, {{"op", "commit"}, {"paths", {"x"}}, {"message", "m"}}), "missing field `allowEmpty`");
 
   // Without a name, nothing is committed but the paths stay staged.
   sh(r.dir, "git config --unset user.name && git config --unset user.email");
   EXPECT_EQ(ask(r.dir, {{"op", "identity"}}), nullptr);
   spit(r.dir / "notes.md", "staged\n");
-  EXPECT_EQ(failure_of(r.dir, {{"op", "commit"}, {"paths", {"notes.md"}}, {"message", "m"}, {"allowEmpty", false}}),
-            "git has no name for you, so the version could not say who saved it: give your name and email in the editor.");
+  EXPECT_EQ(
+      failure_of(r.dir, {{"op", "commit"}, {"paths", {"notes.md"}}, {"message", "m"}, {"allowEmpty", false}}),
+      "git has no name for you, so the version could not say who saved it: give your name and email in the editor.");
   EXPECT_EQ(sh(r.dir, "git diff --cached --name-only"), "notes.md\n");
 
   struct Case {
@@ -302,7 +306,8 @@ TEST(GitCommit, NothingToSaveUnlessAllowedAndIdentityRules) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(failure_of(r.dir, {{"op", "setIdentity"}, {"name", c.name}, {"email", c.email}}), c.error) << c.name;
-  EXPECT_EQ(ask(r.dir, {{"op", "setIdentity"}, {"name", "  Grace Hopper "}, {"email", " grace@example.org\n"}}), nullptr);
+  EXPECT_EQ(ask(r.dir, {{"op", "setIdentity"}, {"name", "  Grace Hopper "}, {"email", " grace@example.org\n"}}),
+            nullptr);
   EXPECT_EQ(sh(r.dir, "git config --local user.name"), "Grace Hopper\n");
   EXPECT_EQ(ask(r.dir, {{"op", "identity"}}), (Json{{"email", "grace@example.org"}, {"name", "Grace Hopper"}}));
   EXPECT_FALSE(fs::exists(home().path() / ".gitconfig"));
@@ -358,7 +363,8 @@ TEST(GitEmpty, BeforeTheFirstCommitAndOutsideAnyRepository) {
   EXPECT_EQ(ask(book, {{"op", "resolve"}, {"rev", "HEAD"}}), nullptr);
   EXPECT_EQ(ask(book, {{"op", "show"}, {"rev", "HEAD"}, {"path", "x"}}), nullptr);
   EXPECT_EQ(failure_of(book, {{"op", "log"}}), book.string() + " is not in a git repository");
-  EXPECT_EQ(failure_of(book, {{"op", "changes"}, {"paths", Json::array()}}), book.string() + " is not in a git repository");
+  EXPECT_EQ(failure_of(book, {{"op", "changes"}, {"paths", Json::array()}}),
+            book.string() + " is not in a git repository");
 
   EXPECT_EQ(ask(book, {{"op", "init"}}), nullptr);
   EXPECT_EQ(ask(book, {{"op", "workTree"}}), book.string());
@@ -416,7 +422,8 @@ TEST(GitPaths, RepositoryPathsAndRevisionTexts) {
   EXPECT_TRUE(under("books/a/x", "books/a"));
   EXPECT_FALSE(under("books/ab/x", "books/a"));
   EXPECT_TRUE(under("x", ""));
-  for (std::string ok : {"HEAD", "main~2", "v1.0", "HEAD@{1}", "a^{commit}", "x-y"}) EXPECT_TRUE(acceptable_revision(ok)) << ok;
+  for (std::string ok : {"HEAD", "main~2", "v1.0", "HEAD@{1}", "a^{commit}", "x-y"})
+    EXPECT_TRUE(acceptable_revision(ok)) << ok;
   for (std::string bad : {"", "-x", "HEAD:x", "a b", "a\\b", "é"}) EXPECT_FALSE(acceptable_revision(bad)) << bad;
 }
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <unistd.h>
 
-#include "config/identity.h"
-#include "base/text.h"
-#include "launch/launch.h"
 #include "base/testing/temp_dir.h"
+#include "base/text.h"
+#include "config/identity.h"
+#include "launch/launch.h"
 
 using namespace fenn;
 using namespace fenn::launch;
@@ -66,10 +66,21 @@ TEST(Interpret, Timeouts) {
     const char* text;
     std::uint64_t ms;  // 0: refused
   };
-  const Case cases[] = {{"+5", 5000},      {"3600", 3600000}, {"1", 1000},   {"\u00a0 7\u3000", 7000},
-                        {"0", 0},          {"-5", 0},         {"3601", 0},   {"1.5", 0},
-                        {"+", 0},          {"-", 0},          {"", 120000},  {"99999999999999999999999", 0},
-                        {"18446744073709552", 0}, {"1e3", 0}, {"++5", 0}};
+  const Case cases[] = {{"+5", 5000},
+                        {"3600", 3600000},
+                        {"1", 1000},
+                        {"\u00a0 7\u3000", 7000},
+                        {"0", 0},
+                        {"-5", 0},
+                        {"3601", 0},
+                        {"1.5", 0},
+                        {"+", 0},
+                        {"-", 0},
+                        {"", 120000},
+                        {"99999999999999999999999", 0},
+                        {"18446744073709552", 0},
+                        {"1e3", 0},
+                        {"++5", 0}};
   for (const auto& c : cases) {
     auto r = run({{"self-test", "x.fenn"}, {"self-test-timeout", c.text}});
     if (c.ms) {
@@ -105,13 +116,17 @@ TEST(Interpret, BadCombinations) {
       {{{"self-test", "x.fenn"}, {"book", "b.fenn"}},
        "give the book once: either `fennwold BOOK.fenn` or `fennwold --self-test BOOK.fenn`"},
       {{{"self-test-timeout", "5"}}, "--self-test-timeout and --self-test-out need --self-test BOOK.fenn"},
-      {{{"self-test-out", "o"}, {"book", "b.fenn"}}, "--self-test-timeout and --self-test-out need --self-test BOOK.fenn"},
+      {{{"self-test-out", "o"}, {"book", "b.fenn"}},
+       "--self-test-timeout and --self-test-out need --self-test BOOK.fenn"},
       {{{"self-test-source", "t"}, {"profile", "anna"}}, profile_msg},
       {{{"self-test", "x.fenn"}, {"profile", "anna"}}, profile_msg},
-      {{{"profile", "Anna"}}, "profile \"Anna\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"},
-      {{{"profile", "-anna"}}, "profile \"-anna\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"},
+      {{{"profile", "Anna"}},
+       "profile \"Anna\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"},
+      {{{"profile", "-anna"}},
+       "profile \"-anna\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"},
       {{{"profile", std::string(65, 'a')}}, profile_rule_message(std::string(65, 'a'))},
-      {{{"profile", "a\"b\n"}}, "profile \"a\\\"b\\n\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"},
+      {{{"profile", "a\"b\n"}},
+       "profile \"a\\\"b\\n\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.values), c.message);
   EXPECT_EQ(args_of({{"profile", std::string(64, 'a')}}).profile, std::string(64, 'a'));
@@ -150,7 +165,8 @@ TEST_F(ResolvePackage, AcceptsPackagesAndRefusesTheRest) {
 
 TEST(Version, LineNamesVersionBuildCommitAndFormat) {
   std::string line = version_line();
-  EXPECT_TRUE(std::regex_match(line, std::regex(R"(^Fennwold \d+\.\d+\.\d+ \(build \d+, commit [0-9a-f]{7,}, SPEC \d+(\.\d+)+\)$)")))
+  EXPECT_TRUE(std::regex_match(
+      line, std::regex(R"(^Fennwold \d+\.\d+\.\d+ \(build \d+, commit [0-9a-f]{7,}, SPEC \d+(\.\d+)+\)$)")))
       << line;
   EXPECT_EQ(line.rfind("Fennwold 0.8.0 (build 441, commit ", 0), 0u);
   EXPECT_NE(line.find(", SPEC 0.7)"), std::string::npos);
@@ -162,8 +178,10 @@ TEST(LaunchInfo, MembersInOrderAndNullsWritten) {
   Json info = launch_info_json(normal);
   std::string text = info.dump();
   std::string mark = info["decimalMark"].is_null() ? "null" : info["decimalMark"].dump();
-  EXPECT_EQ(text, "{\"platform\":\"linux\",\"packagePath\":null,\"packageError\":null,\"profile\":\"default\","
-                  "\"selfTest\":null,\"decimalMark\":" + mark + "}");
+  EXPECT_EQ(text,
+            "{\"platform\":\"linux\",\"packagePath\":null,\"packageError\":null,\"profile\":\"default\","
+            "\"selfTest\":null,\"decimalMark\":" +
+                mark + "}");
 
   Launch st;
   st.profile = "self-test";

@@ -1,13 +1,13 @@
 // Adds many packages to a fresh shelf through the add command and lists them,
 // printing the timings as one JSON line. Source copies of the same bytes are
 // left in <work>/source so the caller can time a plain SHA-256 over them.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,9 +16,7 @@
 
 using Clock = std::chrono::steady_clock;
 
-static double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
+static double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 int main(int argc, char** argv) {
   if (argc < 2) {

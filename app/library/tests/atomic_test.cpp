@@ -103,8 +103,7 @@ TEST(WriteAtomic, CrossDeviceRenameWritesAWholeSecondCopy) {
   EXPECT_EQ(count_entries(dir.path()), 1);
 
   // When no rename can succeed the target keeps its old content whole.
-  EXPECT_THROW(detail::write_atomic_with(dir / "t", std::vector<std::uint8_t>{'x'}, &cross_device_always),
-               WriteError);
+  EXPECT_THROW(detail::write_atomic_with(dir / "t", std::vector<std::uint8_t>{'x'}, &cross_device_always), WriteError);
   EXPECT_EQ(slurp(dir / "t"), "new");
   EXPECT_EQ(count_entries(dir.path()), 1);
 }

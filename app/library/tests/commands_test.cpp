@@ -9,8 +9,8 @@
 namespace fenn::library {
 namespace {
 
-using fenn::testing::spit;
 using fenn::testing::failure;
+using fenn::testing::spit;
 using fenn::testing::TempDir;
 using ojson = nlohmann::ordered_json;
 

@@ -9,10 +9,10 @@
 #include <set>
 #include <thread>
 
-#include "library/atomic.h"
 #include "base/json_read.h"
-#include "library/library.h"
 #include "base/testing/temp_dir.h"
+#include "library/atomic.h"
+#include "library/library.h"
 
 namespace fenn::library {
 namespace {

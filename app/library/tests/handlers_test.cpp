@@ -4,9 +4,9 @@
 
 #include <future>
 
+#include "base/testing/temp_dir.h"
 #include "config/context.h"
 #include "library/library.h"
-#include "base/testing/temp_dir.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
 
@@ -18,18 +18,17 @@ using shell::Outcome;
 
 shell::CommandTable table_of(const std::shared_ptr<Library>& library) {
   using shell::bind_state;
-  return {
-      {
-          {"library_list", Mode::Async, bind_state(library, list_command)},
-          {"library_read", Mode::Async, bind_state(library, read_command)},
-          {"library_read_range", Mode::Async, bind_state(library, read_range_command)},
-          {"library_add", Mode::Async, bind_state(library, add_command)},
-          {"library_add_file", Mode::Async, bind_state(library, add_file_command)},
-          {"library_remove", Mode::Async, bind_state(library, remove_command)},
-          {"library_keys", Mode::Async, bind_state(library, keys_command)},
-          {"library_remember_key", Mode::Async, bind_state(library, remember_key_command)},
-      },
-      {}};
+  return {{
+              {"library_list", Mode::Async, bind_state(library, list_command)},
+              {"library_read", Mode::Async, bind_state(library, read_command)},
+              {"library_read_range", Mode::Async, bind_state(library, read_range_command)},
+              {"library_add", Mode::Async, bind_state(library, add_command)},
+              {"library_add_file", Mode::Async, bind_state(library, add_file_command)},
+              {"library_remove", Mode::Async, bind_state(library, remove_command)},
+              {"library_keys", Mode::Async, bind_state(library, keys_command)},
+              {"library_remember_key", Mode::Async, bind_state(library, remember_key_command)},
+          },
+          {}};
 }
 
 struct Handlers : ::testing::Test {
@@ -67,7 +66,9 @@ struct Handlers : ::testing::Test {
 TEST_F(Handlers, AddListReadThroughTheChannel) {
   Outcome added = add("the package", {{"fenn-name", "Alg%C3%A8bre.fenn"}});
   ASSERT_EQ(added.kind, Outcome::Kind::Json) << added.error;
-  EXPECT_EQ(added.value["name"], "Alg\xC3\xA8" "bre.fenn");
+  EXPECT_EQ(added.value["name"],
+            "Alg\xC3\xA8"
+            "bre.fenn");
   std::string key = added.value["key"];
 
   Outcome listed = call("library_list", Json::object());
@@ -104,8 +105,8 @@ TEST_F(Handlers, AddFileNeedsAHandedOverPath) {
   std::string content = "a book from a file";
   fenn::testing::spit(dir / "book.fenn", content);
   std::string key = key_of({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
-  Json args = {{"path", (dir / "book.fenn").string()}, {"name", "book.fenn"}, {"sha256", key},
-               {"replaces", Json::array()}};
+  Json args = {
+      {"path", (dir / "book.fenn").string()}, {"name", "book.fenn"}, {"sha256", key}, {"replaces", Json::array()}};
   EXPECT_EQ(call("library_add_file", args).error,
             (dir / "book.fenn").string() + ": not a book Fennwold was handed; nothing was added to the library");
   app.fs_scope().allow_file(std::filesystem::canonical(dir / "book.fenn"));

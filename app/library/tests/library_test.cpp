@@ -1,10 +1,10 @@
 #include "library/library.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -16,8 +16,8 @@
 namespace fenn::library {
 namespace {
 
-using fenn::testing::slurp;
 using fenn::testing::failure;
+using fenn::testing::slurp;
 using fenn::testing::spit;
 using fenn::testing::TempDir;
 
@@ -31,7 +31,9 @@ std::string place(const TempDir& dir, const std::string& content, time_t mtime) 
   std::string key = key_for(content);
   std::filesystem::create_directories(dir.path());
   spit(dir / (key + ".fenn"), content);
-  struct utimbuf t {mtime, mtime};
+  struct utimbuf t {
+    mtime, mtime
+  };
   ::utime((dir / (key + ".fenn")).c_str(), &t);
   return key;
 }
@@ -75,8 +77,8 @@ TEST(Library, FolderOfPackagesIsAdoptedInTimeThenKeyOrder) {
   auto index = parse_strict(slurp(dir / "index.json"));
   EXPECT_EQ(index["version"], 1);
   EXPECT_EQ(index["items"].size(), 3u);
-  EXPECT_EQ(index["items"][2].dump(), "{\"key\":\"" + late + "\",\"name\":\"book-" + late.substr(0, 12) +
-                                          ".fenn\",\"addedAt\":2000000}");
+  EXPECT_EQ(index["items"][2].dump(),
+            "{\"key\":\"" + late + "\",\"name\":\"book-" + late.substr(0, 12) + ".fenn\",\"addedAt\":2000000}");
 }
 
 TEST(Library, OnlyExactLowerHexPackagesCountAndTemporariesAreSwept) {
@@ -146,15 +148,14 @@ TEST(Library, LoadRepairsItemsAndKeepsUnknownMembersOut) {
   std::string b = place(dir, "B", 1);
   std::string gone = key_for("gone");
   std::string name300(300, 'n');
-  nlohmann::ordered_json index = {
-      {"version", 1},
-      {"extra", "ignored"},
-      {"items",
-       {{{"key", b}, {"name", "/some/path/Bee.fenn"}, {"addedAt", 20}, {"colour", "red"}},
-        {{"key", gone}, {"name", "Gone.fenn"}, {"addedAt", 5}},
-        {{"key", a}, {"name", name300}, {"addedAt", 10}},
-        {{"key", b}, {"name", "Second B"}, {"addedAt", 1}},
-        {{"key", "not-a-key"}, {"name", "x"}, {"addedAt", 1}}}}};
+  nlohmann::ordered_json index = {{"version", 1},
+                                  {"extra", "ignored"},
+                                  {"items",
+                                   {{{"key", b}, {"name", "/some/path/Bee.fenn"}, {"addedAt", 20}, {"colour", "red"}},
+                                    {{"key", gone}, {"name", "Gone.fenn"}, {"addedAt", 5}},
+                                    {{"key", a}, {"name", name300}, {"addedAt", 10}},
+                                    {{"key", b}, {"name", "Second B"}, {"addedAt", 1}},
+                                    {{"key", "not-a-key"}, {"name", "x"}, {"addedAt", 1}}}}};
   spit(dir / "index.json", index.dump());
   Library lib(dir.path());
   auto items = lib.list();
@@ -237,7 +238,9 @@ TEST(Library, AddKeepsFirstNameAndTimeAndReplaces) {
   // A bad replaced key refuses before anything is written.
   std::string v3 = "version 3";
   std::string upper(64, 'A');
-  EXPECT_EQ(failure([&] { lib.add_keyed("x", bytes_of(v3), key_for(v3), {key_for(v2), upper}); }),
+  EXPECT_EQ(failure([&] {
+              lib.add_keyed("x", bytes_of(v3), key_for(v3), {key_for(v2), upper});
+            }),
             "\"" + upper + "\" is not a book on the shelf; nothing was added to the library");
   EXPECT_FALSE(std::filesystem::exists(dir / (key_for(v3) + ".fenn")));
   EXPECT_EQ(failure([&] { lib.add_keyed("x", {}, key_for(""), {}); }),
@@ -283,16 +286,16 @@ TEST(Library, RememberKeyKeepsTheFirst) {
   EXPECT_EQ(lib.remember_key("org.example.algebra", "KEY2"), "KEY1+/=");
   EXPECT_EQ(slurp(dir / "keys.json"), before);
   lib.remember_key("a-book", "K");
-  EXPECT_EQ(slurp(dir / "keys.json"),
-            "{\n  \"version\": 1,\n  \"books\": {\n    \"a-book\": \"K\",\n    \"org.example.algebra\": \"KEY1+/=\"\n  }\n}");
+  EXPECT_EQ(
+      slurp(dir / "keys.json"),
+      "{\n  \"version\": 1,\n  \"books\": {\n    \"a-book\": \"K\",\n    \"org.example.algebra\": \"KEY1+/=\"\n  }\n}");
   auto keys = lib.keys();
   EXPECT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys["a-book"], "K");
 
   EXPECT_EQ(failure([&] { lib.remember_key(std::string(256, 'b'), "K"); }),
             "\"" + std::string(256, 'b') + "\" is not a book id; no key was remembered");
-  EXPECT_EQ(failure([&] { lib.remember_key("a book", "K"); }),
-            "\"a book\" is not a book id; no key was remembered");
+  EXPECT_EQ(failure([&] { lib.remember_key("a book", "K"); }), "\"a book\" is not a book id; no key was remembered");
   EXPECT_EQ(failure([&] { lib.remember_key("a-book", std::string(257, 'K')); }),
             "the signing key for a-book is not a key; no key was remembered");
   EXPECT_EQ(failure([&] { lib.remember_key("a-book", "not base64!"); }),

@@ -13,7 +13,9 @@ TEST(CleanName, Rules) {
       {"/Users/me/Books/Algebra.fenn", "Algebra.fenn"},
       {"C:\\Books\\Algebra.fenn", "Algebra.fenn"},
       {"  Algebra.fenn \t", "Algebra.fenn"},
-      {"Al\x01ge\x7F" "bra\xC2\x85.fenn", "Algebra.fenn"},
+      {"Al\x01ge\x7F"
+       "bra\xC2\x85.fenn",
+       "Algebra.fenn"},
       {"\x01  x", "  x"},  // trimming comes before dropping controls
       {"", "book.fenn"},
       {"dir/", "book.fenn"},

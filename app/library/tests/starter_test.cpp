@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "base/json_read.h"
-#include "library/library.h"
 #include "base/testing/temp_dir.h"
+#include "library/library.h"
 
 namespace fenn::library {
 namespace {
@@ -67,7 +67,8 @@ TEST_F(Starter, UnreadableBookKeepsItsMillisecond) {
         {{"a.fenn", "book a"}, {"empty.fenn", ""}, {"c.fenn", "book c"}});
   EXPECT_EQ(stock(), "fennwold: a starter book could not be read: " + (folder / "missing.fenn").string() +
                          ": No such file or directory\n"
-                         "fennwold: a starter book could not be read: " + (folder / "empty.fenn").string() +
+                         "fennwold: a starter book could not be read: " +
+                         (folder / "empty.fenn").string() +
                          ": the file is empty\n"
                          "fennwold: the first launch: 2 books put on the shelf\n");
   auto items = lib.list();
@@ -97,11 +98,14 @@ TEST_F(Starter, BadListsRefuseTheWholeStep) {
     std::string json, tail;
   } cases[] = {
       {R"({"version":2,"books":[]})", ": version 2 is not 1; rebuild the app with scripts/dmg"},
-      {R"({"version":1,"books":[{"file":"../a.fenn"}]})", ": \"../a.fenn\" is not the name of a .fenn file in the folder"},
+      {R"({"version":1,"books":[{"file":"../a.fenn"}]})",
+       ": \"../a.fenn\" is not the name of a .fenn file in the folder"},
       {R"({"version":1,"books":[{"file":".a.fenn"}]})", ": \".a.fenn\" is not the name of a .fenn file in the folder"},
-      {R"({"version":1,"books":[{"file":"a:b.fenn"}]})", ": \"a:b.fenn\" is not the name of a .fenn file in the folder"},
+      {R"({"version":1,"books":[{"file":"a:b.fenn"}]})",
+       ": \"a:b.fenn\" is not the name of a .fenn file in the folder"},
       {R"({"version":1,"books":[{"file":"a.zip"}]})", ": \"a.zip\" is not the name of a .fenn file in the folder"},
-      {R"({"version":1,"books":[{"file":"a.fenn"}],"books":[]})", ": duplicate field `books`; rebuild the app with scripts/dmg"},
+      {R"({"version":1,"books":[{"file":"a.fenn"}],"books":[]})",
+       ": duplicate field `books`; rebuild the app with scripts/dmg"},
       {R"({"version":1})", ": missing field `books`; rebuild the app with scripts/dmg"},
   };
   for (const auto& c : cases) {

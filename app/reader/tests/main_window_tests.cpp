@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
+#include "base/testing/temp_dir.h"
 #include "config/context.h"
 #include "reader/main_window.h"
 #include "shell/app.h"
-#include "base/testing/temp_dir.h"
 
 using namespace fenn;
 namespace fs = std::filesystem;
@@ -72,7 +72,8 @@ TEST_F(Queue, RefusedFilesCarryTheirSentence) {
   EXPECT_TRUE(entries[0]["path"].is_null());
   EXPECT_EQ(entries[0]["error"], refusal);
   EXPECT_EQ(entries[1]["error"], (dir / "gone.fenn").string() + ": No such file or directory");
-  EXPECT_EQ(err, "fennwold: " + refusal + "\nfennwold: " + (dir / "gone.fenn").string() + ": No such file or directory\n");
+  EXPECT_EQ(err,
+            "fennwold: " + refusal + "\nfennwold: " + (dir / "gone.fenn").string() + ": No such file or directory\n");
 }
 
 TEST_F(Queue, ALinkedBookIsKnownByItsTarget) {

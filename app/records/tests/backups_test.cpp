@@ -88,11 +88,13 @@ TEST_F(BackupsTest, WriteRefusals) {
       {"exactly the bound passes the size test", "default", std::string(kMaxBackupBytes, 'x'),
        "this is not a progress file: parse error at line 1, column 1: syntax error while parsing value - invalid "
        "literal; last read: 'x'"},
-      {"not JSON", "default", "{", "this is not a progress file: parse error at line 1, column 2: syntax error while "
-                                   "parsing object key - unexpected end of input; expected string literal"},
+      {"not JSON", "default", "{",
+       "this is not a progress file: parse error at line 1, column 2: syntax error while "
+       "parsing object key - unexpected end of input; expected string literal"},
       {"another format", "default", R"({"format": "other"})",
        "this is not a Fennwold progress file (its format is not fennwold-profile)"},
-      {"no format member", "default", "[]", "this is not a Fennwold progress file (its format is not fennwold-profile)"},
+      {"no format member", "default", "[]",
+       "this is not a Fennwold progress file (its format is not fennwold-profile)"},
       {"no folder", "nobody", kExport, "the backup is off: choose a folder in Settings"},
       {"folder gone", "gone", kExport,
        "the folder " + gone.string() + " is not there any more: choose a folder again in Settings"},
@@ -146,7 +148,8 @@ TEST_F(BackupsTest, StopForgetsTheFolderAndLeavesTheFile) {
   EXPECT_TRUE(backups.folder("default").is_null());
   EXPECT_FALSE(backups.folder("year-2").is_null());
   EXPECT_EQ(slurp(folder / "fennwold-progress.json"), kExport);
-  EXPECT_EQ(failure([&] { backups.write("default", bytes(kExport)); }), "the backup is off: choose a folder in Settings");
+  EXPECT_EQ(failure([&] { backups.write("default", bytes(kExport)); }),
+            "the backup is off: choose a folder in Settings");
 }
 
 TEST_F(BackupsTest, ACorruptSettingsFileReadsAsEmptyAndIsReplacedOnTheNextChange) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <future>
 
-#include "config/context.h"
 #include "base/testing/temp_dir.h"
+#include "config/context.h"
 #include "records/backups.h"
 #include "records/profile_db.h"
 #include "records/sql_plugin.h"
@@ -84,19 +84,21 @@ TEST_F(Commands, OpenThenUseTheDatabaseByItsName) {
   const std::string db = "sqlite:profiles/learner.sqlite3";
   EXPECT_EQ(opened.value.dump(),
             Json({{"db", db}, {"path", (home.path() / "fennwold.test/profiles/learner.sqlite3").string()}}).dump());
-  EXPECT_EQ(call("plugin:sql|execute", {{"db", db}, {"query", "CREATE TABLE t (x TEXT)"}, {"values", Json::array()}})
-                .value,
-            Json::array({0, 0}));
+  EXPECT_EQ(
+      call("plugin:sql|execute", {{"db", db}, {"query", "CREATE TABLE t (x TEXT)"}, {"values", Json::array()}}).value,
+      Json::array({0, 0}));
   // The driver's exec sends no values at all.
   EXPECT_EQ(call("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO t VALUES ('a')"}}).value,
             Json::array({1, 1}));
   EXPECT_EQ(call("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO t VALUES (?)"}, {"values", {"b"}}}).value,
             Json::array({1, 2}));
-  Outcome rows = call("plugin:sql|select", {{"db", db}, {"query", "SELECT x FROM t ORDER BY x"}, {"values", Json::array()}});
+  Outcome rows =
+      call("plugin:sql|select", {{"db", db}, {"query", "SELECT x FROM t ORDER BY x"}, {"values", Json::array()}});
   EXPECT_EQ(rows.value.dump(), R"([{"x":"a"},{"x":"b"}])");
 
-  Outcome attach = call("plugin:sql|execute",
-                        {{"db", db}, {"query", "ATTACH ? AS other"}, {"values", {(home.path() / "stolen.db").string()}}});
+  Outcome attach =
+      call("plugin:sql|execute",
+           {{"db", db}, {"query", "ATTACH ? AS other"}, {"values", {(home.path() / "stolen.db").string()}}});
   EXPECT_EQ(attach.kind, Outcome::Kind::Error);
   EXPECT_FALSE(std::filesystem::exists(home.path() / "stolen.db"));
 
@@ -112,10 +114,12 @@ TEST_F(Commands, OpenThenUseTheDatabaseByItsName) {
 TEST_F(Commands, RefusalsAndPermissions) {
   EXPECT_EQ(call("open_profile_db", {{"profile", "my book"}}).error,
             "profile \"my book\": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit");
-  EXPECT_EQ(call("open_profile_db", {{"profile", "x"}}, "source-a").error, "Command open_profile_db not allowed by ACL");
+  EXPECT_EQ(call("open_profile_db", {{"profile", "x"}}, "source-a").error,
+            "Command open_profile_db not allowed by ACL");
   EXPECT_EQ(call("plugin:sql|select", {{"db", "sqlite:x"}, {"query", "SELECT 1"}}, "source-a").error,
             "Command plugin:sql|select not allowed by ACL");
-  EXPECT_EQ(call("plugin:sql|load", {{"db", "sqlite:/etc/passwd"}}).error, "Command plugin:sql|load not allowed by ACL");
+  EXPECT_EQ(call("plugin:sql|load", {{"db", "sqlite:/etc/passwd"}}).error,
+            "Command plugin:sql|load not allowed by ACL");
   EXPECT_EQ(call("plugin:sql|select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}}).error,
             "the database \"sqlite:other.db\" is not open");
 }

@@ -14,13 +14,14 @@ namespace {
 
 using fenn::testing::TempDir;
 
-const std::string kRule =
-    ": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit";
+const std::string kRule = ": use 1 to 64 lower-case letters, digits, '-' or '_', starting with a letter or digit";
 
 TEST(ProfileName, RuleAcceptsAndRefuses) {
-  for (std::string ok : std::vector<std::string>{"a", "0x", "default", "self-test", "self-test-shell", "a_b", std::string(64, 'z')})
+  for (std::string ok :
+       std::vector<std::string>{"a", "0x", "default", "self-test", "self-test-shell", "a_b", std::string(64, 'z')})
     EXPECT_TRUE(is_profile_name(ok)) << ok;
-  for (std::string bad : std::vector<std::string>{"", std::string(65, 'z'), "-x", "_x", "Default", "my book", "\xC3\xBC", "a/b", "a.b"})
+  for (std::string bad :
+       std::vector<std::string>{"", std::string(65, 'z'), "-x", "_x", "Default", "my book", "\xC3\xBC", "a/b", "a.b"})
     EXPECT_FALSE(is_profile_name(bad)) << bad;
 }
 
@@ -62,8 +63,8 @@ TEST(LockProfile, CreatesFolderAndLockAndKeepsOtherProcessesOut) {
       lock_profile(other, "default", db);
       return 1;
     } catch (const std::runtime_error& e) {
-      std::string expected = "profile-busy: the profile \"default\" is open in another Fennwold window (" +
-                             db.string() + ")";
+      std::string expected =
+          "profile-busy: the profile \"default\" is open in another Fennwold window (" + db.string() + ")";
       return std::string(e.what()) == expected ? 0 : 2;
     }
   });
@@ -109,8 +110,8 @@ TEST(LockProfile, FolderThatCannotBeMadeIsReported) {
 TEST(RemoveProfileFiles, DeletesDatabaseAndCompanionsOnly) {
   TempDir dir;
   std::filesystem::create_directories(dir / "profiles");
-  for (const char* name : {"default.sqlite3", "default.sqlite3-wal", "default.sqlite3-shm",
-                           "default.sqlite3-journal", "default.sqlite3.lock", "other.sqlite3"})
+  for (const char* name : {"default.sqlite3", "default.sqlite3-wal", "default.sqlite3-shm", "default.sqlite3-journal",
+                           "default.sqlite3.lock", "other.sqlite3"})
     fenn::testing::spit(dir / "profiles" / name, "x");
   remove_profile_files(dir.path(), "default");
   EXPECT_FALSE(std::filesystem::exists(dir / "profiles/default.sqlite3"));

@@ -50,13 +50,13 @@ TEST_F(Profile, OpenAnswersHandleAndConfiguresTheConnection) {
 TEST_F(Profile, AttachFailsAndCreatesNoFile) {
   open();
   for (auto run : {&Registry::execute, &Registry::select}) {
-    std::string message = failure([&] {
-      (registry.*run)(db, "ATTACH DATABASE ? AS other", Json::array({(dir / "other.sqlite3").string()}));
-    });
+    std::string message = failure(
+        [&] { (registry.*run)(db, "ATTACH DATABASE ? AS other", Json::array({(dir / "other.sqlite3").string()})); });
     EXPECT_NE(message.find("too many attached databases"), std::string::npos) << message;
   }
-  EXPECT_NE(failure([&] { registry.execute(db, "ATTACH '" + (dir / "x.db").string() + "' AS x", Json::array()); })
-                .find("too many attached databases"),
+  EXPECT_NE(failure([&] {
+              registry.execute(db, "ATTACH '" + (dir / "x.db").string() + "' AS x", Json::array());
+            }).find("too many attached databases"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "other.sqlite3"));
   EXPECT_FALSE(std::filesystem::exists(dir / "x.db"));
@@ -85,8 +85,7 @@ TEST(Pool, AStatementRunningPastItsTimeIsStoppedAndTheConnectionServesTheNext) {
   options.path = dir / "slow.sqlite3";
   options.statement_timeout = std::chrono::milliseconds(1000);
   auto pool = Pool::open(options);
-  const std::string endless =
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n";
+  const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n";
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(failure([&] { pool->select(endless, Json::array()); }),
             "the statement ran longer than 1000 ms and was stopped");
@@ -96,7 +95,8 @@ TEST(Pool, AStatementRunningPastItsTimeIsStoppedAndTheConnectionServesTheNext) {
   // the limit, are not stopped. Each is kept far below the limit so a loaded machine cannot
   // stretch one of them past it.
   std::string many;
-  for (int i = 0; i < 2000; ++i) many += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 2000) SELECT count(*) FROM n;";
+  for (int i = 0; i < 2000; ++i)
+    many += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 2000) SELECT count(*) FROM n;";
   const auto many_started = std::chrono::steady_clock::now();
   EXPECT_NO_THROW(pool->execute(many, Json::array()));
   EXPECT_GT(std::chrono::steady_clock::now() - many_started, std::chrono::milliseconds(1000));
@@ -115,8 +115,8 @@ TEST_F(Profile, ValuesAreBoundNeverSpliced) {
   EXPECT_EQ(answer, Json::array({1, 2}));
   registry.execute(db, "UPDATE t SET b = x'00ff' WHERE id = 1", Json::array());
 
-  Json rows = registry.select(db, "SELECT id, s, n, r, b FROM t WHERE s = ? OR s IS NULL ORDER BY id",
-                              Json::array({hostile}));
+  Json rows =
+      registry.select(db, "SELECT id, s, n, r, b FROM t WHERE s = ? OR s IS NULL ORDER BY id", Json::array({hostile}));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].dump(), R"({"id":1,"s":"x'); DROP TABLE u; --","n":42,"r":1.5,"b":[0,255]})");
   EXPECT_EQ(rows[1].dump(), R"({"id":2,"s":null,"n":1,"r":-7.0,"b":null})");
@@ -124,7 +124,9 @@ TEST_F(Profile, ValuesAreBoundNeverSpliced) {
 
   EXPECT_EQ(failure([&] { registry.execute(db, "INSERT INTO u VALUES (?)", Json::array()); }),
             "the query has 1 parameters but 0 values were given");
-  EXPECT_EQ(failure([&] { registry.execute(db, "INSERT INTO u VALUES (?)", Json::array({1, 2})); }),
+  EXPECT_EQ(failure([&] {
+              registry.execute(db, "INSERT INTO u VALUES (?)", Json::array({1, 2}));
+            }),
             "the query has 1 parameters but 2 values were given");
   EXPECT_EQ(registry.select(db, "SELECT count(*) AS c FROM u", Json::array())[0]["c"], 0);
   // Changes count only rows that statements changed, not schema work after them.
@@ -138,7 +140,9 @@ TEST_F(Profile, WrongValueCountIsRefusedBeforeTheStatementRunsWhateverFollowsIt)
   open();
   registry.execute(db, "CREATE TABLE u (x)", Json::array());
   for (std::string tail : {"", ";", " -- a note", "; -- a note\n", " /* a note */ ;", " /* unterminated"}) {
-    EXPECT_EQ(failure([&] { registry.execute(db, "INSERT INTO u VALUES (?)" + tail, Json::array({1, 2})); }),
+    EXPECT_EQ(failure([&] {
+                registry.execute(db, "INSERT INTO u VALUES (?)" + tail, Json::array({1, 2}));
+              }),
               "the query has 1 parameters but 2 values were given")
         << tail;
     EXPECT_EQ(one("SELECT count(*) AS c FROM u")["c"], 0) << tail;

@@ -9,13 +9,13 @@
 #include <functional>
 #include <thread>
 
+#include "base/testing/temp_dir.h"
 #include "config/context.h"
 #include "library/library.h"
-#include "base/testing/temp_dir.h"
+#include "program/startup.h"
 #include "records/backups.h"
 #include "records/profile_db.h"
 #include "shell/app.h"
-#include "program/startup.h"
 
 namespace fenn {
 namespace {
@@ -129,7 +129,8 @@ void run_page(shell::App& app, PageRun& run) {
     shell::Window& w = a.open_window(options);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load), &run);
     g_timeout_add_seconds(
-        60, +[](gpointer p) -> gboolean {
+        60,
+        +[](gpointer p) -> gboolean {
           auto* r = static_cast<PageRun*>(p);
           r->result = "timed out";
           r->app->exit(1);
@@ -159,7 +160,10 @@ TEST(Webview, ShelfAndProfileCommandsFromAPage) {
 
   auto out = nlohmann::json::parse(run.result, nullptr, false);
   ASSERT_FALSE(out.is_discarded()) << run.result;
-  EXPECT_EQ(out["added"]["value"]["name"], "W\xC3\xA9" "bview.fenn") << out.dump();
+  EXPECT_EQ(out["added"]["value"]["name"],
+            "W\xC3\xA9"
+            "bview.fenn")
+      << out.dump();
   ASSERT_EQ(out["list"]["value"].size(), 1u) << out.dump();  // the old copy was replaced
   EXPECT_EQ(out["list"]["value"][0]["size"], 12);
   EXPECT_EQ(out["range"]["bytes"], "webview");
@@ -167,8 +171,7 @@ TEST(Webview, ShelfAndProfileCommandsFromAPage) {
   EXPECT_EQ(out["notHanded"]["error"],
             (dir / "book.fenn").string() + ": not a book Fennwold was handed; nothing was added to the library");
   EXPECT_EQ(out["opened"]["value"]["db"], "sqlite:profiles/default.sqlite3");
-  EXPECT_EQ(out["opened"]["value"]["path"],
-            (dir / "data/org.fennwold.webview-test/profiles/default.sqlite3").string());
+  EXPECT_EQ(out["opened"]["value"]["path"], (dir / "data/org.fennwold.webview-test/profiles/default.sqlite3").string());
   EXPECT_EQ(out["insert"]["value"], nlohmann::json::array({1, 1}));
   EXPECT_EQ(out["rows"]["value"].dump(), R"([{"x":"it's"}])");
   EXPECT_NE(out["attach"]["error"].get<std::string>().find("too many attached databases"), std::string::npos);
@@ -203,13 +206,15 @@ TEST(Webview, BackupChooseShowsTheSystemFolderPickerAndEscapeCancels) {
   // session bus's start-up, which waits for them to close.
   int found = -1;
   std::thread learner;
-  run.on_start = [&] { learner = std::thread([&found] {
-    found = std::system(
-        "timeout 30 sh -c 'title=\"^Choose a folder for your progress backup$\"; "
-        "until xdotool search --onlyvisible --name \"$title\" >/dev/null; do sleep 0.1; done; "
-        "while w=$(xdotool search --onlyvisible --name \"$title\"); do "
-        "xdotool windowfocus $w key --clearmodifiers Escape 2>/dev/null; sleep 0.3; done'");
-  }); };
+  run.on_start = [&] {
+    learner = std::thread([&found] {
+      found = std::system(
+          "timeout 30 sh -c 'title=\"^Choose a folder for your progress backup$\"; "
+          "until xdotool search --onlyvisible --name \"$title\" >/dev/null; do sleep 0.1; done; "
+          "while w=$(xdotool search --onlyvisible --name \"$title\"); do "
+          "xdotool windowfocus $w key --clearmodifiers Escape 2>/dev/null; sleep 0.3; done'");
+    });
+  };
   run_page(app, run);
   if (learner.joinable()) learner.join();
 

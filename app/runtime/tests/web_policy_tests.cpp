@@ -50,20 +50,13 @@ TEST_P(WorkerPaths, GetTheWorkerPolicyOnlyWhenTheRuleMatches) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WorkerPaths,
     ::testing::Values(PathCase{"/assets/python.worker-3fa9c1d2.js", true},
-                      PathCase{"/assets/sqlite.worker-0a1b2c3d.js", true},
-                      PathCase{"/assets/.worker-.js", true},
+                      PathCase{"/assets/sqlite.worker-0a1b2c3d.js", true}, PathCase{"/assets/.worker-.js", true},
                       PathCase{"/assets/a/python.worker-abc.js", false},
-                      PathCase{"/assets/python.worker-abc.mjs", false},
-                      PathCase{"/assets/python.worker-abc.JS", false},
-                      PathCase{"/ASSETS/python.worker-abc.js", false},
-                      PathCase{"/assets/pythonworker-abc.js", false},
-                      PathCase{"/assets/index-3fa9c1d2.js", false},
-                      PathCase{"/pyodide/pyodide.asm.js", false},
-                      PathCase{"/pyodide/python.worker-abc.js", false},
-                      PathCase{"/index.html", false},
-                      PathCase{"/", false},
-                      PathCase{"", false},
-                      PathCase{"/assets/python.worker-abc.js/", false}));
+                      PathCase{"/assets/python.worker-abc.mjs", false}, PathCase{"/assets/python.worker-abc.JS", false},
+                      PathCase{"/ASSETS/python.worker-abc.js", false}, PathCase{"/assets/pythonworker-abc.js", false},
+                      PathCase{"/assets/index-3fa9c1d2.js", false}, PathCase{"/pyodide/pyodide.asm.js", false},
+                      PathCase{"/pyodide/python.worker-abc.js", false}, PathCase{"/index.html", false},
+                      PathCase{"/", false}, PathCase{"", false}, PathCase{"/assets/python.worker-abc.js/", false}));
 
 TEST(WorkerPolicy, ReplacesEveryPolicyHeaderWithExactlyOne) {
   Headers headers = {{"content-security-policy", "script-src *"},
@@ -71,15 +64,15 @@ TEST(WorkerPolicy, ReplacesEveryPolicyHeaderWithExactlyOne) {
                      {"Content-Security-Policy", "default-src 'none'"}};
   fenn::web_policy::add_policy_headers("/assets/python.worker-abc.js", headers);
   ASSERT_EQ(policy_count(headers), 1);
-  EXPECT_EQ(headers, (Headers{{"Content-Security-Policy", std::string(kWorkerPolicy)},
-                              {"Content-Type", "text/javascript"}}));
+  EXPECT_EQ(headers,
+            (Headers{{"Content-Security-Policy", std::string(kWorkerPolicy)}, {"Content-Type", "text/javascript"}}));
 }
 
 TEST(WorkerPolicy, AddsTheHeaderWhenTheResponseHasNone) {
   Headers headers = {{"Content-Type", "text/javascript"}};
   fenn::web_policy::add_policy_headers("/assets/sqlite.worker-abc.js", headers);
-  EXPECT_EQ(headers, (Headers{{"Content-Type", "text/javascript"},
-                              {"Content-Security-Policy", std::string(kWorkerPolicy)}}));
+  EXPECT_EQ(headers,
+            (Headers{{"Content-Type", "text/javascript"}, {"Content-Security-Policy", std::string(kWorkerPolicy)}}));
 }
 
 namespace {
@@ -104,7 +97,8 @@ const fenn::shell::CommandTable kNoCommands{{}, {}};
 // What the program's scheme serves once the hook is installed, as every window is built with it.
 TEST(WorkerPolicy, TheServedWorkerScriptCarriesOnlyTheWorkerPolicy) {
   fenn::shell::App app(fenn::config::build_app_context(std::make_shared<Assets>()), &kNoCommands, false);
-  app.set_asset_hook([](const std::string& path, Headers& headers) { fenn::runtime::web_resource_hook(path, headers); });
+  app.set_asset_hook(
+      [](const std::string& path, Headers& headers) { fenn::runtime::web_resource_hook(path, headers); });
   auto policies = [&](std::string_view raw_path) {
     std::vector<std::string> out;
     auto served = app.serve_asset(raw_path);

@@ -73,8 +73,10 @@ TEST_F(Readers, AttemptsOfOneBookInIdOrder) {
       "(3, 'c', 'ex', 1, 5, 'correct', '[]')");
   const std::string f = file.string();
   EXPECT_EQ(read_progress(file, "b"), Json::parse(R"([
-    {"exerciseId": "ex", "variant": 0, "status": "wrong", "ts": 1000, "file": ")" + f + R"("},
-    {"exerciseId": "ex", "variant": 2, "status": "correct", "ts": 1234, "file": ")" + f + R"("}])"));
+    {"exerciseId": "ex", "variant": 0, "status": "wrong", "ts": 1000, "file": ")" +
+                                                  f + R"("},
+    {"exerciseId": "ex", "variant": 2, "status": "correct", "ts": 1234, "file": ")" +
+                                                  f + R"("}])"));
 }
 
 TEST_F(Readers, ABookWithoutRowsReadsEmpty) {
@@ -82,8 +84,8 @@ TEST_F(Readers, ABookWithoutRowsReadsEmpty) {
   w.exec("INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) VALUES ('b', 'ex', 0, 1, 'x', '[]')");
   // The id is bound, never spliced into the query, so quoting in it matches nothing.
   for (const std::string book : {"none", "b' OR '1'='1", ""}) {
-    EXPECT_EQ(read_records(file, book), (Json{{"predictions", Json::array()}, {"hints", Json::array()},
-                                              {"file", file.string()}}))
+    EXPECT_EQ(read_records(file, book),
+              (Json{{"predictions", Json::array()}, {"hints", Json::array()}, {"file", file.string()}}))
         << book;
     EXPECT_EQ(read_progress(file, book), Json::array()) << book;
   }
@@ -91,33 +93,40 @@ TEST_F(Readers, ABookWithoutRowsReadsEmpty) {
 
 TEST_F(Readers, AValueOfTheWrongKindFailsWithThePath) {
   Writer w(file);
-  w.exec("INSERT INTO hints (book_id, exercise_id, variant, ts, hint, requested) VALUES ('b', 'e', 0, 'soon', 1, 1);"
-         "INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) VALUES ('b', x'00ff', 0, 1, 'x', '[]')");
+  w.exec(
+      "INSERT INTO hints (book_id, exercise_id, variant, ts, hint, requested) VALUES ('b', 'e', 0, 'soon', 1, 1);"
+      "INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) VALUES ('b', x'00ff', 0, 1, 'x', '[]')");
   EXPECT_EQ(failure([&] { read_records(file, "b"); }), file.string() + ": column ts holds text, not integer");
   EXPECT_EQ(failure([&] { read_progress(file, "b"); }), file.string() + ": column exercise_id holds blob, not text");
 }
 
 TEST_F(Readers, InvalidUtf8InATextIsReplaced) {
   Writer w(file);
-  w.exec("INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) "
-         "VALUES ('b', CAST(x'61ff62' AS TEXT), 0, 1, 'x', '[]')");
-  EXPECT_EQ(read_progress(file, "b").at(0).at("exerciseId"), "a\xEF\xBF\xBD" "b");
+  w.exec(
+      "INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) "
+      "VALUES ('b', CAST(x'61ff62' AS TEXT), 0, 1, 'x', '[]')");
+  EXPECT_EQ(read_progress(file, "b").at(0).at("exerciseId"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST_F(Readers, ReadsWhatAWriterCommittedWhileItWrites) {
   Writer w(file);
-  w.exec("INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) VALUES ('b', 'kept', 0, 1, 'x', '[]')");
+  w.exec(
+      "INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) VALUES ('b', 'kept', 0, 1, 'x', '[]')");
   // The page's connection holds an open write transaction: the reader neither waits for it
   // nor sees its row.
-  w.exec("BEGIN IMMEDIATE; INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) "
-         "VALUES ('b', 'pending', 0, 2, 'x', '[]')");
+  w.exec(
+      "BEGIN IMMEDIATE; INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) "
+      "VALUES ('b', 'pending', 0, 2, 'x', '[]')");
   Json rows = read_progress(file, "b");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["exerciseId"], "kept");
   w.exec("COMMIT");
   EXPECT_EQ(read_progress(file, "b").size(), 2u);
   // The reader wrote nothing: the writer's transaction could commit, and the schema is untouched.
-  w.exec("INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) VALUES ('b', 'after', 0, 3, 'x', '[]')");
+  w.exec(
+      "INSERT INTO attempts (book_id, exercise_id, variant, ts, status, parts) VALUES ('b', 'after', 0, 3, 'x', '[]')");
   EXPECT_EQ(read_progress(file, "b").size(), 3u);
 }
 
@@ -178,7 +187,10 @@ TEST_F(Commands, TheyReadTheLaunchProfilesDatabase) {
   std::string message = failure([&] { call(&read_progress_command, &running, "other", {{"bookId", "b"}}); });
   EXPECT_EQ(message.rfind((app->data_dir() / "profiles/other.sqlite3").string() + ": ", 0), 0u) << message;
   EXPECT_FALSE(fs::exists(app->data_dir() / "profiles/other.sqlite3"));
-  EXPECT_EQ(failure([&] { call(&read_progress_command, &running, "Bad Name", {{"bookId", "b"}}); }).rfind("profile \"Bad Name\": use 1 to 64", 0), 0u);
+  EXPECT_EQ(failure([&] {
+              call(&read_progress_command, &running, "Bad Name", {{"bookId", "b"}});
+            }).rfind("profile \"Bad Name\": use 1 to 64", 0),
+            0u);
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <thread>
 
 #include "config/context.h"
+#include "launch/launch.h"
 #include "selftest/self_test.h"
 #include "shell/app.h"
-#include "launch/launch.h"
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -75,7 +74,8 @@ TEST(SelfTestOutside, CommandsRefuseOutsideASelfTest) {
   EXPECT_EQ(error_of(app, self_test::report_command, {{"result", {{"ok", true}}}}),
             "not in self-test mode: start Fennwold with --self-test BOOK.fenn");
   // Missing arguments are refused before the mode is looked at.
-  EXPECT_NE(error_of(app, self_test::stash_command, Json::object()).find("missing required key value"), std::string::npos);
+  EXPECT_NE(error_of(app, self_test::stash_command, Json::object()).find("missing required key value"),
+            std::string::npos);
 }
 
 TEST_F(SelfTestCommands, StashKeepsOneValueUntilTaken) {
@@ -110,7 +110,10 @@ TEST_F(SelfTestCommands, AReportEndsTheRunOnceAndIsWrittenToTheOutFile) {
   std::stringstream file;
   file << in.rdbuf();
   EXPECT_EQ(printed, file.str());
-  EXPECT_NE(printed.find(R"(,"fennwoldSelfTest":{"checks":[],"ok":true}})" "\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(R"(,"fennwoldSelfTest":{"checks":[],"ok":true}})"
+                         "\n"),
+            std::string::npos)
+      << printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
   fs::remove(out);
 }

@@ -56,16 +56,15 @@ Answer bytes_back(Call& c) {
 }
 Answer fails(Call&) { throw std::runtime_error("the shelf cannot be read"); }
 
-const CommandTable kTable{
-    {
-        {"source_list", Mode::Sync, echo_path},
-        {"library_read_range", Mode::Async, read_range},
-        {"self_test_stash", Mode::Sync, take_value},
-        {"library_add_file", Mode::Async, take_list},
-        {"library_add", Mode::Async, bytes_back},
-        {"library_list", Mode::Async, fails},
-    },
-    {}};
+const CommandTable kTable{{
+                              {"source_list", Mode::Sync, echo_path},
+                              {"library_read_range", Mode::Async, read_range},
+                              {"self_test_stash", Mode::Sync, take_value},
+                              {"library_add_file", Mode::Async, take_list},
+                              {"library_add", Mode::Async, bytes_back},
+                              {"library_list", Mode::Async, fails},
+                          },
+                          {}};
 
 class Dispatch : public ::testing::Test {
  protected:
@@ -142,17 +141,27 @@ TEST_F(Dispatch, ArgumentErrors) {
   const Case cases[] = {
       {"source_list", "source-1", Json::object(),
        "invalid args `path` for command `source_list`: command source_list missing required key path"},
-      {"source_list", "source-1", {{"path", nullptr}},
+      {"source_list",
+       "source-1",
+       {{"path", nullptr}},
        "invalid args `path` for command `source_list`: invalid type: null, expected a string"},
-      {"source_list", "source-1", {{"path", "a"}, {"folder", 3}},
+      {"source_list",
+       "source-1",
+       {{"path", "a"}, {"folder", 3}},
        "invalid args `folder` for command `source_list`: invalid type: integer `3`, expected a string"},
-      {"library_read_range", "main", {{"start", -1}, {"length", 2}},
+      {"library_read_range",
+       "main",
+       {{"start", -1}, {"length", 2}},
        "invalid args `start` for command `library_read_range`: invalid value: integer `-1`, expected u64"},
-      {"library_read_range", "main", {{"start", 1.5}, {"length", 2}},
+      {"library_read_range",
+       "main",
+       {{"start", 1.5}, {"length", 2}},
        "invalid args `start` for command `library_read_range`: invalid type: floating point `1.5`, expected u64"},
       {"self_test_stash", "main", Json::object(),
        "invalid args `value` for command `self_test_stash`: command self_test_stash missing required key value"},
-      {"library_add_file", "main", {{"replaces", {"a", 1}}},
+      {"library_add_file",
+       "main",
+       {{"replaces", {"a", 1}}},
        "invalid args `replaces` for command `library_add_file`: invalid type: integer `1`, expected a string"},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args, c.label).error, c.error) << c.command;
@@ -244,7 +253,7 @@ TEST(OwnPage, OnlyAViewOnOurOriginWhoseRequestComesFromThere) {
       {"fennwold://localhost/index.html", ours, true},
       {"fennwold://localhost/index.html?help=window", ours, true},
       {"fennwold://localhost/index.html", std::nullopt, false},  // no Origin: not a page's command call
-      {"fennwold://localhost/index.html", "null", false},       // a sandboxed frame
+      {"fennwold://localhost/index.html", "null", false},        // a sandboxed frame
       {"fennwold://localhost/index.html", "https://example.org", false},
       {"fennwold://localhost/index.html", "fennwold://localhost.example", false},
       {"https://example.org/", ours, false},  // the view went elsewhere

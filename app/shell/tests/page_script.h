@@ -18,8 +18,8 @@ struct PageScript {
 };
 
 struct PageScriptResult {
-  bool ok = false;    // false when the script threw or the time ran out
-  std::string text;   // the script's result as text, or what went wrong
+  bool ok = false;   // false when the script threw or the time ran out
+  std::string text;  // the script's result as text, or what went wrong
 };
 
 namespace page_script_detail {
@@ -54,8 +54,8 @@ inline void loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) run->committed = true;
   if (event != WEBKIT_LOAD_FINISHED || !run->committed || run->started) return;
   run->started = true;
-  webkit_web_view_call_async_javascript_function(view, run->script.body.c_str(), -1, run->script.args, nullptr,
-                                                 nullptr, nullptr, finished, run);
+  webkit_web_view_call_async_javascript_function(view, run->script.body.c_str(), -1, run->script.args, nullptr, nullptr,
+                                                 nullptr, finished, run);
 }
 
 }  // namespace page_script_detail

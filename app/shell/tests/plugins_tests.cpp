@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/testing/temp_dir.h"
 #include "config/context.h"
 #include "shell/app.h"
 #include "shell/plugins.h"
-#include "base/testing/temp_dir.h"
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -66,9 +66,9 @@ TEST_F(FsReadFile, AHandedOverFileIsReadWholeByAnyNameThatLeadsToIt) {
 }
 
 TEST_F(FsReadFile, EverythingElseIsRefusedAlike) {
-  for (const fs::path& name : {dir / "books" / "b.fenn", dir / "secret.txt", dir / "books" / "link-to-secret.fenn",
-                               dir / "books" / "a.fenn" / "..", dir / "books", dir / "missing.fenn", fs::path("a.fenn"),
-                               fs::path("")})
+  for (const fs::path& name :
+       {dir / "books" / "b.fenn", dir / "secret.txt", dir / "books" / "link-to-secret.fenn",
+        dir / "books" / "a.fenn" / "..", dir / "books", dir / "missing.fenn", fs::path("a.fenn"), fs::path("")})
     EXPECT_EQ(error_of(name.string()), "forbidden path: " + name.string()) << name;
 }
 

@@ -5,30 +5,29 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "base/testing/xvfb.h"
-#include "shell/tests/map_assets.h"
 #include "config/context.h"
-#include "selftest/self_test.h"
-#include "shell/app.h"
 #include "launch/launch.h"
 #include "runtime/web_policy.h"
+#include "selftest/self_test.h"
+#include "shell/app.h"
 #include "shell/plugins.h"
+#include "shell/tests/map_assets.h"
 
 using namespace fenn;
 using namespace fenn::shell;
 
 namespace {
-
 
 // Every window runs the same probe and puts what it saw into its title as JSON.
 const char* kProbe = R"JS(
@@ -125,7 +124,8 @@ postMessage(seen);
 // Runs the app's loop, ended with code 3 when it has not ended within the deadline.
 std::pair<int, bool> run_with_deadline(App& app, unsigned seconds) {
   guint timer = g_timeout_add_seconds(
-      seconds, +[](gpointer a) -> gboolean {
+      seconds,
+      +[](gpointer a) -> gboolean {
         static_cast<App*>(a)->exit(3);
         return G_SOURCE_CONTINUE;  // removed below, once the loop has ended
       },
@@ -143,9 +143,7 @@ struct Probe {
 
 class WebView : public ::testing::Test {
  protected:
-  static void TearDownTestSuite() {
-    fenn::testing::stop_xvfbs();
-  }
+  static void TearDownTestSuite() { fenn::testing::stop_xvfbs(); }
 };
 
 TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
@@ -185,8 +183,7 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
       };
       auto* c = new Ctx{&a, &probe, label};
       g_signal_connect_data(
-          w.view, "notify::title",
-          G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
+          w.view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
             auto* c = static_cast<Ctx*>(data);
             std::string title = webkit_web_view_get_title(v) ? webkit_web_view_get_title(v) : "";
             if (title == "listening") {
@@ -234,9 +231,10 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   EXPECT_EQ(main["spoofed"]["text"], "Command source_list not allowed by ACL");
   EXPECT_EQ(main["progress"]["text"], "not in self-test mode");
   EXPECT_EQ(main["emit"]["text"], "Command plugin:event|emit not allowed by ACL");
-  EXPECT_EQ(main["rawBody"],
-            "invalid args `value` for command `self_test_stash`: command self_test_stash expected a value for key value "
-            "but the IPC call used a bytes payload");
+  EXPECT_EQ(
+      main["rawBody"],
+      "invalid args `value` for command `self_test_stash`: command self_test_stash expected a value for key value "
+      "but the IPC call used a bytes payload");
   EXPECT_EQ(main["page"]["csp"], config::compose_page_policy({"'sha256-test='"}));
   EXPECT_EQ(main["page"]["coep"], "require-corp");
   EXPECT_EQ(main["page"]["coop"], "same-origin");

@@ -237,10 +237,16 @@ TEST(SourceFiles, AFailedRenameLeavesNoTemporaryFile) {
 
 TEST(SourceFiles, ReadsReplaceBadUtf8AndNeverWaitOnAFifo) {
   Tree t;
-  spit(t.root / "bad.md", std::string("a\xff" "b", 3));
-  EXPECT_EQ(*read_text(t.at("bad.md")), "a\xEF\xBF\xBD" "b");
+  spit(t.root / "bad.md", std::string("a\xff"
+                                      "b",
+                                      3));
+  EXPECT_EQ(*read_text(t.at("bad.md")),
+            "a\xEF\xBF\xBD"
+            "b");
   auto raw = read_bytes(t.at("bad.md"));
-  EXPECT_EQ(std::string(raw.begin(), raw.end()), std::string("a\xff" "b", 3));
+  EXPECT_EQ(std::string(raw.begin(), raw.end()), std::string("a\xff"
+                                                             "b",
+                                                             3));
   // No one writes to this pipe: a blocking open would hang the window's thread for good.
   ASSERT_EQ(::mkfifo((t.root / "pipe").c_str(), 0600), 0);
   EXPECT_EQ(*read_text(t.at("pipe")), "");

@@ -71,10 +71,11 @@ TEST(SourceWatch, OneSaveIsOneEventWithOnlyTheSavedFile) {
 
 TEST(SourceWatch, GeneratedHiddenAndTemporaryFilesMakeNoEvent) {
   Watched w;
-  for (const char* dir : {"dist", "node_modules", "chapters/__pycache__", ".fenn-cache"}) fs::create_directories(w.root / dir);
-  for (const char* file : {".git/index", "dist/book.fenn", "node_modules/x.js", "chapters/__pycache__/a.pyc",
-                           "notes.md~", "outline.swp", "x.swx", "assets/.thumbs/a.png", ".fenn-cache/c",
-                           "chapters/.01-intro.md.1.0.tmp"})
+  for (const char* dir : {"dist", "node_modules", "chapters/__pycache__", ".fenn-cache"})
+    fs::create_directories(w.root / dir);
+  for (const char* file :
+       {".git/index", "dist/book.fenn", "node_modules/x.js", "chapters/__pycache__/a.pyc", "notes.md~", "outline.swp",
+        "x.swx", "assets/.thumbs/a.png", ".fenn-cache/c", "chapters/.01-intro.md.1.0.tmp"})
     spit(w.root / file, "x");
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(w.wait_for(1, 0ms), std::vector<std::string>{});

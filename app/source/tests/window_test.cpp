@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <map>
 
-#include "config/context.h"
 #include "base/testing/temp_dir.h"
+#include "base/testing/xvfb.h"
+#include "config/context.h"
 #include "shell/app.h"
 #include "shell/plugins.h"
 #include "shell/tests/map_assets.h"
-#include "base/testing/xvfb.h"
 #include "source/handlers.h"
 #include "source/sources.h"
 #include "source/windows.h"
@@ -24,7 +24,6 @@ using fenn::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // The editor page works its folder; the main page tries the same commands and is refused.
 const char* kProbe = R"JS(
@@ -83,8 +82,7 @@ void collect(App& app, Window& w, std::map<std::string, nlohmann::json>* seen, s
   };
   auto* c = new Ctx{&app, seen, w.label, std::move(all_done)};
   g_signal_connect_data(
-      w.view, "notify::title",
-      G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
+      w.view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
         const char* title = webkit_web_view_get_title(v);
         if (!title || std::string(title) != "done") return;
         webkit_web_view_evaluate_javascript(
@@ -175,10 +173,12 @@ TEST_F(SourceWindow, OpensReadsWritesWatchesCommitsAndClosesInARealWindow) {
   spit(book / "book.yml", "title: \"Linear algebra\"\n");
   spit(shelf / "other/book.yml", "title: Other\n");
   fs::create_symlink(book, link);
-  sh("cd '" + book.string() + "' && git init -q -b main && git config user.name Ada && git config user.email ada@example.org");
+  sh("cd '" + book.string() +
+     "' && git init -q -b main && git config user.name Ada && git config user.email ada@example.org");
 
   auto assets = std::make_shared<fenn::testing::MapAssets>();
-  assets->files["/index.html"] = "<!doctype html><meta charset=utf-8><title>probe</title><script type=module src=/assets/probe.js></script>";
+  assets->files["/index.html"] =
+      "<!doctype html><meta charset=utf-8><title>probe</title><script type=module src=/assets/probe.js></script>";
   assets->files["/assets/probe.js"] = kProbe;
   auto sources = std::make_shared<source::Sources>();
   CommandTable table{source::commands(sources), {{"plugin:event|listen", Mode::Sync, plugins::event_listen}}};
@@ -222,17 +222,21 @@ TEST_F(SourceWindow, OpensReadsWritesWatchesCommitsAndClosesInARealWindow) {
     }
     return std::nullopt;
   });
-  guint timer = g_timeout_add_seconds(60, +[](gpointer a) -> gboolean {
-    static_cast<App*>(a)->exit(3);
-    return G_SOURCE_CONTINUE;
-  }, &app);
+  guint timer = g_timeout_add_seconds(
+      60,
+      +[](gpointer a) -> gboolean {
+        static_cast<App*>(a)->exit(3);
+        return G_SOURCE_CONTINUE;
+      },
+      &app);
   auto [code, asked] = app.run();
   g_source_remove(timer);
   ASSERT_EQ(code, 0) << "the pages did not report in time";
 
-  const std::string no_book = (shelf / "notabook").string() +
-                        " has no book.yml, so it is not a book's source folder. Choose the folder that holds book.yml, "
-                        "graph.yml and chapters/ (such as books/playground).";
+  const std::string no_book =
+      (shelf / "notabook").string() +
+      " has no book.yml, so it is not a book's source folder. Choose the folder that holds book.yml, "
+      "graph.yml and chapters/ (such as books/playground).";
   EXPECT_EQ(run.first_label, "source-1");
   EXPECT_EQ(run.first_title, "Linear algebra \u2014 Editor");
   EXPECT_EQ(run.link_label, "source-1");
@@ -274,4 +278,3 @@ TEST_F(SourceWindow, OpensReadsWritesWatchesCommitsAndClosesInARealWindow) {
   EXPECT_NE(ed["unknownOp"]["text"].get<std::string>().find("unknown variant `push`, expected one of `workTree`"),
             std::string::npos);
 }
-

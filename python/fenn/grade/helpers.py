@@ -13,7 +13,7 @@ from .verdict import NeedsCapability, Verdict, json_safe
 __all__ = ["approx", "arrays_close", "frames_equal", "property_check", "PropertyResult"]
 
 _abs = builtins.abs
-_BIG = 2 ** 53
+_BIG = 2**53
 _ADDRESS = re.compile(r" at 0x[0-9a-fA-F]+")
 
 
@@ -23,8 +23,7 @@ def _check_tolerances(name, rel, abs):
     except TypeError:
         good = False
     if not good:
-        raise ValueError(
-            f"{name}: rel and abs must not be negative (or NaN): got rel={rel!r}, abs={abs!r}")
+        raise ValueError(f"{name}: rel and abs must not be negative (or NaN): got rel={rel!r}, abs={abs!r}")
 
 
 def _is_number(x):
@@ -127,8 +126,10 @@ class PropertyResult:
     def __repr__(self):
         if self.passed:
             return f"PropertyResult(passed=True, checked={self.checked})"
-        return (f"PropertyResult(passed=False, checked={self.checked}, "
-                f"counterexample={self.counterexample!r}, output={self.output!r}, error={self.error!r})")
+        return (
+            f"PropertyResult(passed=False, checked={self.checked}, "
+            f"counterexample={self.counterexample!r}, output={self.output!r}, error={self.error!r})"
+        )
 
     def observed(self):
         out = {"input": json_safe(self.counterexample)}
@@ -160,8 +161,8 @@ def property_check(fn, inputs, predicate, *, count=100, seed=0, unpack=False):
         raise ValueError("property_check: count must be a non-negative integer")
     if not _whole(seed):
         raise ValueError(
-            "property_check: seed must be a whole number of at least 0 (usually the grader's seed), "
-            f"not {seed!r}")
+            "property_check: seed must be a whole number of at least 0 (usually the grader's seed), " f"not {seed!r}"
+        )
     if callable(inputs) and not _iterable(inputs):
         maker = inputs
         generator = random.Random(seed)

@@ -25,10 +25,10 @@ def run_grader(grader, sub, seed, part="code"):
         if not isinstance(result, Verdict):
             raise TypeError(
                 f"the grader returned {type(result).__name__}, not a Verdict: end it with "
-                "return Verdict.ok() or return Verdict.fail(code, ...)")
+                "return Verdict.ok() or return Verdict.fail(code, ...)"
+            )
         return result.to_json(part)
     except GradeFailure as failure:
         return failure.to_json(part)
     except Exception as error:
-        return {"part": part, "status": "grader-error", "code": "grader-crashed",
-                "message": _crash_message(error)}
+        return {"part": part, "status": "grader-error", "code": "grader-crashed", "message": _crash_message(error)}

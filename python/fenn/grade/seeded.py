@@ -118,7 +118,7 @@ class Rng:
         places = max(_places(lo), _places(hi), _places(step))
         try:
             # A scale or a scaled end beyond what a float holds is a range too large, as for the reader.
-            scale = float(10 ** places)
+            scale = float(10**places)
             lo_s = _round_half_up(float(lo) * scale)
             hi_s = _round_half_up(float(hi) * scale)
             step_s = _round_half_up(float(step) * scale)

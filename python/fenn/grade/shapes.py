@@ -4,8 +4,17 @@ import math
 
 from .trace import Clear, Move, New, Turn, distance, parse_trace, signed_turn
 
-__all__ = ["Segment", "segments", "path_length", "bounding_box", "points_visited", "turn_angles",
-           "closed_path", "closed_polygon", "MAX_STROKES"]
+__all__ = [
+    "Segment",
+    "segments",
+    "path_length",
+    "bounding_box",
+    "points_visited",
+    "turn_angles",
+    "closed_path",
+    "closed_polygon",
+    "MAX_STROKES",
+]
 
 ZERO = 1e-9
 STRAIGHTNESS = 1e-6
@@ -125,6 +134,7 @@ def turn_angles(trace, turtle=None):
 
 # -- closed loops -----------------------------------------------------------------
 
+
 def _sub(a, b):
     return (a[0] - b[0], a[1] - b[1])
 
@@ -169,8 +179,12 @@ def _join_runs(segs):
         if runs:
             prev = runs[-1]
             dp, ds = _sub(prev.end, prev.start), _sub(s.end, s.start)
-            if (prev.t == s.t and s.start == prev.end and _dot(dp, ds) > 0
-                    and abs(_cross(dp, ds)) <= STRAIGHTNESS * math.hypot(*dp)):
+            if (
+                prev.t == s.t
+                and s.start == prev.end
+                and _dot(dp, ds) > 0
+                and abs(_cross(dp, ds)) <= STRAIGHTNESS * math.hypot(*dp)
+            ):
                 runs[-1] = Segment(prev.start, s.end, prev.t, prev.color, prev.width)
                 continue
         runs.append(s)
@@ -306,8 +320,12 @@ def _edges_distance(a, b, c, d):
     d3, d4 = _cross(_sub(d, c), _sub(a, c)), _cross(_sub(d, c), _sub(b, c))
     if ((d1 > 0 > d2) or (d1 < 0 < d2)) and ((d3 > 0 > d4) or (d3 < 0 < d4)):
         return 0.0
-    return min(_point_segment_distance(a, c, d), _point_segment_distance(b, c, d),
-               _point_segment_distance(c, a, b), _point_segment_distance(d, a, b))
+    return min(
+        _point_segment_distance(a, c, d),
+        _point_segment_distance(b, c, d),
+        _point_segment_distance(c, a, b),
+        _point_segment_distance(d, a, b),
+    )
 
 
 def closed_polygon(trace, sides, side, tol=1e-6, *, regular=True, angle_tol=1.0, turtle=None):

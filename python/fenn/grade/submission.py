@@ -12,8 +12,24 @@ from .verdict import MissingFunction, MissingVariable, NeedsCapability
 __all__ = ["Submission", "Drawing", "USES_VOCABULARY"]
 
 USES_VOCABULARY = (
-    "loop", "for", "while", "if", "def", "return", "lambda", "class", "comprehension", "try",
-    "with", "break", "continue", "yield", "match", "recursion", "import:<module>", "call:<name>",
+    "loop",
+    "for",
+    "while",
+    "if",
+    "def",
+    "return",
+    "lambda",
+    "class",
+    "comprehension",
+    "try",
+    "with",
+    "break",
+    "continue",
+    "yield",
+    "match",
+    "recursion",
+    "import:<module>",
+    "call:<name>",
 )
 
 _COMPREHENSIONS = (ast.ListComp, ast.SetComp, ast.DictComp, ast.GeneratorExp)
@@ -58,13 +74,13 @@ def _check_construct(c):
     if c in _NODE_KINDS or c == "recursion":
         return
     for prefix in ("import:", "call:"):
-        if c.startswith(prefix) and _dotted_ok(c[len(prefix):]):
+        if c.startswith(prefix) and _dotted_ok(c[len(prefix) :]):
             return
-    raise ValueError(
-        f"uses(): unknown construct {c!r}; known constructs are {', '.join(USES_VOCABULARY)}")
+    raise ValueError(f"uses(): unknown construct {c!r}; known constructs are {', '.join(USES_VOCABULARY)}")
 
 
 # -- reading the syntax tree -----------------------------------------------------
+
 
 def _own_nodes(function):
     """The nodes of a function's own scope: its body, without nested function or class bodies
@@ -74,8 +90,11 @@ def _own_nodes(function):
         node = stack.pop()
         yield node
         if isinstance(node, _FUNCTIONS):
-            children = list(node.decorator_list) + list(node.args.defaults) + [
-                d for d in node.args.kw_defaults if d is not None]
+            children = (
+                list(node.decorator_list)
+                + list(node.args.defaults)
+                + [d for d in node.args.kw_defaults if d is not None]
+            )
         elif isinstance(node, ast.ClassDef):
             children = list(node.decorator_list) + list(node.bases) + [k.value for k in node.keywords]
         elif isinstance(node, _COMPREHENSIONS):
@@ -123,8 +142,7 @@ def _declared_outer(nodes, name):
 
 
 def _calls_bare(nodes, name):
-    return any(isinstance(n, ast.Call) and isinstance(n.func, ast.Name) and n.func.id == name
-               for n in nodes)
+    return any(isinstance(n, ast.Call) and isinstance(n.func, ast.Name) and n.func.id == name for n in nodes)
 
 
 def _root_name(expr):
@@ -162,8 +180,12 @@ def _calls_itself(function, is_method):
                 if _root_name(node.iter) in instances:
                     instances.update(_target_names(node.target))
         for node in nodes:
-            if (isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute)
-                    and node.func.attr == name and _root_name(node.func.value) in instances):
+            if (
+                isinstance(node, ast.Call)
+                and isinstance(node.func, ast.Attribute)
+                and node.func.attr == name
+                and _root_name(node.func.value) in instances
+            ):
                 return True
         return False
     if _bound_locally(function, name, nodes):
@@ -228,10 +250,10 @@ def _matches(tree, construct):
     if construct == "recursion":
         return _uses_recursion(tree)
     if construct.startswith("import:"):
-        module = construct[len("import:"):]
+        module = construct[len("import:") :]
         return any(m == module or m.startswith(module + ".") for m in _imported(tree))
     if construct.startswith("call:"):
-        wanted = construct[len("call:"):]
+        wanted = construct[len("call:") :]
         for node in ast.walk(tree):
             if isinstance(node, ast.Call):
                 name = _callee(node.func)

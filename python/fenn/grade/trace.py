@@ -4,8 +4,19 @@ import json
 import math
 from collections.abc import Mapping
 
-__all__ = ["New", "Move", "Turn", "Dot", "Fill", "Write", "Clear", "TurtleTrace",
-           "parse_trace", "distance", "signed_turn"]
+__all__ = [
+    "New",
+    "Move",
+    "Turn",
+    "Dot",
+    "Fill",
+    "Write",
+    "Clear",
+    "TurtleTrace",
+    "parse_trace",
+    "distance",
+    "signed_turn",
+]
 
 
 def distance(a, b):
@@ -51,8 +62,7 @@ class _Record:
         return self._values() == other._values()
 
     def __hash__(self):
-        return hash((type(self).__name__,) + tuple(
-            tuple(v) if isinstance(v, list) else v for v in self._values()))
+        return hash((type(self).__name__,) + tuple(tuple(v) if isinstance(v, list) else v for v in self._values()))
 
     def __repr__(self):
         inner = ", ".join(f"{f}={getattr(self, f)!r}" for f in self._fields)
@@ -82,8 +92,7 @@ class New(_Record):
 class Move(_Record):
     __slots__ = ("t", "start", "end", "pen", "color", "width")
     _fields = __slots__
-    _json = (("t", "t"), ("start", "from"), ("end", "to"), ("pen", "pen"),
-             ("color", "color"), ("width", "width"))
+    _json = (("t", "t"), ("start", "from"), ("end", "to"), ("pen", "pen"), ("color", "color"), ("width", "width"))
     op = "move"
 
     @property
@@ -169,8 +178,16 @@ class TurtleTrace:
 # Per op: the fields in record order, each (record field, JSON name, kind).
 _SPECS = {
     "new": (New, (("at", "at", "point"), ("heading", "heading", "number"))),
-    "move": (Move, (("start", "from", "point"), ("end", "to", "point"), ("pen", "pen", "bool"),
-                    ("color", "color", "text"), ("width", "width", "number"))),
+    "move": (
+        Move,
+        (
+            ("start", "from", "point"),
+            ("end", "to", "point"),
+            ("pen", "pen", "bool"),
+            ("color", "color", "text"),
+            ("width", "width", "number"),
+        ),
+    ),
     "turn": (Turn, (("start", "from", "number"), ("end", "to", "number"), ("by", "by", "optional"))),
     "dot": (Dot, (("at", "at", "point"), ("size", "size", "number"), ("color", "color", "text"))),
     "fill": (Fill, (("points", "points", "points"), ("color", "color", "text"))),

@@ -5,13 +5,28 @@ import math
 import re
 
 __all__ = [
-    "VALIDATION_CODES", "BUILTIN_MISTAKE_CODES", "AUTHOR_SIDE_CODES", "RESERVED_CODES",
-    "check_code", "json_safe", "Verdict", "GradeError", "GradeFailure",
-    "MissingFunction", "MissingVariable", "NeedsCapability",
+    "VALIDATION_CODES",
+    "BUILTIN_MISTAKE_CODES",
+    "AUTHOR_SIDE_CODES",
+    "RESERVED_CODES",
+    "check_code",
+    "json_safe",
+    "Verdict",
+    "GradeError",
+    "GradeFailure",
+    "MissingFunction",
+    "MissingVariable",
+    "NeedsCapability",
 ]
 
-VALIDATION_CODES = ("syntax", "unknown-variable", "missing-units", "wrong-units",
-                    "missing-function", "missing-variable")
+VALIDATION_CODES = (
+    "syntax",
+    "unknown-variable",
+    "missing-units",
+    "wrong-units",
+    "missing-function",
+    "missing-variable",
+)
 BUILTIN_MISTAKE_CODES = ("sign", "magnitude", "precision", "swapped-components", "wrong-value")
 AUTHOR_SIDE_CODES = ("sampling-failed", "grader-crashed")
 RESERVED_CODES = frozenset(VALIDATION_CODES + BUILTIN_MISTAKE_CODES + AUTHOR_SIDE_CODES)
@@ -26,11 +41,13 @@ def check_code(code, *, allow_reserved=False):
     if type(code) is not str or not _KEBAB.fullmatch(code):
         raise ValueError(
             f"mistake code {code!r} is not kebab-case: use lower-case letters, digits and "
-            "single hyphens, such as 'no-loop'")
+            "single hyphens, such as 'no-loop'"
+        )
     if code in RESERVED_CODES and not allow_reserved:
         raise ValueError(
             f"mistake code {code!r} is reserved by the engine (SPEC 7.3): choose a code that "
-            "names the learner's mistake, such as 'no-loop'")
+            "names the learner's mistake, such as 'no-loop'"
+        )
     return code
 
 
@@ -125,8 +142,8 @@ class Verdict:
             check_code(code)
         else:
             raise ValueError(
-                f"verdict status {status!r} is not 'pass' or 'fail': use Verdict.ok() or "
-                "Verdict.fail(code, ...)")
+                f"verdict status {status!r} is not 'pass' or 'fail': use Verdict.ok() or " "Verdict.fail(code, ...)"
+            )
         message = _check_message(message)
         set_ = object.__setattr__
         set_(self, "status", status)
@@ -225,4 +242,5 @@ class NeedsCapability(GradeError):
         super().__init__(
             f"{what} needs the {capability} capability ({packages}), which this Python profile "
             f"does not provide (no engine provides {capability} yet). Declare {capability} in the "
-            f"book manifest once it is available, or grade without {what}.")
+            f"book manifest once it is available, or grade without {what}."
+        )

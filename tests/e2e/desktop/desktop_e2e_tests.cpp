@@ -24,13 +24,13 @@
 
 #include "config/context.h"
 #include "config/identity.h"
+#include "desktop/open_requests.h"
+#include "launch/launch.h"
 #include "reader/main_window.h"
 #include "runtime/web_policy.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
-#include "launch/launch.h"
 #include "shell/menu.h"
-#include "desktop/open_requests.h"
 #include "shell/plugins.h"
 
 // Last: Xlib's macros would change the names above.
@@ -58,7 +58,8 @@ class PageAssets final : public config::AssetSource {
   PageAssets() {
     files_["/index.html"] =
         "<!doctype html><html><head><meta charset=\"utf-8\"><title>Fennwold</title>"
-        "<script type=\"module\" src=\"/assets/e2e-page.js\"></script></head><body><div id=\"app\"></div></body></html>";
+        "<script type=\"module\" src=\"/assets/e2e-page.js\"></script></head><body><div "
+        "id=\"app\"></div></body></html>";
     files_["/assets/e2e-page.js"] = read_text(FENN_E2E_PAGE);
     files_["/assets/python.worker-e2e0test.js"] = "self.onmessage = () => {};";
     files_["/assets/page-e2e0test.js"] = "export {};";
@@ -172,7 +173,9 @@ class DesktopSession : public ::testing::Environment {
         << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-           "<servicedir>" << (dir / "services").string() << "</servicedir>"
+           "<servicedir>"
+        << (dir / "services").string()
+        << "</servicedir>"
            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
     start_bus();
@@ -210,8 +213,8 @@ class DesktopSession : public ::testing::Environment {
     return line;
   }
   void start_xvfb() {
-    std::string n = start_reading({"Xvfb", "-displayfd", "", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                                  xvfb_pid, 2);
+    std::string n =
+        start_reading({"Xvfb", "-displayfd", "", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, xvfb_pid, 2);
     ASSERT_FALSE(n.empty()) << "Xvfb did not start";
     setenv("DISPLAY", (":" + n).c_str(), 1);
   }
@@ -243,7 +246,8 @@ std::string open_call(const std::vector<std::string>& uris) {
   for (std::size_t i = 0; i < uris.size(); ++i) list += (i ? "," : "") + quoted(uris[i]);
   list += "]";
   return "gdbus call --session --timeout 60 --dest org.fennwold.Fennwold --object-path /org/fennwold/Fennwold "
-         "--method org.freedesktop.Application.Open \"" + list + "\" \"{}\"";
+         "--method org.freedesktop.Application.Open \"" +
+         list + "\" \"{}\"";
 }
 
 fs::path book(const fs::path& dir, const std::string& name, const std::string& bytes = "PK\x05\x06") {
@@ -256,7 +260,9 @@ std::string refusal(const fs::path& p) {
 }
 
 bool is_batch(const Json& r) { return r.contains("batch"); }
-bool is_count(const Json& r, int n) { return r.value("event", "") == "fenn://open-package" && r.value("count", 0) == n; }
+bool is_count(const Json& r, int n) {
+  return r.value("event", "") == "fenn://open-package" && r.value("count", 0) == n;
+}
 
 }  // namespace
 
@@ -282,8 +288,9 @@ TEST(DesktopOpen, RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook) {
       second = shell_run("cd " + quoted(dir.string()) + " && timeout 60 " + quoted(FENNWOLD_PROGRAM) + " c.fenn");
       sent_third = g_reports.wait_for([](const Json& r) { return is_count(r, 1); }).has_value();
       // Give the page the moment it needs to read the handed-over book.
-      g_reports.wait_for([](const Json& r) { return is_batch(r) && r["batch"]["packages"].size() == 1 &&
-                                                   r["batch"]["packages"][0]["name"] == "c.fenn"; });
+      g_reports.wait_for([](const Json& r) {
+        return is_batch(r) && r["batch"]["packages"].size() == 1 && r["batch"]["packages"][0]["name"] == "c.fenn";
+      });
     }
     app->exit(0);
   });
@@ -316,22 +323,25 @@ TEST(DesktopOpen, RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook) {
   for (const auto& r : reports)
     if (is_batch(r)) batches.push_back(r["batch"]);
   ASSERT_EQ(batches.size(), 2u);
-  EXPECT_EQ(batches[0].dump(), (Json{{"packages", Json::array({Json{{"name", "a.fenn"}, {"path", a.string()}, {"size", 4}}})},
-                                     {"problems", Json::array({Json{{"name", "b.txt"}, {"reason", refusal(b)}}})}})
-                                   .dump());
+  EXPECT_EQ(batches[0].dump(),
+            (Json{{"packages", Json::array({Json{{"name", "a.fenn"}, {"path", a.string()}, {"size", 4}}})},
+                  {"problems", Json::array({Json{{"name", "b.txt"}, {"reason", refusal(b)}}})}})
+                .dump());
   EXPECT_NE(err.find("fennwold: " + refusal(b) + "\n"), std::string::npos) << err;
 
   // The second launch handed its book over and ended with 0.
   EXPECT_EQ(second.first, 0) << second.second;
   EXPECT_TRUE(sent_third);
-  EXPECT_EQ(batches[1].dump(), (Json{{"packages", Json::array({Json{{"name", "c.fenn"}, {"path", c.string()}, {"size", 8}}})},
-                                     {"problems", Json::array()}})
-                                   .dump());
+  EXPECT_EQ(batches[1].dump(),
+            (Json{{"packages", Json::array({Json{{"name", "c.fenn"}, {"path", c.string()}, {"size", 8}}})},
+                  {"problems", Json::array()}})
+                .dump());
 }
 
 std::string activate_action(const std::string& action) {
   return "gdbus call --session --timeout 30 --dest org.fennwold.Fennwold --object-path /org/fennwold/Fennwold "
-         "--method org.gtk.Actions.Activate " + quoted(action) + " '[]' '{}'";
+         "--method org.gtk.Actions.Activate " +
+         quoted(action) + " '[]' '{}'";
 }
 
 TEST(DesktopMenu, LibraryAndOpenBookReachTheMainPageAsTheirEvents) {
@@ -347,9 +357,11 @@ TEST(DesktopMenu, LibraryAndOpenBookReachTheMainPageAsTheirEvents) {
     if (g_reports.wait_for([](const Json& r) { return r.contains("ready"); })) {
       // The menu's items are the application's actions, also reachable over the session bus.
       library = shell_run(activate_action("fenn-library"));
-      saw_library = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "show-library"; }).has_value();
+      saw_library =
+          g_reports.wait_for([](const Json& r) { return r.value("event", "") == "show-library"; }).has_value();
       open = shell_run(activate_action("fenn-open-book"));
-      saw_open = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "fenn://menu-open"; }).has_value();
+      saw_open =
+          g_reports.wait_for([](const Json& r) { return r.value("event", "") == "fenn://menu-open"; }).has_value();
     }
     app->exit(0);
   });
@@ -375,7 +387,8 @@ TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
       shell_run(activate_action("cut"));
       cut = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "edit"; }, 20s);
       shell_run(activate_action("undo"));
-      undone = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "edit" && r["value"] == "hello"; }, 20s);
+      undone = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "edit" && r["value"] == "hello"; },
+                                  20s);
     }
     app->exit(0);
   });
@@ -399,22 +412,22 @@ TEST(DesktopMenu, AboutShowsTheVersionDataAndTwoCreditLines) {
       shell_run(activate_action("about"));
       for (int i = 0; i < 100 && !shown; ++i) {
         shown = app->run_on_main<std::optional<std::vector<std::string>>>(
-            []() -> std::optional<std::vector<std::string>> {
-              GList* all = gtk_window_list_toplevels();
-              std::optional<std::vector<std::string>> found;
-              for (GList* l = all; l; l = l->next)
-                if (GTK_IS_ABOUT_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
-                  auto* about = GTK_ABOUT_DIALOG(l->data);
-                  found = std::vector<std::string>{gtk_window_get_title(GTK_WINDOW(about)),
-                                                   gtk_about_dialog_get_program_name(about),
-                                                   gtk_about_dialog_get_version(about),
-                                                   gtk_about_dialog_get_comments(about)};
-                  gtk_widget_destroy(GTK_WIDGET(about));
-                }
-              g_list_free(all);
-              return found;
-            },
-            5s).value_or(std::nullopt);
+                       []() -> std::optional<std::vector<std::string>> {
+                         GList* all = gtk_window_list_toplevels();
+                         std::optional<std::vector<std::string>> found;
+                         for (GList* l = all; l; l = l->next)
+                           if (GTK_IS_ABOUT_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+                             auto* about = GTK_ABOUT_DIALOG(l->data);
+                             found = std::vector<std::string>{
+                                 gtk_window_get_title(GTK_WINDOW(about)), gtk_about_dialog_get_program_name(about),
+                                 gtk_about_dialog_get_version(about), gtk_about_dialog_get_comments(about)};
+                             gtk_widget_destroy(GTK_WIDGET(about));
+                           }
+                         g_list_free(all);
+                         return found;
+                       },
+                       5s)
+                    .value_or(std::nullopt);
         if (!shown) std::this_thread::sleep_for(50ms);
       }
     }
@@ -457,7 +470,8 @@ namespace {
 
 // The child process of `parent` whose command name is `comm`, or -1.
 pid_t child_named(pid_t parent, const std::string& comm) {
-  std::istringstream children(read_text(fs::path("/proc") / std::to_string(parent) / "task" / std::to_string(parent) / "children"));
+  std::istringstream children(
+      read_text(fs::path("/proc") / std::to_string(parent) / "task" / std::to_string(parent) / "children"));
   pid_t child;
   while (children >> child) {
     std::string name = read_text(fs::path("/proc") / std::to_string(child) / "comm");

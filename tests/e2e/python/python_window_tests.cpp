@@ -46,7 +46,8 @@ class PageAssets final : public config::AssetSource {
  public:
   PageAssets(const fs::path& page, const fs::path& book) : embedded_(config::embedded_table()) {
     for (const auto& entry : fs::recursive_directory_iterator(page))
-      if (entry.is_regular_file()) files_["/" + fs::relative(entry.path(), page).generic_string()] = read_file(entry.path());
+      if (entry.is_regular_file())
+        files_["/" + fs::relative(entry.path(), page).generic_string()] = read_file(entry.path());
     files_["/book.fenn"] = read_file(book);
   }
   bool contains(std::string_view key) const override {
@@ -140,13 +141,16 @@ class CountingServer {
 
 CommandTable g_table{{{"self_test_report", Mode::Sync, report_command}}, {}};
 
-double number(const Json& j, const char* key) { return j.contains(key) && j[key].is_number() ? j[key].get<double>() : -1; }
+double number(const Json& j, const char* key) {
+  return j.contains(key) && j[key].is_number() ? j[key].get<double>() : -1;
+}
 
 // Runs the test page with a query until it reports "done"; answers the steps it reported and
 // the command requests counted when each came.
 std::pair<std::map<std::string, Json>, std::map<std::string, int>> run_page(const std::string& query) {
   auto app = std::make_unique<App>(
-      config::build_app_context(std::make_shared<PageAssets>(FENN_PYTHON_E2E_PAGE, FENN_PYTHON_E2E_BOOK)), &g_table, false);
+      config::build_app_context(std::make_shared<PageAssets>(FENN_PYTHON_E2E_PAGE, FENN_PYTHON_E2E_BOOK)), &g_table,
+      false);
   app->set_asset_hook([](const std::string& path, HeaderList& headers) { runtime::web_resource_hook(path, headers); });
   auto started = std::chrono::steady_clock::now();
   app->set_request_observer([started](std::string_view host, std::string_view path) {
@@ -232,8 +236,10 @@ TEST(PythonWindow, CellsGradesRunawayCodeAndTheSandboxOnRealWorkers) {
   EXPECT_EQ(sandbox["urllib"]["stdout"].get<std::string>().rfind("refused", 0), 0u) << sandbox["urllib"].dump();
   for (const char* name : {"js", "pyodide", "ctypes"}) {
     EXPECT_EQ(sandbox[name]["status"], "error") << name;
-    EXPECT_NE(sandbox[name]["error"]["message"].get<std::string>().find("code in a book runs without network, browser or package access"),
-              std::string::npos) << sandbox[name].dump();
+    EXPECT_NE(sandbox[name]["error"]["message"].get<std::string>().find(
+                  "code in a book runs without network, browser or package access"),
+              std::string::npos)
+        << sandbox[name].dump();
   }
   EXPECT_EQ(sandbox["listdir"]["stdout"], "['book', 'dev', 'fenn', 'home', 'lib', 'proc', 'tmp']\n");
   EXPECT_EQ(sandbox["hostFile"]["error"]["type"], "FileNotFoundError") << sandbox["hostFile"].dump();
@@ -248,7 +254,8 @@ TEST(PythonWindow, CellsGradesRunawayCodeAndTheSandboxOnRealWorkers) {
 
 // The benchmark (scripts/bench-python.py runs it): one line "BENCH {json}" on standard output.
 TEST(PythonWindow, DISABLED_Benchmark) {
-  auto [steps, commands_at] = run_page("bench=" + std::string(std::getenv("FENN_BENCH_ROUNDS") ? std::getenv("FENN_BENCH_ROUNDS") : "5"));
+  auto [steps, commands_at] =
+      run_page("bench=" + std::string(std::getenv("FENN_BENCH_ROUNDS") ? std::getenv("FENN_BENCH_ROUNDS") : "5"));
   ASSERT_FALSE(steps.count("failed")) << steps["failed"].dump(2);
   ASSERT_TRUE(steps.count("bench"));
   std::printf("BENCH %s\n", steps["bench"]["results"].dump().c_str());

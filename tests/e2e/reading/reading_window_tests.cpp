@@ -138,7 +138,8 @@ class Runner {
               v, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
               +[](GObject* source2, GAsyncResult* result2, gpointer self2) {
                 auto* r2 = static_cast<Runner*>(self2);
-                cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source2), result2, nullptr);
+                cairo_surface_t* surface =
+                    webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source2), result2, nullptr);
                 if (surface) {
                   fs::create_directories(r2->shots_);
                   auto file = r2->shots_ / (r2->cases_[r2->index_].name + ".png");
@@ -168,11 +169,14 @@ class Runner {
       gdk_event_free(event);
     }
     view_ = view;
-    g_timeout_add(800, +[](gpointer self) -> gboolean {
-      auto* r = static_cast<Runner*>(self);
-      r->ready(r->view_);
-      return G_SOURCE_REMOVE;
-    }, this);
+    g_timeout_add(
+        800,
+        +[](gpointer self) -> gboolean {
+          auto* r = static_cast<Runner*>(self);
+          r->ready(r->view_);
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
 
   App& app_;
@@ -201,10 +205,13 @@ std::vector<Case> run_cases(std::vector<Case> cases, unsigned seconds, std::vect
     runner.start(0);
     return std::nullopt;
   });
-  guint timer = g_timeout_add_seconds(seconds, +[](gpointer a) -> gboolean {
-    static_cast<App*>(a)->exit(3);
-    return G_SOURCE_CONTINUE;
-  }, &app);
+  guint timer = g_timeout_add_seconds(
+      seconds,
+      +[](gpointer a) -> gboolean {
+        static_cast<App*>(a)->exit(3);
+        return G_SOURCE_CONTINUE;
+      },
+      &app);
   auto [code, asked] = app.run();
   g_source_remove(timer);
   EXPECT_EQ(code, 0) << "the pages did not all report in time";
@@ -215,9 +222,7 @@ std::vector<Case> run_cases(std::vector<Case> cases, unsigned seconds, std::vect
 
 class ReadingWindow : public ::testing::Test {
  protected:
-  static void TearDownTestSuite() {
-    fenn::testing::stop_xvfbs();
-  }
+  static void TearDownTestSuite() { fenn::testing::stop_xvfbs(); }
 };
 
 TEST_F(ReadingWindow, ChapterStylesInBothSchemesWideAndNarrow) {
@@ -292,14 +297,14 @@ TEST_F(ReadingWindow, ExternalLinksOpenInTheBrowserAndNeverNavigateTheWindow) {
   EXPECT_EQ(probe["at"].get<std::string>().rfind("fennwold://localhost/reading.html", 0), 0u) << probe.dump();
   EXPECT_EQ(probe["clicks"], 1) << probe.dump();
   std::sort(opened.begin(), opened.end());
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://en.wikipedia.org/wiki/Free_fall", "https://example.org/elsewhere"}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"https://en.wikipedia.org/wiki/Free_fall", "https://example.org/elsewhere"}));
 }
 
 TEST_F(ReadingWindow, QuestionMarkersSitBesideTheColumnAndStack) {
   fenn::testing::ensure_display();
-  auto cases = run_cases({{"margin-wide", "marks=1", 1280, 800, false},
-                          {"margin-narrow", "marks=1", 420, 800, false}},
-                         30);
+  auto cases =
+      run_cases({{"margin-wide", "marks=1", 1280, 800, false}, {"margin-narrow", "marks=1", 420, 800, false}}, 30);
   for (const auto& c : cases) {
     const auto& p = c.probe;
     ASSERT_TRUE(p.contains("markers")) << c.name << " " << p.dump();
@@ -326,7 +331,8 @@ TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
   std::vector<Case> runs;
   const char* extra = std::getenv("FENN_BENCH_QUERY");
   for (int i = 0; i < 5; ++i)
-    runs.push_back({"bench-" + std::to_string(i), std::string("bench=1&blocks=300&formulas=200") + (extra ? extra : ""), 1280, 900, false, false});
+    runs.push_back({"bench-" + std::to_string(i), std::string("bench=1&blocks=300&formulas=200") + (extra ? extra : ""),
+                    1280, 900, false, false});
   runs = run_cases(runs, 100);
   std::vector<double> paint, render;
   for (const auto& r : runs) {
@@ -338,8 +344,10 @@ TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
   }
   std::sort(paint.begin(), paint.end());
   std::sort(render.begin(), render.end());
-  std::printf("long chapter (300 blocks, 200 formulas): first paint median %.1f ms (min %.1f, max %.1f); render median %.1f ms\n",
-              paint[2], paint.front(), paint.back(), render[2]);
+  std::printf(
+      "long chapter (300 blocks, 200 formulas): first paint median %.1f ms (min %.1f, max %.1f); render median %.1f "
+      "ms\n",
+      paint[2], paint.front(), paint.back(), render[2]);
   // A bound far above the target, so a loaded machine does not fail the suite; the figure is printed.
   EXPECT_LT(paint[2], 2000.0);
 }

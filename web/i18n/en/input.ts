@@ -12,8 +12,10 @@ const input: Catalogue = {
   'input.empty': 'The expression is empty.',
   'input.tooDeep': 'The expression is too long or nested too deeply (more than {max} levels).',
   'input.fix.simplify': 'Simplify it.',
-  'input.rangeMisplaced': 'A range lo..hi is allowed only as the second argument of randvec or the third of sum, mean, count, seq and share.',
-  'input.fix.range': 'Write it as the second argument of randvec, as in randvec(2, -5..5), or as the third of sum, mean or count, as in sum(k^2, k, 1..n).',
+  'input.rangeMisplaced':
+    'A range lo..hi is allowed only as the second argument of randvec or the third of sum, mean, count, seq and share.',
+  'input.fix.range':
+    'Write it as the second argument of randvec, as in randvec(2, -5..5), or as the third of sum, mean or count, as in sum(k^2, k, 1..n).',
   'input.expected': 'Expected "{token}" {context}, found {found}.',
   'input.context.parenthesis': 'to close the parenthesis',
   'input.context.vector': 'to close the vector',
@@ -34,15 +36,18 @@ const input: Catalogue = {
   'input.unexpected': 'Unexpected {found}.',
   'input.equals': '"=" cannot appear in an expression.',
   'input.fix.equals': 'Write only the value, without a name and =.',
-  'input.conditionWord': '"{word}" are allowed only in conditions (where, domain, and the first argument of if and count).',
-  'input.conditionComparison': 'Comparisons such as "{op}" are allowed only in conditions (where, domain, and the first argument of if and count).',
+  'input.conditionWord':
+    '"{word}" are allowed only in conditions (where, domain, and the first argument of if and count).',
+  'input.conditionComparison':
+    'Comparisons such as "{op}" are allowed only in conditions (where, domain, and the first argument of if and count).',
   'input.fix.conditionIf': 'Write a condition inside if, as in if(x > 0, 1, 0).',
   'input.missingOperator': 'Missing operator between "{a}" and "{b}".',
   'input.fix.mixedNumber': 'Write a mixed number as {whole} + {num}/{den}.',
   'input.fix.digitGroupSpace': 'Write the number without spaces, as {a}{b}, or {a} * {b} to multiply.',
   'input.fix.timesOrPower': 'Write {a} * {b}, or {a}^{b} for a power.',
   'input.variableAndUnit': '"{name}" is both a variable and a unit here.',
-  'input.fix.variableAndUnit': 'For the unit write {before} {name}^-1; to divide by the variable write ({before}) / {name}.',
+  'input.fix.variableAndUnit':
+    'For the unit write {before} {name}^-1; to divide by the variable write ({before}) / {name}.',
   'input.expectedUnit': 'Expected a unit, found {found}.',
   'input.unknownUnit': '"{unit}" is not a known unit.',
   'input.unitPower': 'The power of a unit must be a number.',
@@ -135,7 +140,8 @@ const input: Catalogue = {
   'input.unknownFunctionName': 'Unknown function "{name}".',
   'input.functionNotAllowedHere': 'The function "{name}" cannot be used here.',
   'input.fix.log': 'Use ln for the natural logarithm or log10 for base 10.',
-  'input.aggregateArity': '{name} takes 1 argument (a list or a vector) or 3 (a term, an index name and a range or list), found {found}.',
+  'input.aggregateArity':
+    '{name} takes 1 argument (a list or a vector) or 3 (a term, an index name and a range or list), found {found}.',
   'input.fix.aggregateForms': 'Write {name}(xs) or {name}(k^2, k, 1..n).',
   'input.fix.aggregateRange': 'Write the range as lo..hi, as in {name}(k^2, k, 1..n).',
   'input.fix.listItem': 'A list needs at least one item: write list(1, 2, 3).',
@@ -145,7 +151,8 @@ const input: Catalogue = {
   'input.aggregateNumbers': '{name} needs numbers, found {a}.',
   'input.fix.countCondition': 'Count where a condition holds with count(cond, k, 1..n).',
   'input.constantNotAllowed': 'The constant "{name}" cannot be used here.',
-  'input.unitAsName': 'Unknown name "{name}". It is a unit, but units are read only directly after a number or after "in".',
+  'input.unitAsName':
+    'Unknown name "{name}". It is a unit, but units are read only directly after a number or after "in".',
   'input.fix.unitAfterNumber': 'Write e.g. 1 {name}.',
   'input.unknownName': 'Unknown name "{name}".',
   'input.fix.applyFunction': 'To apply {fn}, write {fn}({arg}).',
@@ -153,7 +160,8 @@ const input: Catalogue = {
   'input.indexTaken': 'The index "{index}" of {name} is already a variable here.',
   'input.indexIsFunction': 'The index "{index}" of {name} is the name of a function.',
   'input.fix.otherIndex': 'Choose another index name, as in {name}(term, j, ...).',
-  'input.note.implicitProduct': 'Read as ({num}/{den})·{rest}; if you meant {num}/({den}{rest}), write {num}/({den}*{rest}).',
+  'input.note.implicitProduct':
+    'Read as ({num}/{den})·{rest}; if you meant {num}/({den}{rest}), write {num}/({den}*{rest}).',
 
   // Reasons: an expression that has no value at these inputs
   'input.reason.notFinite': 'the result is not a finite real number',
@@ -189,22 +197,44 @@ const input: Catalogue = {
   'input.didYouMean': 'Did you mean {call}? Put the argument of {fn} in parentheses.',
   'input.gluedName': '"{name}" is not a name here. Write {base}^{digits} for a power or {base}*{digits} for a product.',
   'input.nameNoVariables': '"{name}" cannot be used in this answer. Work out its value and type the number instead.',
-  'input.nameOnlyVariables': { one: '"{name}" cannot be used in this answer. The only variable here is {names}.', other: '"{name}" cannot be used in this answer. The only variables here are {names}.' },
+  'input.nameOnlyVariables': {
+    one: '"{name}" cannot be used in this answer. The only variable here is {names}.',
+    other: '"{name}" cannot be used in this answer. The only variables here are {names}.',
+  },
   'input.unreadable.name': 'This answer uses a name that cannot be used here.',
-  'input.functionNotAllowed': 'The function {name} cannot be used in this answer. Work out its value and type the result.',
+  'input.functionNotAllowed':
+    'The function {name} cannot be used in this answer. Work out its value and type the result.',
   'input.unknownFunction': 'There is no function called "{name}".',
   'input.unreadable': 'This cannot be read as an answer. Check the brackets and the signs between the numbers.',
   'input.unreadable.units': 'The units in this answer do not fit together. Check the units.',
   'input.unreadable.type': 'This answer combines values that do not fit together, such as a vector and a number.',
 
   // Texts with singular and plural forms, chosen by the parameter n
-  'input.arity.exactly': { one: '{name} takes {n} argument, found {found}.', other: '{name} takes {n} arguments, found {found}.' },
-  'input.arity.atLeast': { one: '{name} takes at least {n} argument, found {found}.', other: '{name} takes at least {n} arguments, found {found}.' },
-  'input.arity.either': { one: '{name} takes {lo} or {n} argument, found {found}.', other: '{name} takes {lo} or {n} arguments, found {found}.' },
+  'input.arity.exactly': {
+    one: '{name} takes {n} argument, found {found}.',
+    other: '{name} takes {n} arguments, found {found}.',
+  },
+  'input.arity.atLeast': {
+    one: '{name} takes at least {n} argument, found {found}.',
+    other: '{name} takes at least {n} arguments, found {found}.',
+  },
+  'input.arity.either': {
+    one: '{name} takes {lo} or {n} argument, found {found}.',
+    other: '{name} takes {lo} or {n} arguments, found {found}.',
+  },
   'input.fix.arity.exactly': { one: 'Write {name} with {n} argument.', other: 'Write {name} with {n} arguments.' },
-  'input.fix.arity.atLeast': { one: 'Write {name} with at least {n} argument.', other: 'Write {name} with at least {n} arguments.' },
-  'input.fix.arity.either': { one: 'Write {name} with {lo} or {n} argument.', other: 'Write {name} with {lo} or {n} arguments.' },
-  'input.fix.matrixWidth': { one: 'Give every row {n} item, as in [[1, 2], [3, 4]].', other: 'Give every row {n} items, as in [[1, 2], [3, 4]].' },
+  'input.fix.arity.atLeast': {
+    one: 'Write {name} with at least {n} argument.',
+    other: 'Write {name} with at least {n} arguments.',
+  },
+  'input.fix.arity.either': {
+    one: 'Write {name} with {lo} or {n} argument.',
+    other: 'Write {name} with {lo} or {n} arguments.',
+  },
+  'input.fix.matrixWidth': {
+    one: 'Give every row {n} item, as in [[1, 2], [3, 4]].',
+    other: 'Give every row {n} items, as in [[1, 2], [3, 4]].',
+  },
 };
 /** English texts of the expression language's learner messages, fixes and reasons. */
 export default input;

@@ -5,8 +5,14 @@ const know: Catalogue = {
   'know.title': 'What you know',
   'know.none':
     'You have not passed a checkpoint yet. Each checkpoint shows that you can work with the topics it covers; after that they come back for short reviews, spaced out over days, so they stay with you.',
-  'know.allShown': { one: 'You have shown that you can work with the {n} topic in this book.', other: 'You have shown that you can work with all {n} topics in this book.' },
-  'know.someShown': { one: 'You have shown that you can work with {shown} of the {n} topic in this book.', other: 'You have shown that you can work with {shown} of the {n} topics in this book.' },
+  'know.allShown': {
+    one: 'You have shown that you can work with the {n} topic in this book.',
+    other: 'You have shown that you can work with all {n} topics in this book.',
+  },
+  'know.someShown': {
+    one: 'You have shown that you can work with {shown} of the {n} topic in this book.',
+    other: 'You have shown that you can work with {shown} of the {n} topics in this book.',
+  },
   'know.dueNow': {
     one: '{n} review question is due now. A few minutes of recall now keeps it with you.',
     other: '{n} review questions are due now. A few minutes of recall now keeps them with you.',

@@ -54,8 +54,7 @@ const marks: Catalogue = {
   'marks.marker': "I don't get this: {passage}{note}",
   'marks.markerNote': '. Your note: {note}',
   'marks.margin': 'Your questions in this chapter',
-  'marks.changedHere':
-    'The passage this mark was on has changed. The mark is kept in your marks, under this chapter.',
+  'marks.changedHere': 'The passage this mark was on has changed. The mark is kept in your marks, under this chapter.',
   'marks.gone': 'That mark is no longer in your marks.',
 };
 /** The English catalogue's part for texts of bookmarks and "I don't get this" questions. */

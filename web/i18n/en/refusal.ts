@@ -8,7 +8,8 @@ const refusal: Catalogue = {
   'refusal.duplicate': "It contains two files with the same name, so it is unclear which one is the book's.",
   'refusal.tooLarge':
     "It would unpack to far more than any book needs, which is how archives built to fill a computer's memory look.",
-  'refusal.unsupported': 'It is packed in a way Fennwold books never are (encrypted, zip64, or an unusual compression).',
+  'refusal.unsupported':
+    'It is packed in a way Fennwold books never are (encrypted, zip64, or an unusual compression).',
   'refusal.corrupt': 'It is damaged, or it is not a .fenn book at all.',
   'refusal.notBook': 'It does not hold a book Fennwold can read.',
   'refusal.noShowableBook': 'It is a safe archive, but it does not hold a book this version of Fennwold can show.',

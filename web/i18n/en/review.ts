@@ -3,7 +3,8 @@ import type { Catalogue } from '../catalogue';
 
 const review: Catalogue = {
   'review.title': 'Review',
-  'review.cannotStart': 'The review could not start, because your progress could not be saved. Reload the page to try again.',
+  'review.cannotStart':
+    'The review could not start, because your progress could not be saved. Reload the page to try again.',
   'review.busyApp':
     'This book is open in another Fennwold window, which keeps your progress. Review there, or close that window and this one takes over.',
   'review.busy':
@@ -14,7 +15,8 @@ const review: Catalogue = {
   'review.nothingYet':
     'Nothing to review yet. Once you pass a checkpoint, the topics it covers come back here after a few days, and again later, so they stay with you.',
   'review.nothingDueNext': 'Nothing is due. The next review is {when}.',
-  'review.spaced': 'Reviews are spaced out on purpose: recalling something just as it starts to fade is what makes it stay.',
+  'review.spaced':
+    'Reviews are spaced out on purpose: recalling something just as it starts to fade is what makes it stay.',
   'review.seeWhatYouKnow': 'See what you know',
   'review.position': 'Question {position} of {total}',
   'review.positionHidden': 'Question {position} of {total}: ',
@@ -26,7 +28,8 @@ const review: Catalogue = {
   'review.finish': 'Finish the review',
   'review.next': 'Next question',
   'review.dontRemember': 'I don’t remember',
-  'review.revealFailed': 'The solution could not be shown, because your progress could not be saved. Reload the page to try again.',
+  'review.revealFailed':
+    'The solution could not be shown, because your progress could not be saved. Reload the page to try again.',
   'review.notDue': 'Answered. This topic was not due any more, so when it comes back does not change.',
   'review.comesBack': { one: '{names} comes back {when}', other: '{names} come back {when}' },
   'review.good': 'You remembered it. {back}.',

@@ -3,9 +3,11 @@
 import type { Catalogue } from '../catalogue';
 
 const working: Catalogue = {
-  'working.accepts.algebra': 'The scratch paper takes numbers, letters, + − × ÷, powers (^), parentheses and functions such as sqrt, sin, exp and ln.',
+  'working.accepts.algebra':
+    'The scratch paper takes numbers, letters, + − × ÷, powers (^), parentheses and functions such as sqrt, sin, exp and ln.',
   'working.accepts.arithmetic': 'The scratch paper takes numbers, + − × ÷, whole-number powers (^) and parentheses.',
-  'working.accepts.calculator': 'The scratch paper takes numbers, + − × ÷, powers (^), parentheses, functions such as sqrt and ln, names given a value on a row above, and sums such as sum([1, 2, 3]).',
+  'working.accepts.calculator':
+    'The scratch paper takes numbers, + − × ÷, powers (^), parentheses, functions such as sqrt and ln, names given a value on a row above, and sums such as sum([1, 2, 3]).',
   'working.differ': '{pair} differ.',
   'working.equationRow': 'An equation you can plot.',
   'working.functionRow': 'A function you can plot.',
@@ -16,7 +18,8 @@ const working: Catalogue = {
   'working.holdsWhereDefined': 'Holds wherever both sides have a value.',
   'working.list': '{first} and {last}',
   'working.notExactlyEqual': '{pair} are not exactly equal. If you rounded, write ≈ instead of =.',
-  'working.notIdentical': '{pair} are not equal for every value of {names}. Working checks identities (expanding, simplifying), not the steps of solving an equation.',
+  'working.notIdentical':
+    '{pair} are not equal for every value of {names}. Working checks identities (expanding, simplifying), not the steps of solving an equation.',
   'working.note': 'A note: there is no = or ≈ to check.',
   'working.noteLabel': 'A note: "{label} =" names the line, and one side is left, so there is nothing to check.',
   'working.noteRow': 'A note.',
@@ -53,12 +56,14 @@ const working: Catalogue = {
   'working.place.whole': 'the nearest whole number',
   'working.place.written': 'the digits written',
   'working.reason.approxLetters': '≈ compares numbers; between expressions with letters, write =.',
-  'working.reason.cannotContinue': 'The line above cannot be continued: its last side is not something this working can read.',
+  'working.reason.cannotContinue':
+    'The line above cannot be continued: its last side is not something this working can read.',
   'working.reason.cannotRead': 'This working cannot read that.',
   'working.reason.cannotWorkOut': 'This line cannot be worked out.',
   'working.reason.conditions': 'Working checks equalities with = and ≈, not conditions.',
   'working.reason.emptyAbove': 'This line starts with {rel}, but the line above ends with {last} and nothing after it.',
-  'working.reason.emptySide': 'A side is empty: write something on both sides of each = and ≈ (one = between two sides).',
+  'working.reason.emptySide':
+    'A side is empty: write something on both sides of each = and ≈ (one = between two sides).',
   'working.reason.expr': '{message}',
   'working.reason.exprFix': '{message}: {fix}',
   'working.reason.functionNotPart': 'The function {name} is not part of this working.',
@@ -68,17 +73,24 @@ const working: Catalogue = {
   'working.reason.inequalitiesOrConditions': 'Working checks equalities with = and ≈, not inequalities or conditions.',
   'working.reason.inequality': 'Working checks equalities with = and ≈, not inequalities.',
   'working.reason.letter': '"{char}" cannot be read here; use the letters a to z.',
-  'working.reason.nameAxis': 'These letters have no values yet: give them values on rows above, or name the one to plot along, as in f({name}) = …',
-  'working.reason.nameLetters': 'A name that keeps a value uses the letters a to z, digits and _, as in r1; "{name}" cannot.',
-  'working.reason.namesArithmetic': 'Names such as "{name}" are not part of this working; only a name before the first = is allowed, as a label.',
-  'working.reason.noLineAbove': 'This line starts with {rel}, so it continues the line above, but there is no line above.',
+  'working.reason.nameAxis':
+    'These letters have no values yet: give them values on rows above, or name the one to plot along, as in f({name}) = …',
+  'working.reason.nameLetters':
+    'A name that keeps a value uses the letters a to z, digits and _, as in r1; "{name}" cannot.',
+  'working.reason.namesArithmetic':
+    'Names such as "{name}" are not part of this working; only a name before the first = is allowed, as a label.',
+  'working.reason.noLineAbove':
+    'This line starts with {rel}, so it continues the line above, but there is no line above.',
   'working.reason.noValue': 'A side has no value (for example, it divides by zero).',
-  'working.reason.notALetter': '"{name}" is not a letter this working can read; write products with × or *, as in a × b.',
+  'working.reason.notALetter':
+    '"{name}" is not a letter this working can read; write products with × or *, as in a × b.',
   'working.reason.numberOrVector': 'Each row must be a number or a vector of numbers.',
-  'working.reason.primeAfterBracket': "A prime after a bracket is not worked out here: the paper does not differentiate. Name the function on a row above, as in f(x) = x^2, and write its derivative yourself, as in f'(x) = 2x.",
+  'working.reason.primeAfterBracket':
+    "A prime after a bracket is not worked out here: the paper does not differentiate. Name the function on a row above, as in f(x) = x^2, and write its derivative yourself, as in f'(x) = 2x.",
   'working.reason.quotes': 'Quotes are not part of working.',
   'working.reason.reservedConstant': '"{name}" is a constant here, so it cannot keep a value; choose another name.',
-  'working.reason.reservedFunction': '"{name}" is a function of the language, so it cannot keep a value; choose another name.',
+  'working.reason.reservedFunction':
+    '"{name}" is a function of the language, so it cannot keep a value; choose another name.',
   'working.reason.reservedWord': '"{name}" is a word of the language, so it cannot keep a value; choose another name.',
   'working.reason.roundedNumber': 'After ≈, write the rounded number, as in 52 / 1.8 ≈ 28.9.',
   'working.reason.singleNumber': 'Each side must be a single number.',
@@ -89,7 +101,8 @@ const working: Catalogue = {
   'working.reason.unreadable': 'This line cannot be read.',
   'working.reason.vectors': 'Vectors, matrices and lists are not part of this working.',
   'working.reason.wholePowers': 'Powers here must be whole numbers, such as 2^3 or 10^-2.',
-  'working.reason.yUpAxis': 'y runs up the plot, so it cannot be a slider: to draw where the row holds, write it as an equation, as in x^2 + y^2 = 1.',
+  'working.reason.yUpAxis':
+    'y runs up the plot, so it cannot be a slider: to draw where the row holds, write it as an equation, as in x^2 + y^2 = 1.',
   'working.roundedDiffer': 'Rounded to {place}, {pair} differ.',
   'working.theLetters': 'the letters',
   'working.unreadable': '{reason} {accepts}',

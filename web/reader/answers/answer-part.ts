@@ -41,7 +41,9 @@ function mistakesOf(x: unknown): DeclaredMistake[] {
   if (!Array.isArray(x)) return [];
   return x.flatMap((m) => {
     if (!isRecord(m) || typeof m.code !== 'string' || typeof m.value !== 'string') return [];
-    return [typeof m.cell === 'string' ? { code: m.code, value: m.value, cell: m.cell } : { code: m.code, value: m.value }];
+    return [
+      typeof m.cell === 'string' ? { code: m.code, value: m.value, cell: m.cell } : { code: m.code, value: m.value },
+    ];
   });
 }
 

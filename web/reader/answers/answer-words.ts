@@ -194,4 +194,3 @@ export function answerText(words: Words, message: AnswerMessage): string {
   }
   return text;
 }
-

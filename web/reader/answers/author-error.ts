@@ -55,12 +55,21 @@ export function answerError(
  */
 export function toAuthorError(place: AuthorPlace, error: unknown): AuthorError {
   if (error instanceof AuthorError) return error;
-  if (error instanceof OptionProblem || error instanceof ExprError) return answerError(place, 'expect', error.message, error.fix);
+  if (error instanceof OptionProblem || error instanceof ExprError)
+    return answerError(place, 'expect', error.message, error.fix);
   if (error instanceof ExprUndefined) {
-    return answerError(place, 'expect', `has no real value in this variant (${error.reason})`, 'add a where condition that excludes such variants', {
-      variantDependent: true,
-    });
+    return answerError(
+      place,
+      'expect',
+      `has no real value in this variant (${error.reason})`,
+      'add a where condition that excludes such variants',
+      {
+        variantDependent: true,
+      },
+    );
   }
   const message = error instanceof Error ? error.message : String(error);
-  return answerError(place, 'answer', `internal error while preparing: ${message}`, undefined, { code: 'grader-crashed' });
+  return answerError(place, 'answer', `internal error while preparing: ${message}`, undefined, {
+    code: 'grader-crashed',
+  });
 }

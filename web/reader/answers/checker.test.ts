@@ -37,7 +37,8 @@ function plainRules(part: AnswerPart, ctx: CheckerContext, judge?: (x: number) =
   const rules: CheckerRules<ReadExpression> = {
     expectedValue,
     mistakeValues,
-    read: (input) => (typeof input === 'string' ? readLearner(input, scope) : { problem: { code: 'syntax', message: 'text only' } }),
+    read: (input) =>
+      typeof input === 'string' ? readLearner(input, scope) : { problem: { code: 'syntax', message: 'text only' } },
     judge: (v) => {
       const x = numberOf(v.value);
       judge?.(x);
@@ -56,11 +57,34 @@ const plainTable: CheckerTable = { number: (part, ctx) => workingChecker(part, c
 const make: MakeChecker = (node, ctx) => makeCheckerWith(plainTable, node, ctx);
 
 describe('the common flow', () => {
-  const checker = make(answer({ mistakes: [{ code: 'halved', value: '1' }, { code: 'also-one', value: '2/2' }] }), context);
+  const checker = make(
+    answer({
+      mistakes: [
+        { code: 'halved', value: '1' },
+        { code: 'also-one', value: '2/2' },
+      ],
+    }),
+    context,
+  );
 
   it.each([
-    ['no input', undefined, { part: 'a', status: 'fail', code: 'syntax', message: 'Enter an answer before checking.', expected: 2 }],
-    ['blanks', '  ', { part: 'a', status: 'fail', code: 'syntax', message: 'Enter an answer before checking.', observed: '', expected: 2 }],
+    [
+      'no input',
+      undefined,
+      { part: 'a', status: 'fail', code: 'syntax', message: 'Enter an answer before checking.', expected: 2 },
+    ],
+    [
+      'blanks',
+      '  ',
+      {
+        part: 'a',
+        status: 'fail',
+        code: 'syntax',
+        message: 'Enter an answer before checking.',
+        observed: '',
+        expected: 2,
+      },
+    ],
     ['right', ' 4/2 ', { part: 'a', status: 'pass', observed: 2, expected: 2 }],
     ['first declared mistake wins', '1', { part: 'a', status: 'fail', code: 'halved', observed: 1, expected: 2 }],
     ['wrong', '5', { part: 'a', status: 'fail', code: 'wrong-value', observed: 5, expected: 2 }],
@@ -74,7 +98,13 @@ describe('the common flow', () => {
 
   it('turns a failure while checking into grader-error, never an exception', () => {
     const part = answerPartOf(answer());
-    const boom = workingChecker(part, context, plainRules(part, context, () => { throw new Error('boom'); }));
+    const boom = workingChecker(
+      part,
+      context,
+      plainRules(part, context, () => {
+        throw new Error('boom');
+      }),
+    );
     expect(boom.check('3')).toEqual({
       part: 'a',
       status: 'grader-error',
@@ -126,14 +156,26 @@ describe('building a checker', () => {
   });
 
   it('words other build failures by their kind', () => {
-    const throwing = (error: unknown): CheckerTable => ({ number: () => { throw error; } });
+    const throwing = (error: unknown): CheckerTable => ({
+      number: () => {
+        throw error;
+      },
+    });
     const undefinedHere = makeCheckerWith(throwing(new ExprUndefined('division by zero')), answer(), context);
     expect(undefinedHere.authorError).toMatchObject({
-      message: 'answer "a" (line 3), expect: has no real value in this variant (division by zero). Fix: add a where condition that excludes such variants',
+      message:
+        'answer "a" (line 3), expect: has no real value in this variant (division by zero). Fix: add a where condition that excludes such variants',
       variantDependent: true,
     });
-    const internal = makeCheckerWith(throwing(new TypeError('x is undefined')), answer({ position: undefined }), context);
-    expect(internal.authorError).toMatchObject({ message: 'answer "a", answer: internal error while preparing: x is undefined', code: 'grader-crashed' });
+    const internal = makeCheckerWith(
+      throwing(new TypeError('x is undefined')),
+      answer({ position: undefined }),
+      context,
+    );
+    expect(internal.authorError).toMatchObject({
+      message: 'answer "a", answer: internal error while preparing: x is undefined',
+      code: 'grader-crashed',
+    });
     expect(internal.check('1')).toMatchObject({ status: 'grader-error', code: 'grader-crashed' });
   });
 });
@@ -156,7 +198,9 @@ describe('exercise variants', () => {
   });
 
   it('refuses a variant the exercise does not have', () => {
-    expect(() => prepareVariantWith(make, exercise(), { bookId: 'b', variant: 4 })).toThrow(new RangeError('exercise "ex" has variants 0..3, not 4'));
+    expect(() => prepareVariantWith(make, exercise(), { bookId: 'b', variant: 4 })).toThrow(
+      new RangeError('exercise "ex" has variants 0..3, not 4'),
+    );
     expect(() => prepareVariantWith(make, exercise(), { bookId: 'b', variant: 1.5 })).toThrow(RangeError);
   });
 
@@ -166,14 +210,23 @@ describe('exercise variants', () => {
     const a = prepared.drawn?.get('a');
     expect(a?.kind).toBe('number');
     const verdict = checkSubmission(prepared, { p: String(numberOf(a!)), extra: '1' });
-    expect(verdict).toMatchObject({ book: 'b', exercise: 'ex', variant: 2, status: 'fail', concepts: ['halving'], durationMs: 7 });
+    expect(verdict).toMatchObject({
+      book: 'b',
+      exercise: 'ex',
+      variant: 2,
+      status: 'fail',
+      concepts: ['halving'],
+      durationMs: 7,
+    });
     expect(verdict.parts.map((p) => [p.part, p.status, p.code])).toEqual([
       ['p', 'pass', undefined],
       ['q', 'fail', 'syntax'],
     ]);
     // The same variant always draws the same values and gives the same verdict.
     const again = prepareVariantWith(make, exercise(), { bookId: 'b', variant: 2 });
-    expect(JSON.stringify(checkSubmission(again, { p: String(numberOf(a!)) }).parts)).toBe(JSON.stringify(verdict.parts));
+    expect(JSON.stringify(checkSubmission(again, { p: String(numberOf(a!)) }).parts)).toBe(
+      JSON.stringify(verdict.parts),
+    );
   });
 
   it.each([
@@ -193,8 +246,11 @@ describe('exercise variants', () => {
 
   it('says why an exercise without answer parts cannot be checked here', () => {
     const none = (fields: Partial<ContentNode>) =>
-      checkSubmission(prepareVariantWith(make, exercise({ children: [], ...fields }), { bookId: 'b', variant: 0 }), {}).parts;
-    expect(none({})).toEqual([{ part: 'code', status: 'grader-error', message: 'exercise "ex" (line 10) has no answer parts' }]);
+      checkSubmission(prepareVariantWith(make, exercise({ children: [], ...fields }), { bookId: 'b', variant: 0 }), {})
+        .parts;
+    expect(none({})).toEqual([
+      { part: 'code', status: 'grader-error', message: 'exercise "ex" (line 10) has no answer parts' },
+    ]);
     expect(none({ grader: 'graders/g.py:grade' })[0].message).toBe(
       'exercise "ex" (line 10) is a code exercise: it is graded by its grader (SPEC 7.5), not by the answer checker',
     );

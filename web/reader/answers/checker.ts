@@ -31,12 +31,16 @@ export interface Problem {
 export type ReadResult<V> = { readonly value: V } | { readonly problem: Problem };
 
 /** What judging a value gives. */
-export type Judgement = { readonly status: 'pass' } | { readonly status: 'fail'; readonly code: string; readonly message?: string };
+export type Judgement =
+  { readonly status: 'pass' } | { readonly status: 'fail'; readonly code: string; readonly message?: string };
 
 /** The live feedback while typing. */
 export interface Preview {
   readonly tex?: string;
-  readonly notes: readonly { readonly message: string; readonly span: { readonly start: number; readonly end: number } }[];
+  readonly notes: readonly {
+    readonly message: string;
+    readonly span: { readonly start: number; readonly end: number };
+  }[];
   readonly problem?: Problem;
   readonly value?: string;
 }
@@ -63,7 +67,11 @@ export interface ProbeProblem {
 export interface Probes {
   readonly expected: () => PartVerdict;
   readonly expectedText: string | undefined;
-  readonly mistakes: readonly { readonly code: string; readonly verdict: () => PartVerdict; readonly collision: () => Collision | undefined }[];
+  readonly mistakes: readonly {
+    readonly code: string;
+    readonly verdict: () => PartVerdict;
+    readonly collision: () => Collision | undefined;
+  }[];
   readonly defaults: readonly DefaultInput[];
   readonly problems: () => readonly ProbeProblem[];
   readonly expectedInput: AnswerInput | undefined;
@@ -121,19 +129,34 @@ const message = (e: unknown): string => (e instanceof Error ? e.message : String
 
 /** The grader-error verdict of a failure while checking. */
 function crashed(spec: AnswerPart, error: unknown): PartVerdict {
-  return { part: spec.id, status: 'grader-error', code: 'grader-crashed', message: answerMessage(spec, 'check', `internal error while checking: ${message(error)}`) };
+  return {
+    part: spec.id,
+    status: 'grader-error',
+    code: 'grader-crashed',
+    message: answerMessage(spec, 'check', `internal error while checking: ${message(error)}`),
+  };
 }
 
 /** The verdict of a judged value. */
 function judged(id: string, judgement: Judgement, observed: unknown, expected: unknown): PartVerdict {
   if (judgement.status === 'pass') return { part: id, status: 'pass', observed, expected };
-  const out: { -readonly [K in keyof PartVerdict]: PartVerdict[K] } = { part: id, status: 'fail', code: judgement.code, observed, expected };
+  const out: { -readonly [K in keyof PartVerdict]: PartVerdict[K] } = {
+    part: id,
+    status: 'fail',
+    code: judgement.code,
+    observed,
+    expected,
+  };
   if (judgement.message !== undefined) out.message = judgement.message;
   return out;
 }
 
 /** A working checker over an answer type's rules. */
-export function workingChecker<V>(spec: AnswerPart, context: CheckerContext, rules: CheckerRules<V>): WorkingChecker<V> {
+export function workingChecker<V>(
+  spec: AnswerPart,
+  context: CheckerContext,
+  rules: CheckerRules<V>,
+): WorkingChecker<V> {
   const { words } = context;
   const id = spec.id;
   const blankMessage = (): string => rules.blankMessage?.() ?? answerText(words, { key: 'answer.blank' });
@@ -152,13 +175,26 @@ export function workingChecker<V>(spec: AnswerPart, context: CheckerContext, rul
     try {
       const expected = rules.expectedJson();
       if (isBlank(input)) {
-        const out: { -readonly [K in keyof PartVerdict]: PartVerdict[K] } = { part: id, status: 'fail', code: 'syntax', message: blankMessage(), expected };
+        const out: { -readonly [K in keyof PartVerdict]: PartVerdict[K] } = {
+          part: id,
+          status: 'fail',
+          code: 'syntax',
+          message: blankMessage(),
+          expected,
+        };
         if (input !== undefined && input !== null) out.observed = trimmedInput(input);
         return out;
       }
       const read = rules.read(input as AnswerInput);
       if ('problem' in read) {
-        return { part: id, status: 'fail', code: read.problem.code, observed: trimmedInput(input), expected, message: read.problem.message };
+        return {
+          part: id,
+          status: 'fail',
+          code: read.problem.code,
+          observed: trimmedInput(input),
+          expected,
+          message: read.problem.message,
+        };
       }
       return judged(id, rules.judge(read.value), rules.observe(read.value), expected);
     } catch (e) {
@@ -166,7 +202,8 @@ export function workingChecker<V>(spec: AnswerPart, context: CheckerContext, rul
     }
   };
 
-  const firstMistake = (same: (value: V) => boolean): string | undefined => rules.mistakeValues.find((m) => same(m.value))?.code;
+  const firstMistake = (same: (value: V) => boolean): string | undefined =>
+    rules.mistakeValues.find((m) => same(m.value))?.code;
 
   const probes: Probes = {
     expected: () => checkValue(rules.expectedValue),
@@ -218,7 +255,11 @@ export function brokenChecker(spec: AnswerPart, authorError: AuthorError): Check
     answerType: spec.answerType,
     authorError,
     check: (): PartVerdict => {
-      const out: { -readonly [K in keyof PartVerdict]: PartVerdict[K] } = { part: spec.id, status: 'grader-error', message: authorError.message };
+      const out: { -readonly [K in keyof PartVerdict]: PartVerdict[K] } = {
+        part: spec.id,
+        status: 'grader-error',
+        message: authorError.message,
+      };
       if (authorError.code !== undefined) out.code = authorError.code;
       return out;
     },

@@ -21,7 +21,14 @@ function pythonList(source: string, name: string): string[] {
 
 describe('mistake codes', () => {
   it('keeps the four lists in order, 34 reserved codes in all', () => {
-    expect(VALIDATION_CODES).toEqual(['syntax', 'unknown-variable', 'missing-units', 'wrong-units', 'missing-function', 'missing-variable']);
+    expect(VALIDATION_CODES).toEqual([
+      'syntax',
+      'unknown-variable',
+      'missing-units',
+      'wrong-units',
+      'missing-function',
+      'missing-variable',
+    ]);
     expect(BUILTIN_MISTAKE_CODES).toEqual(['sign', 'magnitude', 'precision', 'swapped-components', 'wrong-value']);
     expect(AUTHOR_SIDE_CODES).toEqual(['sampling-failed', 'grader-crashed']);
     expect(STRUCTURE_CODES[0]).toBe('transposed');
@@ -57,7 +64,9 @@ describe('mistake codes', () => {
 
   it('treats only the four readable-input codes as input problems', () => {
     expect(['syntax', 'unknown-variable', 'missing-units', 'wrong-units'].every(isInputProblem)).toBe(true);
-    expect(['missing-function', 'missing-variable', 'sign', 'wrong-value', 'my-code', undefined].some(isInputProblem)).toBe(false);
+    expect(
+      ['missing-function', 'missing-variable', 'sign', 'wrong-value', 'my-code', undefined].some(isInputProblem),
+    ).toBe(false);
   });
 });
 
@@ -81,14 +90,21 @@ describe('the wording of a failed part without a message', () => {
 
 describe('feedback detail', () => {
   it('maps table marks to cell statuses, keeping text messages of failed cells', () => {
-    const marks = { a: { status: 'pass' }, b: { status: 'fail', message: 'Check the sign.' }, c: { status: 'fail', message: 3 }, d: 'odd' };
+    const marks = {
+      a: { status: 'pass' },
+      b: { status: 'fail', message: 'Check the sign.' },
+      c: { status: 'fail', message: 3 },
+      d: 'odd',
+    };
     expect(feedbackDetail('table', { part: 't', status: 'fail', observed: { marks } })).toEqual({
       cells: { a: { status: 'pass' }, b: { status: 'fail', message: 'Check the sign.' }, c: { status: 'fail' } },
     });
   });
 
   it('gives an order its items in place, and nothing for a pass or another type', () => {
-    expect(feedbackDetail('order', { part: 'o', status: 'fail', observed: { inPlace: 1, of: 4 } })).toEqual({ inPlace: { count: 1, of: 4 } });
+    expect(feedbackDetail('order', { part: 'o', status: 'fail', observed: { inPlace: 1, of: 4 } })).toEqual({
+      inPlace: { count: 1, of: 4 },
+    });
     expect(feedbackDetail('order', { part: 'o', status: 'pass', observed: { inPlace: 4, of: 4 } })).toBeUndefined();
     expect(feedbackDetail('number', { part: 'n', status: 'fail', observed: { inPlace: 1, of: 4 } })).toBeUndefined();
   });

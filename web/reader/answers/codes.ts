@@ -26,7 +26,12 @@ const RESERVED = new Set(RESERVED_CODES);
 export const CODE_RULE = ID_RULE;
 
 /** Validation codes that mark a submission which could not be read: such an attempt is not recorded. */
-export const INPUT_PROBLEM_CODES: readonly string[] = Object.freeze(['syntax', 'unknown-variable', 'missing-units', 'wrong-units']);
+export const INPUT_PROBLEM_CODES: readonly string[] = Object.freeze([
+  'syntax',
+  'unknown-variable',
+  'missing-units',
+  'wrong-units',
+]);
 
 const INPUT_PROBLEMS = new Set(INPUT_PROBLEM_CODES);
 
@@ -78,5 +83,7 @@ export function failMessageKey(part: FailWording): string {
   if (part.code !== undefined && part.hintCodes?.has(part.code)) return 'verdict.seeHint';
   if (part.answerType === undefined) return 'verdict.codeMiss';
   if (part.answerType === 'choice' && part.multiple) return 'answer.wrongValue.multiple';
-  return Object.hasOwn(WRONG_VALUE_KEYS, part.answerType) ? WRONG_VALUE_KEYS[part.answerType as AnswerType] : 'answer.wrongValue.number';
+  return Object.hasOwn(WRONG_VALUE_KEYS, part.answerType)
+    ? WRONG_VALUE_KEYS[part.answerType as AnswerType]
+    : 'answer.wrongValue.number';
 }

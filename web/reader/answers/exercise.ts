@@ -40,7 +40,9 @@ export interface PreparedVariant {
 export type Submission = Readonly<Record<string, AnswerInput | undefined>>;
 
 const ofType = (node: ContentNode, type: string): ContentNode[] =>
-  (Array.isArray(node.children) ? node.children : []).filter((c) => typeof c === 'object' && c !== null && c.type === type);
+  (Array.isArray(node.children) ? node.children : []).filter(
+    (c) => typeof c === 'object' && c !== null && c.type === type,
+  );
 
 /** The answer nodes of an exercise, in order. */
 export function answerNodes(exercise: ContentNode): ContentNode[] {
@@ -93,18 +95,32 @@ function exerciseName(exercise: ContentNode): string {
 }
 
 /** The drawn values, or the author error of values that cannot be drawn. */
-function draw(exercise: ContentNode, options: VariantOptions): { drawn?: ReadonlyMap<string, Value>; drawError?: AuthorError } {
+function draw(
+  exercise: ContentNode,
+  options: VariantOptions,
+): { drawn?: ReadonlyMap<string, Value>; drawError?: AuthorError } {
   if (typeof exercise.vars !== 'string' || exercise.vars.trim() === '') return {};
   try {
     const where = typeof exercise.where === 'string' ? exercise.where : undefined;
     const parsed = parseVars(exercise.vars, { logBase: options.logBase, where });
-    return { drawn: drawVariant(parsed, { bookId: options.bookId, exerciseId: idOf(exercise), variant: options.variant }).vars };
+    return {
+      drawn: drawVariant(parsed, { bookId: options.bookId, exerciseId: idOf(exercise), variant: options.variant }).vars,
+    };
   } catch (e) {
     if (e instanceof VariantError) {
-      return { drawError: new AuthorError(`${exerciseName(exercise)}: ${e.message}. Fix: ${e.fix}`, { code: 'where', variantDependent: true }) };
+      return {
+        drawError: new AuthorError(`${exerciseName(exercise)}: ${e.message}. Fix: ${e.fix}`, {
+          code: 'where',
+          variantDependent: true,
+        }),
+      };
     }
     if (e instanceof ExprError) {
-      return { drawError: new AuthorError(`${exerciseName(exercise)}: ${e.message}${e.fix ? `. Fix: ${e.fix}` : ''}`, { code: 'vars' }) };
+      return {
+        drawError: new AuthorError(`${exerciseName(exercise)}: ${e.message}${e.fix ? `. Fix: ${e.fix}` : ''}`, {
+          code: 'vars',
+        }),
+      };
     }
     throw e;
   }
@@ -116,7 +132,10 @@ function draw(exercise: ContentNode, options: VariantOptions): { drawn?: Readonl
  * not have; values that cannot be drawn break every part instead.
  */
 export function prepareVariantWith(make: MakeChecker, exercise: ContentNode, options: VariantOptions): PreparedVariant {
-  const variants = typeof exercise.variants === 'number' && Number.isSafeInteger(exercise.variants) && exercise.variants > 0 ? exercise.variants : 1;
+  const variants =
+    typeof exercise.variants === 'number' && Number.isSafeInteger(exercise.variants) && exercise.variants > 0
+      ? exercise.variants
+      : 1;
   const { variant } = options;
   if (!Number.isSafeInteger(variant) || variant < 0 || variant >= variants) {
     throw new RangeError(`exercise "${idOf(exercise)}" has variants 0..${variants - 1}, not ${variant}`);
@@ -139,7 +158,12 @@ export function prepareVariantWith(make: MakeChecker, exercise: ContentNode, opt
     };
     parts = nodes.map((node) => make(node, context));
   }
-  const prepared: { -readonly [K in keyof PreparedVariant]: PreparedVariant[K] } = { exercise, bookId: options.bookId, variant, parts };
+  const prepared: { -readonly [K in keyof PreparedVariant]: PreparedVariant[K] } = {
+    exercise,
+    bookId: options.bookId,
+    variant,
+    parts,
+  };
   if (options.now) prepared.now = options.now;
   if (drawn) prepared.drawn = drawn;
   if (drawError) prepared.drawError = drawError;
@@ -161,14 +185,18 @@ export function checkSubmission(prepared: PreparedVariant, submission: Submissio
     const message =
       exercise.grader === undefined
         ? `${exerciseName(exercise)} has no answer parts`
-      : `${exerciseName(exercise)} is a code exercise: it is graded by its grader (SPEC 7.5), not by the answer checker`;
+        : `${exerciseName(exercise)} is a code exercise: it is graded by its grader (SPEC 7.5), not by the answer checker`;
     parts = [{ part: 'code', status: 'grader-error', message }];
   } else {
-    parts = prepared.parts.map((checker) => checker.check(Object.hasOwn(submission, checker.id) ? submission[checker.id] : undefined));
+    parts = prepared.parts.map((checker) =>
+      checker.check(Object.hasOwn(submission, checker.id) ? submission[checker.id] : undefined),
+    );
   }
   const ended = prepared.now?.();
   const durationMs = started === undefined || ended === undefined ? 0 : Math.max(0, ended - started);
-  const concepts = Array.isArray(exercise.concepts) ? exercise.concepts.filter((c): c is string => typeof c === 'string') : [];
+  const concepts = Array.isArray(exercise.concepts)
+    ? exercise.concepts.filter((c): c is string => typeof c === 'string')
+    : [];
   return {
     book: prepared.bookId,
     exercise: idOf(exercise),

@@ -4,12 +4,66 @@ import { Rng } from '../expr';
 import type { ContentNode } from '../package/content';
 import { makeChecker, type CheckerContext } from '.';
 
-const PIECES = ['1', '2.5', '-', '+', '*', '/', '^', '(', ')', ',', '.', ' ', 'm', 's', 'kg', 'deg', 'x', 'pi', 'e', 'sqrt(', 'sin(', '1e400', '0', '|', '[', ']', '"', 'km/h', '°', '1,5', '−'];
+const PIECES = [
+  '1',
+  '2.5',
+  '-',
+  '+',
+  '*',
+  '/',
+  '^',
+  '(',
+  ')',
+  ',',
+  '.',
+  ' ',
+  'm',
+  's',
+  'kg',
+  'deg',
+  'x',
+  'pi',
+  'e',
+  'sqrt(',
+  'sin(',
+  '1e400',
+  '0',
+  '|',
+  '[',
+  ']',
+  '"',
+  'km/h',
+  '°',
+  '1,5',
+  '−',
+];
 
 const answers: ContentNode[] = [
-  { type: 'fenn:answer', id: 'plain', answerType: 'number', expect: '5', mistakes: [{ code: 'half', value: '2.5' }], options: {} },
-  { type: 'fenn:answer', id: 'speed', answerType: 'number', expect: '3 m/s', units: 'speed', mistakes: [], options: {} },
-  { type: 'fenn:answer', id: 'in-cm', answerType: 'number', expect: '0.25 m', mistakes: [], options: { in: 'cm', input: 'numeral' } },
+  {
+    type: 'fenn:answer',
+    id: 'plain',
+    answerType: 'number',
+    expect: '5',
+    mistakes: [{ code: 'half', value: '2.5' }],
+    options: {},
+  },
+  {
+    type: 'fenn:answer',
+    id: 'speed',
+    answerType: 'number',
+    expect: '3 m/s',
+    units: 'speed',
+    mistakes: [],
+    options: {},
+  },
+  {
+    type: 'fenn:answer',
+    id: 'in-cm',
+    answerType: 'number',
+    expect: '0.25 m',
+    mistakes: [],
+    options: { in: 'cm', input: 'numeral' },
+  },
   { type: 'fenn:answer', id: 'value', answerType: 'number', expect: 'pi/2', mistakes: [], options: { input: 'value' } },
   { type: 'fenn:answer', id: 'broken', answerType: 'number', expect: '(1, 2)', mistakes: [], options: {} },
 ];
@@ -28,7 +82,8 @@ describe('random submissions', () => {
         for (let i = 0; i < 300; i++) {
           const length = rng.randint(1, 6);
           const text = Array.from({ length }, () => PIECES[rng.below(PIECES.length)]).join('');
-          const input = i % 50 === 0 ? { components: [text] } : i % 50 === 1 ? (checker.probes?.expectedInput ?? text) : text;
+          const input =
+            i % 50 === 0 ? { components: [text] } : i % 50 === 1 ? (checker.probes?.expectedInput ?? text) : text;
           const verdict = checker.check(input);
           statuses.add(verdict.status);
           expect(['pass', 'fail', 'grader-error']).toContain(verdict.status);

@@ -10,7 +10,15 @@ export * from './answer-words';
 export * from './author-error';
 export * from './checker';
 export * from './codes';
-export { answerNodes, checkSubmission, hintsOf, inlineExpressions, isDeclarative, proseOf, solutionOf } from './exercise';
+export {
+  answerNodes,
+  checkSubmission,
+  hintsOf,
+  inlineExpressions,
+  isDeclarative,
+  proseOf,
+  solutionOf,
+} from './exercise';
 export type { PreparedVariant, Submission, VariantOptions } from './exercise';
 export * from './input';
 export { expressionErrorWording, isFiniteValue } from './learner-read';

@@ -8,12 +8,42 @@ describe('reading a learner expression', () => {
   const inX = learnerScope({ free: ['x'], words: DEFAULT_WORDS });
 
   it.each([
-    ['x2 with x known', inX, 'x2', 'unknown-variable', '"x2" is not a name here. Write x^2 for a power or x*2 for a product.'],
-    ['a name with no variables', plain, 'y', 'unknown-variable', '"y" cannot be used in this answer. Work out its value and type the number instead.'],
-    ['a name beside the variables', inXY, 'z', 'unknown-variable', '"z" cannot be used in this answer. The only variables here are x and y.'],
-    ['a name beside one variable', inX, 'z', 'unknown-variable', '"z" cannot be used in this answer. The only variable here is x.'],
+    [
+      'x2 with x known',
+      inX,
+      'x2',
+      'unknown-variable',
+      '"x2" is not a name here. Write x^2 for a power or x*2 for a product.',
+    ],
+    [
+      'a name with no variables',
+      plain,
+      'y',
+      'unknown-variable',
+      '"y" cannot be used in this answer. Work out its value and type the number instead.',
+    ],
+    [
+      'a name beside the variables',
+      inXY,
+      'z',
+      'unknown-variable',
+      '"z" cannot be used in this answer. The only variables here are x and y.',
+    ],
+    [
+      'a name beside one variable',
+      inX,
+      'z',
+      'unknown-variable',
+      '"z" cannot be used in this answer. The only variable here is x.',
+    ],
     ['an unknown function', plain, 'frob(2)', 'syntax', 'There is no function called "frob".'],
-    ['a function not allowed', plain, 'floor(2.5)', 'syntax', 'The function floor cannot be used in this answer. Work out its value and type the result.'],
+    [
+      'a function not allowed',
+      plain,
+      'floor(2.5)',
+      'syntax',
+      'The function floor cannot be used in this answer. Work out its value and type the result.',
+    ],
     ['units that do not fit', plain, '2 m + 3 s', 'wrong-units', undefined],
     ['a vector and a number', plain, '(1, 2) + 3', 'syntax', undefined],
     ['a slip', plain, '2 +', 'syntax', undefined],

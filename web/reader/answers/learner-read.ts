@@ -29,7 +29,12 @@ export interface LearnerScope {
 }
 
 /** The learner scope of an answer part. */
-export function learnerScope(options: { free?: readonly string[]; allow?: readonly string[]; logBase?: 'e' | 10; words: Words }): LearnerScope {
+export function learnerScope(options: {
+  free?: readonly string[];
+  allow?: readonly string[];
+  logBase?: 'e' | 10;
+  words: Words;
+}): LearnerScope {
   const form = freeForm({ free: options.free ?? [], allow: options.allow ?? [], logBase: options.logBase });
   return { form, env: makeEnv({ allowance: form.allowance, logBase: form.logBase }), words: options.words };
 }
@@ -57,7 +62,8 @@ export function isFiniteValue(value: Value): boolean {
   }
 }
 
-const said = (words: Words, key: string, params?: Record<string, string | number>): string => answerText(words, { key, params });
+const said = (words: Words, key: string, params?: Record<string, string | number>): string =>
+  answerText(words, { key, params });
 
 /** The learner text of a learner message, its first letter raised. */
 function learnerText(words: Words, message: LearnerMessage): string {
@@ -72,7 +78,9 @@ function namedFunctions(fix: string): string[] {
 /** The error's fix as a learner sentence, when it names no function the learner may not use. */
 function keptFix(error: ExprError, scope: LearnerScope): string | undefined {
   if (error.fix === undefined) return undefined;
-  const allowed = namedFunctions(error.fix).every((name) => !isFunctionName(name) || scope.form.allowance.functions.has(name));
+  const allowed = namedFunctions(error.fix).every(
+    (name) => !isFunctionName(name) || scope.form.allowance.functions.has(name),
+  );
   if (!allowed) return undefined;
   const { words } = scope;
   if (error.learner?.fix && isKnownMessage(error.learner.fix)) return sentence(renderMessage(words, error.learner.fix));
@@ -82,7 +90,9 @@ function keptFix(error: ExprError, scope: LearnerScope): string | undefined {
 /** The generic wording of an error: its learner text when the catalogue knows it, else its message in English, else the key's text. */
 function genericWording(error: ExprError, key: string, scope: LearnerScope): string {
   const { words } = scope;
-  const learner = error.learner ? { key: error.learner.key, ...(error.learner.params ? { params: error.learner.params } : {}) } : undefined;
+  const learner = error.learner
+    ? { key: error.learner.key, ...(error.learner.params ? { params: error.learner.params } : {}) }
+    : undefined;
   if (learner && isKnownMessage(learner)) return learnerText(words, learner);
   return isEnglish(words) ? sentence(error.message) : said(words, key);
 }
@@ -95,7 +105,8 @@ function unknownName(error: ExprError, scope: LearnerScope): string | undefined 
   if (name === undefined) return undefined;
   const { words, form } = scope;
   const apply = error.fix ? /^to apply ([A-Za-z_][A-Za-z0-9_]*), write (.+)$/.exec(error.fix) : null;
-  if (apply && form.allowance.functions.has(apply[1])) return said(words, 'input.didYouMean', { call: apply[2], fn: apply[1] });
+  if (apply && form.allowance.functions.has(apply[1]))
+    return said(words, 'input.didYouMean', { call: apply[2], fn: apply[1] });
   const glued = /^([A-Za-z]+)(\d+)$/.exec(name);
   if (glued && (form.free.includes(glued[1]) || form.allowance.constants.has(glued[1]))) {
     return said(words, 'input.gluedName', { name, base: glued[1], digits: glued[2] });
@@ -109,25 +120,45 @@ export function learnerProblem(error: ExprError, scope: LearnerScope, text = '')
   const { words } = scope;
   switch (error.code) {
     case 'unknown-variable':
-      return { code: 'unknown-variable', message: unknownName(error, scope) ?? withFix(genericWording(error, 'input.unreadable.name', scope), keptFix(error, scope)) };
+      return {
+        code: 'unknown-variable',
+        message:
+          unknownName(error, scope) ??
+          withFix(genericWording(error, 'input.unreadable.name', scope), keptFix(error, scope)),
+      };
     case 'unknown-function': {
-      const name = /"([^"]*)"/.exec(error.message)?.[1] ?? (error.span ? text.slice(error.span.start, error.span.end) : '');
+      const name =
+        /"([^"]*)"/.exec(error.message)?.[1] ?? (error.span ? text.slice(error.span.start, error.span.end) : '');
       const fix = keptFix(error, scope);
-      if (error.message.startsWith('the function')) return { code: 'syntax', message: withFix(said(words, 'input.functionNotAllowed', { name }), fix) };
-      if (error.message.startsWith('unknown function')) return { code: 'syntax', message: withFix(said(words, 'input.unknownFunction', { name }), fix) };
+      if (error.message.startsWith('the function'))
+        return { code: 'syntax', message: withFix(said(words, 'input.functionNotAllowed', { name }), fix) };
+      if (error.message.startsWith('unknown function'))
+        return { code: 'syntax', message: withFix(said(words, 'input.unknownFunction', { name }), fix) };
       return { code: 'syntax', message: withFix(genericWording(error, 'input.unreadable', scope), fix) };
     }
     case 'wrong-units':
-      return { code: 'wrong-units', message: withFix(genericWording(error, 'input.unreadable.units', scope), keptFix(error, scope)) };
+      return {
+        code: 'wrong-units',
+        message: withFix(genericWording(error, 'input.unreadable.units', scope), keptFix(error, scope)),
+      };
     case 'type':
-      return { code: 'syntax', message: withFix(genericWording(error, 'input.unreadable.type', scope), keptFix(error, scope)) };
+      return {
+        code: 'syntax',
+        message: withFix(genericWording(error, 'input.unreadable.type', scope), keptFix(error, scope)),
+      };
     default:
-      return { code: 'syntax', message: withFix(genericWording(error, 'input.unreadable', scope), keptFix(error, scope)) };
+      return {
+        code: 'syntax',
+        message: withFix(genericWording(error, 'input.unreadable', scope), keptFix(error, scope)),
+      };
   }
 }
 
 /** Parses and checks a learner's text in learner mode; an error is worded as a problem. */
-export function parseLearner(text: string, scope: LearnerScope): { readonly node: Node } | { readonly problem: Problem } {
+export function parseLearner(
+  text: string,
+  scope: LearnerScope,
+): { readonly node: Node } | { readonly problem: Problem } {
   try {
     const node = parseExpression(text, scope.form.parseOptions());
     check(node, scope.env);
@@ -147,9 +178,16 @@ export function readLearner(text: string, scope: LearnerScope): ReadResult<ReadE
   if (result.status === 'error') return { problem: learnerProblem(result.error, scope, text) };
   if (result.status === 'undefined') {
     if (result.learner && isKnownMessage(result.learner)) {
-      return { problem: { code: 'wrong-value', message: said(words, 'answer.noRealValue', { reason: renderMessage(words, result.learner) }) } };
+      return {
+        problem: {
+          code: 'wrong-value',
+          message: said(words, 'answer.noRealValue', { reason: renderMessage(words, result.learner) }),
+        },
+      };
     }
-    const message = isEnglish(words) ? said(words, 'answer.noRealValue', { reason: result.reason }) : said(words, 'answer.noRealValueBare');
+    const message = isEnglish(words)
+      ? said(words, 'answer.noRealValue', { reason: result.reason })
+      : said(words, 'answer.noRealValueBare');
     return { problem: { code: 'wrong-value', message } };
   }
   if (!isFiniteValue(result.value)) return { problem: { code: 'syntax', message: said(words, 'answer.tooLarge') } };

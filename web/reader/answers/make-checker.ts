@@ -25,9 +25,15 @@ function unknownType(part: AnswerPart): never {
 /** The factory for a part: a map colouring only for a vector on a map view. */
 function factoryFor(part: AnswerPart, table: CheckerTable): CheckerFactory {
   if ((part.answerType === 'vector' || part.answerType === 'point') && part.options.colouring !== undefined) {
-    const onMap = part.answerType === 'vector' && isAnswerView(part.view) && (part.view as { kind: string }).kind === 'map';
+    const onMap =
+      part.answerType === 'vector' && isAnswerView(part.view) && (part.view as { kind: string }).kind === 'map';
     if (!onMap) {
-      throw answerError(part, 'colouring', 'applies only to a vector answer on a map view', 'give the answer :view: map(...), or remove ":colouring:"');
+      throw answerError(
+        part,
+        'colouring',
+        'applies only to a vector answer on a map view',
+        'give the answer :view: map(...), or remove ":colouring:"',
+      );
     }
     if (Object.hasOwn(table, 'colouring')) return table.colouring;
   }

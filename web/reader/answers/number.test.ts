@@ -1,7 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_WORDS, wordsFor } from '../../i18n';
 import type { ContentNode } from '../package/content';
-import { checkSubmission, makeChecker, prepareVariant, type AnswerInput, type CheckerContext, type WorkingChecker } from '.';
+import {
+  checkSubmission,
+  makeChecker,
+  prepareVariant,
+  type AnswerInput,
+  type CheckerContext,
+  type WorkingChecker,
+} from '.';
 
 const context: CheckerContext = { bookId: 'book', exerciseId: 'ex', variant: 0, words: DEFAULT_WORDS };
 
@@ -15,7 +22,8 @@ const answer = (fields: Partial<ContentNode> = {}): ContentNode => ({
   ...fields,
 });
 
-const check = (fields: Partial<ContentNode>, input: AnswerInput, ctx: CheckerContext = context) => makeChecker(answer(fields), ctx).check(input);
+const check = (fields: Partial<ContentNode>, input: AnswerInput, ctx: CheckerContext = context) =>
+  makeChecker(answer(fields), ctx).check(input);
 
 describe('number answers: the diagnosis order', () => {
   it.each([
@@ -23,7 +31,12 @@ describe('number answers: the diagnosis order', () => {
     ['-5', 'fail', 'sign', 'Check the sign of your answer.'],
     ['0.5', 'fail', 'magnitude', 'Check the size of your answer: is a power of ten or a unit prefix off?'],
     ['5000', 'fail', 'magnitude', 'Check the size of your answer: is a power of ten or a unit prefix off?'],
-    ['5.04', 'fail', 'precision', 'Close, but not precise enough. Give at least 4 significant figures, and round only at the end.'],
+    [
+      '5.04',
+      'fail',
+      'precision',
+      'Close, but not precise enough. Give at least 4 significant figures, and round only at the end.',
+    ],
     ['7', 'fail', 'wrong-value', 'Not right yet. Check your working.'],
     ['10/2', 'pass', undefined, undefined],
     ['', 'fail', 'syntax', 'Enter an answer before checking.'],
@@ -33,7 +46,15 @@ describe('number answers: the diagnosis order', () => {
   });
 
   it('puts a declared mistake ahead of the built-in sign, the first declared winning', () => {
-    const verdict = check({ mistakes: [{ code: 'forgot-minus', value: '-5' }, { code: 'later', value: '-5' }] }, '-5');
+    const verdict = check(
+      {
+        mistakes: [
+          { code: 'forgot-minus', value: '-5' },
+          { code: 'later', value: '-5' },
+        ],
+      },
+      '-5',
+    );
     expect([verdict.code, verdict.message]).toEqual(['forgot-minus', undefined]);
   });
 
@@ -65,8 +86,14 @@ describe('number answers: units', () => {
 
   it('asks for a unit when the question does not name it', () => {
     const verdict = check({ expect: '3 m', units: 'length' }, '3');
-    expect(verdict).toMatchObject({ code: 'missing-units', message: 'Add a unit of length to your answer, such as m.' });
-    expect(check({ expect: '3 m' }, '3 s')).toMatchObject({ code: 'wrong-units', message: 'Your answer is a time (s), but this question asks for a length (m). Check the units.' });
+    expect(verdict).toMatchObject({
+      code: 'missing-units',
+      message: 'Add a unit of length to your answer, such as m.',
+    });
+    expect(check({ expect: '3 m' }, '3 s')).toMatchObject({
+      code: 'wrong-units',
+      message: 'Your answer is a time (s), but this question asks for a length (m). Check the units.',
+    });
     expect(check({}, '5 m')).toMatchObject({ code: 'wrong-units' });
   });
 
@@ -74,16 +101,23 @@ describe('number answers: units', () => {
     expect(check({ expect: 'pi/2' }, '90 deg').status).toBe('pass');
     expect(check({ expect: '90' }, '90 deg')).toMatchObject({
       code: 'wrong-units',
-      message: 'This answer is a plain number, so 90° is converted to radians. Enter the number without the angle unit.',
+      message:
+        'This answer is a plain number, so 90° is converted to radians. Enter the number without the angle unit.',
     });
   });
 
   it.each([
-    [{ expect: '101.3 kPa', units: 'pressure', tolerance: '0.5' }, 'tolerance: tolerance "0.5" has no unit, but this answer has units'],
+    [
+      { expect: '101.3 kPa', units: 'pressure', tolerance: '0.5' },
+      'tolerance: tolerance "0.5" has no unit, but this answer has units',
+    ],
     [{ expect: '2 m', units: 'm', options: { in: 'm' } }, 'in: is set with :units:'],
     [{ expect: '2 m', options: { in: 'length' } }, 'in: "length" is a kind of quantity, not a unit'],
     [{ expect: '2 s', units: 'length' }, 'expect: is a time (s), but units asks for a length'],
-    [{ expect: '(1, 2)' }, 'expect: is a vector, but this is a number answer. Fix: use a vector, point or direction answer'],
+    [
+      { expect: '(1, 2)' },
+      'expect: is a vector, but this is a number answer. Fix: use a vector, point or direction answer',
+    ],
   ])('refuses an author mistake %j', (fields, message) => {
     const checker = makeChecker(answer(fields), context);
     expect(checker.authorError?.message).toContain(message);
@@ -92,7 +126,9 @@ describe('number answers: units', () => {
 
   it('accepts a pressure tolerance with a unit or as a percentage', () => {
     for (const tolerance of ['0.5 kPa', '0.5%']) {
-      expect(makeChecker(answer({ expect: '101.3 kPa', units: 'pressure', tolerance }), context).authorError).toBeUndefined();
+      expect(
+        makeChecker(answer({ expect: '101.3 kPa', units: 'pressure', tolerance }), context).authorError,
+      ).toBeUndefined();
     }
   });
 });
@@ -102,9 +138,27 @@ describe('number answers: how the number is written', () => {
   it.each([
     ['1,5 in a point reader', {}, '1,5', context, 'Type the number without a comma: a decimal takes a point, as 1.5.'],
     ['1,234 in a point reader', {}, '1,234', context, 'Type the number without a comma, as 1234.'],
-    ['2+3 as a numeral', { options: { input: 'numeral' } }, '2+3', context, 'Type the number itself, in digits, not a calculation. Work it out first, then type the result.'],
-    ['1 000 as a numeral', { options: { input: 'numeral' } }, '1 000', context, 'Type the number with no spaces between its digits, as 1000.'],
-    ['sin(1) as a value', { options: { input: 'value' } }, 'sin(1)', context, 'Type the value, not a formula that names it: a number, or an exact value written with fractions, roots, powers, π and e.'],
+    [
+      '2+3 as a numeral',
+      { options: { input: 'numeral' } },
+      '2+3',
+      context,
+      'Type the number itself, in digits, not a calculation. Work it out first, then type the result.',
+    ],
+    [
+      '1 000 as a numeral',
+      { options: { input: 'numeral' } },
+      '1 000',
+      context,
+      'Type the number with no spaces between its digits, as 1000.',
+    ],
+    [
+      'sin(1) as a value',
+      { options: { input: 'value' } },
+      'sin(1)',
+      context,
+      'Type the value, not a formula that names it: a number, or an exact value written with fractions, roots, powers, π and e.',
+    ],
   ])('%s', (_, fields, input, ctx, message) => {
     expect(check(fields, input, ctx)).toMatchObject({ status: 'fail', code: 'syntax', message });
   });
@@ -131,7 +185,15 @@ describe('a number exercise end to end', () => {
     variants: 3,
     vars: 'd = randint(2, 9) * 100 m; t = randint(2, 5) * 1 s',
     children: [
-      { type: 'fenn:answer', id: 'v', answerType: 'number', expect: 'd / t', units: 'm/s', mistakes: [{ code: 'halved', value: 'd / (2 * t)' }], options: {} },
+      {
+        type: 'fenn:answer',
+        id: 'v',
+        answerType: 'number',
+        expect: 'd / t',
+        units: 'm/s',
+        mistakes: [{ code: 'halved', value: 'd / (2 * t)' }],
+        options: {},
+      },
       { type: 'fenn:answer', id: 'unknown', answerType: 'sketch', expect: '1', mistakes: [], options: {} },
     ],
   };

@@ -14,11 +14,25 @@ import {
 import { numberText, unitText, valueText } from '../math/display';
 import { OptionProblem } from '../math/option-problem';
 import { allowedError, digitsFor, readTolerance, withinTolerance, zeroTrap, type Tolerance } from '../math/tolerance';
-import { describeRequirement, describeUnit, kindOfDimension, readUnitOption, type UnitOption } from '../math/unit-option';
+import {
+  describeRequirement,
+  describeUnit,
+  kindOfDimension,
+  readUnitOption,
+  type UnitOption,
+} from '../math/unit-option';
 import { answerText } from './answer-words';
 import { answerError } from './author-error';
 import type { AnswerPart } from './answer-part';
-import { workingChecker, type CheckerContext, type Judgement, type Preview, type Problem, type ReadResult, type WorkingChecker } from './checker';
+import {
+  workingChecker,
+  type CheckerContext,
+  type Judgement,
+  type Preview,
+  type Problem,
+  type ReadResult,
+  type WorkingChecker,
+} from './checker';
 import type { AnswerInput } from './input';
 import { wrongKind } from './wrong-kind';
 import { isFiniteValue, learnerNotes, learnerScope, parseLearner, readLearner } from './learner-read';
@@ -41,7 +55,8 @@ interface UnitRules {
 /** Converts a read value into the answer's unit, worded for the learner. */
 function toAnswerUnit(value: Value, rules: UnitRules, words: Words): Converted {
   const say = (key: string, params?: Record<string, string | number>) => answerText(words, { key, params });
-  if (value.kind === 'vector' || value.kind === 'matrix' || value.kind === 'list') return problem('syntax', say('answer.needNumber'));
+  if (value.kind === 'vector' || value.kind === 'matrix' || value.kind === 'list')
+    return problem('syntax', say('answer.needNumber'));
   if (value.kind === 'boolean' || value.kind === 'string') return problem('syntax', say('answer.notAValue'));
   const { unit, record } = rules;
   if (!unit) {
@@ -52,7 +67,8 @@ function toAnswerUnit(value: Value, rules: UnitRules, words: Words): Converted {
   if (value.kind === 'number') {
     if (rules.unitGiven) return { value: value.value };
     const kind = kindOfDimension(record?.dimension ?? unit.dimension);
-    const dimension = record?.name !== undefined ? (kind ? words.t(kind.key) : record.name) : kind ? words.t(kind.key) : undefined;
+    const dimension =
+      record?.name !== undefined ? (kind ? words.t(kind.key) : record.name) : kind ? words.t(kind.key) : undefined;
     const example = record?.example ?? unit.toString();
     return dimension === undefined
       ? problem('missing-units', say('answer.missingUnits', { example }))
@@ -86,14 +102,20 @@ function readCommas(text: string, decimalComma: boolean, words: Words): { text: 
   }
   if (one) {
     const sign = one[1] === '-' || one[1] === '−' ? '-' : '';
-    return problem('syntax', answerText(words, { key: 'answer.comma.decimal', params: { number: `${sign}${one[2]}.${one[3]}` } }));
+    return problem(
+      'syntax',
+      answerText(words, { key: 'answer.comma.decimal', params: { number: `${sign}${one[2]}.${one[3]}` } }),
+    );
   }
   return { text };
 }
 
 /** Whether a parsed text is a lone numeral: a number, or a number with a unit, with at most one leading sign. */
 function isLoneNumeral(node: Node): boolean {
-  const inner = node.type === 'unary' && (node.op === '-' || node.op === '+') && !(node as { paren?: boolean }).paren ? node.arg : node;
+  const inner =
+    node.type === 'unary' && (node.op === '-' || node.op === '+') && !(node as { paren?: boolean }).paren
+      ? node.arg
+      : node;
   if (inner.type !== 'number' && inner.type !== 'quantity') return false;
   return NUMERAL_RAW.test(inner.raw) && !(inner as { paren?: boolean }).paren;
 }
@@ -117,7 +139,8 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
   const { words } = context;
   const say = (key: string, params?: Record<string, string | number>) => answerText(words, { key, params });
   const scope = learnerScope({ allow: part.allow, logBase: context.logBase, words });
-  const mode: InputMode = part.options.input === 'numeral' || part.options.input === 'value' ? part.options.input : 'expression';
+  const mode: InputMode =
+    part.options.input === 'numeral' || part.options.input === 'value' ? part.options.input : 'expression';
   const decimalComma = context.decimalComma ?? false;
   const inText = part.options.in?.trim();
   const unitsText = part.units?.trim();
@@ -136,12 +159,23 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
     if (inText) {
       record = readUnitOption(inText);
       if (!record.unit) {
-        throw answerError(part, 'in', `"${inText}" is a kind of quantity, not a unit, so a number alone cannot be read in it`, `name the unit the question asks in, such as ${record.example}`);
+        throw answerError(
+          part,
+          'in',
+          `"${inText}" is a kind of quantity, not a unit, so a number alone cannot be read in it`,
+          `name the unit the question asks in, such as ${record.example}`,
+        );
       }
     } else if (unitsText) record = readUnitOption(unitsText);
   } catch (e) {
     if (!(e instanceof OptionProblem)) throw e;
-    if (inText) throw answerError(part, 'in', e.message.replace(' or a dimension name', ''), 'name the unit the question asks in, such as m/s or cm');
+    if (inText)
+      throw answerError(
+        part,
+        'in',
+        e.message.replace(' or a dimension name', ''),
+        'name the unit the question asks in, such as m/s or cm',
+      );
     throw answerError(part, 'units', e.message, e.fix);
   }
   const recordOption = inText ? 'in' : 'units';
@@ -167,7 +201,12 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
     unit = record?.unit ?? expectValue.unit;
   } else if (expectValue.kind === 'number') {
     if (record && !record.unit) {
-      throw answerError(part, 'expect', `has no units, but units asks for ${describeRequirement(record, author)}`, `give expect a unit, such as ${record.example}, or set units to a unit`);
+      throw answerError(
+        part,
+        'expect',
+        `has no units, but units asks for ${describeRequirement(record, author)}`,
+        `give expect a unit, such as ${record.example}, or set units to a unit`,
+      );
     }
     unit = record?.unit;
   } else {
@@ -181,8 +220,18 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
     if (value.kind === 'number' && unit) return value.value;
     const converted = toAnswerUnit(value, rules, author);
     if ('problem' in converted) {
-      const kind = value.kind === 'quantity' ? describeUnit(value.unit, author) : value.kind === 'number' ? 'a plain number' : `a ${value.kind}`;
-      throw answerError(part, option, `is ${kind}, but this answer is ${unit ? describeUnit(unit, author) : 'a plain number'}`, 'make it the same kind of value as expect');
+      const kind =
+        value.kind === 'quantity'
+          ? describeUnit(value.unit, author)
+          : value.kind === 'number'
+            ? 'a plain number'
+            : `a ${value.kind}`;
+      throw answerError(
+        part,
+        option,
+        `is ${kind}, but this answer is ${unit ? describeUnit(unit, author) : 'a plain number'}`,
+        'make it the same kind of value as expect',
+      );
     }
     return converted.value;
   };
@@ -194,7 +243,10 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
     if (e instanceof OptionProblem) throw answerError(part, 'tolerance', e.message, e.fix);
     throw e;
   }
-  const mistakeValues = part.mistakes.map((m) => ({ code: m.code, value: authorNumber(evaluateAuthor(m.value, `mistakes: ${m.code}`), `mistakes: ${m.code}`) }));
+  const mistakeValues = part.mistakes.map((m) => ({
+    code: m.code,
+    value: authorNumber(evaluateAuthor(m.value, `mistakes: ${m.code}`), `mistakes: ${m.code}`),
+  }));
   const amount = allowedError(tolerance, expected, unit);
   const withUnit = !!unit && !unitGiven;
 
@@ -206,15 +258,28 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
     } catch {
       node = undefined;
     }
-    const plain = mode === 'numeral' ? (withUnit ? 'answer.numeral.withUnit' : 'answer.numeral.plain') : withUnit ? 'answer.value.withUnit' : 'answer.value.plain';
+    const plain =
+      mode === 'numeral'
+        ? withUnit
+          ? 'answer.numeral.withUnit'
+          : 'answer.numeral.plain'
+        : withUnit
+          ? 'answer.value.withUnit'
+          : 'answer.value.plain';
     if (!node) {
       if (mode !== 'numeral') return undefined;
       const groups = BLANK_GROUPS.exec(text);
       if (groups) {
         const negative = groups[1] === '-' || groups[1] === '−';
-        return { code: 'syntax', message: say('answer.numeral.digitGroups', { digits: `${negative ? '-' : ''}${groups[2].replaceAll(' ', '')}` }) };
+        return {
+          code: 'syntax',
+          message: say('answer.numeral.digitGroups', {
+            digits: `${negative ? '-' : ''}${groups[2].replaceAll(' ', '')}`,
+          }),
+        };
       }
-      if (CALCULATION.test(text.replace(/^[+\-−]/, '')) || FUNCTION_WORD.test(text)) return { code: 'syntax', message: say(plain) };
+      if (CALCULATION.test(text.replace(/^[+\-−]/, '')) || FUNCTION_WORD.test(text))
+        return { code: 'syntax', message: say(plain) };
       return undefined;
     }
     const fits = mode === 'numeral' ? isLoneNumeral(node) : isValueText(node);
@@ -234,7 +299,10 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
     if ('problem' in converted) return converted;
     const written = learner.value.value;
     if (!unit && written.kind === 'quantity' && written.unit.isPlainAngle && written.unit.scale !== 1) {
-      if (!withinTolerance(tolerance, converted.value, expected) && withinTolerance(tolerance, written.value, expected)) {
+      if (
+        !withinTolerance(tolerance, converted.value, expected) &&
+        withinTolerance(tolerance, written.value, expected)
+      ) {
         return problem('wrong-units', say('answer.angleNotWanted', { given: valueText(written) }));
       }
     }
@@ -242,8 +310,11 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
   };
 
   const precisionMessage = (): string => {
-    if (tolerance.kind === 'relative' && (!unit || unit.offset === 0)) return say('answer.precisionDigits', { n: digitsFor(tolerance.fraction) });
-    return say('answer.precisionWithin', { amount: unit ? `${numberText(amount)} ${unitText(unit)}` : numberText(amount) });
+    if (tolerance.kind === 'relative' && (!unit || unit.offset === 0))
+      return say('answer.precisionDigits', { n: digitsFor(tolerance.fraction) });
+    return say('answer.precisionWithin', {
+      amount: unit ? `${numberText(amount)} ${unitText(unit)}` : numberText(amount),
+    });
   };
 
   let checker: WorkingChecker<number> | undefined;
@@ -255,11 +326,13 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
       if (Math.abs(x + expected) <= amount) return { status: 'fail', code: 'sign', message: say('answer.sign.number') };
       for (let k = 1; k <= 9; k++) {
         for (const p of [k, -k]) {
-          if (Math.abs(x / 10 ** p - expected) <= amount) return { status: 'fail', code: 'magnitude', message: say('answer.magnitude') };
+          if (Math.abs(x / 10 ** p - expected) <= amount)
+            return { status: 'fail', code: 'magnitude', message: say('answer.magnitude') };
         }
       }
     }
-    if (10 * amount < Math.abs(expected) && Math.abs(x - expected) <= 10 * amount) return { status: 'fail', code: 'precision', message: precisionMessage() };
+    if (10 * amount < Math.abs(expected) && Math.abs(x - expected) <= 10 * amount)
+      return { status: 'fail', code: 'precision', message: precisionMessage() };
     return { status: 'fail', code: 'wrong-value', message: say('answer.wrongValue.number') };
   };
 
@@ -301,4 +374,3 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
   });
   return checker;
 }
-

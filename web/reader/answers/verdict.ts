@@ -45,7 +45,9 @@ export function feedbackDetail(answerType: string | undefined, verdict: PartVerd
     for (const [id, mark] of Object.entries(observed.marks)) {
       if (!isRecord(mark) || (mark.status !== 'pass' && mark.status !== 'fail')) continue;
       cells[id] =
-        mark.status === 'fail' && typeof mark.message === 'string' ? { status: 'fail', message: mark.message } : { status: mark.status };
+        mark.status === 'fail' && typeof mark.message === 'string'
+          ? { status: 'fail', message: mark.message }
+          : { status: mark.status };
     }
     return { cells };
   }

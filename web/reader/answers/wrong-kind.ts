@@ -3,7 +3,8 @@
 import { kindWord, type Value } from '../expr';
 
 /** The kinds of value an answer family is told it found. */
-export type FoundKind = 'a number' | 'a number with units' | 'a vector' | 'a matrix' | 'true or false' | 'text' | 'a list';
+export type FoundKind =
+  'a number' | 'a number with units' | 'a vector' | 'a matrix' | 'true or false' | 'text' | 'a list';
 
 /** The answer families that share this wording. */
 export type AnswerFamily = 'number' | 'vector' | 'matrix' | 'text';
@@ -19,7 +20,8 @@ const FIXES: Readonly<Record<AnswerFamily, Readonly<Partial<Record<FoundKind | '
     other: 'make expect a number',
   },
   vector: {
-    'a list': "a list is not a vector: write the components in parentheses, such as (1, 2), or use the list's items, such as (xs[1], xs[2])",
+    'a list':
+      "a list is not a vector: write the components in parentheses, such as (1, 2), or use the list's items, such as (xs[1], xs[2])",
     'a matrix': 'use a matrix answer, or make expect a vector (one row is A[i])',
     'a number with units': 'components are plain numbers here: remove the units',
     text: 'use a text answer for a text, or write a vector such as (1, 2)',
@@ -40,7 +42,12 @@ const FIXES: Readonly<Record<AnswerFamily, Readonly<Partial<Record<FoundKind | '
 };
 
 /** What is wrong with an expect of the wrong kind, and how to fix it. */
-export function wrongKind(family: AnswerFamily, answerType: string, value: Value, expect: string): { message: string; fix: string } {
+export function wrongKind(
+  family: AnswerFamily,
+  answerType: string,
+  value: Value,
+  expect: string,
+): { message: string; fix: string } {
   const kind = kindWord(value) as FoundKind;
   const answer = answerType === family ? `a ${family} answer` : `a ${answerType} answer`;
   let fix = FIXES[family][kind] ?? (FIXES[family].other as string);

@@ -5,7 +5,14 @@ import type { Words } from '../../i18n/words';
 const FOCUSABLE = new Set(['explore', 'exercise', 'check', 'gate']);
 
 /** A labelled section; the kinds the page moves the focus to are focusable by script. */
-export function BlockFrame(props: { kind: string; id?: string; label: string; tag?: string; name?: string; children?: ComponentChildren }) {
+export function BlockFrame(props: {
+  kind: string;
+  id?: string;
+  label: string;
+  tag?: string;
+  name?: string;
+  children?: ComponentChildren;
+}) {
   const { kind, id, label, tag, name } = props;
   const labelId = id ? `${id}-label` : undefined;
   const ariaLabel = id ? undefined : `${label}${tag ? `, ${tag}` : ''}${name ? `: ${name}` : ''}`;

@@ -146,7 +146,12 @@ describe('decimal aid', () => {
     ['desktop, German locale, book with points', false, { regionKeysHidden: false, platformMark: ',' }, [',']],
     ['desktop, host mark wins', false, { regionKeysHidden: false, hostMark: '.', platformMark: ',' }, []],
     ['desktop, marks agree', false, { regionKeysHidden: false, platformMark: '.' }, []],
-    ['desktop, blank host mark counts as none', true, { regionKeysHidden: false, hostMark: ' ', platformMark: '.' }, ['.']],
+    [
+      'desktop, blank host mark counts as none',
+      true,
+      { regionKeysHidden: false, hostMark: ' ', platformMark: '.' },
+      ['.'],
+    ],
   ])('%s', (_name, comma, sources, keys) => {
     expect(keysToReplace(comma, sources)).toEqual(keys);
   });

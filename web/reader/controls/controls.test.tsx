@@ -14,7 +14,17 @@ function field(options: Partial<Parameters<typeof NumberField>[0]> = {}) {
   const value = signal<number | undefined>(1.2);
   const got: number[] = [];
   const view = render(
-    <NumberField id="v" label="Speed" value={value} step={0.1} onValue={(n) => { got.push(n); value.value = n; }} {...options} />,
+    <NumberField
+      id="v"
+      label="Speed"
+      value={value}
+      step={0.1}
+      onValue={(n) => {
+        got.push(n);
+        value.value = n;
+      }}
+      {...options}
+    />,
   );
   const input = view.container.querySelector('input.fenn-field-input') as HTMLInputElement;
   return { value, got, input, view };
@@ -77,7 +87,9 @@ describe('number field', () => {
     input.setSelectionRange(2, 2);
     fireEvent.input(input, { data: ',', inputType: 'insertText' });
     expect(input.value).toBe('1.');
-    expect(view.container.querySelector('.fenn-decimal-note')!.textContent).toBe('In this book, decimals are written with a point.');
+    expect(view.container.querySelector('.fenn-decimal-note')!.textContent).toBe(
+      'In this book, decimals are written with a point.',
+    );
     input.value = '1.5';
     fireEvent.input(input, { data: '5' });
     expect(got.at(-1)).toBe(1.5);
@@ -95,7 +107,9 @@ describe('number field', () => {
 describe('slider and segmented choice', () => {
   it('reports finite slider values and carries the spoken value', () => {
     const got: number[] = [];
-    const { container } = render(<Slider id="s" label="Angle" value={30} min={0} max={90} valueText="30 degrees" onValue={(n) => got.push(n)} />);
+    const { container } = render(
+      <Slider id="s" label="Angle" value={30} min={0} max={90} valueText="30 degrees" onValue={(n) => got.push(n)} />,
+    );
     const input = container.querySelector('input.fenn-slider') as HTMLInputElement;
     expect(input.getAttribute('aria-valuetext')).toBe('30 degrees');
     fireEvent.input(input, { target: { value: '45' } });
@@ -105,7 +119,14 @@ describe('slider and segmented choice', () => {
   it('checks the selected option and reports the chosen index', () => {
     const got: number[] = [];
     const { container } = render(
-      <SegmentedChoice name="shape" groupId="g1" legend="Shape" options={['line', 'curve']} selected={1} onSelect={(i) => got.push(i)} />,
+      <SegmentedChoice
+        name="shape"
+        groupId="g1"
+        legend="Shape"
+        options={['line', 'curve']}
+        selected={1}
+        onSelect={(i) => got.push(i)}
+      />,
     );
     const radios = container.querySelectorAll('input[type=radio]');
     expect(container.querySelector('fieldset')!.getAttribute('data-param')).toBe('shape');
@@ -117,7 +138,9 @@ describe('slider and segmented choice', () => {
 
 describe('block frame', () => {
   it('labels a block by its label paragraph and makes it focusable', () => {
-    const { container } = render(<BlockFrame kind="explore" id="explore-a" label="Figure 2" tag="Explore" name="Falling" />);
+    const { container } = render(
+      <BlockFrame kind="explore" id="explore-a" label="Figure 2" tag="Explore" name="Falling" />,
+    );
     const section = container.querySelector('section')!;
     expect(section.className).toBe('fenn-block fenn-block--explore');
     expect(section.getAttribute('tabindex')).toBe('-1');

@@ -13,7 +13,11 @@ export interface DecimalSources {
 
 /** The decimal separator of the default locale: the mark in 1.5 written with one decimal. */
 export function platformDecimalMark(): string | undefined {
-  const text = new Intl.NumberFormat(undefined, { minimumFractionDigits: 1, maximumFractionDigits: 1, useGrouping: false }).format(1.5);
+  const text = new Intl.NumberFormat(undefined, {
+    minimumFractionDigits: 1,
+    maximumFractionDigits: 1,
+    useGrouping: false,
+  }).format(1.5);
   return /1(\D)5/.exec(text)?.[1];
 }
 
@@ -32,7 +36,13 @@ export interface Corrected {
 }
 
 /** The corrected text when exactly one replaceable key was inserted just before the caret, else undefined. */
-export function correctTyped(text: string, caret: number, inserted: string | null, keys: readonly string[], bookComma: boolean): Corrected | undefined {
+export function correctTyped(
+  text: string,
+  caret: number,
+  inserted: string | null,
+  keys: readonly string[],
+  bookComma: boolean,
+): Corrected | undefined {
   if (inserted === null || inserted.length !== 1 || !keys.includes(inserted) || caret < 1) return undefined;
   if (text[caret - 1] !== inserted) return undefined;
   const mark = bookComma ? ',' : '.';

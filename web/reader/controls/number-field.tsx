@@ -106,7 +106,13 @@ export function NumberField(props: NumberFieldProps) {
     let typed = el.value;
     if (keyboard === 'pad') {
       const keys = keysToReplace(words.decimalComma, props.decimalSources ?? NO_SOURCES);
-      const fixed = correctTyped(typed, el.selectionStart ?? typed.length, (e as InputEvent).data ?? null, keys, words.decimalComma);
+      const fixed = correctTyped(
+        typed,
+        el.selectionStart ?? typed.length,
+        (e as InputEvent).data ?? null,
+        keys,
+        words.decimalComma,
+      );
       if (fixed) {
         typed = fixed.text;
         el.value = typed;
@@ -152,8 +158,18 @@ export function NumberField(props: NumberFieldProps) {
     accept(next);
     const n = readNumber(next, words.decimalComma);
     const v = n === undefined ? undefined : words.number(n);
-    if (isNegative(next)) setSaid(v === undefined ? words.t('sign.addedEmpty', { name: label }) : words.t('sign.added', { name: label, value: v }));
-    else setSaid(v === undefined ? words.t('sign.removed', { name: label }) : words.t('sign.removedValue', { name: label, value: v }));
+    if (isNegative(next))
+      setSaid(
+        v === undefined
+          ? words.t('sign.addedEmpty', { name: label })
+          : words.t('sign.added', { name: label, value: v }),
+      );
+    else
+      setSaid(
+        v === undefined
+          ? words.t('sign.removed', { name: label })
+          : words.t('sign.removedValue', { name: label, value: v }),
+      );
     input.current?.focus();
   };
 

@@ -30,7 +30,12 @@ export function snap(x: number, step: number, min?: number): number {
 }
 
 /** The number an arrow key gives: one step (ten with Shift) up or down, rounded and clamped. */
-export function stepped(from: number, direction: 1 | -1, shift: boolean, options: { step?: number; min?: number; max?: number }): number {
+export function stepped(
+  from: number,
+  direction: 1 | -1,
+  shift: boolean,
+  options: { step?: number; min?: number; max?: number },
+): number {
   const step = options.step !== undefined && options.step > 0 ? options.step : 1;
   const next = from + direction * step * (shift ? 10 : 1);
   return clamp(roundTo(next, stepDecimals(options.step)), options.min, options.max);

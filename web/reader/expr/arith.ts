@@ -22,7 +22,15 @@ import {
 } from './values';
 
 /** What an operator was trying to do, for messages about units that do not fit. */
-export type Verb = 'add' | 'subtract' | 'compare' | 'take the minimum of' | 'take the maximum of' | 'take atan2 of' | 'multiply' | 'divide';
+export type Verb =
+  | 'add'
+  | 'subtract'
+  | 'compare'
+  | 'take the minimum of'
+  | 'take the maximum of'
+  | 'take atan2 of'
+  | 'multiply'
+  | 'divide';
 
 const VERB_KEYS: Record<Verb, string> = {
   add: 'input.verb.add',
@@ -78,7 +86,8 @@ export function isNumeric(v: Value): v is NumberValue | QuantityValue {
 
 /** A quantity on an offset scale (degC, degF) in kelvin; everything else unchanged. */
 export function toKelvin<T extends Value>(v: T): T | QuantityValue {
-  if (v.kind === 'quantity' && v.unit.offset !== 0) return { kind: 'quantity', value: v.unit.toSI(v.value), unit: KELVIN };
+  if (v.kind === 'quantity' && v.unit.offset !== 0)
+    return { kind: 'quantity', value: v.unit.toSI(v.value), unit: KELVIN };
   return v;
 }
 
@@ -91,10 +100,16 @@ export function siOf(v: NumberValue | QuantityValue): number {
  * Unit agreement of two numbers or quantities: a bare number next to an
  * angle is read as radians; otherwise both bare or both of one dimension.
  */
-export function agree(verb: Verb, a: NumberValue | QuantityValue, b: NumberValue | QuantityValue): [NumberValue | QuantityValue, NumberValue | QuantityValue] {
+export function agree(
+  verb: Verb,
+  a: NumberValue | QuantityValue,
+  b: NumberValue | QuantityValue,
+): [NumberValue | QuantityValue, NumberValue | QuantityValue] {
   if (a.kind === 'number' && b.kind === 'number') return [a, b];
-  if (a.kind === 'number' && b.kind === 'quantity' && b.unit.isPlainAngle) return [{ kind: 'quantity', value: a.value, unit: RAD }, b];
-  if (b.kind === 'number' && a.kind === 'quantity' && a.unit.isPlainAngle) return [a, { kind: 'quantity', value: b.value, unit: RAD }];
+  if (a.kind === 'number' && b.kind === 'quantity' && b.unit.isPlainAngle)
+    return [{ kind: 'quantity', value: a.value, unit: RAD }, b];
+  if (b.kind === 'number' && a.kind === 'quantity' && a.unit.isPlainAngle)
+    return [a, { kind: 'quantity', value: b.value, unit: RAD }];
   const aw = valueWords(a);
   const bw = valueWords(b);
   if (a.kind === 'number' || b.kind === 'number') {
@@ -105,7 +120,11 @@ export function agree(verb: Verb, a: NumberValue | QuantityValue, b: NumberValue
     const unit = withUnit.unit.toString();
     throw new ExprError('wrong-units', `cannot ${verb} ${aw} and ${bw}: ${ww} has units and ${bareW} has none`, {
       fix: `give ${bareW} a unit, e.g. ${bareW} ${unit}`,
-      learner: lm('input.unitsMissing', { verb: verbMessage(verb), a: aw, b: bw, withUnit: ww, bare: bareW }, lm('input.fix.giveUnit', { bare: bareW, unit })),
+      learner: lm(
+        'input.unitsMissing',
+        { verb: verbMessage(verb), a: aw, b: bw, withUnit: ww, bare: bareW },
+        lm('input.fix.giveUnit', { bare: bareW, unit }),
+      ),
     });
   }
   const qa = a as QuantityValue;
@@ -119,7 +138,10 @@ export function agree(verb: Verb, a: NumberValue | QuantityValue, b: NumberValue
 }
 
 function mismatch(verb: Verb, a: Value, b: Value, fix?: [string, LearnerMessage]): ExprError {
-  const message = verb === 'divide' ? `cannot divide ${kindWord(a)} by ${kindWord(b)}` : `cannot ${verb} ${kindWord(a)} and ${kindWord(b)}`;
+  const message =
+    verb === 'divide'
+      ? `cannot divide ${kindWord(a)} by ${kindWord(b)}`
+      : `cannot ${verb} ${kindWord(a)} and ${kindWord(b)}`;
   return new ExprError('type', message, {
     fix: fix?.[0],
     learner: lm('input.type.mismatch', { verb: verbMessage(verb), a: kindMessage(a), b: kindMessage(b) }, fix?.[1]),
@@ -141,7 +163,8 @@ export function addSub(op: '+' | '-', a: Value, b: Value): Value {
   if (isNumeric(a) && isNumeric(b)) {
     const [x, y] = agree(verb, a, b);
     if (x.kind === 'number' || y.kind === 'number') return finite(x.value + sign * y.value);
-    if (x.unit.offset !== 0 && y.unit.offset !== 0) return finiteQuantity(x.unit.toSI(x.value) + sign * y.unit.toSI(y.value), KELVIN);
+    if (x.unit.offset !== 0 && y.unit.offset !== 0)
+      return finiteQuantity(x.unit.toSI(x.value) + sign * y.unit.toSI(y.value), KELVIN);
     if (x.unit.equals(y.unit)) return finiteQuantity(x.value + sign * y.value, x.unit);
     return finiteQuantity(x.unit.fromSI(x.unit.toSI(x.value) + sign * y.unit.toSI(y.value)), x.unit);
   }
@@ -156,15 +179,22 @@ export function addSub(op: '+' | '-', a: Value, b: Value): Value {
   }
   if (a.kind === 'matrix' && b.kind === 'matrix') {
     if (a.rows.length !== b.rows.length || a.rows[0].length !== b.rows[0].length) {
-      throw new ExprError('type', `cannot ${verb} matrices of different sizes`, { learner: lm('input.type.sizes', { verb: verbMessage(verb) }) });
+      throw new ExprError('type', `cannot ${verb} matrices of different sizes`, {
+        learner: lm('input.type.sizes', { verb: verbMessage(verb) }),
+      });
     }
     return mat(finiteRows(a.rows.map((r, i) => r.map((x, j) => x + sign * b.rows[i][j]))));
   }
   if (op === '+' && a.kind === 'string' && b.kind === 'string') return str(a.value + b.value);
   const kinds = [a.kind, b.kind];
   let fix: [string, LearnerMessage] | undefined;
-  if (kinds.includes('vector')) fix = ['add or subtract vectors of the same length, component by component', lm('input.fix.sameLength')];
-  else if (kinds.includes('list')) fix = ['a list has no arithmetic: use sum(xs), or sum(x - m, x, xs) for a term per item', lm('input.fix.listArithmetic')];
+  if (kinds.includes('vector'))
+    fix = ['add or subtract vectors of the same length, component by component', lm('input.fix.sameLength')];
+  else if (kinds.includes('list'))
+    fix = [
+      'a list has no arithmetic: use sum(xs), or sum(x - m, x, xs) for a term per item',
+      lm('input.fix.listArithmetic'),
+    ];
   else if (kinds.includes('string')) fix = ['text joins only with text, as in "AB" + "C"', lm('input.fix.textJoin')];
   throw mismatch(verb, a, b, fix);
 }
@@ -195,18 +225,26 @@ export function multiply(a: Value, b: Value): Value {
   if (a.kind === 'matrix' && b.kind === 'vector') {
     const cols = a.rows[0].length;
     if (cols !== b.items.length) {
-      throw new ExprError('type', `cannot multiply a matrix with ${cols} columns by a vector of length ${b.items.length}`, {
-        learner: lm('input.type.mulMatrixVector', { cols, n: b.items.length }),
-      });
+      throw new ExprError(
+        'type',
+        `cannot multiply a matrix with ${cols} columns by a vector of length ${b.items.length}`,
+        {
+          learner: lm('input.type.mulMatrixVector', { cols, n: b.items.length }),
+        },
+      );
     }
     return vec(finiteItems(matVec(a.rows, b.items)));
   }
   if (a.kind === 'vector' && b.kind === 'matrix') {
     const rows = b.rows.length;
     if (rows !== a.items.length) {
-      throw new ExprError('type', `cannot multiply a vector of length ${a.items.length} by a matrix with ${rows} rows`, {
-        learner: lm('input.type.mulVectorMatrix', { n: a.items.length, rows }),
-      });
+      throw new ExprError(
+        'type',
+        `cannot multiply a vector of length ${a.items.length} by a matrix with ${rows} rows`,
+        {
+          learner: lm('input.type.mulVectorMatrix', { n: a.items.length, rows }),
+        },
+      );
     }
     return vec(finiteItems(b.rows[0].map((_, j) => a.items.reduce((s, x, i) => s + x * b.rows[i][j], 0))));
   }
@@ -217,7 +255,8 @@ export function multiply(a: Value, b: Value): Value {
       learner: lm('input.type.vectorTimesVector', {}, lm('input.fix.dotCross')),
     });
   }
-  if (a.kind !== 'boolean' && b.kind !== 'boolean' && (a.kind === 'quantity' || b.kind === 'quantity')) throw componentUnits();
+  if (a.kind !== 'boolean' && b.kind !== 'boolean' && (a.kind === 'quantity' || b.kind === 'quantity'))
+    throw componentUnits();
   throw mismatch('multiply', a, b);
 }
 
@@ -251,7 +290,11 @@ export function divide(a: Value, b: Value): Value {
   if (b.kind === 'vector' || b.kind === 'matrix') {
     throw new ExprError('type', `cannot divide by ${kindWord(b)}`, {
       fix: b.kind === 'matrix' ? 'multiply by inv(M) instead' : undefined,
-      learner: lm('input.type.divideBy', { a: kindMessage(b) }, b.kind === 'matrix' ? lm('input.fix.inverse') : undefined),
+      learner: lm(
+        'input.type.divideBy',
+        { a: kindMessage(b) },
+        b.kind === 'matrix' ? lm('input.fix.inverse') : undefined,
+      ),
     });
   }
   if (a.kind !== 'boolean' && b.kind !== 'boolean' && b.kind === 'quantity') throw componentUnits();
@@ -270,13 +313,18 @@ export function power(a: Value, b: Value): Value {
     });
   }
   if (b.kind !== 'number') {
-    throw new ExprError('type', `a power must be a number, found ${kindWord(b)}`, { learner: lm('input.type.powerNotNumber', { a: kindMessage(b) }) });
+    throw new ExprError('type', `a power must be a number, found ${kindWord(b)}`, {
+      learner: lm('input.type.powerNotNumber', { a: kindMessage(b) }),
+    });
   }
   const p = b.value;
   if (a.kind === 'number') {
     const x = a.value;
     if (x < 0 && !Number.isInteger(p)) {
-      throw new ExprUndefined('a negative number to a fractional power is not a real number', lm('input.reason.fractionalPower'));
+      throw new ExprUndefined(
+        'a negative number to a fractional power is not a real number',
+        lm('input.reason.fractionalPower'),
+      );
     }
     if (x === 0 && p < 0) throw divisionByZero();
     return finite(x ** p);
@@ -309,7 +357,10 @@ export function power(a: Value, b: Value): Value {
     if (p < 0) {
       const inv = inverse(a.rows);
       if (!inv) {
-        throw new ExprUndefined('the matrix is singular (its determinant is 0), so it has no negative powers', lm('input.reason.singularPower'));
+        throw new ExprUndefined(
+          'the matrix is singular (its determinant is 0), so it has no negative powers',
+          lm('input.reason.singularPower'),
+        );
       }
       base = inv;
     }
@@ -323,7 +374,9 @@ export function power(a: Value, b: Value): Value {
     }
     return mat(finiteRows(result));
   }
-  throw new ExprError('type', `${kindWord(a)} cannot be raised to a power`, { learner: lm('input.type.noPower', { a: kindMessage(a) }) });
+  throw new ExprError('type', `${kindWord(a)} cannot be raised to a power`, {
+    learner: lm('input.type.noPower', { a: kindMessage(a) }),
+  });
 }
 
 /** -a. */
@@ -338,7 +391,10 @@ export function negate(a: Value): Value {
     case 'matrix':
       return mat(a.rows.map((r) => r.map((x) => -x)));
     case 'boolean':
-      throw new ExprError('type', 'cannot negate true or false', { fix: 'use not', learner: lm('input.type.negate', { a: kindMessage(a) }, lm('input.fix.useNot')) });
+      throw new ExprError('type', 'cannot negate true or false', {
+        fix: 'use not',
+        learner: lm('input.type.negate', { a: kindMessage(a) }, lm('input.fix.useNot')),
+      });
     case 'string':
       throw new ExprError('type', 'cannot negate text', { learner: lm('input.type.negate', { a: kindMessage(a) }) });
     case 'list':
@@ -350,7 +406,8 @@ export function negate(a: Value): Value {
 }
 
 function sameItems(a: Value, b: Value): boolean {
-  if (a.kind === 'string' || b.kind === 'string') return a.kind === 'string' && b.kind === 'string' && a.value === b.value;
+  if (a.kind === 'string' || b.kind === 'string')
+    return a.kind === 'string' && b.kind === 'string' && a.value === b.value;
   return compare('==', a, b);
 }
 
@@ -379,7 +436,8 @@ export function compare(op: CompareOp, a: Value, b: Value): boolean {
     const eq = (() => {
       if (a.kind === 'boolean' && b.kind === 'boolean') return a.value === b.value;
       if (a.kind === 'string' && b.kind === 'string') return a.value === b.value;
-      if (a.kind === 'list' && b.kind === 'list') return a.items.length === b.items.length && a.items.every((x, i) => sameItems(x, b.items[i]));
+      if (a.kind === 'list' && b.kind === 'list')
+        return a.items.length === b.items.length && a.items.every((x, i) => sameItems(x, b.items[i]));
       if (a.kind === 'vector' && b.kind === 'vector') {
         if (a.items.length !== b.items.length) {
           const [aw, bw] = [valueWords(a), valueWords(b)];
@@ -391,7 +449,9 @@ export function compare(op: CompareOp, a: Value, b: Value): boolean {
       }
       if (a.kind === 'matrix' && b.kind === 'matrix') {
         if (a.rows.length !== b.rows.length || a.rows[0].length !== b.rows[0].length) {
-          throw new ExprError('type', 'cannot compare matrices of different sizes', { learner: lm('input.type.sizes', { verb: verbMessage('compare') }) });
+          throw new ExprError('type', 'cannot compare matrices of different sizes', {
+            learner: lm('input.type.sizes', { verb: verbMessage('compare') }),
+          });
         }
         return a.rows.every((r, i) => r.every((x, j) => x === b.rows[i][j]));
       }
@@ -402,7 +462,11 @@ export function compare(op: CompareOp, a: Value, b: Value): boolean {
   const vector = a.kind === 'vector' || b.kind === 'vector';
   throw new ExprError('type', `cannot compare ${kindWord(a)} and ${kindWord(b)} with ${op}`, {
     fix: vector ? 'compare lengths with norm(v), or components one by one' : undefined,
-    learner: lm('input.type.mismatch', { verb: verbMessage('compare'), a: kindMessage(a), b: kindMessage(b) }, vector ? lm('input.fix.compareNorm') : undefined),
+    learner: lm(
+      'input.type.mismatch',
+      { verb: verbMessage('compare'), a: kindMessage(a), b: kindMessage(b) },
+      vector ? lm('input.fix.compareNorm') : undefined,
+    ),
   });
 }
 

@@ -109,7 +109,11 @@ describe('value kinds and arithmetic', () => {
     ['(-8)^(1/3)', 'a negative number to a fractional power is not a real number', 'input.reason.fractionalPower'],
     ['10^400', 'the result is not a finite real number', 'input.reason.notFinite'],
     ['xs[4]', 'index 4 is outside 1..3', 'input.reason.indexOutside'],
-    ['[[1, 2], [2, 4]]^-1', 'the matrix is singular (its determinant is 0), so it has no negative powers', 'input.reason.singularPower'],
+    [
+      '[[1, 2], [2, 4]]^-1',
+      'the matrix is singular (its determinant is 0), so it has no negative powers',
+      'input.reason.singularPower',
+    ],
     ['(1, 2) / 0', 'division by zero', 'input.reason.divisionByZero'],
   ])('%s has no value', (text, reason, key) => {
     const u = undef(text);
@@ -119,45 +123,189 @@ describe('value kinds and arithmetic', () => {
   });
 
   it.each([
-    ['2 m + 3', 'wrong-units', 'cannot add 2 m and 3: 2 m has units and 3 has none', 'give 3 a unit, e.g. 3 m', 'input.unitsMissing'],
-    ['2 m - 3 s', 'wrong-units', 'cannot subtract 2 m and 3 s: they measure different things (m vs s)', undefined, 'input.unitsDiffer'],
-    ['2 m < 3', 'wrong-units', 'cannot compare 2 m and 3: 2 m has units and 3 has none', 'give 3 a unit, e.g. 3 m', 'input.unitsMissing'],
-    ['(1, 2) + (1, 2, 3)', 'type', 'cannot add vectors of different lengths ((1, 2) and (1, 2, 3))', undefined, 'input.type.lengths'],
+    [
+      '2 m + 3',
+      'wrong-units',
+      'cannot add 2 m and 3: 2 m has units and 3 has none',
+      'give 3 a unit, e.g. 3 m',
+      'input.unitsMissing',
+    ],
+    [
+      '2 m - 3 s',
+      'wrong-units',
+      'cannot subtract 2 m and 3 s: they measure different things (m vs s)',
+      undefined,
+      'input.unitsDiffer',
+    ],
+    [
+      '2 m < 3',
+      'wrong-units',
+      'cannot compare 2 m and 3: 2 m has units and 3 has none',
+      'give 3 a unit, e.g. 3 m',
+      'input.unitsMissing',
+    ],
+    [
+      '(1, 2) + (1, 2, 3)',
+      'type',
+      'cannot add vectors of different lengths ((1, 2) and (1, 2, 3))',
+      undefined,
+      'input.type.lengths',
+    ],
     ['[[1]] + [[1, 2]]', 'type', 'cannot add matrices of different sizes', undefined, 'input.type.sizes'],
-    ['(1, 2) + 1', 'type', 'cannot add a vector and a number', 'add or subtract vectors of the same length, component by component', 'input.type.mismatch'],
-    ['xs + 1', 'type', 'cannot add a list and a number', 'a list has no arithmetic: use sum(xs), or sum(x - m, x, xs) for a term per item', 'input.type.mismatch'],
-    ['"a" + 1', 'type', 'cannot add text and a number', 'text joins only with text, as in "AB" + "C"', 'input.type.mismatch'],
-    ['"a" - "b"', 'type', 'cannot subtract text and text', 'text joins only with text, as in "AB" + "C"', 'input.type.mismatch'],
-    ['(1, 2) * (3, 4)', 'type', 'cannot multiply two vectors with *', 'use dot(a, b) for the dot product or cross(a, b) for the cross product', 'input.type.vectorTimesVector'],
-    ['[[1, 2]] * (1, 2, 3)', 'type', 'cannot multiply a matrix with 2 columns by a vector of length 3', undefined, 'input.type.mulMatrixVector'],
-    ['(1, 2, 3) * [[1, 2]]', 'type', 'cannot multiply a vector of length 3 by a matrix with 1 rows', undefined, 'input.type.mulVectorMatrix'],
-    ['[[1, 2]] * [[1, 2]]', 'type', 'cannot multiply a matrix with 2 columns by one with 1 rows', undefined, 'input.type.mulMatrices'],
-    ['2 m * (1, 2)', 'type', 'vectors and matrices with units are not supported', 'use plain numbers for vector and matrix components', 'input.type.componentUnits'],
+    [
+      '(1, 2) + 1',
+      'type',
+      'cannot add a vector and a number',
+      'add or subtract vectors of the same length, component by component',
+      'input.type.mismatch',
+    ],
+    [
+      'xs + 1',
+      'type',
+      'cannot add a list and a number',
+      'a list has no arithmetic: use sum(xs), or sum(x - m, x, xs) for a term per item',
+      'input.type.mismatch',
+    ],
+    [
+      '"a" + 1',
+      'type',
+      'cannot add text and a number',
+      'text joins only with text, as in "AB" + "C"',
+      'input.type.mismatch',
+    ],
+    [
+      '"a" - "b"',
+      'type',
+      'cannot subtract text and text',
+      'text joins only with text, as in "AB" + "C"',
+      'input.type.mismatch',
+    ],
+    [
+      '(1, 2) * (3, 4)',
+      'type',
+      'cannot multiply two vectors with *',
+      'use dot(a, b) for the dot product or cross(a, b) for the cross product',
+      'input.type.vectorTimesVector',
+    ],
+    [
+      '[[1, 2]] * (1, 2, 3)',
+      'type',
+      'cannot multiply a matrix with 2 columns by a vector of length 3',
+      undefined,
+      'input.type.mulMatrixVector',
+    ],
+    [
+      '(1, 2, 3) * [[1, 2]]',
+      'type',
+      'cannot multiply a vector of length 3 by a matrix with 1 rows',
+      undefined,
+      'input.type.mulVectorMatrix',
+    ],
+    [
+      '[[1, 2]] * [[1, 2]]',
+      'type',
+      'cannot multiply a matrix with 2 columns by one with 1 rows',
+      undefined,
+      'input.type.mulMatrices',
+    ],
+    [
+      '2 m * (1, 2)',
+      'type',
+      'vectors and matrices with units are not supported',
+      'use plain numbers for vector and matrix components',
+      'input.type.componentUnits',
+    ],
     ['"a" * 2', 'type', 'cannot multiply text and a number', undefined, 'input.type.mismatch'],
     ['1 / (1, 2)', 'type', 'cannot divide by a vector', undefined, 'input.type.divideBy'],
     ['1 / [[1]]', 'type', 'cannot divide by a matrix', 'multiply by inv(M) instead', 'input.type.divideBy'],
-    ['(1, 2) / 2 m', 'type', 'vectors and matrices with units are not supported', undefined, 'input.type.componentUnits'],
+    [
+      '(1, 2) / 2 m',
+      'type',
+      'vectors and matrices with units are not supported',
+      undefined,
+      'input.type.componentUnits',
+    ],
     ['"a" / 2', 'type', 'cannot divide text by a number', undefined, 'input.type.mismatch'],
     ['2^(1 m)', 'wrong-units', 'a power must be a plain number, but 1 m has units', undefined, 'input.units.power'],
     ['2^"a"', 'type', 'a power must be a number, found text', undefined, 'input.type.powerNotNumber'],
     ['(1, 2)^2', 'type', 'a vector cannot be raised to a power', 'use dot(v, v) or norm(v)^2', 'input.type.noPower'],
-    ['[[1, 2]]^2', 'type', 'only a square matrix can be raised to a power, found 1×2', undefined, 'input.type.squarePower'],
-    ['[[1]]^0.5', 'type', 'a matrix power must be a whole number, found 0.5', 'write A^2, A^-1 or A^0', 'input.type.matrixPowerWhole'],
+    [
+      '[[1, 2]]^2',
+      'type',
+      'only a square matrix can be raised to a power, found 1×2',
+      undefined,
+      'input.type.squarePower',
+    ],
+    [
+      '[[1]]^0.5',
+      'type',
+      'a matrix power must be a whole number, found 0.5',
+      'write A^2, A^-1 or A^0',
+      'input.type.matrixPowerWhole',
+    ],
     ['"a"^2', 'type', 'text cannot be raised to a power', undefined, 'input.type.noPower'],
     ['-(1 > 0)', 'type', 'cannot negate true or false', 'use not', 'input.type.negate'],
     ['-"a"', 'type', 'cannot negate text', undefined, 'input.type.negate'],
     ['-xs', 'type', 'cannot negate a list', 'write sum(-x, x, xs) for a term per item', 'input.type.negate'],
     ['+(1 > 0)', 'type', 'unary + needs a number', undefined, 'input.type.unaryPlus'],
-    ['(1, 2) == (1, 2, 3)', 'type', 'cannot compare vectors of different lengths ((1, 2) and (1, 2, 3))', undefined, 'input.type.lengths'],
+    [
+      '(1, 2) == (1, 2, 3)',
+      'type',
+      'cannot compare vectors of different lengths ((1, 2) and (1, 2, 3))',
+      undefined,
+      'input.type.lengths',
+    ],
     ['[[1]] == [[1, 2]]', 'type', 'cannot compare matrices of different sizes', undefined, 'input.type.sizes'],
-    ['(1, 2) < (3, 4)', 'type', 'cannot compare a vector and a vector with <', 'compare lengths with norm(v), or components one by one', 'input.type.mismatch'],
+    [
+      '(1, 2) < (3, 4)',
+      'type',
+      'cannot compare a vector and a vector with <',
+      'compare lengths with norm(v), or components one by one',
+      'input.type.mismatch',
+    ],
     ['"a" < "b"', 'type', 'cannot compare text and text with <', undefined, 'input.type.mismatch'],
-    ['(1, 2 m)', 'type', 'vector and matrix components must be plain numbers, without units', undefined, 'input.type.componentUnits'],
-    ['(1, "a")', 'type', 'vector and matrix components must be numbers, found text', undefined, 'input.type.componentKind'],
-    ['(1, 2) in m', 'type', 'only numbers with units can be converted with "in", found a vector', undefined, 'input.convertKind'],
-    ['xs[1.5]', 'type', 'an index must be a whole number, found 1.5', 'write e.g. xs[1] for the first item', 'input.indexWhole'],
-    ['(1 > 0)[1]', 'type', 'cannot index true or false', 'index a list, a vector, a matrix or text, as in xs[1]', 'input.cannotIndex'],
-    ['1 and x > 0', 'type', 'and needs true or false on both sides, found a number', 'use a comparison such as x > 0', undefined],
+    [
+      '(1, 2 m)',
+      'type',
+      'vector and matrix components must be plain numbers, without units',
+      undefined,
+      'input.type.componentUnits',
+    ],
+    [
+      '(1, "a")',
+      'type',
+      'vector and matrix components must be numbers, found text',
+      undefined,
+      'input.type.componentKind',
+    ],
+    [
+      '(1, 2) in m',
+      'type',
+      'only numbers with units can be converted with "in", found a vector',
+      undefined,
+      'input.convertKind',
+    ],
+    [
+      'xs[1.5]',
+      'type',
+      'an index must be a whole number, found 1.5',
+      'write e.g. xs[1] for the first item',
+      'input.indexWhole',
+    ],
+    [
+      '(1 > 0)[1]',
+      'type',
+      'cannot index true or false',
+      'index a list, a vector, a matrix or text, as in xs[1]',
+      'input.cannotIndex',
+    ],
+    [
+      '1 and x > 0',
+      'type',
+      'and needs true or false on both sides, found a number',
+      'use a comparison such as x > 0',
+      undefined,
+    ],
   ])('%s fails', (text, code, message, fix, key) => {
     const e = error(text);
     expect(e.code).toBe(code);
@@ -248,25 +396,69 @@ describe('special forms and budgets', () => {
   });
 
   it.each([
-    ['sum(k, k, 1..10001)', 'sum runs over 10001 terms; at most 10000 are allowed', 'use a closed form, or a shorter range'],
-    ['sum(sum(1, j, 1..1000), i, 1..1001)', 'the sums run over more than 1000000 terms in all', 'use fewer or shorter nested sums'],
-    ['sum(k, k, 1..1.5)', 'sum: the upper bound of the range must be a whole number, found 1.5', 'write whole-number bounds without units, as in 1..n; round(x) makes one'],
+    [
+      'sum(k, k, 1..10001)',
+      'sum runs over 10001 terms; at most 10000 are allowed',
+      'use a closed form, or a shorter range',
+    ],
+    [
+      'sum(sum(1, j, 1..1000), i, 1..1001)',
+      'the sums run over more than 1000000 terms in all',
+      'use fewer or shorter nested sums',
+    ],
+    [
+      'sum(k, k, 1..1.5)',
+      'sum: the upper bound of the range must be a whole number, found 1.5',
+      'write whole-number bounds without units, as in 1..n; round(x) makes one',
+    ],
     ['sum(k, k, 1 m..2)', 'sum: the lower bound of the range must be a whole number, found 1 m', undefined],
     ['mean(list("a"))', 'mean needs numbers, found text', undefined],
-    ['mean("ab")', 'mean needs a list or a vector, found text', 'count characters with count(s), or write mean(term, c, s)'],
-    ['sum(k > 0, k, 1..2)', 'sum needs numbers, found true or false', 'count where a condition holds with count(cond, k, 1..n)'],
-    ['count(k, k, 1..2)', 'count needs a condition as its term, found a number', 'count where a condition holds, as in count(x[i] > 0, i, 1..n); add values with sum'],
+    [
+      'mean("ab")',
+      'mean needs a list or a vector, found text',
+      'count characters with count(s), or write mean(term, c, s)',
+    ],
+    [
+      'sum(k > 0, k, 1..2)',
+      'sum needs numbers, found true or false',
+      'count where a condition holds with count(cond, k, 1..n)',
+    ],
+    [
+      'count(k, k, 1..2)',
+      'count needs a condition as its term, found a number',
+      'count where a condition holds, as in count(x[i] > 0, i, 1..n); add values with sum',
+    ],
     ['seq(k > 0, k, 1..2)', 'seq builds a list of numbers or texts, found true or false', undefined],
-    ['sum(1 > 0)', 'sum(xs): sum runs over a list, a vector or text, found true or false', 'write sum(term, k, 1..n) to run over an index'],
+    [
+      'sum(1 > 0)',
+      'sum(xs): sum runs over a list, a vector or text, found true or false',
+      'write sum(term, k, 1..n) to run over an index',
+    ],
     ['sum(k, k, 1 > 0)', 'sum(term, x, xs): sum runs over a list, a vector or text, found true or false', undefined],
-    ['sum(k, k, 1..2, 3)', 'sum takes 1 argument (a list or a vector) or 3 (a term, an index name and a range or list), found 4', 'write the range as lo..hi, as in sum(k^2, k, 1..n)'],
-    ['sum(xs, 2)', 'sum takes 1 argument (a list or a vector) or 3 (a term, an index name and a range or list), found 2', 'write sum(xs) or sum(k^2, k, 1..n)'],
-    ['sum(x, x, 1..2)', 'the index "x" of sum is already a variable here', 'choose another index name, as in sum(term, j, ...)'],
+    [
+      'sum(k, k, 1..2, 3)',
+      'sum takes 1 argument (a list or a vector) or 3 (a term, an index name and a range or list), found 4',
+      'write the range as lo..hi, as in sum(k^2, k, 1..n)',
+    ],
+    [
+      'sum(xs, 2)',
+      'sum takes 1 argument (a list or a vector) or 3 (a term, an index name and a range or list), found 2',
+      'write sum(xs) or sum(k^2, k, 1..n)',
+    ],
+    [
+      'sum(x, x, 1..2)',
+      'the index "x" of sum is already a variable here',
+      'choose another index name, as in sum(term, j, ...)',
+    ],
     ['sum(sum(k, k, 1..2), k, 1..2)', 'the index "k" of sum is already a variable here', undefined],
     ['sum(sin, sin, 1..2)', 'the index "sin" of sum is the name of a function', undefined],
     ['iterates(x)', 'iterates(x) has no steps to collect here', undefined],
     ['iterates(1)', 'iterates takes the name of a model item', undefined],
-    ['randint(1, 6)', "randint draws random values and can be used only in an exercise's :vars: or an explore's :model: and :step:", undefined],
+    [
+      'randint(1, 6)',
+      "randint draws random values and can be used only in an exercise's :vars: or an explore's :model: and :step:",
+      undefined,
+    ],
   ])('%s fails', (text, message, fix) => {
     const e = error(text);
     expect(e.message).toBe(message);
@@ -276,13 +468,18 @@ describe('special forms and budgets', () => {
   it('the step budget holds exactly 1000000 terms', () => {
     // 1000 outer terms and 1000 × 999 inner terms make exactly 1000000 steps.
     expect(words('sum(sum(1, j, 1..999), i, 1..1000)')).toBe('999000');
-    expect(error('sum(sum(1, j, 1..1000), i, 1..1000)').message).toBe('the sums run over more than 1000000 terms in all');
+    expect(error('sum(sum(1, j, 1..1000), i, 1..1000)').message).toBe(
+      'the sums run over more than 1000000 terms in all',
+    );
   });
 
   it('the index is restored after a failing term', () => {
     const env = makeEnv({ vars: { a: 5 } });
     const node = parseExpression('sum(1/(k - 2), k, 1..3) + k', { names: ['a', 'k'] });
-    expect(tryEvaluate(node, withVars(env, { k: 7 }))).toMatchObject({ status: 'undefined', reason: 'division by zero' });
+    expect(tryEvaluate(node, withVars(env, { k: 7 }))).toMatchObject({
+      status: 'undefined',
+      reason: 'division by zero',
+    });
   });
 
   it('seeded draws need a stream and repeat for the same one', () => {
@@ -292,8 +489,12 @@ describe('special forms and budgets', () => {
     const a = evaluate(parseExpression(text), env);
     expect(evaluate(parseExpression(text), again)).toEqual(a);
     expect(a.kind === 'vector' && a.items.some((x) => x !== 0)).toBe(true);
-    expect(() => evaluate(parseExpression('randvec(1.5, 1..2)'), env)).toThrow('randvec: the length must be a whole number, found 1.5');
-    expect(() => evaluate(parseExpression('randvec(2, 0..0)'), env)).toThrow('randvec: the range 0..0 only contains the zero vector');
+    expect(() => evaluate(parseExpression('randvec(1.5, 1..2)'), env)).toThrow(
+      'randvec: the length must be a whole number, found 1.5',
+    );
+    expect(() => evaluate(parseExpression('randvec(2, 0..0)'), env)).toThrow(
+      'randvec: the range 0..0 only contains the zero vector',
+    );
     expect(() => evaluate(parseExpression('randint(3, 1)'), env)).toThrow(ExprError);
   });
 
@@ -321,18 +522,54 @@ describe('names', () => {
   it.each([
     ['R', learner, 'the constant "R" cannot be used here', undefined, 'input.constantNotAllowed'],
     ['sin + 1', env0, '"sin" is a function: put its argument in parentheses', 'write sin(...)', 'input.functionParens'],
-    ['m', env0, 'unknown name "m". It is a unit, but units are read only directly after a number or after "in"', 'write e.g. 1 m', 'input.unitAsName'],
+    [
+      'm',
+      env0,
+      'unknown name "m". It is a unit, but units are read only directly after a number or after "in"',
+      'write e.g. 1 m',
+      'input.unitAsName',
+    ],
     ['sinx', env0, 'unknown name "sinx"', 'to apply sin, write sin(x)', 'input.unknownName'],
     ['x2', env0, 'unknown name "x2"', 'write x^2 for a power or x*2 for a product', 'input.unknownName'],
     ['zz', env0, 'unknown name "zz"', undefined, 'input.unknownName'],
     ['foo(1)', env0, 'unknown function "foo"', undefined, 'input.unknownFunctionName'],
-    ['parallelogram(1)', env0, '"parallelogram" is a view item: it can be drawn in a plane view\'s show list, not computed', undefined, undefined],
-    ['log(x)', learner, 'the function "log" cannot be used here', 'use ln for the natural logarithm or log10 for base 10', 'input.functionNotAllowedHere'],
+    [
+      'parallelogram(1)',
+      env0,
+      '"parallelogram" is a view item: it can be drawn in a plane view\'s show list, not computed',
+      undefined,
+      undefined,
+    ],
+    [
+      'log(x)',
+      learner,
+      'the function "log" cannot be used here',
+      'use ln for the natural logarithm or log10 for base 10',
+      'input.functionNotAllowedHere',
+    ],
     ['atan2(1)', env0, 'atan2 takes 2 arguments, found 1', 'write atan2 with 2 arguments', 'input.arity.exactly'],
     ['sqrt(1, 2)', env0, 'sqrt takes 1 argument, found 2', 'write sqrt with 1 argument', 'input.arity.exactly'],
-    ['gcd(1)', env0, 'gcd takes at least 2 arguments, found 1', 'write gcd with at least 2 arguments', 'input.arity.atLeast'],
-    ['round(1, 2, 3)', env0, 'round takes 1 or 2 arguments, found 3', 'write round with 1 or 2 arguments', 'input.arity.either'],
-    ['list()', env0, 'list takes at least 1 argument, found 0', 'a list needs at least one item: write list(1, 2, 3)', 'input.arity.atLeast'],
+    [
+      'gcd(1)',
+      env0,
+      'gcd takes at least 2 arguments, found 1',
+      'write gcd with at least 2 arguments',
+      'input.arity.atLeast',
+    ],
+    [
+      'round(1, 2, 3)',
+      env0,
+      'round takes 1 or 2 arguments, found 3',
+      'write round with 1 or 2 arguments',
+      'input.arity.either',
+    ],
+    [
+      'list()',
+      env0,
+      'list takes at least 1 argument, found 0',
+      'a list needs at least one item: write list(1, 2, 3)',
+      'input.arity.atLeast',
+    ],
   ])('%s', (text, env, message, fix, key) => {
     let e: ExprError | undefined;
     try {
@@ -354,14 +591,22 @@ describe('names', () => {
     expect(valueWords(evaluate(node, env))).toBe('4');
     const d = diagnose(node, env);
     expect(d).toEqual([
-      expect.objectContaining({ severity: 'warning', code: 'shadowed-constant', message: 'the variable "e" hides the constant e' }),
+      expect.objectContaining({
+        severity: 'warning',
+        code: 'shadowed-constant',
+        message: 'the variable "e" hides the constant e',
+      }),
     ]);
   });
 
   it('bare log warns and follows the log base', () => {
     const env = makeEnv({ logBase: 10 });
     const node = parseExpression('log(100)');
-    expect(diagnose(node, env)[0]).toMatchObject({ code: 'bare-log', message: 'bare log is the base-10 logarithm in this book', fix: 'write log10(...) to be unambiguous' });
+    expect(diagnose(node, env)[0]).toMatchObject({
+      code: 'bare-log',
+      message: 'bare log is the base-10 logarithm in this book',
+      fix: 'write log10(...) to be unambiguous',
+    });
     expect(evaluate(node, env)).toEqual(num(2));
     expect(diagnose(node, makeEnv())[0].message).toBe('bare log is the natural logarithm in this book');
   });
@@ -378,7 +623,13 @@ describe('names', () => {
 
   it('notes implicit products after a division', () => {
     const notes = implicitProductNotes(parseExpression('1/2x', { mode: 'learner', names: ['x'] }));
-    expect(notes).toEqual([{ message: 'read as (1/2)·x; if you meant 1/(2x), write 1/(2*x)', span: { start: 0, end: 4 }, learner: { key: 'input.note.implicitProduct', params: { num: '1', den: '2', rest: 'x' } } }]);
+    expect(notes).toEqual([
+      {
+        message: 'read as (1/2)·x; if you meant 1/(2x), write 1/(2*x)',
+        span: { start: 0, end: 4 },
+        learner: { key: 'input.note.implicitProduct', params: { num: '1', den: '2', rest: 'x' } },
+      },
+    ]);
     expect(implicitProductNotes(parseExpression('(1/2)x', { mode: 'learner', names: ['x'] }))).toEqual([]);
   });
 });
@@ -395,8 +646,12 @@ describe('environments', () => {
   it('allow lists extend the learner allowance', () => {
     const a = allowList(LEARNER_ALLOWANCE, 'norm, R ,');
     expect(a.functions.has('norm') && a.constants.has('R')).toBe(true);
-    expect(() => allowList(LEARNER_ALLOWANCE, 'randint')).toThrow('allow: "randint" is a seeded function and cannot be given to learners');
-    expect(() => allowList(LEARNER_ALLOWANCE, ['zz'])).toThrow('allow: "zz" is not a function or constant of the expression language');
+    expect(() => allowList(LEARNER_ALLOWANCE, 'randint')).toThrow(
+      'allow: "randint" is a seeded function and cannot be given to learners',
+    );
+    expect(() => allowList(LEARNER_ALLOWANCE, ['zz'])).toThrow(
+      'allow: "zz" is not a function or constant of the expression language',
+    );
   });
 
   it('free forms check their free names and values', () => {
@@ -417,7 +672,11 @@ describe('environments', () => {
 
   it('tryEvaluate reports the three outcomes', () => {
     expect(tryEvaluate(parseExpression('1 + 1'), env0)).toEqual({ status: 'value', value: num(2) });
-    expect(tryEvaluate(parseExpression('1/0'), env0)).toMatchObject({ status: 'undefined', reason: 'division by zero', span: { start: 0, end: 3 } });
+    expect(tryEvaluate(parseExpression('1/0'), env0)).toMatchObject({
+      status: 'undefined',
+      reason: 'division by zero',
+      span: { start: 0, end: 3 },
+    });
     expect(tryEvaluate(parseExpression('1 + "a"'), env0)).toMatchObject({ status: 'error' });
   });
 

@@ -18,7 +18,15 @@ import {
   isConstantName,
   isFunctionName,
 } from './names';
-import { childrenOf, expressionText, parseExpression, parseUnitText, type CallNode, type Node, type ParseOptions } from './parser';
+import {
+  childrenOf,
+  expressionText,
+  parseExpression,
+  parseUnitText,
+  type CallNode,
+  type Node,
+  type ParseOptions,
+} from './parser';
 import { DrawRangeError, Rng, figureStream, pressCount, type DrawIdentity } from './rng';
 import { Unit, isUnitSymbol } from './units';
 import { convert } from './values';
@@ -43,9 +51,15 @@ export interface Allowance {
 }
 
 /** Everything the language has, as authors' expressions may use. */
-export const FULL_ALLOWANCE: Allowance = Object.freeze({ functions: new Set(FUNCTION_NAMES), constants: new Set(CONSTANT_NAMES) });
+export const FULL_ALLOWANCE: Allowance = Object.freeze({
+  functions: new Set(FUNCTION_NAMES),
+  constants: new Set(CONSTANT_NAMES),
+});
 /** What a learner's answer may use unless the exercise allows more. */
-export const LEARNER_ALLOWANCE: Allowance = Object.freeze({ functions: new Set(LEARNER_FUNCTIONS), constants: new Set(LEARNER_CONSTANTS) });
+export const LEARNER_ALLOWANCE: Allowance = Object.freeze({
+  functions: new Set(LEARNER_FUNCTIONS),
+  constants: new Set(LEARNER_CONSTANTS),
+});
 
 /** Everything an evaluation reads: variables, allowance, random stream, log base, draws and histories; frozen. */
 export interface Env {
@@ -132,7 +146,9 @@ export function withHistories(env: Env, histories: ReadonlyMap<string, Value> | 
 /** The environment with the figure stream of one model item and step, or unchanged without a draw identity. */
 export function drawEnv(env: Env, itemName: string, step = 0): Env {
   if (!env.draws) return env;
-  const press = pressCount(env.vars.get('__draw_press')?.kind === 'number' ? (env.vars.get('__draw_press') as NumberValue).value : undefined);
+  const press = pressCount(
+    env.vars.get('__draw_press')?.kind === 'number' ? (env.vars.get('__draw_press') as NumberValue).value : undefined,
+  );
   const rng = figureStream(env.draws, press, itemName, step);
   return Object.freeze({ ...env, rng, seeded: true });
 }
@@ -144,7 +160,9 @@ export function allowList(base: Allowance, list: string | readonly string[]): Al
   const constants = new Set(base.constants);
   for (const name of items) {
     if (SEEDED.has(name)) {
-      throw new ExprError('syntax', `allow: "${name}" is a seeded function and cannot be given to learners`, { fix: `remove "${name}" from allow` });
+      throw new ExprError('syntax', `allow: "${name}" is a seeded function and cannot be given to learners`, {
+        fix: `remove "${name}" from allow`,
+      });
     }
     if (isFunctionName(name)) functions.add(name);
     else if (isConstantName(name)) constants.add(name);
@@ -167,8 +185,12 @@ export interface FreeForm {
 }
 
 /** The form of a formula answer: its free variables and allowed functions. */
-export function freeForm(options: { free?: string | readonly string[]; allow?: string | readonly string[]; logBase?: 'e' | 10 } = {}): FreeForm {
-  const free = (typeof options.free === 'string' ? options.free.split(',') : options.free ?? []).map((s) => s.trim()).filter(Boolean);
+export function freeForm(
+  options: { free?: string | readonly string[]; allow?: string | readonly string[]; logBase?: 'e' | 10 } = {},
+): FreeForm {
+  const free = (typeof options.free === 'string' ? options.free.split(',') : (options.free ?? []))
+    .map((s) => s.trim())
+    .filter(Boolean);
   for (const name of free) checkVarName(name, false, `free variable "${name}" is not a valid name`);
   const allowance = options.allow ? allowList(LEARNER_ALLOWANCE, options.allow) : LEARNER_ALLOWANCE;
   const logBase = options.logBase ?? 'e';
@@ -179,8 +201,10 @@ export function freeForm(options: { free?: string | readonly string[]; allow?: s
     parseOptions: () => ({ mode: 'learner', names: free, constants: [...allowance.constants] }),
     env(values) {
       const map = new Map(entries(values));
-      for (const key of map.keys()) if (!free.includes(key)) throw new Error(`"${key}" is not a free variable of this answer`);
-      for (const name of free) if (typeof map.get(name) !== 'number') throw new Error(`no number given for the free variable "${name}"`);
+      for (const key of map.keys())
+        if (!free.includes(key)) throw new Error(`"${key}" is not a free variable of this answer`);
+      for (const name of free)
+        if (typeof map.get(name) !== 'number') throw new Error(`no number given for the free variable "${name}"`);
       return makeEnv({ vars: map, allowance, logBase });
     },
   };
@@ -195,11 +219,57 @@ function constantValue(name: string): Value {
     constantTable = new Map<string, Value>([
       ['pi', num(Math.PI)],
       ['e', num(Math.E)],
-      ['R', quantity(8.31446261815324, u([['J', 1], ['mol', -1], ['K', -1]]))],
-      ['g', quantity(9.80665, u([['m', 1], ['s', -2]]))],
-      ['c', quantity(299792458, u([['m', 1], ['s', -1]]))],
-      ['h', quantity(6.62607015e-34, u([['J', 1], ['s', 1]]))],
-      ['k_B', quantity(1.380649e-23, u([['J', 1], ['K', -1]]))],
+      [
+        'R',
+        quantity(
+          8.31446261815324,
+          u([
+            ['J', 1],
+            ['mol', -1],
+            ['K', -1],
+          ]),
+        ),
+      ],
+      [
+        'g',
+        quantity(
+          9.80665,
+          u([
+            ['m', 1],
+            ['s', -2],
+          ]),
+        ),
+      ],
+      [
+        'c',
+        quantity(
+          299792458,
+          u([
+            ['m', 1],
+            ['s', -1],
+          ]),
+        ),
+      ],
+      [
+        'h',
+        quantity(
+          6.62607015e-34,
+          u([
+            ['J', 1],
+            ['s', 1],
+          ]),
+        ),
+      ],
+      [
+        'k_B',
+        quantity(
+          1.380649e-23,
+          u([
+            ['J', 1],
+            ['K', -1],
+          ]),
+        ),
+      ],
       ['N_A', quantity(6.02214076e23, u([['mol', -1]]))],
     ]);
   }
@@ -218,7 +288,9 @@ export const RANDVEC_LIMIT = 10000;
 /** The error for a name that means nothing here. */
 export function nameError(name: string, env: Env): ExprError {
   if (isConstantName(name) && !env.allowance.constants.has(name)) {
-    return new ExprError('unknown-variable', `the constant "${name}" cannot be used here`, { learner: lm('input.constantNotAllowed', { name }) });
+    return new ExprError('unknown-variable', `the constant "${name}" cannot be used here`, {
+      learner: lm('input.constantNotAllowed', { name }),
+    });
   }
   if (isFunctionName(name)) {
     return new ExprError('unknown-variable', `"${name}" is a function: put its argument in parentheses`, {
@@ -227,10 +299,14 @@ export function nameError(name: string, env: Env): ExprError {
     });
   }
   if (isUnitSymbol(name)) {
-    return new ExprError('unknown-variable', `unknown name "${name}". It is a unit, but units are read only directly after a number or after "in"`, {
-      fix: `write e.g. 1 ${name}`,
-      learner: lm('input.unitAsName', { name }, lm('input.fix.unitAfterNumber', { name })),
-    });
+    return new ExprError(
+      'unknown-variable',
+      `unknown name "${name}". It is a unit, but units are read only directly after a number or after "in"`,
+      {
+        fix: `write e.g. 1 ${name}`,
+        learner: lm('input.unitAsName', { name }, lm('input.fix.unitAfterNumber', { name })),
+      },
+    );
   }
   const fn = ARITY.find(([f]) => f.length < name.length && name.startsWith(f));
   if (fn) {
@@ -262,9 +338,14 @@ export function callProblem(node: CallNode, env: Env): ExprError | null {
   const name = node.name;
   if (!isFunctionName(name)) {
     if (name === 'parallelogram') {
-      return new ExprError('unknown-function', '"parallelogram" is a view item: it can be drawn in a plane view\'s show list, not computed');
+      return new ExprError(
+        'unknown-function',
+        '"parallelogram" is a view item: it can be drawn in a plane view\'s show list, not computed',
+      );
     }
-    return new ExprError('unknown-function', `unknown function "${name}"`, { learner: lm('input.unknownFunctionName', { name }) });
+    return new ExprError('unknown-function', `unknown function "${name}"`, {
+      learner: lm('input.unknownFunctionName', { name }),
+    });
   }
   if (!env.allowance.functions.has(name)) {
     return new ExprError('unknown-function', `the function "${name}" cannot be used here`, {
@@ -274,25 +355,44 @@ export function callProblem(node: CallNode, env: Env): ExprError | null {
   }
   const found = node.args.length;
   if ((name === 'sum' || name === 'mean' || name === 'count') && (found === 2 || found === 4)) {
-    return new ExprError('type', `${name} takes 1 argument (a list or a vector) or 3 (a term, an index name and a range or list), found ${found}`, {
-      fix: found === 2 ? `write ${name}(xs) or ${name}(k^2, k, 1..n)` : `write the range as lo..hi, as in ${name}(k^2, k, 1..n)`,
-      learner: lm('input.aggregateArity', { name, found }, lm(found === 2 ? 'input.fix.aggregateForms' : 'input.fix.aggregateRange', { name })),
-    });
+    return new ExprError(
+      'type',
+      `${name} takes 1 argument (a list or a vector) or 3 (a term, an index name and a range or list), found ${found}`,
+      {
+        fix:
+          found === 2
+            ? `write ${name}(xs) or ${name}(k^2, k, 1..n)`
+            : `write the range as lo..hi, as in ${name}(k^2, k, 1..n)`,
+        learner: lm(
+          'input.aggregateArity',
+          { name, found },
+          lm(found === 2 ? 'input.fix.aggregateForms' : 'input.fix.aggregateRange', { name }),
+        ),
+      },
+    );
   }
   const [lo, hi] = arityOf(name)!;
   if (found < lo || found > hi) {
     const { text, shown, kind } = arityText(lo, hi);
     const word = shown === 1 ? 'argument' : 'arguments';
-    const params: Record<string, string | number> = kind === 'either' ? { name, lo, n: hi, found } : { name, n: lo, found };
+    const params: Record<string, string | number> =
+      kind === 'either' ? { name, lo, n: hi, found } : { name, n: lo, found };
     const fixParams: Record<string, string | number> = kind === 'either' ? { name, lo, n: hi } : { name, n: lo };
     const isList = name === 'list';
     return new ExprError('type', `${name} takes ${text} ${word}, found ${found}`, {
       fix: isList ? 'a list needs at least one item: write list(1, 2, 3)' : `write ${name} with ${text} ${word}`,
-      learner: lm(`input.arity.${kind}`, params, isList ? lm('input.fix.listItem') : lm(`input.fix.arity.${kind}`, fixParams)),
+      learner: lm(
+        `input.arity.${kind}`,
+        params,
+        isList ? lm('input.fix.listItem') : lm(`input.fix.arity.${kind}`, fixParams),
+      ),
     });
   }
   if (SEEDED.has(name) && !env.rng) {
-    return new ExprError('unknown-function', `${name} draws random values and can be used only in an exercise's :vars: or an explore's :model: and :step:`);
+    return new ExprError(
+      'unknown-function',
+      `${name} draws random values and can be used only in an exercise's :vars: or an explore's :model: and :step:`,
+    );
   }
   return null;
 }
@@ -301,13 +401,16 @@ export function callProblem(node: CallNode, env: Env): ExprError | null {
 
 function booleanOf(v: Value, word: string): boolean {
   if (v.kind !== 'boolean') {
-    throw new ExprError('type', `${word} needs true or false on both sides, found ${kindWord(v)}`, { fix: 'use a comparison such as x > 0' });
+    throw new ExprError('type', `${word} needs true or false on both sides, found ${kindWord(v)}`, {
+      fix: 'use a comparison such as x > 0',
+    });
   }
   return v.value;
 }
 
 function withSpan(e: unknown, node: Node): unknown {
-  if ((e instanceof ExprError || e instanceof ExprUndefined) && !e.span) return e.at({ start: node.start, end: node.end });
+  if ((e instanceof ExprError || e instanceof ExprUndefined) && !e.span)
+    return e.at({ start: node.start, end: node.end });
   if (e instanceof DrawRangeError) {
     return new ExprError('type', e.message, { span: { start: node.start, end: node.end } });
   }
@@ -346,7 +449,8 @@ class Evaluation implements DrawBudget {
       case 'number':
         return num(node.value);
       case 'quantity':
-        if (!Number.isFinite(node.value)) throw new ExprUndefined('the result is not a finite real number', lm('input.reason.notFinite'));
+        if (!Number.isFinite(node.value))
+          throw new ExprUndefined('the result is not a finite real number', lm('input.reason.notFinite'));
         return quantity(node.value, node.unit);
       case 'string':
         return str(node.value);
@@ -355,7 +459,9 @@ class Evaluation implements DrawBudget {
       case 'with-unit': {
         const v = this.eval(node.arg);
         if (v.kind !== 'number') {
-          throw new ExprError('type', `a unit can follow only a plain number, found ${kindWord(v)}`, { learner: lm('input.type.unitAfter', { a: kindMessage(v) }) });
+          throw new ExprError('type', `a unit can follow only a plain number, found ${kindWord(v)}`, {
+            learner: lm('input.type.unitAfter', { a: kindMessage(v) }),
+          });
         }
         return quantity(v.value, node.unit);
       }
@@ -363,7 +469,8 @@ class Evaluation implements DrawBudget {
         const v = this.eval(node.arg);
         if (node.op === 'not') return bool(!booleanOf(v, 'not'));
         if (node.op === '-') return negate(v);
-        if (v.kind === 'boolean') throw new ExprError('type', 'unary + needs a number', { learner: lm('input.type.unaryPlus') });
+        if (v.kind === 'boolean')
+          throw new ExprError('type', 'unary + needs a number', { learner: lm('input.type.unaryPlus') });
         return v;
       }
       case 'binary': {
@@ -403,13 +510,19 @@ class Evaluation implements DrawBudget {
       case 'matrix':
         return { kind: 'matrix', rows: node.rows.map((r) => r.map((n) => this.component(n))) };
       case 'range':
-        throw new ExprError('syntax', 'a range lo..hi is allowed only as the second argument of randvec or the third of sum, mean, count, seq and share', {
-          fix: 'write e.g. randvec(2, -5..5) or sum(k^2, k, 1..n)',
-        });
+        throw new ExprError(
+          'syntax',
+          'a range lo..hi is allowed only as the second argument of randvec or the third of sum, mean, count, seq and share',
+          {
+            fix: 'write e.g. randvec(2, -5..5) or sum(k^2, k, 1..n)',
+          },
+        );
       case 'convert': {
         const v = this.eval(node.arg);
         if (!isNumeric(v)) {
-          throw new ExprError('type', `only numbers with units can be converted with "in", found ${kindWord(v)}`, { learner: lm('input.convertKind', { a: kindMessage(v) }) });
+          throw new ExprError('type', `only numbers with units can be converted with "in", found ${kindWord(v)}`, {
+            learner: lm('input.convertKind', { a: kindMessage(v) }),
+          });
         }
         return convert(v, node.unit);
       }
@@ -431,9 +544,15 @@ class Evaluation implements DrawBudget {
     if (v.kind === 'number') return v.value;
     const span = { start: n.start, end: n.end };
     if (v.kind === 'quantity') {
-      throw new ExprError('type', 'vector and matrix components must be plain numbers, without units', { span, learner: lm('input.type.componentUnits') });
+      throw new ExprError('type', 'vector and matrix components must be plain numbers, without units', {
+        span,
+        learner: lm('input.type.componentUnits'),
+      });
     }
-    throw new ExprError('type', `vector and matrix components must be numbers, found ${kindWord(v)}`, { span, learner: lm('input.type.componentKind', { a: kindMessage(v) }) });
+    throw new ExprError('type', `vector and matrix components must be numbers, found ${kindWord(v)}`, {
+      span,
+      learner: lm('input.type.componentKind', { a: kindMessage(v) }),
+    });
   }
 
   name(name: string): Value {
@@ -478,7 +597,10 @@ class Evaluation implements DrawBudget {
         });
     }
     if (i < 1 || i > items.length) {
-      throw new ExprUndefined(`index ${i} is outside 1..${items.length}`, lm('input.reason.indexOutside', { index: i, n: items.length }));
+      throw new ExprUndefined(
+        `index ${i} is outside 1..${items.length}`,
+        lm('input.reason.indexOutside', { index: i, n: items.length }),
+      );
     }
     return items[i - 1];
   }
@@ -517,12 +639,17 @@ class Evaluation implements DrawBudget {
   randvec(node: CallNode): Value {
     const range = node.args[1];
     if (range.type !== 'range') {
-      throw new ExprError('syntax', 'randvec needs a range lo..hi as its second argument', { fix: 'write e.g. randvec(2, -5..5)', span: range });
+      throw new ExprError('syntax', 'randvec needs a range lo..hi as its second argument', {
+        fix: 'write e.g. randvec(2, -5..5)',
+        span: range,
+      });
     }
     const whole = (n: Node, what: string) => {
       const v = this.eval(n);
       if (v.kind !== 'number' || !Number.isInteger(v.value)) {
-        throw new ExprError('type', `randvec: ${what} must be a whole number, found ${valueWords(v)}`, { span: { start: n.start, end: n.end } });
+        throw new ExprError('type', `randvec: ${what} must be a whole number, found ${valueWords(v)}`, {
+          span: { start: n.start, end: n.end },
+        });
       }
       return v.value;
     };
@@ -536,7 +663,12 @@ class Evaluation implements DrawBudget {
       });
     }
     // Its draws count toward the evaluation's budget like every other draw.
-    if (n > 0) this.addSteps(n, 'the draws and sums run over more than 1000000 values in all', 'draw fewer values, or repeat fewer times');
+    if (n > 0)
+      this.addSteps(
+        n,
+        'the draws and sums run over more than 1000000 values in all',
+        'draw fewer values, or repeat fewer times',
+      );
     try {
       return { kind: 'vector', items: this.env.rng!.randvec(n, lo, hi) };
     } catch (e) {
@@ -588,7 +720,9 @@ class Evaluation implements DrawBudget {
     }
     for (const v of values) {
       if (v.kind === 'string' && name === 'mean') {
-        throw new ExprError('type', 'mean needs numbers, found text', { learner: lm('input.aggregateNumbers', { name: 'mean', a: kindMessage(v) }) });
+        throw new ExprError('type', 'mean needs numbers, found text', {
+          learner: lm('input.aggregateNumbers', { name: 'mean', a: kindMessage(v) }),
+        });
       }
       if (v.kind === 'boolean') {
         throw new ExprError('type', `${name} needs numbers, found true or false`, {
@@ -642,9 +776,13 @@ class Evaluation implements DrawBudget {
       const v = this.eval(over);
       const got = itemsOf(v);
       if (!got) {
-        throw new ExprError('type', `${name}(term, x, xs): ${name} runs over a list, a vector or text, found ${kindWord(v)}`, {
-          fix: `write ${name}(term, k, 1..n) to run over an index`,
-        });
+        throw new ExprError(
+          'type',
+          `${name}(term, x, xs): ${name} runs over a list, a vector or text, found ${kindWord(v)}`,
+          {
+            fix: `write ${name}(term, k, 1..n) to run over an index`,
+          },
+        );
       }
       if (got.length > AGGREGATE_LIMIT) {
         throw new ExprError('type', `${name} runs over ${got.length} terms; at most ${AGGREGATE_LIMIT} are allowed`, {
@@ -679,7 +817,8 @@ class Evaluation implements DrawBudget {
         if (v.value) trues++;
       }
       if (name === 'count') return num(trues);
-      if (values.length === 0) throw new ExprUndefined('the share of no items has no value', lm('input.reason.shareEmpty'));
+      if (values.length === 0)
+        throw new ExprUndefined('the share of no items has no value', lm('input.reason.shareEmpty'));
       return finite(trues / values.length);
     }
     if (name === 'seq') {
@@ -738,9 +877,18 @@ export interface Diagnostic {
 }
 
 /** Pre-order walk that also hands over the index names bound at each node. */
-export function walkBound(node: Node, visit: (node: Node, bound: ReadonlySet<string>) => void, bound: ReadonlySet<string> = new Set()): void {
+export function walkBound(
+  node: Node,
+  visit: (node: Node, bound: ReadonlySet<string>) => void,
+  bound: ReadonlySet<string> = new Set(),
+): void {
   visit(node, bound);
-  if (node.type === 'call' && INDEX_AGGREGATES.has(node.name) && (node.args.length === 3 || node.args.length === 4) && node.args[1].type === 'name') {
+  if (
+    node.type === 'call' &&
+    INDEX_AGGREGATES.has(node.name) &&
+    (node.args.length === 3 || node.args.length === 4) &&
+    node.args[1].type === 'name'
+  ) {
     const inner = new Set(bound);
     inner.add(node.args[1].name);
     node.args.forEach((a, i) => walkBound(a, visit, i === 0 ? inner : bound));
@@ -754,7 +902,13 @@ export function walkBound(node: Node, visit: (node: Node, bound: ReadonlySet<str
 function indexNameNodes(node: Node): Set<Node> {
   const out = new Set<Node>();
   walkBound(node, (n) => {
-    if (n.type === 'call' && INDEX_AGGREGATES.has(n.name) && (n.args.length === 3 || n.args.length === 4) && n.args[1].type === 'name') out.add(n.args[1]);
+    if (
+      n.type === 'call' &&
+      INDEX_AGGREGATES.has(n.name) &&
+      (n.args.length === 3 || n.args.length === 4) &&
+      n.args[1].type === 'name'
+    )
+      out.add(n.args[1]);
   });
   return out;
 }
@@ -765,14 +919,24 @@ export function diagnose(node: Node, env: Env): Diagnostic[] {
   const indexNodes = indexNameNodes(node);
   const warned = new Set<string>();
   const fromError = (e: ExprError, n: Node): Diagnostic => {
-    const d: Diagnostic = { severity: 'error', code: e.code, message: e.message, span: e.span ?? { start: n.start, end: n.end } };
+    const d: Diagnostic = {
+      severity: 'error',
+      code: e.code,
+      message: e.message,
+      span: e.span ?? { start: n.start, end: n.end },
+    };
     if (e.fix !== undefined) d.fix = e.fix;
     if (e.learner) d.learner = e.learner;
     return d;
   };
   walkBound(node, (n, bound) => {
     const span = { start: n.start, end: n.end };
-    if (n.type === 'call' && INDEX_AGGREGATES.has(n.name) && (n.args.length === 3 || n.args.length === 4) && n.args[1].type === 'name') {
+    if (
+      n.type === 'call' &&
+      INDEX_AGGREGATES.has(n.name) &&
+      (n.args.length === 3 || n.args.length === 4) &&
+      n.args[1].type === 'name'
+    ) {
       const index = n.args[1].name;
       const fix = `choose another index name, as in ${n.name}(term, j, ...)`;
       if (env.names.has(index) || bound.has(index)) {
@@ -823,7 +987,9 @@ export function diagnose(node: Node, env: Env): Diagnostic[] {
         out.push({
           severity: 'warning',
           code: 'bare-log',
-          message: ten ? 'bare log is the base-10 logarithm in this book' : 'bare log is the natural logarithm in this book',
+          message: ten
+            ? 'bare log is the base-10 logarithm in this book'
+            : 'bare log is the natural logarithm in this book',
           span,
           fix: ten ? 'write log10(...) to be unambiguous' : 'write ln(...) to be unambiguous',
         });
@@ -837,7 +1003,11 @@ export function diagnose(node: Node, env: Env): Diagnostic[] {
 export function check(node: Node, env: Env): void {
   const first = diagnose(node, env).find((d) => d.severity === 'error');
   if (first) {
-    throw new ExprError(first.code as ExprError['code'], first.message, { span: first.span, fix: first.fix, learner: first.learner });
+    throw new ExprError(first.code as ExprError['code'], first.message, {
+      span: first.span,
+      fix: first.fix,
+      learner: first.learner,
+    });
   }
 }
 
@@ -853,7 +1023,14 @@ export interface Analysis {
 
 /** What an expression uses, for checking a book and deciding which variables it depends on. */
 export function analyse(node: Node): Analysis {
-  const a: Analysis = { names: new Set(), bound: new Set(), functions: new Set(), units: new Set(), seeded: false, bareLog: false };
+  const a: Analysis = {
+    names: new Set(),
+    bound: new Set(),
+    functions: new Set(),
+    units: new Set(),
+    seeded: false,
+    bareLog: false,
+  };
   const indexNodes = indexNameNodes(node);
   walkBound(node, (n, bound) => {
     if (n.type === 'name') {
@@ -862,7 +1039,8 @@ export function analyse(node: Node): Analysis {
       a.functions.add(n.name);
       if (SEEDED.has(n.name)) a.seeded = true;
       if (n.name === 'log') a.bareLog = true;
-      if (INDEX_AGGREGATES.has(n.name) && (n.args.length === 3 || n.args.length === 4) && n.args[1].type === 'name') a.bound.add(n.args[1].name);
+      if (INDEX_AGGREGATES.has(n.name) && (n.args.length === 3 || n.args.length === 4) && n.args[1].type === 'name')
+        a.bound.add(n.args[1].name);
     } else if (n.type === 'quantity' || n.type === 'with-unit' || n.type === 'convert') {
       for (const f of n.unit.factors) a.units.add(f.symbol);
     }

@@ -102,9 +102,15 @@ describe('linear algebra', () => {
     ['rank([[1, 2], [2, 4]])', '1'],
     ['eig([[2, 0], [0, 3]])', '(3, 2)'],
     ['eig([[0, -1], [1, 0]])', 'no value: the matrix has complex eigenvalues'],
-    ['eig([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])', 'type: eig works on matrices up to 3×3, found 4×4'],
+    [
+      'eig([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])',
+      'type: eig works on matrices up to 3×3, found 4×4',
+    ],
     ['eigvec([[2, 0], [0, 3]], 1)', '(0, 1)'],
-    ['eigvec([[2, 0], [0, 2]], 1)', 'no value: the eigenvalue is complex or repeated, so its eigenvector is not unique'],
+    [
+      'eigvec([[2, 0], [0, 2]], 1)',
+      'no value: the eigenvalue is complex or repeated, so its eigenvector is not unique',
+    ],
     ['eigvec([[2, 0], [0, 3]], 3)', 'type: eigvec(M, k): k must be a whole number from 1 to 2, found 3'],
   ])('%s → %s', (text, expected) => {
     expect(outcome(text)).toBe(expected);
@@ -126,7 +132,10 @@ describe('number theory, distribution and text', () => {
     ['mod(5, 0)', 'no value: division by zero'],
     ['mod(370 deg, 360 deg)', '10 deg'],
     ['mod(1 m, 50 cm)', '0 m'],
-    ['mod(370 deg, 2 * pi)', 'wrong-units: mod needs two plain numbers or two values of the same kind of unit, found 370 deg and 6.283185307179586'],
+    [
+      'mod(370 deg, 2 * pi)',
+      'wrong-units: mod needs two plain numbers or two values of the same kind of unit, found 370 deg and 6.283185307179586',
+    ],
     ['mod(30 degC, 7 degC)', 'wrong-units: mod of temperatures on an offset scale (°C, °F) is not defined'],
     ['gcd(12, 18)', '6'],
     ['gcd(0, 0)', '0'],
@@ -229,7 +238,19 @@ describe('graphs', () => {
 
 describe('seeded draws in the language', () => {
   it('draw the same values for the same stream', () => {
-    for (const text of ['randint(1, 6)', 'randreal(0, 1, 0.1)', 'choose(1, 2, 3)', 'shuffle(1, 2, 3, 4)', 'shuffle(list("a", "b", "c"))', 'randints(5, 1, 6)', 'uniforms(3, 0, 1)', 'normals(3, 10, 2)', 'binomials(4, 10, 0.5)', 'choices((1, 2, 3), 5)', 'sample(list("a", "b", "c"), 2)']) {
+    for (const text of [
+      'randint(1, 6)',
+      'randreal(0, 1, 0.1)',
+      'choose(1, 2, 3)',
+      'shuffle(1, 2, 3, 4)',
+      'shuffle(list("a", "b", "c"))',
+      'randints(5, 1, 6)',
+      'uniforms(3, 0, 1)',
+      'normals(3, 10, 2)',
+      'binomials(4, 10, 0.5)',
+      'choices((1, 2, 3), 5)',
+      'sample(list("a", "b", "c"), 2)',
+    ]) {
       expect(words(text, seeded())).toBe(words(text, seeded()));
     }
     expect(run('shuffle(list("a", "b"))', seeded()).kind).toBe('list');
@@ -273,8 +294,12 @@ describe('seeded draws in the language', () => {
   it('binomials at the product limit and sample without replacement', () => {
     expect(run('count(binomials(10, 1000, 0.5))', seeded())).toMatchObject({ value: 10 });
     expect(run('count(binomials(100, 10000, 0.5))', seeded())).toMatchObject({ value: 100 });
-    expect(outcome('binomials(101, 10000, 0.5)', seeded())).toBe('type: binomials draws 101 × 10000 trials; at most 1000000 in one call');
-    expect(outcome('sample((1, 2, 3), 4)', seeded())).toBe('no value: sample draws without replacement, so it cannot take 4 items from 3');
+    expect(outcome('binomials(101, 10000, 0.5)', seeded())).toBe(
+      'type: binomials draws 101 × 10000 trials; at most 1000000 in one call',
+    );
+    expect(outcome('sample((1, 2, 3), 4)', seeded())).toBe(
+      'no value: sample draws without replacement, so it cannot take 4 items from 3',
+    );
     const s = run('sample((1, 2, 3, 4, 5), 5)', seeded()) as { items: Array<{ value: number }> };
     expect(s.items.map((i) => i.value).sort()).toEqual([1, 2, 3, 4, 5]);
   });
@@ -282,7 +307,12 @@ describe('seeded draws in the language', () => {
 
 describe('data columns', () => {
   it('reads CSV with quotes, blank lines and line ends', () => {
-    expect(parseCsv('\ufeffx,y\r\n1,"a, b"\n\n2,"say ""hi"""\r3,')).toEqual([['x', 'y'], ['1', 'a, b'], ['2', 'say "hi"'], ['3', '']]);
+    expect(parseCsv('\ufeffx,y\r\n1,"a, b"\n\n2,"say ""hi"""\r3,')).toEqual([
+      ['x', 'y'],
+      ['1', 'a, b'],
+      ['2', 'say "hi"'],
+      ['3', ''],
+    ]);
   });
 
   it.each([
@@ -290,7 +320,7 @@ describe('data columns', () => {
     ['data("data/spring.csv", "label")', 'list("a", "b", "c")'],
     ['data("./data/mixed.csv", "v")', 'list("1", "2", "x")'],
     ['sum(data("spring.csv", "x"))', '-296.5'],
-    ['data("none.csv", "x")', "type: data: the book has no file data/none.csv"],
+    ['data("none.csv", "x")', 'type: data: the book has no file data/none.csv'],
     ['data("spring.csv", "z")', 'type: data: data/spring.csv has no column "z"'],
     ['data("empty.csv", "x")', 'type: data: data/empty.csv has no header line'],
     ['data("header.csv", "x")', 'type: data: data/header.csv has no rows under its header'],
@@ -315,9 +345,13 @@ describe('data columns', () => {
     expect(dataColumnProblem('zz.csv', 'x')).toBe(problem);
     expect(dataColumnProblem('a.csv', 'x')).toBeNull();
     setDataFiles({});
-    expect(dataColumnProblem('a.csv', 'x')?.fix).toBe("put the CSV file in the book's data/ folder (the book has no data/ files yet)");
+    expect(dataColumnProblem('a.csv', 'x')?.fix).toBe(
+      "put the CSV file in the book's data/ folder (the book has no data/ files yet)",
+    );
     setDataFiles({ 'big.csv': 'x\n' + '1\n'.repeat(10001) });
-    expect(() => dataColumn('big.csv', 'x')).toThrow('data: data/big.csv has 10001 rows; a column in an expression holds at most 10000');
+    expect(() => dataColumn('big.csv', 'x')).toThrow(
+      'data: data/big.csv has 10001 rows; a column in an expression holds at most 10000',
+    );
   });
 });
 

@@ -1,7 +1,17 @@
 // The built-in functions of the expression language (the special forms if,
 // randvec, iterates and the aggregates live in the evaluator).
 
-import { agree, divisionByZero, finite, finiteQuantity, isNumeric, notFinite, siOf, toKelvin, type Verb } from './arith';
+import {
+  agree,
+  divisionByZero,
+  finite,
+  finiteQuantity,
+  isNumeric,
+  notFinite,
+  siOf,
+  toKelvin,
+  type Verb,
+} from './arith';
 import { ExprError, ExprUndefined, lm, type Span } from './errors';
 import { determinant, eigenvalues, eigenvector, inverse, normalCdf, normalQuantile, rankOf } from './numeric';
 import { DrawRangeError, type Rng } from './rng';
@@ -44,13 +54,15 @@ function noValue(reason: string, key?: string, params?: Record<string, string | 
 
 function numberLike(name: string, v: Value): NumberValue | QuantityValue {
   if (isNumeric(v)) return v;
-  const fix = (name === 'abs' || name === 'sqrt') && v.kind === 'vector' ? 'use norm(v) for the length of a vector' : undefined;
+  const fix =
+    (name === 'abs' || name === 'sqrt') && v.kind === 'vector' ? 'use norm(v) for the length of a vector' : undefined;
   throw typeError(`${name} needs a number, found ${kindWord(v)}`, fix);
 }
 
 function plain(name: string, v: Value): number {
   const x = numberLike(name, v);
-  if (x.kind === 'quantity') throw new ExprError('wrong-units', `${name} needs a plain number, but ${valueWords(x)} has units`);
+  if (x.kind === 'quantity')
+    throw new ExprError('wrong-units', `${name} needs a plain number, but ${valueWords(x)} has units`);
   return x.value;
 }
 
@@ -58,7 +70,10 @@ function angle(name: string, v: Value): number {
   const x = numberLike(name, v);
   if (x.kind === 'number') return x.value;
   if (x.unit.isPlainAngle) return x.unit.toSI(x.value);
-  throw new ExprError('wrong-units', `${name} needs an angle or a plain number, but ${valueWords(x)} is in ${x.unit.toString() || 'no units'}`);
+  throw new ExprError(
+    'wrong-units',
+    `${name} needs an angle or a plain number, but ${valueWords(x)} is in ${x.unit.toString() || 'no units'}`,
+  );
 }
 
 function vector(name: string, v: Value): number[] {
@@ -74,14 +89,18 @@ function matrix(name: string, v: Value): number[][] {
 
 function square(name: string, v: Value): number[][] {
   const rows = matrix(name, v);
-  if (rows.length !== rows[0].length) throw typeError(`${name} needs a square matrix, found ${rows.length}×${rows[0].length}`);
+  if (rows.length !== rows[0].length)
+    throw typeError(`${name} needs a square matrix, found ${rows.length}×${rows[0].length}`);
   return rows;
 }
 
 function smallSquare(name: string, v: Value): number[][] {
   const rows = square(name, v);
   if (rows.length > 3) {
-    throw typeError(`${name} works on matrices up to 3×3, found ${rows.length}×${rows.length}`, 'build larger examples from chosen eigenvalues, as in P * D * inv(P)');
+    throw typeError(
+      `${name} works on matrices up to 3×3, found ${rows.length}×${rows.length}`,
+      'build larger examples from chosen eigenvalues, as in P * D * inv(P)',
+    );
   }
   return rows;
 }
@@ -155,7 +174,10 @@ function drawPlain(name: string, what: string, v: Value): number {
 function drawCount(name: string, v: Value): number {
   const n = drawPlain(name, 'the count', v);
   if (!whole(n) || n < 1 || n > 10000) {
-    throw typeError(`${name}: the count must be a whole number from 1 to 10000, found ${valueWords(v)}`, `write e.g. ${name}(30, …); a slider for n should step by whole numbers from 1`);
+    throw typeError(
+      `${name}: the count must be a whole number from 1 to 10000, found ${valueWords(v)}`,
+      `write e.g. ${name}(30, …); a slider for n should step by whole numbers from 1`,
+    );
   }
   return n;
 }
@@ -163,11 +185,18 @@ function drawCount(name: string, v: Value): number {
 function drawItems(name: string, v: Value): Value[] {
   if (v.kind === 'list') return v.items;
   if (v.kind === 'vector') return v.items.map(num);
-  throw typeError(`${name} draws from a list or a vector, found ${kindWord(v)}`, `write e.g. ${name}(data("file.csv", "x"), 10) or ${name}(list(1, 2, 3), 10)`);
+  throw typeError(
+    `${name} draws from a list or a vector, found ${kindWord(v)}`,
+    `write e.g. ${name}(data("file.csv", "x"), 10) or ${name}(list(1, 2, 3), 10)`,
+  );
 }
 
 function budget(b: DrawBudget | undefined, n: number): void {
-  b?.addSteps(n, 'the draws and sums run over more than 1000000 values in all', 'draw fewer values, or repeat fewer times');
+  b?.addSteps(
+    n,
+    'the draws and sums run over more than 1000000 values in all',
+    'draw fewer values, or repeat fewer times',
+  );
 }
 
 function seededList(name: string, args: Value[], rng: Rng, b: DrawBudget | undefined): Value {
@@ -178,7 +207,10 @@ function seededList(name: string, args: Value[], rng: Rng, b: DrawBudget | undef
       const lo = drawPlain(name, 'the lower end', args[1]);
       const hi = drawPlain(name, 'the upper end', args[2]);
       if (!whole(lo) || !whole(hi) || lo > hi) {
-        throw typeError(`${name}: the ends must be whole numbers with lo <= hi, found ${lo} and ${hi}`, 'write e.g. randints(n, 1, 6) for n dice');
+        throw typeError(
+          `${name}: the ends must be whole numbers with lo <= hi, found ${lo} and ${hi}`,
+          'write e.g. randints(n, 1, 6) for n dice',
+        );
       }
       budget(b, n);
       for (let i = 0; i < n; i++) out.push(draw(() => rng.randint(lo, hi)));
@@ -188,7 +220,11 @@ function seededList(name: string, args: Value[], rng: Rng, b: DrawBudget | undef
       const n = drawCount(name, args[0]);
       const lo = drawPlain(name, 'the lower end', args[1]);
       const hi = drawPlain(name, 'the upper end', args[2]);
-      if (!(hi > lo)) throw typeError(`${name}: the upper end must be above the lower end, found ${lo} and ${hi}`, 'write e.g. uniforms(n, 0, 1)');
+      if (!(hi > lo))
+        throw typeError(
+          `${name}: the upper end must be above the lower end, found ${lo} and ${hi}`,
+          'write e.g. uniforms(n, 0, 1)',
+        );
       budget(b, n);
       for (let i = 0; i < n; i++) out.push(rng.uniform(lo, hi));
       break;
@@ -197,7 +233,11 @@ function seededList(name: string, args: Value[], rng: Rng, b: DrawBudget | undef
       const n = drawCount(name, args[0]);
       const mean = drawPlain(name, 'the mean', args[1]);
       const sd = drawPlain(name, 'the standard deviation', args[2]);
-      if (!(sd >= 0)) throw typeError(`${name}: the standard deviation must be 0 or more, found ${sd}`, 'write e.g. normals(n, 0, 1)');
+      if (!(sd >= 0))
+        throw typeError(
+          `${name}: the standard deviation must be 0 or more, found ${sd}`,
+          'write e.g. normals(n, 0, 1)',
+        );
       budget(b, n);
       for (let i = 0; i < n; i++) {
         let u = rng.uniform(0, 1);
@@ -211,10 +251,21 @@ function seededList(name: string, args: Value[], rng: Rng, b: DrawBudget | undef
       const trials = drawPlain(name, 'the number of trials', args[1]);
       const p = drawPlain(name, 'the chance of success', args[2]);
       if (!whole(trials) || trials < 0 || trials > 10000) {
-        throw typeError(`${name}: the number of trials must be a whole number from 0 to 10000, found ${trials}`, 'write e.g. binomials(n, 10, 0.5)');
+        throw typeError(
+          `${name}: the number of trials must be a whole number from 0 to 10000, found ${trials}`,
+          'write e.g. binomials(n, 10, 0.5)',
+        );
       }
-      if (!(p >= 0 && p <= 1)) throw typeError(`${name}: the chance of success must be from 0 to 1, found ${p}`, 'write e.g. binomials(n, 10, 0.5)');
-      if (n * trials > 1000000) throw typeError(`${name} draws ${n} × ${trials} trials; at most 1000000 in one call`, 'use fewer draws or fewer trials');
+      if (!(p >= 0 && p <= 1))
+        throw typeError(
+          `${name}: the chance of success must be from 0 to 1, found ${p}`,
+          'write e.g. binomials(n, 10, 0.5)',
+        );
+      if (n * trials > 1000000)
+        throw typeError(
+          `${name} draws ${n} × ${trials} trials; at most 1000000 in one call`,
+          'use fewer draws or fewer trials',
+        );
       budget(b, n);
       for (let i = 0; i < n; i++) {
         let hits = 0;
@@ -234,7 +285,11 @@ function seededList(name: string, args: Value[], rng: Rng, b: DrawBudget | undef
         return makeList(picked);
       }
       if (n > items.length) {
-        throw noValue(`sample draws without replacement, so it cannot take ${n} items from ${items.length}`, 'input.reason.sampleTooMany', { n, length: items.length });
+        throw noValue(
+          `sample draws without replacement, so it cannot take ${n} items from ${items.length}`,
+          'input.reason.sampleTooMany',
+          { n, length: items.length },
+        );
       }
       budget(b, n);
       const pool = items.slice();
@@ -255,7 +310,10 @@ function statValues(name: string, v: Value): number[] {
   if (v.kind === 'list') {
     return v.items.map((item) => {
       if (item.kind !== 'number') {
-        throw typeError(`${name} needs plain numbers, found ${kindWord(item)}`, item.kind === 'string' ? 'use a column of numbers' : 'give the values without units');
+        throw typeError(
+          `${name} needs plain numbers, found ${kindWord(item)}`,
+          item.kind === 'string' ? 'use a column of numbers' : 'give the values without units',
+        );
       }
       return item.value;
     });
@@ -264,7 +322,8 @@ function statValues(name: string, v: Value): number[] {
 }
 
 function sampleSd(xs: number[]): number {
-  if (xs.length < 2) throw noValue('the standard deviation of fewer than two values has no value', 'input.reason.sdTwo');
+  if (xs.length < 2)
+    throw noValue('the standard deviation of fewer than two values has no value', 'input.reason.sdTwo');
   const mean = xs.reduce((s, x) => s + x, 0) / xs.length;
   const ss = xs.reduce((s, x) => s + (x - mean) * (x - mean), 0);
   return Math.sqrt(ss / (xs.length - 1));
@@ -272,9 +331,11 @@ function sampleSd(xs: number[]): number {
 
 function quantile(xsValue: Value, pValue: Value): number {
   const xs = statValues('quantile', xsValue);
-  if (pValue.kind !== 'number') throw typeError(`quantile: p must be a plain number, found ${valueWords(pValue)}`, DRAW_FIX);
+  if (pValue.kind !== 'number')
+    throw typeError(`quantile: p must be a plain number, found ${valueWords(pValue)}`, DRAW_FIX);
   const p = pValue.value;
-  if (!(p >= 0 && p <= 1)) throw typeError(`quantile: p must be from 0 to 1, found ${p}`, 'write e.g. quantile(xs, 0.025)');
+  if (!(p >= 0 && p <= 1))
+    throw typeError(`quantile: p must be from 0 to 1, found ${p}`, 'write e.g. quantile(xs, 0.025)');
   if (xs.length === 0) throw noValue('the quantile of no values has no value', 'input.reason.quantileEmpty');
   const sorted = xs.slice().sort((a, b) => a - b);
   const h = (sorted.length - 1) * p;
@@ -293,12 +354,18 @@ function floored(name: string, av: Value, bv: Value): Value {
   let unit: Unit | null = null;
   if (a.kind === 'quantity' || b.kind === 'quantity') {
     if (a.kind !== 'quantity' || b.kind !== 'quantity' || !a.unit.sameDimension(b.unit)) {
-      throw new ExprError('wrong-units', `${name} needs two plain numbers or two values of the same kind of unit, found ${valueWords(a)} and ${valueWords(b)}`, {
-        fix: `give both the same kind of unit, as in ${name}(370 deg, 360 deg), or neither`,
-      });
+      throw new ExprError(
+        'wrong-units',
+        `${name} needs two plain numbers or two values of the same kind of unit, found ${valueWords(a)} and ${valueWords(b)}`,
+        {
+          fix: `give both the same kind of unit, as in ${name}(370 deg, 360 deg), or neither`,
+        },
+      );
     }
     if (a.unit.offset !== 0 || b.unit.offset !== 0) {
-      throw new ExprError('wrong-units', `${name} of temperatures on an offset scale (°C, °F) is not defined`, { fix: 'use kelvin' });
+      throw new ExprError('wrong-units', `${name} of temperatures on an offset scale (°C, °F) is not defined`, {
+        fix: 'use kelvin',
+      });
     }
     y = a.unit.fromSI(b.unit.toSI(b.value));
     unit = a.unit;
@@ -368,7 +435,8 @@ function factorial(n: number): number {
   if (whole(n) && n > 170) {
     throw noValue(`${n}! is too large to compute (above 170!)`, 'input.reason.factorialLarge', { n });
   }
-  if (!whole(n) || n < 0) throw noValue('factorial is defined for whole numbers 0, 1, 2, …', 'input.reason.factorialWhole');
+  if (!whole(n) || n < 0)
+    throw noValue('factorial is defined for whole numbers 0, 1, 2, …', 'input.reason.factorialWhole');
   let r = 1n;
   for (let i = 2n; i <= BigInt(n); i++) r *= i;
   return Number(r);
@@ -377,7 +445,8 @@ function factorial(n: number): number {
 const TWO_1024 = 1n << 1024n;
 
 function binomial(n: number, k: number): number {
-  const fail = () => noValue('binomial(n, k) needs a whole number k (and a result that fits)', 'input.reason.binomialWhole');
+  const fail = () =>
+    noValue('binomial(n, k) needs a whole number k (and a result that fits)', 'input.reason.binomialWhole');
   if (!Number.isFinite(n) || Math.abs(n) > SAFE || !Number.isSafeInteger(k)) throw fail();
   if (k < 0) return 0;
   if (!whole(n) || n < 0) {
@@ -400,7 +469,8 @@ function binomial(n: number, k: number): number {
 
 // ---- graphs ---------------------------------------------------------------------
 
-const EDGE_FIX = 'write the edges as a matrix with one row per edge, (from, to) or (from, to, weight), nodes numbered from 1: [[1, 2, 3], [2, 3, 1]]';
+const EDGE_FIX =
+  'write the edges as a matrix with one row per edge, (from, to) or (from, to, weight), nodes numbered from 1: [[1, 2, 3], [2, 3, 1]]';
 
 /** The most different nodes a graph may join: the functions below work on the nodes present. */
 export const MAX_GRAPH_NODES = 5000;
@@ -419,29 +489,45 @@ function readGraph(name: string, edgesValue: Value, onValue?: Value): Graph {
   else if (edgesValue.kind === 'vector') rows = [edgesValue.items];
   else throw typeError(`${name} needs an edge matrix first, found ${kindWord(edgesValue)}`, EDGE_FIX);
   const width = rows[0].length;
-  if (width !== 2 && width !== 3) throw typeError(`${name}: each edge row needs 2 or 3 numbers (from, to [, weight]), found ${width}`, EDGE_FIX);
+  if (width !== 2 && width !== 3)
+    throw typeError(`${name}: each edge row needs 2 or 3 numbers (from, to [, weight]), found ${width}`, EDGE_FIX);
   let on: number[] | null = null;
   if (onValue !== undefined) {
     if (onValue.kind === 'vector') on = onValue.items;
     else if (onValue.kind === 'number' && rows.length === 1) on = [onValue.value];
     else {
-      throw typeError(`${name}: the edges' on/off values must be a vector, found ${kindWord(onValue)}`, 'give one number per edge, 1 for present and 0 for absent: (1, 0, 1)');
+      throw typeError(
+        `${name}: the edges' on/off values must be a vector, found ${kindWord(onValue)}`,
+        'give one number per edge, 1 for present and 0 for absent: (1, 0, 1)',
+      );
     }
-    if (on.length !== rows.length) throw typeError(`${name}: ${rows.length} edges but ${on.length} on/off values`, 'give one on/off value per edge row');
+    if (on.length !== rows.length)
+      throw typeError(
+        `${name}: ${rows.length} edges but ${on.length} on/off values`,
+        'give one on/off value per edge row',
+      );
   }
   let n = 0;
   const present = new Set<number>();
   const edges = rows.map((r, i) => {
     for (const node of [r[0], r[1]]) {
-      if (!whole(node) || node < 1) throw typeError(`${name}: edge ${i + 1} joins node ${node}, but nodes are whole numbers from 1`, EDGE_FIX);
+      if (!whole(node) || node < 1)
+        throw typeError(`${name}: edge ${i + 1} joins node ${node}, but nodes are whole numbers from 1`, EDGE_FIX);
       n = Math.max(n, node);
       present.add(node);
     }
     if (present.size > MAX_GRAPH_NODES) {
-      throw typeError(`${name}: the edges join more than ${MAX_GRAPH_NODES} different nodes`, `use at most ${MAX_GRAPH_NODES} nodes`);
+      throw typeError(
+        `${name}: the edges join more than ${MAX_GRAPH_NODES} different nodes`,
+        `use at most ${MAX_GRAPH_NODES} nodes`,
+      );
     }
     const w = width === 3 ? r[2] : 1;
-    if (!Number.isFinite(w) || w < 0) throw typeError(`${name}: edge ${i + 1} has the weight ${w}; weights must be 0 or more`, 'give every edge a cost of 0 or more');
+    if (!Number.isFinite(w) || w < 0)
+      throw typeError(
+        `${name}: edge ${i + 1} has the weight ${w}; weights must be 0 or more`,
+        'give every edge a cost of 0 or more',
+      );
     return { from: r[0], to: r[1], w, on: on ? on[i] > 0 : true };
   });
   return { n, present, edges };
@@ -476,7 +562,10 @@ function connected(g: Graph): boolean {
 
 function routeNode(name: string, g: Graph, v: Value, which: 'start' | 'end'): number {
   if (v.kind !== 'number' || !whole(v.value) || v.value < 1 || v.value > g.n) {
-    throw typeError(`${name}: the ${which} must be a node number from 1 to ${g.n}, found ${valueWords(v)}`, 'number the nodes as the edge matrix does');
+    throw typeError(
+      `${name}: the ${which} must be a node number from 1 to ${g.n}, found ${valueWords(v)}`,
+      'number the nodes as the edge matrix does',
+    );
   }
   return v.value;
 }
@@ -618,7 +707,10 @@ function table(file: string): string[][] {
       const textContent = typeof entry === 'string' ? entry : new TextDecoder('utf-8').decode(entry);
       const rows = parseCsv(textContent);
       if (rows.length === 0 || rows[0].every((h) => h.trim() === '')) {
-        throw typeError(`data: data/${file} has no header line`, 'start the file with a line naming the columns, e.g. x,y');
+        throw typeError(
+          `data: data/${file} has no header line`,
+          'start the file with a line naming the columns, e.g. x,y',
+        );
       }
       hit = { rows };
     } catch (e) {
@@ -643,9 +735,11 @@ export function dataColumn(fileIn: string, column: string): Value {
       const rows = table(file);
       const header = rows[0].map((h) => h.trim());
       const col = header.indexOf(column);
-      if (col < 0) throw typeError(`data: data/${file} has no column "${column}"`, `use one of its columns: ${header.join(', ')}`);
+      if (col < 0)
+        throw typeError(`data: data/${file} has no column "${column}"`, `use one of its columns: ${header.join(', ')}`);
       const body = rows.slice(1);
-      if (body.length === 0) throw typeError(`data: data/${file} has no rows under its header`, 'add the data rows under the header line');
+      if (body.length === 0)
+        throw typeError(`data: data/${file} has no rows under its header`, 'add the data rows under the header line');
       if (body.length > 10000) {
         throw typeError(
           `data: data/${file} has ${body.length} rows; a column in an expression holds at most 10000`,
@@ -655,7 +749,10 @@ export function dataColumn(fileIn: string, column: string): Value {
       const cells = body.map((r, i) => {
         const cell = (r[col] ?? '').trim();
         if (cell === '') {
-          throw typeError(`data: row ${i + 2} of data/${file} has no value in column "${column}"`, 'fill every cell of the column, or read another column');
+          throw typeError(
+            `data: row ${i + 2} of data/${file} has no value in column "${column}"`,
+            'fill every cell of the column, or read another column',
+          );
         }
         return cell;
       });
@@ -752,7 +849,8 @@ const special = (name: string, min: number, max: number, group: BuiltinGroup, in
 const logarithm: Implementation = (args, { name, env }) => {
   const a = args[0];
   const x = plain(name, a);
-  if (x <= 0) throw noValue('the logarithm of zero or a negative number is not a real number', 'input.reason.logNonPositive');
+  if (x <= 0)
+    throw noValue('the logarithm of zero or a negative number is not a real number', 'input.reason.logNonPositive');
   const ten = name === 'log10' || (name === 'log' && env.logBase === 10);
   return finite(ten ? Math.log10(x) : Math.log(x));
 };
@@ -761,7 +859,8 @@ const logarithm: Implementation = (args, { name, env }) => {
 const arcSineOrCosine: Implementation = (args, { name }) => {
   const a = args[0];
   const x = plain(name, a);
-  if (!(x >= -1 && x <= 1)) throw noValue(`${name} is defined only between -1 and 1`, 'input.reason.betweenMinusOneAndOne', { name });
+  if (!(x >= -1 && x <= 1))
+    throw noValue(`${name} is defined only between -1 and 1`, 'input.reason.betweenMinusOneAndOne', { name });
   return finite(name === 'asin' ? Math.asin(x) : Math.acos(x));
 };
 
@@ -780,14 +879,19 @@ const gcdOrLcm: Implementation = (args, { name }) => {
   if (!xs.every((x) => Number.isSafeInteger(x))) {
     throw name === 'gcd'
       ? noValue('gcd is defined for whole numbers', 'input.reason.wholeNumbers', { name })
-      : noValue('lcm is defined for whole numbers (and here the result is too large)', 'input.reason.lcmWhole', { name });
+      : noValue('lcm is defined for whole numbers (and here the result is too large)', 'input.reason.lcmWhole', {
+          name,
+        });
   }
   if (name === 'gcd') return num(xs.reduce((g, x) => gcd2(g, x), 0));
   let l = 1;
   for (const x of xs) {
     if (x === 0) return num(0);
     l = (l / gcd2(l, Math.abs(x))) * Math.abs(x);
-    if (!Number.isSafeInteger(l)) throw noValue('lcm is defined for whole numbers (and here the result is too large)', 'input.reason.lcmWhole', { name });
+    if (!Number.isSafeInteger(l))
+      throw noValue('lcm is defined for whole numbers (and here the result is too large)', 'input.reason.lcmWhole', {
+        name,
+      });
   }
   return num(l);
 };
@@ -797,7 +901,8 @@ export const BUILTINS: readonly Builtin[] = [
   fn('sqrt', 1, 1, 'elementary', (args, { name }) => {
     const a = args[0];
     const x = toKelvin(numberLike(name, a));
-    if (x.value < 0) throw noValue('the square root of a negative number is not a real number', 'input.reason.sqrtNegative');
+    if (x.value < 0)
+      throw noValue('the square root of a negative number is not a real number', 'input.reason.sqrtNegative');
     if (x.kind === 'number') return finite(Math.sqrt(x.value));
     return finiteQuantity(Math.sqrt(x.value), x.unit.pow(0.5));
   }),
@@ -834,7 +939,9 @@ export const BUILTINS: readonly Builtin[] = [
   }),
   fn('floor', 1, 1, 'elementary', (args, { name }) => keepUnits(numberLike(name, args[0]), Math.floor)),
   fn('ceil', 1, 1, 'elementary', (args, { name }) => keepUnits(numberLike(name, args[0]), Math.ceil)),
-  fn('norm', 1, 1, 'linear algebra', (args, { name }) => finite(Math.sqrt(vector(name, args[0]).reduce((s, x) => s + x * x, 0)))),
+  fn('norm', 1, 1, 'linear algebra', (args, { name }) =>
+    finite(Math.sqrt(vector(name, args[0]).reduce((s, x) => s + x * x, 0))),
+  ),
   fn('dot', 2, 2, 'linear algebra', (args, { name }) => {
     const a = args[0];
     const [u, v] = twoVectors(name, a, args[1]);
@@ -846,7 +953,9 @@ export const BUILTINS: readonly Builtin[] = [
     const v = vector(name, args[1]);
     if (u.length === 2 && v.length === 2) return finite(u[0] * v[1] - u[1] * v[0]);
     if (u.length === 3 && v.length === 3) {
-      return vec([u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]].map((x) => finite(x).value));
+      return vec(
+        [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]].map((x) => finite(x).value),
+      );
     }
     throw typeError(`cross needs two 2D or two 3D vectors, found lengths ${u.length} and ${v.length}`);
   }),
@@ -859,7 +968,11 @@ export const BUILTINS: readonly Builtin[] = [
   fn('inv', 1, 1, 'linear algebra', (args, { name }) => {
     const a = args[0];
     const r = inverse(square(name, a));
-    if (!r) throw noValue('the matrix is singular (its determinant is 0), so it has no inverse', 'input.reason.singularInverse');
+    if (!r)
+      throw noValue(
+        'the matrix is singular (its determinant is 0), so it has no inverse',
+        'input.reason.singularInverse',
+      );
     for (const row of r) for (const x of row) if (!Number.isFinite(x)) throw notFinite();
     return { kind: 'matrix', rows: r };
   }),
@@ -883,7 +996,11 @@ export const BUILTINS: readonly Builtin[] = [
       args.map((v, i) => {
         if (v.kind === 'number') return v.value;
         const span = node?.args[i] ? { start: node.args[i].start, end: node.args[i].end } : undefined;
-        throw typeError(`vector components must be plain numbers; component ${i + 1} is ${kindWord(v)}`, undefined, span);
+        throw typeError(
+          `vector components must be plain numbers; component ${i + 1} is ${kindWord(v)}`,
+          undefined,
+          span,
+        );
       }),
     );
   }),
@@ -918,7 +1035,9 @@ export const BUILTINS: readonly Builtin[] = [
   fn('lcm', 2, Infinity, 'number theory', gcdOrLcm),
   fn('isprime', 1, 1, 'number theory', (args, { name }) => bool(isPrime(plain(name, args[0])))),
   fn('factorial', 1, 1, 'number theory', (args, { name }) => finite(factorial(plain(name, args[0])))),
-  fn('binomial', 2, 2, 'number theory', (args, { name }) => finite(binomial(plain(name, args[0]), plain(name, args[1])))),
+  fn('binomial', 2, 2, 'number theory', (args, { name }) =>
+    finite(binomial(plain(name, args[0]), plain(name, args[1]))),
+  ),
   fn('Phi', 1, 1, 'distribution', (args, { name }) => num(normalCdf(plain(name, args[0])))),
   fn('Phi_inv', 1, 1, 'distribution', (args, { name }) => {
     const a = args[0];
@@ -938,10 +1057,17 @@ export const BUILTINS: readonly Builtin[] = [
     const m = smallSquare(name, a);
     const k = plain(name, args[1]);
     if (!whole(k) || k < 1 || k > m.length) {
-      throw typeError(`eigvec(M, k): k must be a whole number from 1 to ${m.length}, found ${k}`, 'k counts the eigenvalues as eig(M) lists them, largest first');
+      throw typeError(
+        `eigvec(M, k): k must be a whole number from 1 to ${m.length}, found ${k}`,
+        'k counts the eigenvalues as eig(M) lists them, largest first',
+      );
     }
     const v = eigenvector(m, k);
-    if (!v) throw noValue('the eigenvalue is complex or repeated, so its eigenvector is not unique', 'input.reason.eigvecUnique');
+    if (!v)
+      throw noValue(
+        'the eigenvalue is complex or repeated, so its eigenvector is not unique',
+        'input.reason.eigvecUnique',
+      );
     return vec(v);
   }),
   fn('list', 1, Infinity, 'text', (args) => makeList(args)),
@@ -949,7 +1075,8 @@ export const BUILTINS: readonly Builtin[] = [
     const a = args[0];
     const s = text(name, a);
     const cps = Array.from(s);
-    if (cps.length !== 1) throw typeError(`ord needs a single character, found "${s}"`, 'write e.g. ord("A") or ord(s[1])');
+    if (cps.length !== 1)
+      throw typeError(`ord needs a single character, found "${s}"`, 'write e.g. ord("A") or ord(s[1])');
     return num(cps[0].codePointAt(0)!);
   }),
   fn('chr', 1, 1, 'text', (args, { name }) => {
@@ -996,7 +1123,10 @@ export const BUILTINS: readonly Builtin[] = [
   fn('data', 2, 2, 'statistics', (args, { name }) => {
     const a = args[0];
     if (a.kind !== 'string' || args[1].kind !== 'string') {
-      throw typeError(`data takes a file name and a column name as texts, found ${kindWord(a)} and ${kindWord(args[1])}`, 'write e.g. data("spring.csv", "x")');
+      throw typeError(
+        `data takes a file name and a column name as texts, found ${kindWord(a)} and ${kindWord(args[1])}`,
+        'write e.g. data("spring.csv", "x")',
+      );
     }
     return dataColumn(a.value, args[1].value);
   }),
@@ -1004,13 +1134,17 @@ export const BUILTINS: readonly Builtin[] = [
   special('share', 3, 3, 'statistics', true),
 ];
 
-const IMPLEMENTATIONS = new Map(BUILTINS.flatMap((b) => (b.implementation ? [[b.name, b.implementation] as const] : [])));
+const IMPLEMENTATIONS = new Map(
+  BUILTINS.flatMap((b) => (b.implementation ? [[b.name, b.implementation] as const] : [])),
+);
 
 /** The value of an ordinary call. */
 export function applyFunction(name: string, args: Value[], env: FnEnv, node?: Call['node'], steps?: DrawBudget): Value {
   const implementation = IMPLEMENTATIONS.get(name);
   if (!implementation) {
-    throw new ExprError('unknown-function', `unknown function "${name}"`, { learner: lm('input.unknownFunctionName', { name }) });
+    throw new ExprError('unknown-function', `unknown function "${name}"`, {
+      learner: lm('input.unknownFunctionName', { name }),
+    });
   }
   return implementation(args, { name, env, node, steps });
 }

@@ -11,16 +11,75 @@ import { num } from './values';
 
 const CODES = new Set(['syntax', 'type', 'wrong-units', 'unknown-variable', 'unknown-function']);
 
-const ALPHABET = [
-  ...'0123456789.eE+-*/^()[],<>=!"\'\\ xyzkmsgAKN_',
-  ...'×·÷−–√≤≥≠πθαµμΩΩ°℃℉²³⁻⁺¹ºʹ′’″—|≈~⟨⟩;“😀\n\t',
-];
+const ALPHABET = [...'0123456789.eE+-*/^()[],<>=!"\'\\ xyzkmsgAKN_', ...'×·÷−–√≤≥≠πθαµμΩΩ°℃℉²³⁻⁺¹ºʹ′’″—|≈~⟨⟩;“😀\n\t'];
 
 const TOKENS = [
-  '1', '2.5', '.5', '1e3', '0', '-', '+', '*', '/', '^', '**', '(', ')', '[', ']', ',', '..', '<', '<=', '==', '!=', '>', '=',
-  'x', 'y', 'xs', 'k', 'pi', 'e', 'm', 's', 'kg', 'km', 'h', 'degC', '°C', 'deg', 'kΩ', 'in', 'and', 'or', 'not',
-  'sin', 'sqrt', 'sum', 'mean', 'count', 'seq', 'share', 'if', 'randvec', 'randint', 'list', 'min', 'data', 'iterates', 'det',
-  '"ab"', "'c'", '²', '⁻¹', '√', '×', 'π', ' ', '  ',
+  '1',
+  '2.5',
+  '.5',
+  '1e3',
+  '0',
+  '-',
+  '+',
+  '*',
+  '/',
+  '^',
+  '**',
+  '(',
+  ')',
+  '[',
+  ']',
+  ',',
+  '..',
+  '<',
+  '<=',
+  '==',
+  '!=',
+  '>',
+  '=',
+  'x',
+  'y',
+  'xs',
+  'k',
+  'pi',
+  'e',
+  'm',
+  's',
+  'kg',
+  'km',
+  'h',
+  'degC',
+  '°C',
+  'deg',
+  'kΩ',
+  'in',
+  'and',
+  'or',
+  'not',
+  'sin',
+  'sqrt',
+  'sum',
+  'mean',
+  'count',
+  'seq',
+  'share',
+  'if',
+  'randvec',
+  'randint',
+  'list',
+  'min',
+  'data',
+  'iterates',
+  'det',
+  '"ab"',
+  "'c'",
+  '²',
+  '⁻¹',
+  '√',
+  '×',
+  'π',
+  ' ',
+  '  ',
 ];
 
 const env = makeEnv({
@@ -89,7 +148,13 @@ describe('random input to the parser', () => {
   it('deep and long inputs stay bounded', () => {
     const deep = /too long or nested too deeply|too long \(more than 1000/;
     for (const opts of MODES) {
-      for (const text of ['('.repeat(5000) + '1' + ')'.repeat(5000), '-'.repeat(5000) + '1', '2^'.repeat(3000) + '2', '['.repeat(3000), '1+'.repeat(3000) + '1']) {
+      for (const text of [
+        '('.repeat(5000) + '1' + ')'.repeat(5000),
+        '-'.repeat(5000) + '1',
+        '2^'.repeat(3000) + '2',
+        '['.repeat(3000),
+        '1+'.repeat(3000) + '1',
+      ]) {
         expect(attempt(text, opts)?.message).toMatch(deep);
       }
       // The step budget ends a cubic sum instead of letting it run.

@@ -63,7 +63,9 @@ describe('graphs work on the nodes present', () => {
 
 describe('drawing is bounded', () => {
   it('refuses a randvec longer than the limit without drawing it', () => {
-    expect(quickly('randvec(10^9, 1..6)', seeded())).toBe(`type: randvec: the length must be at most ${RANDVEC_LIMIT}, found 1000000000`);
+    expect(quickly('randvec(10^9, 1..6)', seeded())).toBe(
+      `type: randvec: the length must be at most ${RANDVEC_LIMIT}, found 1000000000`,
+    );
     expect(quickly(`count(randvec(${RANDVEC_LIMIT}, 1..6))`, seeded())).toBe(String(RANDVEC_LIMIT));
   });
 

@@ -6,7 +6,9 @@ import { BUILTINS, type Builtin } from './functions';
 const namesOf = (keep: (b: Builtin) => boolean) => new Set(BUILTINS.filter(keep).map((b) => b.name));
 
 /** Functions in the language's order, with the least and greatest argument count (Infinity: no limit). */
-export const ARITY: ReadonlyArray<readonly [string, number, number]> = BUILTINS.map((b) => [b.name, b.min, b.max] as const);
+export const ARITY: ReadonlyArray<readonly [string, number, number]> = BUILTINS.map(
+  (b) => [b.name, b.min, b.max] as const,
+);
 
 /** Every function name, in the language's order. */
 export const FUNCTION_NAMES: readonly string[] = BUILTINS.map((b) => b.name);
@@ -46,6 +48,18 @@ export function isConstantName(name: string): boolean {
 export const KEYWORDS = new Set(['in', 'and', 'or', 'not']);
 
 /** The functions a learner may use unless an answer allows more. */
-export const LEARNER_FUNCTIONS: readonly string[] = ['sqrt', 'abs', 'exp', 'ln', 'log10', 'sin', 'cos', 'tan', 'asin', 'acos', 'atan'];
+export const LEARNER_FUNCTIONS: readonly string[] = [
+  'sqrt',
+  'abs',
+  'exp',
+  'ln',
+  'log10',
+  'sin',
+  'cos',
+  'tan',
+  'asin',
+  'acos',
+  'atan',
+];
 /** The constants a learner may use. */
 export const LEARNER_CONSTANTS: readonly string[] = ['pi', 'e'];

@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { determinant, eigenvalues, eigenvector, inverse, normalCdf, normalQuantile, ownExp, ownLn, rankOf } from './numeric';
+import {
+  determinant,
+  eigenvalues,
+  eigenvector,
+  inverse,
+  normalCdf,
+  normalQuantile,
+  ownExp,
+  ownLn,
+  rankOf,
+} from './numeric';
 
 /** Distance in units of the last place. */
 function ulps(a: number, b: number): number {
@@ -117,94 +127,383 @@ describe('matrices', () => {
 
   it.each([
     [[[5]], 5],
-    [[[1, 2], [3, 4]], -2],
-    [[[2, 0, 1], [1, 3, 2], [1, 1, 2]], 6],
+    [
+      [
+        [1, 2],
+        [3, 4],
+      ],
+      -2,
+    ],
+    [
+      [
+        [2, 0, 1],
+        [1, 3, 2],
+        [1, 1, 2],
+      ],
+      6,
+    ],
     [I4, 1],
-    [[[1, 2, 3, 4], [5, 6, 7, 8], [2, 6, 4, 8], [3, 1, 1, 2]], 72],
-    [[[0, 2, 1, 0, 3], [1, 0, 2, 1, 1], [2, 1, 0, 3, 1], [1, 3, 1, 0, 2], [0, 1, 2, 1, 0]], 58],
-    [[[1, 2, 3, 4], [2, 4, 6, 8], [0, 1, 0, 1], [1, 1, 1, 1]], 0],
-    [[[0, 0, 0, 1], [0, 0, 1, 0], [0, 1, 0, 0], [1, 0, 0, 0]], 1],
+    [
+      [
+        [1, 2, 3, 4],
+        [5, 6, 7, 8],
+        [2, 6, 4, 8],
+        [3, 1, 1, 2],
+      ],
+      72,
+    ],
+    [
+      [
+        [0, 2, 1, 0, 3],
+        [1, 0, 2, 1, 1],
+        [2, 1, 0, 3, 1],
+        [1, 3, 1, 0, 2],
+        [0, 1, 2, 1, 0],
+      ],
+      58,
+    ],
+    [
+      [
+        [1, 2, 3, 4],
+        [2, 4, 6, 8],
+        [0, 1, 0, 1],
+        [1, 1, 1, 1],
+      ],
+      0,
+    ],
+    [
+      [
+        [0, 0, 0, 1],
+        [0, 0, 1, 0],
+        [0, 1, 0, 0],
+        [1, 0, 0, 0],
+      ],
+      1,
+    ],
   ])('det %#', (m, ref) => {
     expect(determinant(m)).toBe(ref);
   });
 
   it('inverse of 2x2, 3x3 and 4x4; singular ones give nothing', () => {
-    expect(inverse([[4, 7], [2, 6]])).toEqual([[0.6, -0.7], [-0.2, 0.4]]);
-    const inv3 = inverse([[2, -1, 0], [-1, 2, -1], [0, -1, 2]])!;
-    [[0.75, 0.5, 0.25], [0.5, 1, 0.5], [0.25, 0.5, 0.75]].forEach((r, i) => close(inv3[i], r, 1e-15));
-    const m4 = [[1, 2, 3, 4], [5, 6, 7, 8], [2, 6, 4, 8], [3, 1, 1, 2]];
+    expect(
+      inverse([
+        [4, 7],
+        [2, 6],
+      ]),
+    ).toEqual([
+      [0.6, -0.7],
+      [-0.2, 0.4],
+    ]);
+    const inv3 = inverse([
+      [2, -1, 0],
+      [-1, 2, -1],
+      [0, -1, 2],
+    ])!;
+    [
+      [0.75, 0.5, 0.25],
+      [0.5, 1, 0.5],
+      [0.25, 0.5, 0.75],
+    ].forEach((r, i) => close(inv3[i], r, 1e-15));
+    const m4 = [
+      [1, 2, 3, 4],
+      [5, 6, 7, 8],
+      [2, 6, 4, 8],
+      [3, 1, 1, 2],
+    ];
     const inv4 = inverse(m4)!;
     m4.forEach((row, i) =>
-      [0, 1, 2, 3].forEach((j) => expect(Math.abs(row.reduce((s, v, k) => s + v * inv4[k][j], 0) - (i === j ? 1 : 0))).toBeLessThan(1e-12)),
+      [0, 1, 2, 3].forEach((j) =>
+        expect(Math.abs(row.reduce((s, v, k) => s + v * inv4[k][j], 0) - (i === j ? 1 : 0))).toBeLessThan(1e-12),
+      ),
     );
-    expect(inverse([[1, 2], [2, 4]])).toBeNull();
+    expect(
+      inverse([
+        [1, 2],
+        [2, 4],
+      ]),
+    ).toBeNull();
     expect(inverse([[0]])).toBeNull();
-    expect(inverse([[1, 2, 3], [2, 4, 6], [1, 1, 1]])).toBeNull();
+    expect(
+      inverse([
+        [1, 2, 3],
+        [2, 4, 6],
+        [1, 1, 1],
+      ]),
+    ).toBeNull();
   });
 
   it.each([
-    [[[0, 0], [0, 0]], 0],
-    [[[1, 2], [2, 4]], 1],
-    [[[1, 2], [3, 4]], 2],
-    [[[1, 2, 3], [4, 5, 6], [7, 8, 9]], 2],
+    [
+      [
+        [0, 0],
+        [0, 0],
+      ],
+      0,
+    ],
+    [
+      [
+        [1, 2],
+        [2, 4],
+      ],
+      1,
+    ],
+    [
+      [
+        [1, 2],
+        [3, 4],
+      ],
+      2,
+    ],
+    [
+      [
+        [1, 2, 3],
+        [4, 5, 6],
+        [7, 8, 9],
+      ],
+      2,
+    ],
     [[[1, 2, 3]], 1],
     [[[1], [2], [3]], 1],
-    [[[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0]], 3],
-    [[[1, 1], [1, 1 + 1e-14]], 1],
+    [
+      [
+        [1, 0, 0, 0],
+        [0, 1, 0, 0],
+        [0, 0, 1, 0],
+      ],
+      3,
+    ],
+    [
+      [
+        [1, 1],
+        [1, 1 + 1e-14],
+      ],
+      1,
+    ],
   ])('rank %#', (m, ref) => {
     expect(rankOf(m)).toBe(ref);
   });
 
   it.each([
     [[[7]], [7]],
-    [[[2, 0], [0, 3]], [3, 2]],
-    [[[2, 1], [1, 2]], [3, 1]],
-    [[[4, 1], [2, 3]], [5, 2]],
-    [[[1, 2], [2, 1]], [3, -1]],
-    [[[-1, 2], [0, -3]], [-1, -3]],
-    [[[1, 1], [-1, 3]], [2, 2]],
-    [[[1, 0, 0], [0, 1, 0], [0, 0, 1]], [1, 1, 1]],
-    [[[2, 0, 0], [0, 3, 4], [0, 4, 9]], [11, 2, 1]],
-    [[[2, -1, 0], [-1, 2, -1], [0, -1, 2]], [2 + Math.SQRT2, 2, 2 - Math.SQRT2]],
-    [[[1, 2, 0], [0, 3, 0], [2, -4, 2]], [3, 2, 1]],
-    [[[6, -11, 6], [1, 0, 0], [0, 1, 0]], [3, 2, 1]],
-    [[[1, 2, 3], [0.5, 4, 5], [1, 0.25, 6]], [7.3837260364158475, 2.9130965125683, 0.7031774510158545]],
-    [[[3, 1, 0], [1, -2, 4], [0.5, 1, 1]], [3.4699899531272598, 1.5972501321297448, -3.0672400852570036]],
+    [
+      [
+        [2, 0],
+        [0, 3],
+      ],
+      [3, 2],
+    ],
+    [
+      [
+        [2, 1],
+        [1, 2],
+      ],
+      [3, 1],
+    ],
+    [
+      [
+        [4, 1],
+        [2, 3],
+      ],
+      [5, 2],
+    ],
+    [
+      [
+        [1, 2],
+        [2, 1],
+      ],
+      [3, -1],
+    ],
+    [
+      [
+        [-1, 2],
+        [0, -3],
+      ],
+      [-1, -3],
+    ],
+    [
+      [
+        [1, 1],
+        [-1, 3],
+      ],
+      [2, 2],
+    ],
+    [
+      [
+        [1, 0, 0],
+        [0, 1, 0],
+        [0, 0, 1],
+      ],
+      [1, 1, 1],
+    ],
+    [
+      [
+        [2, 0, 0],
+        [0, 3, 4],
+        [0, 4, 9],
+      ],
+      [11, 2, 1],
+    ],
+    [
+      [
+        [2, -1, 0],
+        [-1, 2, -1],
+        [0, -1, 2],
+      ],
+      [2 + Math.SQRT2, 2, 2 - Math.SQRT2],
+    ],
+    [
+      [
+        [1, 2, 0],
+        [0, 3, 0],
+        [2, -4, 2],
+      ],
+      [3, 2, 1],
+    ],
+    [
+      [
+        [6, -11, 6],
+        [1, 0, 0],
+        [0, 1, 0],
+      ],
+      [3, 2, 1],
+    ],
+    [
+      [
+        [1, 2, 3],
+        [0.5, 4, 5],
+        [1, 0.25, 6],
+      ],
+      [7.3837260364158475, 2.9130965125683, 0.7031774510158545],
+    ],
+    [
+      [
+        [3, 1, 0],
+        [1, -2, 4],
+        [0.5, 1, 1],
+      ],
+      [3.4699899531272598, 1.5972501321297448, -3.0672400852570036],
+    ],
   ])('eig %#', (m, ref) => {
     close(eigenvalues(m), ref);
   });
 
   it('whole-number eigenvalues come out exactly', () => {
-    expect(eigenvalues([[2, 1], [1, 2]])).toEqual([3, 1]);
-    expect(eigenvalues([[6, -11, 6], [1, 0, 0], [0, 1, 0]])).toEqual([3, 2, 1]);
-    expect(eigenvalues([[2, 0, 0], [0, 3, 4], [0, 4, 9]])).toEqual([11, 2, 1]);
+    expect(
+      eigenvalues([
+        [2, 1],
+        [1, 2],
+      ]),
+    ).toEqual([3, 1]);
+    expect(
+      eigenvalues([
+        [6, -11, 6],
+        [1, 0, 0],
+        [0, 1, 0],
+      ]),
+    ).toEqual([3, 2, 1]);
+    expect(
+      eigenvalues([
+        [2, 0, 0],
+        [0, 3, 4],
+        [0, 4, 9],
+      ]),
+    ).toEqual([11, 2, 1]);
   });
 
   it('complex eigenvalues give nothing', () => {
-    expect(eigenvalues([[0, -1], [1, 0]])).toBeNull();
-    expect(eigenvalues([[0, 1, 0], [0, 0, 1], [1, 0, 0]])).toBeNull();
-    expect(eigenvalues([[4, 1, 2], [0, 2, 1], [1, 0, 3]])).toBeNull();
+    expect(
+      eigenvalues([
+        [0, -1],
+        [1, 0],
+      ]),
+    ).toBeNull();
+    expect(
+      eigenvalues([
+        [0, 1, 0],
+        [0, 0, 1],
+        [1, 0, 0],
+      ]),
+    ).toBeNull();
+    expect(
+      eigenvalues([
+        [4, 1, 2],
+        [0, 2, 1],
+        [1, 0, 3],
+      ]),
+    ).toBeNull();
   });
 
   it('eigenvectors are unit, signed and satisfy M v = lambda v', () => {
-    expect(eigenvector([[2, 0], [0, 3]], 1)).toEqual([0, 1]);
-    expect(eigenvector([[2, 0], [0, 3]], 2)).toEqual([1, 0]);
-    const v = eigenvector([[2, 1], [1, 2]], 1)!;
+    expect(
+      eigenvector(
+        [
+          [2, 0],
+          [0, 3],
+        ],
+        1,
+      ),
+    ).toEqual([0, 1]);
+    expect(
+      eigenvector(
+        [
+          [2, 0],
+          [0, 3],
+        ],
+        2,
+      ),
+    ).toEqual([1, 0]);
+    const v = eigenvector(
+      [
+        [2, 1],
+        [1, 2],
+      ],
+      1,
+    )!;
     close(v, [Math.SQRT1_2, Math.SQRT1_2], 1e-15);
-    const m = [[3, 1, 0], [1, -2, 4], [0.5, 1, 1]];
+    const m = [
+      [3, 1, 0],
+      [1, -2, 4],
+      [0.5, 1, 1],
+    ];
     const vals = eigenvalues(m)!;
     for (let k = 1; k <= 3; k++) {
       const u = eigenvector(m, k)!;
       expect(Math.hypot(...u)).toBeCloseTo(1, 14);
-      m.forEach((row, i) => expect(Math.abs(row.reduce((s, x, j) => s + x * u[j], 0) - vals[k - 1] * u[i])).toBeLessThan(1e-12));
+      m.forEach((row, i) =>
+        expect(Math.abs(row.reduce((s, x, j) => s + x * u[j], 0) - vals[k - 1] * u[i])).toBeLessThan(1e-12),
+      );
       expect(u.find((x) => Math.abs(x) > 1e-9)!).toBeGreaterThan(0);
     }
     expect(eigenvector([[5]], 1)).toEqual([1]);
   });
 
   it('repeated or complex eigenvalues have no unique eigenvector', () => {
-    expect(eigenvector([[2, 0], [0, 2]], 1)).toBeNull();
-    expect(eigenvector([[1, 1], [-1, 3]], 1)).toBeNull();
-    expect(eigenvector([[0, -1], [1, 0]], 1)).toBeNull();
+    expect(
+      eigenvector(
+        [
+          [2, 0],
+          [0, 2],
+        ],
+        1,
+      ),
+    ).toBeNull();
+    expect(
+      eigenvector(
+        [
+          [1, 1],
+          [-1, 3],
+        ],
+        1,
+      ),
+    ).toBeNull();
+    expect(
+      eigenvector(
+        [
+          [0, -1],
+          [1, 0],
+        ],
+        1,
+      ),
+    ).toBeNull();
   });
 });

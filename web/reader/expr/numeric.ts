@@ -99,9 +99,14 @@ export function normalCdf(x: number): number {
   return x > 0 ? 1 - 0.5 * a : 0.5 * a;
 }
 
-const A = [-39.69683028665376, 220.9460984245205, -275.9285104469687, 138.357751867269, -30.66479806614716, 2.506628277459239];
+const A = [
+  -39.69683028665376, 220.9460984245205, -275.9285104469687, 138.357751867269, -30.66479806614716, 2.506628277459239,
+];
 const B = [-54.47609879822406, 161.5858368580409, -155.6989798598866, 66.80131188771972, -13.28068155288572];
-const C = [-0.007784894002430293, -0.3223964580411365, -2.400758277161838, -2.549732539343734, 4.374664141464968, 2.938163982698783];
+const C = [
+  -0.007784894002430293, -0.3223964580411365, -2.400758277161838, -2.549732539343734, 4.374664141464968,
+  2.938163982698783,
+];
 const D = [0.007784695709041462, 0.3224671290700398, 2.445134137142996, 3.754408661907416];
 
 /** The inverse of normalCdf; not-a-number outside 0 < p < 1. */
@@ -111,7 +116,9 @@ export function normalQuantile(p: number): number {
   let x: number;
   if (p < 0.02425) {
     const q = Math.sqrt(-2 * ownLn(p));
-    x = (((((C[0] * q + C[1]) * q + C[2]) * q + C[3]) * q + C[4]) * q + C[5]) / ((((D[0] * q + D[1]) * q + D[2]) * q + D[3]) * q + 1);
+    x =
+      (((((C[0] * q + C[1]) * q + C[2]) * q + C[3]) * q + C[4]) * q + C[5]) /
+      ((((D[0] * q + D[1]) * q + D[2]) * q + D[3]) * q + 1);
   } else {
     const q = p - 0.5;
     const r = q * q;
@@ -278,7 +285,11 @@ export function eigenvalues(rows: Rows): number[] | null {
   const m = rows;
   const trace = m[0][0] + m[1][1] + m[2][2];
   const b = -trace;
-  const c = m[0][0] * m[1][1] - m[0][1] * m[1][0] + (m[0][0] * m[2][2] - m[0][2] * m[2][0]) + (m[1][1] * m[2][2] - m[1][2] * m[2][1]);
+  const c =
+    m[0][0] * m[1][1] -
+    m[0][1] * m[1][0] +
+    (m[0][0] * m[2][2] - m[0][2] * m[2][0]) +
+    (m[1][1] * m[2][2] - m[1][2] * m[2][1]);
   const det = determinant(m);
   const d = -det;
   let roots: number[];
@@ -342,7 +353,11 @@ export function eigenvector(rows: Rows, k: number): number[] | null {
       [B[1][1], -B[1][0]],
     ];
   } else {
-    const cross = (u: number[], v: number[]) => [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+    const cross = (u: number[], v: number[]) => [
+      u[1] * v[2] - u[2] * v[1],
+      u[2] * v[0] - u[0] * v[2],
+      u[0] * v[1] - u[1] * v[0],
+    ];
     candidates = [cross(B[0], B[1]), cross(B[0], B[2]), cross(B[1], B[2])];
   }
   const length = (v: number[]) => Math.sqrt(v.reduce((s, x) => s + x * x, 0));

@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { ExprError } from './errors';
-import { childrenOf, expressionText, parseExpression, parseUnitText, walk, type Node, type ParseOptions } from './parser';
+import {
+  childrenOf,
+  expressionText,
+  parseExpression,
+  parseUnitText,
+  walk,
+  type Node,
+  type ParseOptions,
+} from './parser';
 
 const A: ParseOptions = { mode: 'author' };
 const L: ParseOptions = { mode: 'learner' };
@@ -165,7 +173,9 @@ describe('learner reading', () => {
     ['45º', [], '[45 °]'],
   ])('%s with %j', (text, names, expected) => {
     if (text === 'tg x') {
-      expect(fails(text, { mode: 'learner', names }).message).toBe('"tan" is a function: put its argument in parentheses');
+      expect(fails(text, { mode: 'learner', names }).message).toBe(
+        '"tan" is a function: put its argument in parentheses',
+      );
       return;
     }
     expect(shape(parseExpression(text, { mode: 'learner', names }))).toBe(expected);
@@ -174,7 +184,7 @@ describe('learner reading', () => {
   it('keeps the source spelling of respelled names', () => {
     const n = parseExpression('arctan(1)', L);
     expect(n.type === 'call' && n.name).toBe('atan');
-    const p = parseExpression("f′", { mode: 'learner', names: ["f'"], primes: true });
+    const p = parseExpression('f′', { mode: 'learner', names: ["f'"], primes: true });
     expect(p).toMatchObject({ type: 'name', name: "f'", raw: 'f′' });
   });
 });
@@ -190,9 +200,24 @@ interface ErrorRow {
 }
 
 const errorRows: ErrorRow[] = [
-  { text: 'x'.repeat(1001), opts: L, message: 'the answer is too long (more than 1000 characters)', fix: 'shorten it', key: 'input.tooLong', fixKey: 'input.fix.shorten', span: [1000, 1001] },
+  {
+    text: 'x'.repeat(1001),
+    opts: L,
+    message: 'the answer is too long (more than 1000 characters)',
+    fix: 'shorten it',
+    key: 'input.tooLong',
+    fixKey: 'input.fix.shorten',
+    span: [1000, 1001],
+  },
   { text: '   ', opts: A, message: 'the expression is empty', key: 'input.empty' },
-  { text: '1..5', opts: A, message: 'a range lo..hi is allowed only as the second argument of randvec or the third of sum, mean, count, seq and share', key: 'input.rangeMisplaced', fixKey: 'input.fix.range' },
+  {
+    text: '1..5',
+    opts: A,
+    message:
+      'a range lo..hi is allowed only as the second argument of randvec or the third of sum, mean, count, seq and share',
+    key: 'input.rangeMisplaced',
+    fixKey: 'input.fix.range',
+  },
   { text: '(1 + 2', opts: A, message: 'expected ")" to close the parenthesis, found the end', key: 'input.expected' },
   { text: '(1, 2', opts: A, message: 'expected ")" to close the vector, found the end', key: 'input.expected' },
   { text: '[1, 2', opts: A, message: 'expected "]" to close the bracket, found the end', key: 'input.expected' },
@@ -200,47 +225,223 @@ const errorRows: ErrorRow[] = [
   { text: 'xs[1', opts: A, message: 'expected "]" to close the index, found the end', key: 'input.expected' },
   { text: '2 m^(2', opts: A, message: 'expected ")" after the power, found the end', key: 'input.expected' },
   { text: 'x in (m s', opts: A, message: 'expected ")" to close the unit, found the end', key: 'input.expected' },
-  { text: '1,5', opts: L, message: 'a comma separates items; decimals use a point', fix: 'write 1.5 for a decimal number', key: 'input.commaDecimal', fixKey: 'input.fix.decimalPoint' },
-  { text: '1,500', opts: L, message: 'a comma separates items; decimals use a point', fix: 'write 1500 without a separator, or 1.500 if you meant a decimal number', fixKey: 'input.fix.groupOrDecimal' },
-  { text: '1, 5', opts: L, message: 'items separated by commas must be inside parentheses', fix: 'write a vector as (a, b)', key: 'input.commaOutside', fixKey: 'input.fix.vectorAB' },
-  { text: '1 + 2)', opts: A, message: 'unmatched ")"', fix: 'remove it or add the opening "("', key: 'input.unmatched', fixKey: 'input.fix.unmatched' },
+  {
+    text: '1,5',
+    opts: L,
+    message: 'a comma separates items; decimals use a point',
+    fix: 'write 1.5 for a decimal number',
+    key: 'input.commaDecimal',
+    fixKey: 'input.fix.decimalPoint',
+  },
+  {
+    text: '1,500',
+    opts: L,
+    message: 'a comma separates items; decimals use a point',
+    fix: 'write 1500 without a separator, or 1.500 if you meant a decimal number',
+    fixKey: 'input.fix.groupOrDecimal',
+  },
+  {
+    text: '1, 5',
+    opts: L,
+    message: 'items separated by commas must be inside parentheses',
+    fix: 'write a vector as (a, b)',
+    key: 'input.commaOutside',
+    fixKey: 'input.fix.vectorAB',
+  },
+  {
+    text: '1 + 2)',
+    opts: A,
+    message: 'unmatched ")"',
+    fix: 'remove it or add the opening "("',
+    key: 'input.unmatched',
+    fixKey: 'input.fix.unmatched',
+  },
   { text: '1 + 2]', opts: A, message: 'unmatched "]"', fix: 'remove it or add the opening "["' },
-  { text: 'x = 1', opts: { mode: 'author', logic: true }, message: '"=" assigns; to test equality write "=="', fix: 'write ==' },
-  { text: 'x = 1', opts: L, message: '"=" cannot appear in an expression', fix: 'write only the value, without a name and =', key: 'input.equals', fixKey: 'input.fix.equals' },
-  { text: "f'(x) = 2x", opts: { mode: 'learner', names: ['x'] }, message: '"=" cannot appear in an expression', key: 'input.equals' },
-  { text: 'x > 0', opts: A, message: 'comparisons such as ">" are allowed only in conditions (where, domain, and the first argument of if and count)', fix: 'write a condition inside if, as in if(x > 0, 1, 0)', key: 'input.conditionComparison', fixKey: 'input.fix.conditionIf' },
-  { text: 'a and b', opts: A, message: '"and" are allowed only in conditions (where, domain, and the first argument of if and count)', key: 'input.conditionWord' },
-  { text: 'not a', opts: A, message: '"not" are allowed only in conditions (where, domain, and the first argument of if and count)', key: 'input.conditionWord' },
+  {
+    text: 'x = 1',
+    opts: { mode: 'author', logic: true },
+    message: '"=" assigns; to test equality write "=="',
+    fix: 'write ==',
+  },
+  {
+    text: 'x = 1',
+    opts: L,
+    message: '"=" cannot appear in an expression',
+    fix: 'write only the value, without a name and =',
+    key: 'input.equals',
+    fixKey: 'input.fix.equals',
+  },
+  {
+    text: "f'(x) = 2x",
+    opts: { mode: 'learner', names: ['x'] },
+    message: '"=" cannot appear in an expression',
+    key: 'input.equals',
+  },
+  {
+    text: 'x > 0',
+    opts: A,
+    message:
+      'comparisons such as ">" are allowed only in conditions (where, domain, and the first argument of if and count)',
+    fix: 'write a condition inside if, as in if(x > 0, 1, 0)',
+    key: 'input.conditionComparison',
+    fixKey: 'input.fix.conditionIf',
+  },
+  {
+    text: 'a and b',
+    opts: A,
+    message: '"and" are allowed only in conditions (where, domain, and the first argument of if and count)',
+    key: 'input.conditionWord',
+  },
+  {
+    text: 'not a',
+    opts: A,
+    message: '"not" are allowed only in conditions (where, domain, and the first argument of if and count)',
+    key: 'input.conditionWord',
+  },
   { text: 'xs[]', opts: A, message: 'an index is missing between [ and ]', fix: 'write e.g. xs[1] for the first item' },
   { text: 'M[1, 2]', opts: A, message: 'an index takes one number', fix: 'for a matrix entry write M[i][j]' },
-  { text: '2 x', opts: { mode: 'author', names: ['x'] }, message: 'missing operator between "2" and "x": author expressions need explicit *', fix: 'write 2 * x' },
-  { text: 'a b', opts: { mode: 'author', names: ['a', 'b'] }, message: 'missing operator between "a" and "b": author expressions need explicit *', fix: 'write a * b' },
-  { text: 'xs [1]', opts: { mode: 'author', names: ['xs'] }, message: 'a space before "[" after "xs" starts a new item, so this is not an index', fix: 'remove the space: xs[...]' },
-  { text: '2 3', opts: L, message: 'missing operator between "2" and "3"', fix: 'write 2 * 3, or 2^3 for a power', key: 'input.missingOperator', fixKey: 'input.fix.timesOrPower' },
-  { text: '1 500', opts: L, message: 'missing operator between "1" and "500"', fix: 'write the number without spaces, as 1500, or 1 * 500 to multiply', fixKey: 'input.fix.digitGroupSpace' },
-  { text: '2 1/2', opts: L, message: 'missing operator between "2" and "1"', fix: 'write a mixed number as 2 + 1/2', fixKey: 'input.fix.mixedNumber' },
+  {
+    text: '2 x',
+    opts: { mode: 'author', names: ['x'] },
+    message: 'missing operator between "2" and "x": author expressions need explicit *',
+    fix: 'write 2 * x',
+  },
+  {
+    text: 'a b',
+    opts: { mode: 'author', names: ['a', 'b'] },
+    message: 'missing operator between "a" and "b": author expressions need explicit *',
+    fix: 'write a * b',
+  },
+  {
+    text: 'xs [1]',
+    opts: { mode: 'author', names: ['xs'] },
+    message: 'a space before "[" after "xs" starts a new item, so this is not an index',
+    fix: 'remove the space: xs[...]',
+  },
+  {
+    text: '2 3',
+    opts: L,
+    message: 'missing operator between "2" and "3"',
+    fix: 'write 2 * 3, or 2^3 for a power',
+    key: 'input.missingOperator',
+    fixKey: 'input.fix.timesOrPower',
+  },
+  {
+    text: '1 500',
+    opts: L,
+    message: 'missing operator between "1" and "500"',
+    fix: 'write the number without spaces, as 1500, or 1 * 500 to multiply',
+    fixKey: 'input.fix.digitGroupSpace',
+  },
+  {
+    text: '2 1/2',
+    opts: L,
+    message: 'missing operator between "2" and "1"',
+    fix: 'write a mixed number as 2 + 1/2',
+    fixKey: 'input.fix.mixedNumber',
+  },
   { text: '2 qq', opts: A, message: '"qq" after 2 is not a known unit', fix: 'to multiply, write 2 * qq' },
-  { text: '5 m/s', opts: { mode: 'author', names: ['s'] }, message: '"s" is both a variable and a unit here', fix: 'for the unit write 5 m s^-1; to divide by the variable write (5 m) / s', key: 'input.variableAndUnit', fixKey: 'input.fix.variableAndUnit' },
+  {
+    text: '5 m/s',
+    opts: { mode: 'author', names: ['s'] },
+    message: '"s" is both a variable and a unit here',
+    fix: 'for the unit write 5 m s^-1; to divide by the variable write (5 m) / s',
+    key: 'input.variableAndUnit',
+    fixKey: 'input.fix.variableAndUnit',
+  },
   { text: 'x in +', opts: A, message: 'expected a unit, found "+"', key: 'input.expectedUnit' },
   { text: 'x in qq', opts: A, message: '"qq" is not a known unit', key: 'input.unknownUnit' },
-  { text: '2 m^x', opts: A, message: 'the power of a unit must be a number', fix: 'write e.g. m^2 or s^-1', key: 'input.unitPower', fixKey: 'input.fix.unitPower', span: [3, 4] },
-  { text: 'x in', opts: A, message: 'a unit is missing after "in"', fix: 'write e.g. x in cm', key: 'input.unitAfterIn', fixKey: 'input.fix.inUnit' },
-  { text: 'sin x', opts: { mode: 'learner', names: ['x'] }, message: '"sin" is a function: put its argument in parentheses', fix: 'write sin(...)', key: 'input.functionParens', fixKey: 'input.fix.callParens' },
-  { text: 'sin + 1', opts: { mode: 'author', names: [] }, message: '"sin" is a function: put its argument in parentheses' },
-  { text: 'sum(k, 2, 1..3)', opts: A, message: 'the second argument of sum names the index', fix: 'write e.g. sum(k^2, k, 1..n)', key: 'input.indexName', fixKey: 'input.fix.indexName', span: [7, 8] },
-  { text: 'randvec(2, 5)', opts: A, message: 'randvec needs a range lo..hi as its second argument', fix: 'write e.g. randvec(2, -5..5)' },
+  {
+    text: '2 m^x',
+    opts: A,
+    message: 'the power of a unit must be a number',
+    fix: 'write e.g. m^2 or s^-1',
+    key: 'input.unitPower',
+    fixKey: 'input.fix.unitPower',
+    span: [3, 4],
+  },
+  {
+    text: 'x in',
+    opts: A,
+    message: 'a unit is missing after "in"',
+    fix: 'write e.g. x in cm',
+    key: 'input.unitAfterIn',
+    fixKey: 'input.fix.inUnit',
+  },
+  {
+    text: 'sin x',
+    opts: { mode: 'learner', names: ['x'] },
+    message: '"sin" is a function: put its argument in parentheses',
+    fix: 'write sin(...)',
+    key: 'input.functionParens',
+    fixKey: 'input.fix.callParens',
+  },
+  {
+    text: 'sin + 1',
+    opts: { mode: 'author', names: [] },
+    message: '"sin" is a function: put its argument in parentheses',
+  },
+  {
+    text: 'sum(k, 2, 1..3)',
+    opts: A,
+    message: 'the second argument of sum names the index',
+    fix: 'write e.g. sum(k^2, k, 1..n)',
+    key: 'input.indexName',
+    fixKey: 'input.fix.indexName',
+    span: [7, 8],
+  },
+  {
+    text: 'randvec(2, 5)',
+    opts: A,
+    message: 'randvec needs a range lo..hi as its second argument',
+    fix: 'write e.g. randvec(2, -5..5)',
+  },
   { text: '()', opts: A, message: 'empty parentheses', key: 'input.emptyParens', span: [0, 2] },
   { text: '(1, )', opts: A, message: 'a comma must be followed by another item', key: 'input.commaNeedsItem' },
   { text: 'f(1, )', opts: A, message: 'a comma must be followed by another item', key: 'input.commaNeedsItem' },
   { text: '[]', opts: A, message: 'empty brackets', key: 'input.emptyBrackets', span: [0, 2] },
-  { text: '[[1, 2], 3]', opts: A, message: 'a matrix is a list of rows: every item must be a row in [ ]', fix: 'write e.g. [[1, 2], [3, 4]]', key: 'input.matrixRows', fixKey: 'input.fix.matrixExample', span: [0, 11] },
-  { text: '[[1, 2], [3]]', opts: A, message: 'every row of a matrix must have 2 items, but one has 1', fix: 'give every row 2 items, as in [[1, 2], [3, 4]]', key: 'input.matrixWidth', fixKey: 'input.fix.matrixWidth', span: [9, 12] },
-  { text: '[[1], [3, 4]]', opts: A, message: 'every row of a matrix must have 1 items, but one has 2', fix: 'give every row 1 item, as in [[1, 2], [3, 4]]' },
+  {
+    text: '[[1, 2], 3]',
+    opts: A,
+    message: 'a matrix is a list of rows: every item must be a row in [ ]',
+    fix: 'write e.g. [[1, 2], [3, 4]]',
+    key: 'input.matrixRows',
+    fixKey: 'input.fix.matrixExample',
+    span: [0, 11],
+  },
+  {
+    text: '[[1, 2], [3]]',
+    opts: A,
+    message: 'every row of a matrix must have 2 items, but one has 1',
+    fix: 'give every row 2 items, as in [[1, 2], [3, 4]]',
+    key: 'input.matrixWidth',
+    fixKey: 'input.fix.matrixWidth',
+    span: [9, 12],
+  },
+  {
+    text: '[[1], [3, 4]]',
+    opts: A,
+    message: 'every row of a matrix must have 1 items, but one has 2',
+    fix: 'give every row 1 item, as in [[1, 2], [3, 4]]',
+  },
   { text: '1 + in', opts: A, message: 'expected a value before "in"', key: 'input.valueBeforeWord' },
   { text: '1 +', opts: A, message: 'the expression ends too early: a value is missing', key: 'input.endsEarly' },
   { text: '1 + *', opts: A, message: 'expected a value, found "*"', key: 'input.expectedValue' },
-  { text: '"A"', opts: L, message: 'quotes are not part of an answer', fix: 'type the value without quotes', key: 'input.quotes', fixKey: 'input.fix.noQuotes', span: [0, 1] },
-  { text: '"a\\nb"', opts: A, message: '"\\n" is not an escape in text', fix: 'the only escapes are \\" \\\' and \\\\ (a backslash)' },
+  {
+    text: '"A"',
+    opts: L,
+    message: 'quotes are not part of an answer',
+    fix: 'type the value without quotes',
+    key: 'input.quotes',
+    fixKey: 'input.fix.noQuotes',
+    span: [0, 1],
+  },
+  {
+    text: '"a\\nb"',
+    opts: A,
+    message: '"\\n" is not an escape in text',
+    fix: 'the only escapes are \\" \\\' and \\\\ (a backslash)',
+  },
   { text: '"abc', opts: A, message: 'the text has no closing quote', fix: 'add the closing ", as in "HELLO"' },
   { text: "'ab\ncd'", opts: A, message: 'the text has no closing quote', fix: "add the closing ', as in 'HELLO'" },
   { text: '2 × 3', opts: A, message: '"×" is not allowed in author expressions', fix: 'write *' },
@@ -248,18 +449,66 @@ const errorRows: ErrorRow[] = [
   { text: '√2', opts: A, message: '"√" is not allowed in author expressions', fix: 'write sqrt(...)' },
   { text: 'x**2', opts: A, message: '"**" is not allowed in author expressions', fix: 'write ^ for powers' },
   { text: 'x²', opts: A, message: '"²" is not allowed in author expressions', fix: 'write ^2' },
-  { text: 'x²⁻', opts: L, message: '"²⁻" is not a power', fix: 'write a power with digits, such as x^2 or s^-1', key: 'input.notAPower', fixKey: 'input.fix.powerDigits' },
-  { text: '“A”', opts: A, message: 'unexpected character "“"', fix: 'write text in straight double quotes, as in "HELLO"' },
-  { text: '|x|', opts: L, message: 'unexpected character "|"', fix: 'write abs(...) for an absolute value', key: 'input.unexpectedCharacter', fixKey: 'input.fix.abs' },
-  { text: '≈ 3', opts: L, message: 'unexpected character "≈"', fix: 'type just the value, without ≈', fixKey: 'input.fix.withoutSymbol' },
-  { text: '⟨1, 2⟩', opts: L, message: 'unexpected character "⟨"', fix: 'write a vector as (2, 3)', fixKey: 'input.fix.vectorExample' },
-  { text: '45º', opts: A, message: 'unexpected character "º"', fix: 'write ° for degrees', fixKey: 'input.fix.degrees' },
-  { text: '1; 2', opts: L, message: 'unexpected character ";"', fix: 'separate items with commas; write a matrix row by row, as [[1, 2], [3, 4]]', fixKey: 'input.fix.semicolon' },
+  {
+    text: 'x²⁻',
+    opts: L,
+    message: '"²⁻" is not a power',
+    fix: 'write a power with digits, such as x^2 or s^-1',
+    key: 'input.notAPower',
+    fixKey: 'input.fix.powerDigits',
+  },
+  {
+    text: '“A”',
+    opts: A,
+    message: 'unexpected character "“"',
+    fix: 'write text in straight double quotes, as in "HELLO"',
+  },
+  {
+    text: '|x|',
+    opts: L,
+    message: 'unexpected character "|"',
+    fix: 'write abs(...) for an absolute value',
+    key: 'input.unexpectedCharacter',
+    fixKey: 'input.fix.abs',
+  },
+  {
+    text: '≈ 3',
+    opts: L,
+    message: 'unexpected character "≈"',
+    fix: 'type just the value, without ≈',
+    fixKey: 'input.fix.withoutSymbol',
+  },
+  {
+    text: '⟨1, 2⟩',
+    opts: L,
+    message: 'unexpected character "⟨"',
+    fix: 'write a vector as (2, 3)',
+    fixKey: 'input.fix.vectorExample',
+  },
+  {
+    text: '45º',
+    opts: A,
+    message: 'unexpected character "º"',
+    fix: 'write ° for degrees',
+    fixKey: 'input.fix.degrees',
+  },
+  {
+    text: '1; 2',
+    opts: L,
+    message: 'unexpected character ";"',
+    fix: 'separate items with commas; write a matrix row by row, as [[1, 2], [3, 4]]',
+    fixKey: 'input.fix.semicolon',
+  },
   { text: '2 — 3', opts: A, message: 'unexpected character "—"', fix: 'write -' },
   { text: '😀', opts: L, message: 'unexpected character "😀"', key: 'input.unexpectedCharacter', span: [0, 2] },
   { text: '1 2', opts: A, message: 'missing operator between "1" and "2": author expressions need explicit *' },
   { text: '2.', opts: A, message: 'unexpected character "."' },
-  { text: 'x not', opts: { mode: 'author', names: ['x'], logic: true }, message: 'unexpected "not"', key: 'input.unexpected' },
+  {
+    text: 'x not',
+    opts: { mode: 'author', names: ['x'], logic: true },
+    message: 'unexpected "not"',
+    key: 'input.unexpected',
+  },
   { text: '(1) =', opts: L, message: '"=" cannot appear in an expression' },
 ];
 
@@ -289,13 +538,16 @@ describe('errors', () => {
 describe('names that objects carry', () => {
   // Words such as constructor or toString are ordinary unknown names to the
   // language; they must never be looked up as anything built into the engine.
-  it.each(['constructor', 'toString', 'valueOf', 'hasOwnProperty', '__proto__'])('%s reads as a plain name in both modes', (word) => {
-    for (const opts of [A, L, { ...L, names: [] }]) {
-      const tree = parseExpression(`2 * ${word}`, opts);
-      expect(shape(tree)).toBe(`(2 * ${word})`);
-    }
-    expect(shape(parseExpression(`${word}(2)`, A))).toBe(`${word}(2)`);
-  });
+  it.each(['constructor', 'toString', 'valueOf', 'hasOwnProperty', '__proto__'])(
+    '%s reads as a plain name in both modes',
+    (word) => {
+      for (const opts of [A, L, { ...L, names: [] }]) {
+        const tree = parseExpression(`2 * ${word}`, opts);
+        expect(shape(tree)).toBe(`(2 * ${word})`);
+      }
+      expect(shape(parseExpression(`${word}(2)`, A))).toBe(`${word}(2)`);
+    },
+  );
 
   it('a prefix that names one of them gives no unit', () => {
     expect(fails('2 toStringm', A).message).toBe('"toStringm" after 2 is not a known unit');
@@ -308,7 +560,9 @@ describe('limits', () => {
   const nested = (n: number) => '('.repeat(n) + '1' + ')'.repeat(n);
   it.each([['author'], ['learner']] as const)('99 nested pairs pass, 100 fail (%s)', (mode) => {
     expect(parseExpression(nested(99), { mode }).type).toBe('number');
-    expect(fails(nested(100), { mode }).message).toBe('the expression is too long or nested too deeply (more than 100 levels)');
+    expect(fails(nested(100), { mode }).message).toBe(
+      'the expression is too long or nested too deeply (more than 100 levels)',
+    );
   });
 
   it('a sum of 100 terms passes, 101 fail', () => {
@@ -384,9 +638,17 @@ describe('expression text', () => {
   });
 
   it('the printed text parses back to the same tree', () => {
-    for (const t of ['a - (b - c) / d ^ -e', '-(x^2)', '(a + b) * (c - d)', 'sqrt(x^2 + y^2)', '[[1, -2], [3, 4]] * (1, 2)']) {
+    for (const t of [
+      'a - (b - c) / d ^ -e',
+      '-(x^2)',
+      '(a + b) * (c - d)',
+      'sqrt(x^2 + y^2)',
+      '[[1, -2], [3, 4]] * (1, 2)',
+    ]) {
       const tree = parseExpression(t, { names: ['a', 'b', 'c', 'd', 'e', 'x', 'y'] });
-      expect(shape(parseExpression(expressionText(tree), { names: ['a', 'b', 'c', 'd', 'e', 'x', 'y'] }))).toBe(shape(tree));
+      expect(shape(parseExpression(expressionText(tree), { names: ['a', 'b', 'c', 'd', 'e', 'x', 'y'] }))).toBe(
+        shape(tree),
+      );
     }
   });
 });
@@ -400,7 +662,9 @@ describe('trees', () => {
 
   it('walks in pre-order through every child', () => {
     const seen: string[] = [];
-    walk(parseExpression('f(a, [[1, 2], [3, 4]])[b]', A), (n) => seen.push(n.type === 'name' ? n.name : n.type === 'number' ? n.raw : n.type));
+    walk(parseExpression('f(a, [[1, 2], [3, 4]])[b]', A), (n) =>
+      seen.push(n.type === 'name' ? n.name : n.type === 'number' ? n.raw : n.type),
+    );
     expect(seen).toEqual(['index', 'call', 'a', 'matrix', '1', '2', '3', '4', 'b']);
     expect(childrenOf(parseExpression('x in 1..2', { logic: true })).length).toBe(3);
   });

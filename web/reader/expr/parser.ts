@@ -24,44 +24,127 @@ interface Base {
   paren?: boolean;
 }
 /** A number as written. */
-export interface NumberNode extends Base { type: 'number'; value: number; raw: string }
+export interface NumberNode extends Base {
+  type: 'number';
+  value: number;
+  raw: string;
+}
 /** A number written with a unit. */
-export interface QuantityNode extends Base { type: 'quantity'; value: number; raw: string; unit: Unit }
+export interface QuantityNode extends Base {
+  type: 'quantity';
+  value: number;
+  raw: string;
+  unit: Unit;
+}
 /** A variable or constant, with its spelling when the tokeniser changed it. */
-export interface NameNode extends Base { type: 'name'; name: string; raw?: string }
+export interface NameNode extends Base {
+  type: 'name';
+  name: string;
+  raw?: string;
+}
 /** A quoted text. */
-export interface StringNode extends Base { type: 'string'; value: string }
+export interface StringNode extends Base {
+  type: 'string';
+  value: string;
+}
 /** A sign or "not" applied to one operand. */
-export interface UnaryNode extends Base { type: 'unary'; op: '-' | '+' | 'not'; arg: Node }
+export interface UnaryNode extends Base {
+  type: 'unary';
+  op: '-' | '+' | 'not';
+  arg: Node;
+}
 /** An arithmetic operator on two operands, marked when the product was written by juxtaposition. */
-export interface BinaryNode extends Base { type: 'binary'; op: '+' | '-' | '*' | '/' | '^'; left: Node; right: Node; implicit?: boolean }
+export interface BinaryNode extends Base {
+  type: 'binary';
+  op: '+' | '-' | '*' | '/' | '^';
+  left: Node;
+  right: Node;
+  implicit?: boolean;
+}
 /** "and" or "or" on two operands. */
-export interface LogicNode extends Base { type: 'logic'; op: 'and' | 'or'; left: Node; right: Node }
+export interface LogicNode extends Base {
+  type: 'logic';
+  op: 'and' | 'or';
+  left: Node;
+  right: Node;
+}
 /** The comparison operators. */
 export type CompareOp = '<' | '<=' | '>' | '>=' | '==' | '!=';
 /** A comparison, possibly chained as in a < b <= c. */
-export interface CompareNode extends Base { type: 'compare'; ops: CompareOp[]; args: Node[] }
+export interface CompareNode extends Base {
+  type: 'compare';
+  ops: CompareOp[];
+  args: Node[];
+}
 /** A function call, marked when written with a root sign. */
-export interface CallNode extends Base { type: 'call'; name: string; args: Node[]; radical?: boolean }
+export interface CallNode extends Base {
+  type: 'call';
+  name: string;
+  args: Node[];
+  radical?: boolean;
+}
 /** A vector, marked when written in square brackets. */
-export interface VectorNode extends Base { type: 'vector'; items: Node[]; brackets?: boolean }
+export interface VectorNode extends Base {
+  type: 'vector';
+  items: Node[];
+  brackets?: boolean;
+}
 /** A matrix written row by row. */
-export interface MatrixNode extends Base { type: 'matrix'; rows: Node[][] }
+export interface MatrixNode extends Base {
+  type: 'matrix';
+  rows: Node[][];
+}
 /** A range lo..hi. */
-export interface RangeNode extends Base { type: 'range'; lo: Node; hi: Node }
+export interface RangeNode extends Base {
+  type: 'range';
+  lo: Node;
+  hi: Node;
+}
 /** A condition "x in lo..hi". */
-export interface BetweenNode extends Base { type: 'between'; arg: Node; lo: Node; hi: Node }
+export interface BetweenNode extends Base {
+  type: 'between';
+  arg: Node;
+  lo: Node;
+  hi: Node;
+}
 /** A conversion of a value into another unit. */
-export interface ConvertNode extends Base { type: 'convert'; arg: Node; unit: Unit; unitText: string }
+export interface ConvertNode extends Base {
+  type: 'convert';
+  arg: Node;
+  unit: Unit;
+  unitText: string;
+}
 /** A unit put onto a value. */
-export interface WithUnitNode extends Base { type: 'with-unit'; arg: Node; unit: Unit }
+export interface WithUnitNode extends Base {
+  type: 'with-unit';
+  arg: Node;
+  unit: Unit;
+}
 /** An item of a vector or list picked by index. */
-export interface IndexNode extends Base { type: 'index'; arg: Node; index: Node }
+export interface IndexNode extends Base {
+  type: 'index';
+  arg: Node;
+  index: Node;
+}
 
 /** Any node of a parsed expression. */
 export type Node =
-  | NumberNode | QuantityNode | NameNode | StringNode | UnaryNode | BinaryNode | LogicNode | CompareNode
-  | CallNode | VectorNode | MatrixNode | RangeNode | BetweenNode | ConvertNode | WithUnitNode | IndexNode;
+  | NumberNode
+  | QuantityNode
+  | NameNode
+  | StringNode
+  | UnaryNode
+  | BinaryNode
+  | LogicNode
+  | CompareNode
+  | CallNode
+  | VectorNode
+  | MatrixNode
+  | RangeNode
+  | BetweenNode
+  | ConvertNode
+  | WithUnitNode
+  | IndexNode;
 
 /** How to parse: the mode, the names known here, prime marks, glued constants and whether conditions are allowed. */
 export interface ParseOptions {
@@ -83,14 +166,19 @@ const COMPARE_OPS = new Set(['<', '<=', '>', '>=', '==', '!=']);
 const DEPTH_MESSAGE = 'the expression is too long or nested too deeply (more than 100 levels)';
 
 function depthError(span: Span): ExprError {
-  return new ExprError('syntax', DEPTH_MESSAGE, { span, fix: 'simplify it', learner: lm('input.tooDeep', { max: MAX_DEPTH }, lm('input.fix.simplify')) });
+  return new ExprError('syntax', DEPTH_MESSAGE, {
+    span,
+    fix: 'simplify it',
+    learner: lm('input.tooDeep', { max: MAX_DEPTH }, lm('input.fix.simplify')),
+  });
 }
 
 function syntax(message: string, span: Span, fix?: string, learner?: LearnerMessage): ExprError {
   return new ExprError('syntax', message, { span, fix, learner });
 }
 
-const RANGE_MESSAGE = 'a range lo..hi is allowed only as the second argument of randvec or the third of sum, mean, count, seq and share';
+const RANGE_MESSAGE =
+  'a range lo..hi is allowed only as the second argument of randvec or the third of sum, mean, count, seq and share';
 
 /** Parser state for one text. */
 class Parser {
@@ -186,7 +274,11 @@ class Parser {
         }
         if (t.space && ['name', 'call', 'index'].includes(left.type) && !left.paren) {
           const a = this.source(left);
-          throw syntax(`a space before "[" after "${a}" starts a new item, so this is not an index`, t, `remove the space: ${a}[...]`);
+          throw syntax(
+            `a space before "[" after "${a}" starts a new item, so this is not an index`,
+            t,
+            `remove the space: ${a}[...]`,
+          );
         }
       }
       if (t.kind === 'kw' && t.text === 'in') {
@@ -263,14 +355,26 @@ class Parser {
         }
       }
       // A unit after a computed number: (2 + 3) m.
-      if (t.kind === 'name' && !noUnits && this.unitStartsAt(0) && isNumericTerm(left, this.vars) && !(left.type === 'number' && !left.paren)) {
+      if (
+        t.kind === 'name' &&
+        !noUnits &&
+        this.unitStartsAt(0) &&
+        isNumericTerm(left, this.vars) &&
+        !(left.type === 'number' && !left.paren)
+      ) {
         if (level >= 7) return left;
         const { unit, end } = this.unitsAfterNumber(left.start);
         left = { type: 'with-unit', arg: left, unit, start: left.start, end };
         continue;
       }
       // Implicit products.
-      const startsOperand = t.kind === 'num' || t.kind === 'name' || t.kind === 'str' || this.isOp(t, '(') || this.isOp(t, '[') || this.isOp(t, '√');
+      const startsOperand =
+        t.kind === 'num' ||
+        t.kind === 'name' ||
+        t.kind === 'str' ||
+        this.isOp(t, '(') ||
+        this.isOp(t, '[') ||
+        this.isOp(t, '√');
       if (startsOperand) {
         if (level >= 7) return left;
         if (!this.learner) throw this.missingOperatorAuthor(left, t);
@@ -308,10 +412,20 @@ class Parser {
 
   missingOperatorAuthor(left: Node, t: Token): ExprError {
     const a = this.source(left);
-    if (left.type === 'number' && t.kind === 'name' && !this.isVar(t.text) && !isFunctionName(t.text) && !this.isConstant(t.text)) {
+    if (
+      left.type === 'number' &&
+      t.kind === 'name' &&
+      !this.isVar(t.text) &&
+      !isFunctionName(t.text) &&
+      !this.isConstant(t.text)
+    ) {
       return syntax(`"${t.text}" after ${a} is not a known unit`, t, `to multiply, write ${a} * ${t.text}`);
     }
-    return syntax(`missing operator between "${a}" and "${t.raw}": author expressions need explicit *`, t, `write ${a} * ${t.raw}`);
+    return syntax(
+      `missing operator between "${a}" and "${t.raw}": author expressions need explicit *`,
+      t,
+      `write ${a} * ${t.raw}`,
+    );
   }
 
   isConstant(name: string): boolean {
@@ -362,12 +476,23 @@ class Parser {
   conversion(arg: Node): Node {
     const inTok = this.next();
     const t = this.peek();
-    const startsUnit = t.kind === 'name' || this.isOp(t, '(') || (t.kind === 'num' && t.text === '1' && this.isOp(this.peek(1), '/'));
+    const startsUnit =
+      t.kind === 'name' || this.isOp(t, '(') || (t.kind === 'num' && t.text === '1' && this.isOp(this.peek(1), '/'));
     if (!startsUnit) {
       if (t.kind === 'eof' || t.kind === 'kw' || (t.kind === 'op' && [')', ']', ','].includes(t.text))) {
-        throw syntax('a unit is missing after "in"', inTok, 'write e.g. x in cm', lm('input.unitAfterIn', {}, lm('input.fix.inUnit')));
+        throw syntax(
+          'a unit is missing after "in"',
+          inTok,
+          'write e.g. x in cm',
+          lm('input.unitAfterIn', {}, lm('input.fix.inUnit')),
+        );
       }
-      throw syntax(`expected a unit, found ${foundText(t)}`, t, undefined, lm('input.expectedUnit', { found: foundMessage(t) }));
+      throw syntax(
+        `expected a unit, found ${foundText(t)}`,
+        t,
+        undefined,
+        lm('input.expectedUnit', { found: foundMessage(t) }),
+      );
     }
     this.enter(t);
     try {
@@ -404,7 +529,12 @@ class Parser {
     if (this.isOp(this.peek(), '-') || this.isOp(this.peek(), '+')) sign = this.next().text === '-' ? -1 : 1;
     const n = this.peek();
     if (n.kind !== 'num') {
-      throw syntax('the power of a unit must be a number', { start: caret.start, end: caret.end }, 'write e.g. m^2 or s^-1', lm('input.unitPower', {}, lm('input.fix.unitPower')));
+      throw syntax(
+        'the power of a unit must be a number',
+        { start: caret.start, end: caret.end },
+        'write e.g. m^2 or s^-1',
+        lm('input.unitPower', {}, lm('input.fix.unitPower')),
+      );
     }
     this.next();
     if (opened) this.expectClose(')', 'after the power', lm('input.context.afterPower'));
@@ -421,7 +551,12 @@ class Parser {
   expectClose(token: string, context: string, contextKey: LearnerMessage): Token {
     const t = this.peek();
     if (this.isOp(t, token)) return this.next();
-    throw syntax(`expected "${token}" ${context}, found ${foundText(t)}`, t, undefined, lm('input.expected', { token, context: contextKey, found: foundMessage(t) }));
+    throw syntax(
+      `expected "${token}" ${context}, found ${foundText(t)}`,
+      t,
+      undefined,
+      lm('input.expected', { token, context: contextKey, found: foundMessage(t) }),
+    );
   }
 
   /** Units read after a number: juxtaposition, "/" unit, "/" (unit group), learner "*" unit. */
@@ -438,7 +573,12 @@ class Parser {
         for (const [s, p] of this.unitGroup()) terms.push([s, -p]);
         continue;
       }
-      if (this.isOp(t, '/') && this.peek(1).kind === 'name' && !this.isOp(this.peek(2), '(') && isUnitSymbol(this.peek(1).text)) {
+      if (
+        this.isOp(t, '/') &&
+        this.peek(1).kind === 'name' &&
+        !this.isOp(this.peek(2), '(') &&
+        isUnitSymbol(this.peek(1).text)
+      ) {
         const name = this.peek(1).text;
         if (this.isVar(name)) {
           if (this.learner) break;
@@ -488,7 +628,11 @@ class Parser {
       }
       if (t.kind === 'num') {
         const p2 = this.tokens[j - 2];
-        const afterPower = this.isOp(prev, '^') || ((this.isOp(prev, '-') || this.isOp(prev, '+') || this.isOp(prev, '(')) && p2 && (this.isOp(p2, '^') || (this.isOp(p2, '(') && this.isOp(this.tokens[j - 3], '^'))));
+        const afterPower =
+          this.isOp(prev, '^') ||
+          ((this.isOp(prev, '-') || this.isOp(prev, '+') || this.isOp(prev, '(')) &&
+            p2 &&
+            (this.isOp(p2, '^') || (this.isOp(p2, '(') && this.isOp(this.tokens[j - 3], '^'))));
         if (!afterPower) return false;
         continue;
       }
@@ -515,7 +659,12 @@ class Parser {
     const t = this.peek();
     if (this.isOp(t, '(')) return this.unitGroup();
     if (t.kind === 'name') return [this.unitFactorName()];
-    throw syntax(`expected a unit, found ${foundText(t)}`, t, undefined, lm('input.expectedUnit', { found: foundMessage(t) }));
+    throw syntax(
+      `expected a unit, found ${foundText(t)}`,
+      t,
+      undefined,
+      lm('input.expectedUnit', { found: foundMessage(t) }),
+    );
   }
 
   /** A unit product: an optional leading "1 /", factors joined by *, / or juxtaposition. */
@@ -590,7 +739,12 @@ class Parser {
     }
     if (t.text === '=') throw this.equals(t);
     if (t.text === '..') throw this.rangeError(t);
-    throw syntax(`expected a value, found ${foundText(t)}`, t, undefined, lm('input.expectedValue', { found: foundMessage(t) }));
+    throw syntax(
+      `expected a value, found ${foundText(t)}`,
+      t,
+      undefined,
+      lm('input.expectedValue', { found: foundMessage(t) }),
+    );
   }
 
   nameOrCall(): Node {
@@ -607,7 +761,12 @@ class Parser {
       }
       if (isCall) return this.call(t);
     } else if (isFunctionName(name) && !this.isVar(name) && (this.learner || this.namesGiven)) {
-      throw syntax(`"${name}" is a function: put its argument in parentheses`, t, `write ${name}(...)`, lm('input.functionParens', { name }, lm('input.fix.callParens', { name })));
+      throw syntax(
+        `"${name}" is a function: put its argument in parentheses`,
+        t,
+        `write ${name}(...)`,
+        lm('input.functionParens', { name }, lm('input.fix.callParens', { name })),
+      );
     }
     const node: NameNode = { type: 'name', name, start: t.start, end: t.end };
     if (t.raw !== name) node.raw = t.raw;
@@ -645,9 +804,16 @@ class Parser {
           break;
         }
       }
-      const close = this.isOp(this.peek(), ')') ? this.next() : this.expectClose(')', `to close ${name}(`, lm('input.context.call', { name }));
+      const close = this.isOp(this.peek(), ')')
+        ? this.next()
+        : this.expectClose(')', `to close ${name}(`, lm('input.context.call', { name }));
       if (aggregate && args.length === 3 && args[1].type !== 'name') {
-        throw syntax(`the second argument of ${name} names the index`, args[1], `write e.g. ${name}(k^2, k, 1..n)`, lm('input.indexName', { name }, lm('input.fix.indexName', { name })));
+        throw syntax(
+          `the second argument of ${name} names the index`,
+          args[1],
+          `write e.g. ${name}(k^2, k, 1..n)`,
+          lm('input.indexName', { name }, lm('input.fix.indexName', { name })),
+        );
       }
       return { type: 'call', name, args, start: nameTok.start, end: close.end };
     } finally {
@@ -676,7 +842,11 @@ class Parser {
   index(target: Node): Node {
     const open = this.next();
     if (this.isOp(this.peek(), ']')) {
-      throw syntax('an index is missing between [ and ]', { start: open.start, end: this.peek().end }, 'write e.g. xs[1] for the first item');
+      throw syntax(
+        'an index is missing between [ and ]',
+        { start: open.start, end: this.peek().end },
+        'write e.g. xs[1] for the first item',
+      );
     }
     const index = this.sub(0);
     const t = this.peek();
@@ -688,12 +858,18 @@ class Parser {
   group(): Node {
     const open = this.next();
     if (this.isOp(this.peek(), ')')) {
-      throw syntax('empty parentheses', { start: open.start, end: this.peek().end }, undefined, lm('input.emptyParens'));
+      throw syntax(
+        'empty parentheses',
+        { start: open.start, end: this.peek().end },
+        undefined,
+        lm('input.emptyParens'),
+      );
     }
     const items: Node[] = [this.sub(0)];
     while (this.isOp(this.peek(), ',')) {
       const comma = this.next();
-      if (this.isOp(this.peek(), ')')) throw syntax('a comma must be followed by another item', comma, undefined, lm('input.commaNeedsItem'));
+      if (this.isOp(this.peek(), ')'))
+        throw syntax('a comma must be followed by another item', comma, undefined, lm('input.commaNeedsItem'));
       items.push(this.sub(0));
     }
     if (items.length === 1) {
@@ -716,7 +892,8 @@ class Parser {
     const items: Node[] = [this.sub(0)];
     while (this.isOp(this.peek(), ',')) {
       const comma = this.next();
-      if (this.isOp(this.peek(), ']')) throw syntax('a comma must be followed by another item', comma, undefined, lm('input.commaNeedsItem'));
+      if (this.isOp(this.peek(), ']'))
+        throw syntax('a comma must be followed by another item', comma, undefined, lm('input.commaNeedsItem'));
       items.push(this.sub(0));
     }
     const close = this.expect(']', 'bracket');
@@ -724,7 +901,12 @@ class Parser {
     const isRow = (n: Node) => n.type === 'vector' && n.brackets === true && !n.paren;
     if (items.some(isRow)) {
       if (!items.every(isRow)) {
-        throw syntax('a matrix is a list of rows: every item must be a row in [ ]', span, 'write e.g. [[1, 2], [3, 4]]', lm('input.matrixRows', {}, lm('input.fix.matrixExample')));
+        throw syntax(
+          'a matrix is a list of rows: every item must be a row in [ ]',
+          span,
+          'write e.g. [[1, 2], [3, 4]]',
+          lm('input.matrixRows', {}, lm('input.fix.matrixExample')),
+        );
       }
       const rows = items.map((r) => (r as VectorNode).items);
       const width = rows[0].length;
@@ -791,15 +973,27 @@ function leftover(p: Parser, t: Token): ExprError {
     const b = p.peek(1);
     if (p.learner && a.kind === 'num' && b.kind === 'num' && !t.space && !b.space) {
       const group = /^\d{1,3}$/.test(a.raw) && /^\d{3}$/.test(b.raw);
-      const fix = group ? `write ${a.raw}${b.raw} without a separator, or ${a.raw}.${b.raw} if you meant a decimal number` : `write ${a.raw}.${b.raw} for a decimal number`;
+      const fix = group
+        ? `write ${a.raw}${b.raw} without a separator, or ${a.raw}.${b.raw} if you meant a decimal number`
+        : `write ${a.raw}.${b.raw} for a decimal number`;
       const fixKey = lm(group ? 'input.fix.groupOrDecimal' : 'input.fix.decimalPoint', { a: a.raw, b: b.raw });
       return syntax('a comma separates items; decimals use a point', t, fix, lm('input.commaDecimal', {}, fixKey));
     }
-    return syntax('items separated by commas must be inside parentheses', t, 'write a vector as (a, b)', lm('input.commaOutside', {}, lm('input.fix.vectorAB')));
+    return syntax(
+      'items separated by commas must be inside parentheses',
+      t,
+      'write a vector as (a, b)',
+      lm('input.commaOutside', {}, lm('input.fix.vectorAB')),
+    );
   }
   if (p.isOp(t, ')') || p.isOp(t, ']')) {
     const open = t.text === ')' ? '(' : '[';
-    return syntax(`unmatched "${t.text}"`, t, `remove it or add the opening "${open}"`, lm('input.unmatched', { bracket: t.text }, lm('input.fix.unmatched', { open })));
+    return syntax(
+      `unmatched "${t.text}"`,
+      t,
+      `remove it or add the opening "${open}"`,
+      lm('input.unmatched', { bracket: t.text }, lm('input.fix.unmatched', { open })),
+    );
   }
   if (p.isOp(t, '=')) return p.equals(t);
   return syntax(`unexpected ${foundText(t)}`, t, undefined, lm('input.unexpected', { found: foundMessage(t) }));
@@ -818,7 +1012,8 @@ function checkTreeDepth(root: Node): void {
 /** Reads a unit text such as "m/s^2" (learner tokens, author rules, no variables). */
 export function parseUnitText(source: string): Unit {
   const { text, tokens } = tokenize(source, { mode: 'learner', primes: false });
-  if (tokens.length === 1) throw syntax('the unit is empty', { start: 0, end: source.length }, 'write a unit such as "m/s"');
+  if (tokens.length === 1)
+    throw syntax('the unit is empty', { start: 0, end: source.length }, 'write a unit such as "m/s"');
   const p = new Parser(text, tokens, { mode: 'author' }, new Set(), new Set());
   const terms = p.unitProduct();
   const t = p.peek();
@@ -937,7 +1132,9 @@ export function expressionText(node: Node): string {
     case 'call':
       return `${node.name}(${node.args.map(expressionText).join(', ')})`;
     case 'vector':
-      return node.brackets ? `[${node.items.map(expressionText).join(', ')}]` : `(${node.items.map(expressionText).join(', ')})`;
+      return node.brackets
+        ? `[${node.items.map(expressionText).join(', ')}]`
+        : `(${node.items.map(expressionText).join(', ')})`;
     case 'matrix':
       return `[${node.rows.map((r) => `[${r.map(expressionText).join(', ')}]`).join(', ')}]`;
     case 'index': {

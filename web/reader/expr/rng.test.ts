@@ -88,7 +88,12 @@ describe('seed keys', () => {
   it('figure streams differ per press, item and step and repeat for the same ones', () => {
     const id = { explore: 'ex1', seed: 0 };
     expect(figureHash(id, 0, 'x')).toBe(figureHash(id, 0, 'x'));
-    const hs = new Set([figureHash(id, 0, 'x'), figureHash(id, 1, 'x'), figureHash(id, 0, 'y'), figureHash(id, 0, 'x', 1)]);
+    const hs = new Set([
+      figureHash(id, 0, 'x'),
+      figureHash(id, 1, 'x'),
+      figureHash(id, 0, 'y'),
+      figureHash(id, 0, 'x', 1),
+    ]);
     expect(hs.size).toBe(4);
     expect(figureHash(id, 0, 'x')).toBe(fnv1a64(Buffer.from('fenn-draws\0ex1\x000\x000\0x\x000', 'utf8')));
   });

@@ -103,7 +103,6 @@ function record(rng: Rng): DrawRecord[] {
   });
 }
 
-
 function firstU32(rng: Rng, n: number): number[] {
   return Array.from({ length: n }, () => rng.u32());
 }
@@ -117,10 +116,11 @@ export function buildVectors(): unknown {
       'fromSeed: the stream seeded with initstate = seed and initseq = seed with its 32-bit halves swapped. ' +
       'graderSeed: the grader seed of (bookId, exerciseId, variant), the "grader" hash shifted right by 11 bits. ' +
       '"outputs" is how many core outputs a draw consumed.',
-    fnv1a64: ['', 'a', 'foobar', 'fennwold', 'ü'].map((text) => ({ text, hash: fnv1a64(text).toString(16).padStart(16, '0') })),
-    pcg32: [
-      { initstate: '2a', initseq: '36', u32: firstU32(new Rng(42n, 54n), 12) },
-    ],
+    fnv1a64: ['', 'a', 'foobar', 'fennwold', 'ü'].map((text) => ({
+      text,
+      hash: fnv1a64(text).toString(16).padStart(16, '0'),
+    })),
+    pcg32: [{ initstate: '2a', initseq: '36', u32: firstU32(new Rng(42n, 54n), 12) }],
     streams: KEYS.map(([bookId, exerciseId, variant, purpose]) => {
       const key = seedKey(bookId, exerciseId, variant, purpose);
       const h = fnv1a64(key);

@@ -43,7 +43,18 @@ const LEARNER_DASHES = /[‐‑‒—﹣－]/g;
 const PRIME_MARKS = new Set(["'", '′', '’', 'ʹ', '″']);
 const CURLY_QUOTES = new Set(['“', '”', '„', '«', '»', '‘', '’']);
 const SUPERSCRIPTS: Record<string, string> = {
-  '⁰': '0', '¹': '1', '²': '2', '³': '3', '⁴': '4', '⁵': '5', '⁶': '6', '⁷': '7', '⁸': '8', '⁹': '9', '⁻': '-', '⁺': '+',
+  '⁰': '0',
+  '¹': '1',
+  '²': '2',
+  '³': '3',
+  '⁴': '4',
+  '⁵': '5',
+  '⁶': '6',
+  '⁷': '7',
+  '⁸': '8',
+  '⁹': '9',
+  '⁻': '-',
+  '⁺': '+',
 };
 
 /** Unicode operators and letters read in learner mode: [ascii text, kind, author fix]. */
@@ -58,20 +69,20 @@ const UNICODE: Record<string, [string, 'op' | 'name', string]> = {
   '≤': ['<=', 'op', 'write <='],
   '≥': ['>=', 'op', 'write >='],
   '≠': ['!=', 'op', 'write !='],
-  'π': ['pi', 'name', 'write pi'],
-  'θ': ['theta', 'name', 'write theta'],
-  'ϑ': ['theta', 'name', 'write theta'],
-  'φ': ['phi', 'name', 'write phi'],
-  'ϕ': ['phi', 'name', 'write phi'],
-  'α': ['alpha', 'name', 'write alpha'],
-  'β': ['beta', 'name', 'write beta'],
-  'γ': ['gamma', 'name', 'write gamma'],
-  'δ': ['delta', 'name', 'write delta'],
-  'λ': ['lambda', 'name', 'write lambda'],
-  'ρ': ['rho', 'name', 'write rho'],
-  'σ': ['sigma', 'name', 'write sigma'],
-  'τ': ['tau', 'name', 'write tau'],
-  'ω': ['omega', 'name', 'write omega'],
+  π: ['pi', 'name', 'write pi'],
+  θ: ['theta', 'name', 'write theta'],
+  ϑ: ['theta', 'name', 'write theta'],
+  φ: ['phi', 'name', 'write phi'],
+  ϕ: ['phi', 'name', 'write phi'],
+  α: ['alpha', 'name', 'write alpha'],
+  β: ['beta', 'name', 'write beta'],
+  γ: ['gamma', 'name', 'write gamma'],
+  δ: ['delta', 'name', 'write delta'],
+  λ: ['lambda', 'name', 'write lambda'],
+  ρ: ['rho', 'name', 'write rho'],
+  σ: ['sigma', 'name', 'write sigma'],
+  τ: ['tau', 'name', 'write tau'],
+  ω: ['omega', 'name', 'write omega'],
 };
 
 const RESPELL: Record<string, string> = { arcsin: 'asin', arccos: 'acos', arctan: 'atan', arctg: 'atan', tg: 'tan' };
@@ -87,7 +98,18 @@ function asciiOp(text: string, i: number): string | undefined {
 }
 
 function isNameStart(c: string): boolean {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c === '_' || c === 'µ' || c === 'μ' || c === '\u03A9' || c === '\u2126' || c === '°' || c === '℃' || c === '℉';
+  return (
+    (c >= 'a' && c <= 'z') ||
+    (c >= 'A' && c <= 'Z') ||
+    c === '_' ||
+    c === 'µ' ||
+    c === 'μ' ||
+    c === '\u03A9' ||
+    c === '\u2126' ||
+    c === '°' ||
+    c === '℃' ||
+    c === '℉'
+  );
 }
 function isDigit(c: string): boolean {
   return c >= '0' && c <= '9';
@@ -111,7 +133,12 @@ function syntax(message: string, span: Span, fix?: string, learner?: LearnerMess
 
 /** The error for an "=" in an expression, with a fix that says to write only the value. */
 export function equalsError(span: Span): ExprError {
-  return syntax('"=" cannot appear in an expression', span, 'write only the value, without a name and =', lm('input.equals', {}, lm('input.fix.equals')));
+  return syntax(
+    '"=" cannot appear in an expression',
+    span,
+    'write only the value, without a name and =',
+    lm('input.equals', {}, lm('input.fix.equals')),
+  );
 }
 
 /** Reads a text into tokens; the last token is always `eof`. */
@@ -162,18 +189,34 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
       continue;
     }
     const prev = tokens[tokens.length - 1];
-    if (learner && !opts.primes && PRIME_MARKS.has(c) && !space && prev && (prev.kind === 'name' || prev.text === ')' || prev.text === ']')) {
+    if (
+      learner &&
+      !opts.primes &&
+      PRIME_MARKS.has(c) &&
+      !space &&
+      prev &&
+      (prev.kind === 'name' || prev.text === ')' || prev.text === ']')
+    ) {
       if (/(^|[^<>=!])=(?!=)/.test(text.slice(i + 1))) throw equalsError({ start: i, end: i + 1 });
     }
     if (c === '"' || c === "'") {
       if (learner) {
-        throw syntax('quotes are not part of an answer', { start: i, end: i + 1 }, 'type the value without quotes', lm('input.quotes', {}, lm('input.fix.noQuotes')));
+        throw syntax(
+          'quotes are not part of an answer',
+          { start: i, end: i + 1 },
+          'type the value without quotes',
+          lm('input.quotes', {}, lm('input.fix.noQuotes')),
+        );
       }
       let j = i + 1;
       let out = '';
       for (;;) {
         if (j >= n || text[j] === '\n' || text[j] === '\r') {
-          throw syntax('the text has no closing quote', { start: i, end: j }, `add the closing ${c}, as in ${c}HELLO${c}`);
+          throw syntax(
+            'the text has no closing quote',
+            { start: i, end: j },
+            `add the closing ${c}, as in ${c}HELLO${c}`,
+          );
         }
         const d = text[j];
         if (d === c) break;
@@ -185,7 +228,11 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
             continue;
           }
           const shown = e === undefined ? '' : String.fromCodePoint(text.codePointAt(j + 1)!);
-          throw syntax(`"\\${shown}" is not an escape in text`, { start: j, end: j + 1 + shown.length }, 'the only escapes are \\" \\\' and \\\\ (a backslash)');
+          throw syntax(
+            `"\\${shown}" is not an escape in text`,
+            { start: j, end: j + 1 + shown.length },
+            'the only escapes are \\" \\\' and \\\\ (a backslash)',
+          );
         }
         out += d;
         j++;
@@ -249,10 +296,19 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
       const raw = text.slice(i, j);
       const ok = /^[+-]?\d+$/.test(mapped);
       if (!learner) {
-        throw syntax(`"${c}" is not allowed in author expressions`, { start: i, end: i + 1 }, ok ? `write ^${mapped}` : 'write ^n');
+        throw syntax(
+          `"${c}" is not allowed in author expressions`,
+          { start: i, end: i + 1 },
+          ok ? `write ^${mapped}` : 'write ^n',
+        );
       }
       if (!ok) {
-        throw syntax(`"${raw}" is not a power`, { start: i, end: j }, 'write a power with digits, such as x^2 or s^-1', lm('input.notAPower', { text: raw }, lm('input.fix.powerDigits')));
+        throw syntax(
+          `"${raw}" is not a power`,
+          { start: i, end: j },
+          'write a power with digits, such as x^2 or s^-1',
+          lm('input.notAPower', { text: raw }, lm('input.fix.powerDigits')),
+        );
       }
       push({ kind: 'op', text: '^', raw, start: i, end: j });
       const digits = mapped.replace(/^[+-]/, '');
@@ -271,7 +327,8 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
     const op = asciiOp(text, i);
     if (op) {
       if (op === '**') {
-        if (!learner) throw syntax('"**" is not allowed in author expressions', { start: i, end: i + 2 }, 'write ^ for powers');
+        if (!learner)
+          throw syntax('"**" is not allowed in author expressions', { start: i, end: i + 2 }, 'write ^ for powers');
         push({ kind: 'op', text: '^', raw: '**', start: i, end: i + 2 });
       } else {
         push({ kind: 'op', text: op, raw: op, start: i, end: i + op.length });
@@ -287,10 +344,15 @@ export function tokenize(source: string, opts: TokenOptions): { text: string; to
     let fix: string | undefined;
     let fixKey: LearnerMessage | undefined;
     if (ch === '|') [fix, fixKey] = ['write abs(...) for an absolute value', lm('input.fix.abs')];
-    else if (ch === '≈' || ch === '~') [fix, fixKey] = [`type just the value, without ${ch}`, lm('input.fix.withoutSymbol', { symbol: ch })];
+    else if (ch === '≈' || ch === '~')
+      [fix, fixKey] = [`type just the value, without ${ch}`, lm('input.fix.withoutSymbol', { symbol: ch })];
     else if (ch === '⟨' || ch === '⟩') [fix, fixKey] = ['write a vector as (2, 3)', lm('input.fix.vectorExample')];
     else if (ch === 'º') [fix, fixKey] = ['write ° for degrees', lm('input.fix.degrees')];
-    else if (ch === ';') [fix, fixKey] = ['separate items with commas; write a matrix row by row, as [[1, 2], [3, 4]]', lm('input.fix.semicolon')];
+    else if (ch === ';')
+      [fix, fixKey] = [
+        'separate items with commas; write a matrix row by row, as [[1, 2], [3, 4]]',
+        lm('input.fix.semicolon'),
+      ];
     else if (!learner && /[‐‑‒—﹣－]/.test(ch)) fix = 'write -';
     throw syntax(`unexpected character "${ch}"`, span, fix, lm('input.unexpectedCharacter', { char: ch }, fixKey));
   }
@@ -303,7 +365,8 @@ export function indexNames(tokens: Token[]): Set<string> {
   const out = new Set<string>();
   for (let i = 0; i + 1 < tokens.length; i++) {
     const t = tokens[i];
-    if (t.kind !== 'name' || !INDEX_AGGREGATES.has(t.text) || tokens[i + 1].text !== '(' || tokens[i + 1].kind !== 'op') continue;
+    if (t.kind !== 'name' || !INDEX_AGGREGATES.has(t.text) || tokens[i + 1].text !== '(' || tokens[i + 1].kind !== 'op')
+      continue;
     const k = indexNameAfter(tokens, i + 1);
     if (k) out.add(k);
   }
@@ -332,7 +395,9 @@ export function indexNameAfter(tokens: Token[], open: number): string | undefine
 
 /** Splits a glued word into known names and constants, longest candidates first. */
 export function splitGlued(word: string, candidates: string[]): string[] | null {
-  const sorted = [...new Set(candidates)].filter(Boolean).sort((a, b) => b.length - a.length || (a < b ? -1 : a > b ? 1 : 0));
+  const sorted = [...new Set(candidates)]
+    .filter(Boolean)
+    .sort((a, b) => b.length - a.length || (a < b ? -1 : a > b ? 1 : 0));
   const choice: Array<string | null> = new Array(word.length + 1).fill(null);
   const ok: boolean[] = new Array(word.length + 1).fill(false);
   ok[word.length] = true;
@@ -352,7 +417,12 @@ export function splitGlued(word: string, candidates: string[]): string[] | null 
 }
 
 /** Learner rewrites after tokenising: x as a times sign and glued letters. */
-export function learnerRewrite(tokens: Token[], known: Set<string>, variables: Set<string>, constants: readonly string[]): Token[] {
+export function learnerRewrite(
+  tokens: Token[],
+  known: Set<string>,
+  variables: Set<string>,
+  constants: readonly string[],
+): Token[] {
   const out: Token[] = [];
   const constantSet = new Set(constants);
   const candidates = [...known, ...constants];
@@ -376,11 +446,25 @@ export function learnerRewrite(tokens: Token[], known: Set<string>, variables: S
           end = next.end;
           i++;
         }
-        out.push({ kind: 'num', text: digits, raw: digits, start: t.start + 1, end, space: false, value: Number(digits) });
+        out.push({
+          kind: 'num',
+          text: digits,
+          raw: digits,
+          start: t.start + 1,
+          end,
+          space: false,
+          value: Number(digits),
+        });
         continue;
       }
     }
-    if (t.kind === 'name' && !t.respelled && !known.has(t.text) && !constantSet.has(t.text) && !isFunctionName(t.text)) {
+    if (
+      t.kind === 'name' &&
+      !t.respelled &&
+      !known.has(t.text) &&
+      !constantSet.has(t.text) &&
+      !isFunctionName(t.text)
+    ) {
       const parts = splitGlued(t.text, candidates);
       const usable = parts && (!(afterNumber && isUnitSymbol(t.text)) || parts.every((p) => variables.has(p)));
       if (parts && usable) {

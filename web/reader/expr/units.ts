@@ -52,14 +52,57 @@ export interface UnitDef {
 
 /** The scale of each short SI prefix. */
 export const SHORT_PREFIXES: Record<string, number> = {
-  da: 10, h: 100, k: 1e3, M: 1e6, G: 1e9, T: 1e12, P: 1e15, E: 1e18, Z: 1e21, Y: 1e24, R: 1e27, Q: 1e30,
-  d: 0.1, c: 0.01, m: 0.001, u: 1e-6, n: 1e-9, p: 1e-12, f: 1e-15, a: 1e-18, z: 1e-21, y: 1e-24, r: 1e-27, q: 1e-30,
+  da: 10,
+  h: 100,
+  k: 1e3,
+  M: 1e6,
+  G: 1e9,
+  T: 1e12,
+  P: 1e15,
+  E: 1e18,
+  Z: 1e21,
+  Y: 1e24,
+  R: 1e27,
+  Q: 1e30,
+  d: 0.1,
+  c: 0.01,
+  m: 0.001,
+  u: 1e-6,
+  n: 1e-9,
+  p: 1e-12,
+  f: 1e-15,
+  a: 1e-18,
+  z: 1e-21,
+  y: 1e-24,
+  r: 1e-27,
+  q: 1e-30,
 };
 /** The scale of each long SI prefix. */
 export const LONG_PREFIXES: Record<string, number> = {
-  deca: 10, hecto: 100, kilo: 1e3, mega: 1e6, giga: 1e9, tera: 1e12, peta: 1e15, exa: 1e18, zetta: 1e21, yotta: 1e24,
-  ronna: 1e27, quetta: 1e30, deci: 0.1, centi: 0.01, milli: 0.001, micro: 1e-6, nano: 1e-9, pico: 1e-12, femto: 1e-15,
-  atto: 1e-18, zepto: 1e-21, yocto: 1e-24, ronto: 1e-27, quecto: 1e-30,
+  deca: 10,
+  hecto: 100,
+  kilo: 1e3,
+  mega: 1e6,
+  giga: 1e9,
+  tera: 1e12,
+  peta: 1e15,
+  exa: 1e18,
+  zetta: 1e21,
+  yotta: 1e24,
+  ronna: 1e27,
+  quetta: 1e30,
+  deci: 0.1,
+  centi: 0.01,
+  milli: 0.001,
+  micro: 1e-6,
+  nano: 1e-9,
+  pico: 1e-12,
+  femto: 1e-15,
+  atto: 1e-18,
+  zepto: 1e-21,
+  yocto: 1e-24,
+  ronto: 1e-27,
+  quecto: 1e-30,
 };
 
 /** A dimension from a compact text such as "M L^2 T^-3 I^-1". */
@@ -270,7 +313,9 @@ export class Unit {
       const one = Unit.of(symbol, power);
       if (one && Math.abs(power) <= POWER_TOL) continue;
       if (!one) {
-        throw new ExprError('syntax', `"${symbol}" is not a known unit`, { learner: lm('input.unknownUnit', { unit: symbol }) });
+        throw new ExprError('syntax', `"${symbol}" is not a known unit`, {
+          learner: lm('input.unknownUnit', { unit: symbol }),
+        });
       }
       u = u.multiply(one);
     }
@@ -311,7 +356,9 @@ export class Unit {
 
   equals(u: Unit): boolean {
     if (this.factors.length !== u.factors.length) return false;
-    return this.factors.every((f) => u.factors.some((g) => g.symbol === f.symbol && Math.abs(g.power - f.power) <= POWER_TOL));
+    return this.factors.every((f) =>
+      u.factors.some((g) => g.symbol === f.symbol && Math.abs(g.power - f.power) <= POWER_TOL),
+    );
   }
 
   toSI(v: number): number {
@@ -345,7 +392,9 @@ export class Unit {
 
   pow(p: number): Unit {
     if (p === 1) return this;
-    return new Unit(this.factors.map((f) => ({ ...f, power: f.power * p })).filter((f) => Math.abs(f.power) > POWER_TOL));
+    return new Unit(
+      this.factors.map((f) => ({ ...f, power: f.power * p })).filter((f) => Math.abs(f.power) > POWER_TOL),
+    );
   }
 
   /**
@@ -377,8 +426,12 @@ export class Unit {
   }
 
   toString(): string {
-    const pos = this.factors.filter((f) => f.power > 0).map((f) => (f.power === 1 ? f.symbol : `${f.symbol}^${powerText(f.power)}`));
-    const neg = this.factors.filter((f) => f.power < 0).map((f) => (f.power === -1 ? f.symbol : `${f.symbol}^${powerText(-f.power)}`));
+    const pos = this.factors
+      .filter((f) => f.power > 0)
+      .map((f) => (f.power === 1 ? f.symbol : `${f.symbol}^${powerText(f.power)}`));
+    const neg = this.factors
+      .filter((f) => f.power < 0)
+      .map((f) => (f.power === -1 ? f.symbol : `${f.symbol}^${powerText(-f.power)}`));
     if (!neg.length) return pos.join(' ');
     const den = neg.length > 1 ? `(${neg.join(' ')})` : neg[0];
     return `${pos.length ? pos.join(' ') : '1'}/${den}`;
@@ -408,7 +461,10 @@ function texSymbol(sym: string): string {
   if (sym === 'ohm') return '\\Omega';
   let s = sym;
   if (s[0] === 'µ' || s[0] === 'μ') s = '\\mu ' + s.slice(1);
-  return s.replace(/[\u03A9\u2126]/g, '\\Omega').replace(/°/g, '^{\\circ}').replace(/_/g, '\\_');
+  return s
+    .replace(/[\u03A9\u2126]/g, '\\Omega')
+    .replace(/°/g, '^{\\circ}')
+    .replace(/_/g, '\\_');
 }
 
 /** "no units" or the SI text of a dimension (for "they measure different things"). */

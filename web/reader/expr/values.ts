@@ -161,7 +161,11 @@ export function convert(v: Value, unit: Unit): NumberValue | QuantityValue {
     const value = valueWords(v);
     throw new ExprError('wrong-units', `${value} has no units, so it cannot be expressed in ${target}`, {
       fix: `give the value a unit, e.g. ${value} ${target}`,
-      learner: lm('input.convertNoUnits', { value, unit: target }, lm('input.fix.giveUnit', { bare: value, unit: target })),
+      learner: lm(
+        'input.convertNoUnits',
+        { value, unit: target },
+        lm('input.fix.giveUnit', { bare: value, unit: target }),
+      ),
     });
   }
   if (v.kind !== 'quantity') {
@@ -173,9 +177,13 @@ export function convert(v: Value, unit: Unit): NumberValue | QuantityValue {
     const value = valueWords(v);
     const ua = dimensionText(v.unit.dimension);
     const ub = dimensionText(unit.dimension);
-    throw new ExprError('wrong-units', `cannot express ${value} in ${target}: they measure different things (${ua} vs ${ub})`, {
-      learner: lm('input.convertDiffer', { value, unit: target, ua, ub }),
-    });
+    throw new ExprError(
+      'wrong-units',
+      `cannot express ${value} in ${target}: they measure different things (${ua} vs ${ub})`,
+      {
+        learner: lm('input.convertDiffer', { value, unit: target, ua, ub }),
+      },
+    );
   }
   if (v.unit.equals(unit)) return quantity(v.value, unit);
   return quantity(unit.fromSI(v.unit.toSI(v.value)), unit);

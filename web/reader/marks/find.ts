@@ -7,7 +7,11 @@ import { passages, type Passage } from './passages';
 
 /** How alike two texts are: the Dice coefficient of their two-character sequences. */
 export function similarity(a: string, b: string): number {
-  const clean = (s: string) => s.toLowerCase().replace(/[^\p{L}\p{N}]+/gu, ' ').trim();
+  const clean = (s: string) =>
+    s
+      .toLowerCase()
+      .replace(/[^\p{L}\p{N}]+/gu, ' ')
+      .trim();
   const x = clean(a);
   const y = clean(b);
   const pairs = (s: string) => {
@@ -44,8 +48,12 @@ export function findPassage(anchor: MarkAnchor, list: readonly Passage[], simila
     if (anchor.block !== undefined) return undefined;
     return list.find((p) => p.section === anchor.section && p.paragraph === anchor.paragraph && p.quote === '');
   }
-  const candidates = anchor.block !== undefined ? list.filter((p) => p.block === undefined || p.kind === 'heading') : list;
-  const distance = (p: Passage) => [p.section === anchor.section ? 0 : 1, Math.abs(p.paragraph - (anchor.paragraph ?? 0))];
+  const candidates =
+    anchor.block !== undefined ? list.filter((p) => p.block === undefined || p.kind === 'heading') : list;
+  const distance = (p: Passage) => [
+    p.section === anchor.section ? 0 : 1,
+    Math.abs(p.paragraph - (anchor.paragraph ?? 0)),
+  ];
   let best: Passage | undefined;
   for (const p of candidates) {
     if (p.quote !== quote) continue;

@@ -56,7 +56,8 @@ export function passageLabel(passage: Passage, max: number, words: Words): strin
       if (passage.number !== undefined) return words.t('exercise.label', { number: passage.number });
       return has ? words.t('marks.labelExercise', { name }) : words.t('exercise.labelBare');
     case 'explore':
-      if (passage.number !== undefined) return words.t('marks.labelExplore', { name: words.t('figure.label', { number: passage.number }) });
+      if (passage.number !== undefined)
+        return words.t('marks.labelExplore', { name: words.t('figure.label', { number: passage.number }) });
       return has ? words.t('marks.labelExplore', { name }) : words.t('explore.tag');
     case 'check':
       return has ? words.t('marks.labelCheck', { name }) : words.t('check.label');
@@ -69,7 +70,9 @@ export function passageLabel(passage: Passage, max: number, words: Words): strin
     case 'cell':
       return has ? words.t('marks.labelCell', { quote }) : words.t('passage.cell');
     default:
-      return has ? words.t('marks.labelKind', { kind: kindWord(passage.kind, words), quote }) : kindWord(passage.kind, words);
+      return has
+        ? words.t('marks.labelKind', { kind: kindWord(passage.kind, words), quote })
+        : kindWord(passage.kind, words);
   }
 }
 

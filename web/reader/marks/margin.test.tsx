@@ -17,9 +17,35 @@ configure({ asyncUtilTimeout: 5000 });
 describe('passages to elements', () => {
   const p = (domId?: string) => ({ domId });
   it.each([
-    ['one to one', ['a', undefined, undefined], [p('a'), p(), p()], [[0, 0], [1, 1], [2, 2]]],
-    ['a wrapper element holds two passages', ['a', undefined, 'b'], [p('a'), p(), p(), p('b')], [[0, 0], [1, 1], [3, 2]]],
-    ['an element with an unknown id is only a filler', ['x', 'a'], [p(), p('a')], [[0, 0], [1, 1]]],
+    [
+      'one to one',
+      ['a', undefined, undefined],
+      [p('a'), p(), p()],
+      [
+        [0, 0],
+        [1, 1],
+        [2, 2],
+      ],
+    ],
+    [
+      'a wrapper element holds two passages',
+      ['a', undefined, 'b'],
+      [p('a'), p(), p(), p('b')],
+      [
+        [0, 0],
+        [1, 1],
+        [3, 2],
+      ],
+    ],
+    [
+      'an element with an unknown id is only a filler',
+      ['x', 'a'],
+      [p(), p('a')],
+      [
+        [0, 0],
+        [1, 1],
+      ],
+    ],
     ['ids match in increasing order only', ['b', 'a'], [p('a'), p('b')], [[1, 0]]],
   ])('%s', (_name, ids, list, pairs) => {
     expect([...mapPassages(ids, list)].sort((x, y) => x[0] - y[0])).toEqual(pairs);
@@ -30,8 +56,20 @@ describe('revealing a mark named in the address', () => {
   const t = (value: string): ContentNode => ({ type: 'text', value });
   const outlines = buildOutlines(
     [
-      { file: 'chapters/one.md', children: [{ type: 'heading', depth: 1, children: [t('Motion')] }, { type: 'paragraph', children: [t('Speed is distance over time.')] }] },
-      { file: 'chapters/two.md', children: [{ type: 'heading', depth: 1, children: [t('Forces')] }, { type: 'paragraph', children: [t('A push or a pull.')] }] },
+      {
+        file: 'chapters/one.md',
+        children: [
+          { type: 'heading', depth: 1, children: [t('Motion')] },
+          { type: 'paragraph', children: [t('Speed is distance over time.')] },
+        ],
+      },
+      {
+        file: 'chapters/two.md',
+        children: [
+          { type: 'heading', depth: 1, children: [t('Forces')] },
+          { type: 'paragraph', children: [t('A push or a pull.')] },
+        ],
+      },
     ],
     ['review', 'progress'],
     undefined,
@@ -39,13 +77,26 @@ describe('revealing a mark named in the address', () => {
     1,
   );
   const setup = async () => {
-    const marks = new MarksState({ store: new MemoryStore(), bookId: 'b', outlines, now: () => 1, words: DEFAULT_WORDS, timers: { setTimeout: () => 0, clearTimeout: () => undefined } });
+    const marks = new MarksState({
+      store: new MemoryStore(),
+      bookId: 'b',
+      outlines,
+      now: () => 1,
+      words: DEFAULT_WORDS,
+      timers: { setTimeout: () => 0, clearTimeout: () => undefined },
+    });
     await marks.load();
     return marks;
   };
   const show = (marks: MarksState, revealId: number, done: unknown[]) =>
     render(
-      <MarksMargin marks={marks} outline={outlines[0]} revealId={revealId} onOpen={() => undefined} onRevealDone={(e) => done.push(e?.mark.id ?? 'here')}>
+      <MarksMargin
+        marks={marks}
+        outline={outlines[0]}
+        revealId={revealId}
+        onOpen={() => undefined}
+        onRevealDone={(e) => done.push(e?.mark.id ?? 'here')}
+      >
         <ChapterView outline={outlines[0]} />
       </MarksMargin>,
     );
@@ -77,13 +128,28 @@ describe('the margin', () => {
   it('puts a labelled marker by each open question of the chapter, which opens it', async () => {
     const t = (value: string): ContentNode => ({ type: 'text', value });
     const outlines = buildOutlines(
-      [{ file: 'chapters/one.md', children: [{ type: 'heading', depth: 1, children: [t('Motion')] }, { type: 'paragraph', children: [t('Speed is distance over time.')] }] }],
+      [
+        {
+          file: 'chapters/one.md',
+          children: [
+            { type: 'heading', depth: 1, children: [t('Motion')] },
+            { type: 'paragraph', children: [t('Speed is distance over time.')] },
+          ],
+        },
+      ],
       ['review', 'progress'],
       undefined,
       undefined,
       1,
     );
-    const marks = new MarksState({ store: new MemoryStore(), bookId: 'b', outlines, now: () => 1, words: DEFAULT_WORDS, timers: { setTimeout: () => 0, clearTimeout: () => undefined } });
+    const marks = new MarksState({
+      store: new MemoryStore(),
+      bookId: 'b',
+      outlines,
+      now: () => 1,
+      words: DEFAULT_WORDS,
+      timers: { setTimeout: () => 0, clearTimeout: () => undefined },
+    });
     await marks.load();
     const list = passages(outlines[0]);
     const id = (await marks.addQuestion(outlines[0], list[1], 'which time?'))!;

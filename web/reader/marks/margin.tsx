@@ -19,7 +19,10 @@ import { passages, type Passage } from './passages';
  * Which top-level element shows each passage: elements with an id go to the passages with that
  * element id, in order; the elements between two such matches go in order to the passages between.
  */
-export function mapPassages(elementIds: readonly (string | undefined)[], list: readonly Pick<Passage, 'domId'>[]): Map<number, number> {
+export function mapPassages(
+  elementIds: readonly (string | undefined)[],
+  list: readonly Pick<Passage, 'domId'>[],
+): Map<number, number> {
   const anchors: { element: number; passage: number }[] = [];
   let from = 0;
   elementIds.forEach((id, element) => {
@@ -54,12 +57,20 @@ export function MarksMargin(props: {
 }) {
   const words = useWords();
   const root = useRef<HTMLDivElement>(null);
-  const [layout, setLayout] = useState<{ places: MarkerPlace[]; gutter: boolean; outline?: DOMRect }>({ places: [], gutter: false });
+  const [layout, setLayout] = useState<{ places: MarkerPlace[]; gutter: boolean; outline?: DOMRect }>({
+    places: [],
+    gutter: false,
+  });
   const [flash, setFlash] = useState<number | undefined>(undefined);
   const list = passages(props.outline);
   const key = chapterKey(props.outline.chapter.file);
   const questions = props.marks.entries.value.filter(
-    (e) => e.mark.kind === 'question' && e.mark.resolvedAt === undefined && e.passage && e.outline === props.outline && key === e.mark.chapter,
+    (e) =>
+      e.mark.kind === 'question' &&
+      e.mark.resolvedAt === undefined &&
+      e.passage &&
+      e.outline === props.outline &&
+      key === e.mark.chapter,
   );
 
   const measure = () => {
@@ -67,13 +78,18 @@ export function MarksMargin(props: {
     const article = el?.querySelector<HTMLElement>('.fenn-chapter');
     if (!el || !article) return;
     const elements = [...article.children] as HTMLElement[];
-    const map = mapPassages(elements.map((x) => x.id || undefined), list);
+    const map = mapPassages(
+      elements.map((x) => x.id || undefined),
+      list,
+    );
     const base = el.getBoundingClientRect();
     const column = article.getBoundingClientRect();
     const box = (p: Passage | undefined) => {
       const at = p ? map.get(p.index) : undefined;
       const r = at === undefined ? undefined : elements[at].getBoundingClientRect();
-      return r ? { top: r.top - base.top, height: r.height, right: r.right - base.left } : { top: 0, height: 0, right: column.right - base.left };
+      return r
+        ? { top: r.top - base.top, height: r.height, right: r.right - base.left }
+        : { top: 0, height: 0, right: column.right - base.left };
     };
     const win = el.ownerDocument.defaultView;
     const gutter = el.style.paddingRight === `${MARKER.gutter}px` ? MARKER.gutter : 0;
@@ -108,7 +124,12 @@ export function MarksMargin(props: {
     }
     const article = el.querySelector<HTMLElement>('.fenn-chapter');
     const elements = article ? ([...article.children] as HTMLElement[]) : [];
-    const at = entry.passage ? mapPassages(elements.map((x) => x.id || undefined), list).get(entry.passage.index) : undefined;
+    const at = entry.passage
+      ? mapPassages(
+          elements.map((x) => x.id || undefined),
+          list,
+        ).get(entry.passage.index)
+      : undefined;
     const target = at === undefined ? undefined : elements[at];
     if (target && entry.passage) {
       target.scrollIntoView?.({ block: 'center' });
@@ -143,10 +164,18 @@ export function MarksMargin(props: {
 
   const base = root.current?.getBoundingClientRect();
   return (
-    <div class="fenn-marks-page" ref={root} style={{ position: 'relative', paddingRight: layout.gutter ? `${MARKER.gutter}px` : undefined }}>
+    <div
+      class="fenn-marks-page"
+      ref={root}
+      style={{ position: 'relative', paddingRight: layout.gutter ? `${MARKER.gutter}px` : undefined }}
+    >
       {props.children}
       {questions.length > 0 ? (
-        <ul class="fenn-marks-margin" aria-label={words.t('marks.margin')} style={{ listStyle: 'none', margin: 0, padding: 0 }}>
+        <ul
+          class="fenn-marks-margin"
+          aria-label={words.t('marks.margin')}
+          style={{ listStyle: 'none', margin: 0, padding: 0 }}
+        >
           {questions.map((q, i) => {
             const place = layout.places[i] ?? { left: 0, top: 0 };
             const note = q.mark.note ? words.t('marks.markerNote', { note: cutText(q.mark.note, 80) }) : '';

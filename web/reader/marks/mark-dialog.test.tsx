@@ -34,7 +34,14 @@ const outlines = buildOutlines(
 const list = passages(outlines[0]);
 
 async function setup() {
-  const marks = new MarksState({ store: new MemoryStore(), bookId: 'b', outlines, now: () => 100, words: DEFAULT_WORDS, timers: { setTimeout: () => 0, clearTimeout: () => undefined } });
+  const marks = new MarksState({
+    store: new MemoryStore(),
+    bookId: 'b',
+    outlines,
+    now: () => 100,
+    words: DEFAULT_WORDS,
+    timers: { setTimeout: () => 0, clearTimeout: () => undefined },
+  });
   await marks.load();
   return marks;
 }
@@ -45,27 +52,46 @@ describe('the mark dialog', () => {
     const closed: (number | undefined)[] = [];
     const chosen: number[] = [];
     const view = render(
-      <MarkDialog marks={marks} subject={{ mode: 'new', outline: outlines[0], passage: list[2] }} outlines={outlines} onChoose={(p) => chosen.push(p.index)} onClose={(id) => closed.push(id)} />,
+      <MarkDialog
+        marks={marks}
+        subject={{ mode: 'new', outline: outlines[0], passage: list[2] }}
+        outlines={outlines}
+        onChoose={(p) => chosen.push(p.index)}
+        onClose={(id) => closed.push(id)}
+      />,
     );
     const dialog = view.container.querySelector('dialog')!;
     expect(dialog.getAttribute('aria-labelledby')).toBe('fenn-marks-dialog-title');
     expect(view.getByText("I don't get this")).toBeTruthy();
     expect(view.getByText('Passage in “Speed”')).toBeTruthy();
     const select = view.container.querySelector('select')!;
-    expect([...select.options].map((o) => o.textContent)).toEqual(['Heading: Speed', '“Speed is distance over time.”', '“It is measured in metres per second.”']);
+    expect([...select.options].map((o) => o.textContent)).toEqual([
+      'Heading: Speed',
+      '“Speed is distance over time.”',
+      '“It is measured in metres per second.”',
+    ]);
     fireEvent.change(select, { target: { value: '3' } });
     expect(chosen).toEqual([3]);
     fireEvent.input(view.container.querySelector('textarea')!, { target: { value: 'Why metres?' } });
     fireEvent.click(view.getByText('Save'));
     await waitFor(() => expect(closed).toHaveLength(1));
-    expect(marks.entries.value.map((e) => [e.mark.kind, e.passage?.index, e.mark.note])).toEqual([['question', 3, 'Why metres?']]);
+    expect(marks.entries.value.map((e) => [e.mark.kind, e.passage?.index, e.mark.note])).toEqual([
+      ['question', 3, 'Why metres?'],
+    ]);
     expect(closed[0]).toBe(marks.entries.value[0].mark.id);
   });
 
   it('closes on Escape without saving', async () => {
     const marks = await setup();
     const closed: unknown[] = [];
-    const view = render(<MarkDialog marks={marks} subject={{ mode: 'new', outline: outlines[0], passage: list[2] }} outlines={outlines} onClose={(id) => closed.push(id)} />);
+    const view = render(
+      <MarkDialog
+        marks={marks}
+        subject={{ mode: 'new', outline: outlines[0], passage: list[2] }}
+        outlines={outlines}
+        onClose={(id) => closed.push(id)}
+      />,
+    );
     fireEvent.keyDown(view.container.querySelector('dialog')!, { key: 'Escape' });
     expect(closed).toEqual([undefined]);
     expect(marks.entries.value).toEqual([]);
@@ -74,7 +100,9 @@ describe('the mark dialog', () => {
   it('shows a question, marks it understood, edits its note and says when it is gone', async () => {
     const marks = await setup();
     const id = (await marks.addQuestion(outlines[0], list[2], ''))!;
-    const view = render(<MarkDialog marks={marks} subject={{ mode: 'view', id }} outlines={outlines} onClose={() => undefined} />);
+    const view = render(
+      <MarkDialog marks={marks} subject={{ mode: 'view', id }} outlines={outlines} onClose={() => undefined} />,
+    );
     expect(view.getByText('Ch 1 · Speed')).toBeTruthy();
     expect(view.getByText('“Speed is distance over time.”')).toBeTruthy();
     expect(view.getByText('No note.')).toBeTruthy();

@@ -9,7 +9,9 @@ import { NOTE_LIMIT, type MarksState } from './marks-state';
 import { passages, type Passage } from './passages';
 
 /** What the dialog shows: a new question on a passage, or an existing mark. */
-export type DialogSubject = { readonly mode: 'new'; readonly outline: ChapterOutline; readonly passage: Passage } | { readonly mode: 'view'; readonly id: number };
+export type DialogSubject =
+  | { readonly mode: 'new'; readonly outline: ChapterOutline; readonly passage: Passage }
+  | { readonly mode: 'view'; readonly id: number };
 
 /** The modal dialog; `onClose` is told the id of a question just saved, if any. */
 export function MarkDialog(props: {
@@ -55,7 +57,8 @@ export function MarkDialog(props: {
   let body;
   if (subject.mode === 'new') {
     const section = passages(subject.outline).filter((x) => x.section === subject.passage.section);
-    const sectionTitle = subject.outline.sections.find((s) => s.id === subject.passage.section)?.title ?? subject.outline.title;
+    const sectionTitle =
+      subject.outline.sections.find((s) => s.id === subject.passage.section)?.title ?? subject.outline.title;
     body = (
       <form
         onSubmit={(e) => {
@@ -89,7 +92,12 @@ export function MarkDialog(props: {
           <span>
             {words.t('marks.whatUnclear')} <span class="fenn-marks-optional">{words.t('marks.optional')}</span>
           </span>
-          <textarea rows={3} maxLength={NOTE_LIMIT} value={note} onInput={(e) => setNote((e.currentTarget as HTMLTextAreaElement).value)} />
+          <textarea
+            rows={3}
+            maxLength={NOTE_LIMIT}
+            value={note}
+            onInput={(e) => setNote((e.currentTarget as HTMLTextAreaElement).value)}
+          />
         </label>
         <div class="fenn-marks-actions">
           <button type="submit" class="fenn-btn fenn-btn--primary" disabled={busy || !chosen}>
@@ -136,9 +144,16 @@ export function MarkDialog(props: {
                 onInput={(e) => setEditing((e.currentTarget as HTMLTextAreaElement).value)}
               />
               <div class="fenn-marks-actions">
-                <button type="button" class="fenn-btn fenn-btn--primary" disabled={busy} onClick={() => run(async () => {
-                  if (await marks.saveNote(subject.id, editing)) setEditing(null);
-                })}>
+                <button
+                  type="button"
+                  class="fenn-btn fenn-btn--primary"
+                  disabled={busy}
+                  onClick={() =>
+                    run(async () => {
+                      if (await marks.saveNote(subject.id, editing)) setEditing(null);
+                    })
+                  }
+                >
                   {words.t('marks.saveNote')}
                 </button>
                 <button type="button" class="fenn-btn" disabled={busy} onClick={() => setEditing(null)}>
@@ -149,7 +164,12 @@ export function MarkDialog(props: {
           )}
           <div class="fenn-marks-actions">
             {mark.mark.kind === 'question' && !resolved ? (
-              <button type="button" class="fenn-btn fenn-btn--primary" disabled={busy} onClick={() => run(() => marks.setResolved(subject.id, true))}>
+              <button
+                type="button"
+                class="fenn-btn fenn-btn--primary"
+                disabled={busy}
+                onClick={() => run(() => marks.setResolved(subject.id, true))}
+              >
                 {words.t('marks.getItNow')}
               </button>
             ) : null}
@@ -159,7 +179,12 @@ export function MarkDialog(props: {
               </button>
             ) : null}
             {mark.mark.kind === 'question' && resolved ? (
-              <button type="button" class="fenn-btn" disabled={busy} onClick={() => run(() => marks.setResolved(subject.id, false))}>
+              <button
+                type="button"
+                class="fenn-btn"
+                disabled={busy}
+                onClick={() => run(() => marks.setResolved(subject.id, false))}
+              >
                 {words.t('marks.stillDont')}
               </button>
             ) : null}
@@ -176,10 +201,16 @@ export function MarkDialog(props: {
   }
 
   return (
-    <dialog ref={dialog} class="fenn-marks-dialog" aria-labelledby="fenn-marks-dialog-title" onKeyDown={onKeyDown} onCancel={(e) => {
-      e.preventDefault();
-      props.onClose();
-    }}>
+    <dialog
+      ref={dialog}
+      class="fenn-marks-dialog"
+      aria-labelledby="fenn-marks-dialog-title"
+      onKeyDown={onKeyDown}
+      onCancel={(e) => {
+        e.preventDefault();
+        props.onClose();
+      }}
+    >
       <h2 id="fenn-marks-dialog-title" class="fenn-marks-dialog-title">
         {words.t('marks.ask')}
       </h2>
@@ -189,7 +220,11 @@ export function MarkDialog(props: {
 }
 
 /** After the dialog closed: focus back to the opener, else the marker, else the passage, unless focus moved on. */
-export function restoreFocus(doc: Document, candidates: readonly (HTMLElement | null | undefined)[], delayMs = 30): void {
+export function restoreFocus(
+  doc: Document,
+  candidates: readonly (HTMLElement | null | undefined)[],
+  delayMs = 30,
+): void {
   const before = doc.activeElement;
   setTimeout(() => {
     if (doc.activeElement !== before && doc.activeElement !== doc.body && doc.activeElement !== null) return;

@@ -24,13 +24,19 @@ describe('marker places', () => {
   });
 
   it('moves markers inside the column and asks for a gutter when the window is narrow', () => {
-    expect(placeMarkers(600, 643, [{ passage: 0, box: box(10, 40) }])).toEqual({ places: [{ left: 570, top: 16 }], gutter: true });
+    expect(placeMarkers(600, 643, [{ passage: 0, box: box(10, 40) }])).toEqual({
+      places: [{ left: 570, top: 16 }],
+      gutter: true,
+    });
     expect(placeMarkers(600, 644, [{ passage: 0, box: box(10, 40) }]).gutter).toBe(false);
     expect(placeMarkers(600, 300, []).gutter).toBe(false);
   });
 
   it('keeps the gutter once made, judging room on the column without it', () => {
     // The column shrank by the 34 px gutter: still no room beside its natural width.
-    expect(placeMarkers(566, 610, [{ passage: 0, box: box(0, 28, 566) }], 600)).toEqual({ places: [{ left: 536, top: 0 }], gutter: true });
+    expect(placeMarkers(566, 610, [{ passage: 0, box: box(0, 28, 566) }], 600)).toEqual({
+      places: [{ left: 536, top: 0 }],
+      gutter: true,
+    });
   });
 });

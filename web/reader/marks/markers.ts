@@ -9,7 +9,16 @@ export interface PassageBox {
 }
 
 /** Marker size and the gaps around it, in CSS pixels. */
-export const MARKER = Object.freeze({ size: 28, gap: 12, edge: 4, inset: 32, inside: 2, stack: 32, gutter: 34, nudge: 6 });
+export const MARKER = Object.freeze({
+  size: 28,
+  gap: 12,
+  edge: 4,
+  inset: 32,
+  inside: 2,
+  stack: 32,
+  gutter: 34,
+  nudge: 6,
+});
 
 /** The place of one marker. */
 export interface MarkerPlace {

@@ -44,7 +44,9 @@ export class MarksState {
   private serial = 0;
 
   /** A store is open and the marks were read. */
-  readonly available: ReadonlySignal<boolean> = computed(() => this.options.store !== null && this.marks.value !== null);
+  readonly available: ReadonlySignal<boolean> = computed(
+    () => this.options.store !== null && this.marks.value !== null,
+  );
   /** The marks located in the book, in list order. */
   readonly entries: ReadonlySignal<readonly MarkEntry[]> = computed(() =>
     (this.marks.value ?? []).map((m) => locateMark(m, this.options.outlines)).sort(compareEntries),
@@ -72,7 +74,10 @@ export class MarksState {
 
   /** Shows a short message for a few seconds. */
   say(text: string): void {
-    const timers = this.options.timers ?? { setTimeout: (r: () => void, ms: number) => setTimeout(r, ms), clearTimeout: (h: unknown) => clearTimeout(h as number) };
+    const timers = this.options.timers ?? {
+      setTimeout: (r: () => void, ms: number) => setTimeout(r, ms),
+      clearTimeout: (h: unknown) => clearTimeout(h as number),
+    };
     if (this.messageTimer !== undefined) timers.clearTimeout(this.messageTimer);
     this.said.value = { text, serial: ++this.serial };
     this.messageTimer = timers.setTimeout(() => {
@@ -115,12 +120,23 @@ export class MarksState {
     const chapter = chapterKey(outline.chapter.file);
     const anchor = anchorOf(passage);
     const where = this.where(outline, passage);
-    if ((this.marks.value ?? []).some((m) => m.kind === 'bookmark' && m.chapter === chapter && sameAnchor(m.anchor, anchor))) {
+    if (
+      (this.marks.value ?? []).some(
+        (m) => m.kind === 'bookmark' && m.chapter === chapter && sameAnchor(m.anchor, anchor),
+      )
+    ) {
       this.say(words.t('marks.already', { where }));
       return false;
     }
     const now = this.options.now();
-    const mark: MarkRecord = { bookId: this.options.bookId, chapter, kind: 'bookmark', anchor, createdAt: now, updatedAt: now };
+    const mark: MarkRecord = {
+      bookId: this.options.bookId,
+      chapter,
+      kind: 'bookmark',
+      anchor,
+      createdAt: now,
+      updatedAt: now,
+    };
     const id = await this.write((s) => s.addMark(mark));
     if (id === undefined) return false;
     this.marks.value = [...(this.marks.value ?? []), { ...mark, id }];
@@ -156,7 +172,11 @@ export class MarksState {
     if (!mark || mark.kind !== 'question') return false;
     const t = Math.max(this.options.now(), mark.createdAt);
     const { resolvedAt: _, ...rest } = mark;
-    const next: MarkRecord = { ...rest, updatedAt: Math.max(t, mark.updatedAt), ...(resolved ? { resolvedAt: t } : {}) };
+    const next: MarkRecord = {
+      ...rest,
+      updatedAt: Math.max(t, mark.updatedAt),
+      ...(resolved ? { resolvedAt: t } : {}),
+    };
     const ok = await this.write((s) => s.updateMark(next));
     if (!ok) return false;
     this.replace(next);
@@ -170,7 +190,11 @@ export class MarksState {
     if (!mark) return false;
     const note = text.trim();
     const { note: _, ...rest } = mark;
-    const next: MarkRecord = { ...rest, ...(note ? { note } : {}), updatedAt: Math.max(this.options.now(), mark.updatedAt) };
+    const next: MarkRecord = {
+      ...rest,
+      ...(note ? { note } : {}),
+      updatedAt: Math.max(this.options.now(), mark.updatedAt),
+    };
     const ok = await this.write((s) => s.updateMark(next));
     if (!ok) return false;
     this.replace(next);
@@ -193,7 +217,9 @@ export class MarksState {
   href(entry: MarkEntry, chapterHref: (outline: ChapterOutline, section?: string) => string): string {
     const outline = entry.outline ?? this.options.outlines[0];
     if (!outline) return '#';
-    return entry.outline && entry.mark.id !== undefined ? chapterHref(outline, markAddress(entry.mark.id)) : chapterHref(outline);
+    return entry.outline && entry.mark.id !== undefined
+      ? chapterHref(outline, markAddress(entry.mark.id))
+      : chapterHref(outline);
   }
 
   /** A note cut as the lists show it. */

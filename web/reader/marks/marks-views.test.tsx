@@ -14,7 +14,16 @@ afterEach(cleanup);
 configure({ asyncUtilTimeout: 5000 });
 const t = (value: string): ContentNode => ({ type: 'text', value });
 const outlines = buildOutlines(
-  [{ file: 'chapters/one.md', children: [{ type: 'heading', depth: 1, children: [t('Motion')] }, { type: 'heading', depth: 2, children: [t('Speed')] }, { type: 'paragraph', children: [t('Speed is distance over time.')] }] }],
+  [
+    {
+      file: 'chapters/one.md',
+      children: [
+        { type: 'heading', depth: 1, children: [t('Motion')] },
+        { type: 'heading', depth: 2, children: [t('Speed')] },
+        { type: 'paragraph', children: [t('Speed is distance over time.')] },
+      ],
+    },
+  ],
   ['review', 'progress'],
   undefined,
   undefined,
@@ -24,7 +33,14 @@ const list = passages(outlines[0]);
 const chapterHref = (o: { slug: string }, section?: string) => `#/${o.slug}${section ? `/${section}` : ''}`;
 
 async function withMarks() {
-  const marks = new MarksState({ store: new MemoryStore(), bookId: 'b', outlines, now: () => 1, words: DEFAULT_WORDS, timers: { setTimeout: () => 0, clearTimeout: () => undefined } });
+  const marks = new MarksState({
+    store: new MemoryStore(),
+    bookId: 'b',
+    outlines,
+    now: () => 1,
+    words: DEFAULT_WORDS,
+    timers: { setTimeout: () => 0, clearTimeout: () => undefined },
+  });
   await marks.load();
   return marks;
 }
@@ -40,7 +56,9 @@ describe('marks list', () => {
     expect(link.getAttribute('href')).toBe(`#/one/@mark-${q}`);
     expect(link.textContent).toBe('?Question: Ch 1 · Speed“Speed is distance over time.”why?');
     fireEvent.click(view.getByText('I get it now'));
-    await waitFor(() => expect([...view.container.querySelectorAll('h3')].map((h) => h.textContent)).toEqual(['Bookmarks', 'Resolved']));
+    await waitFor(() =>
+      expect([...view.container.querySelectorAll('h3')].map((h) => h.textContent)).toEqual(['Bookmarks', 'Resolved']),
+    );
     await waitFor(() => expect(document.activeElement?.getAttribute('data-mark-link')).toBeTruthy());
     expect(view.container.textContent).toContain('Remove bookmark: Ch 1 · Speed');
   });

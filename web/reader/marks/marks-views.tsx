@@ -38,7 +38,11 @@ export function addMarksStyles(doc: Document): void {
 }
 
 /** "Bookmark this place" and "I don't get this" in the app bar, while a chapter is shown. */
-export function MarksButtons(props: { marks: MarksState; onBookmark: () => void; onAsk: (opener: HTMLElement) => void }) {
+export function MarksButtons(props: {
+  marks: MarksState;
+  onBookmark: () => void;
+  onAsk: (opener: HTMLElement) => void;
+}) {
   const words = useWords();
   const root = useRef<HTMLSpanElement>(null);
   useEffect(() => {
@@ -47,11 +51,24 @@ export function MarksButtons(props: { marks: MarksState; onBookmark: () => void;
   const off = !props.marks.available.value;
   return (
     <span class="fenn-marks-buttons" ref={root}>
-      <button type="button" class="fenn-marks-button" disabled={off} aria-label={words.t('marks.bookmarkHere')} title={words.t('marks.bookmarkHere')} onClick={props.onBookmark}>
+      <button
+        type="button"
+        class="fenn-marks-button"
+        disabled={off}
+        aria-label={words.t('marks.bookmarkHere')}
+        title={words.t('marks.bookmarkHere')}
+        onClick={props.onBookmark}
+      >
         <BookmarkIcon />
         <span class="fenn-marks-button-word">{words.t('marks.bookmark')}</span>
       </button>
-      <button type="button" class="fenn-marks-button" disabled={off} title={words.t('marks.askTitle')} onClick={(e) => props.onAsk(e.currentTarget as HTMLElement)}>
+      <button
+        type="button"
+        class="fenn-marks-button"
+        disabled={off}
+        title={words.t('marks.askTitle')}
+        onClick={(e) => props.onAsk(e.currentTarget as HTMLElement)}
+      >
         <span aria-hidden="true">?</span>
         <span class="fenn-marks-button-word">{words.t('marks.ask')}</span>
       </button>
@@ -77,7 +94,12 @@ function BookmarkIcon() {
 const ICONS = { bookmark: <BookmarkIcon />, question: '?', resolved: '✓' };
 
 /** Where focus goes after an action on the mark at `index`: the next mark still listed, else an earlier one, else the title. */
-export function focusAfterAction(doc: Document, ids: readonly number[], index: number, title: HTMLElement | null): void {
+export function focusAfterAction(
+  doc: Document,
+  ids: readonly number[],
+  index: number,
+  title: HTMLElement | null,
+): void {
   setTimeout(() => {
     const order = [...ids.slice(index + 1), ...ids.slice(0, index).reverse()];
     for (const id of order) {
@@ -92,7 +114,11 @@ export function focusAfterAction(doc: Document, ids: readonly number[], index: n
 }
 
 /** The learner's marks in the contents, grouped; nothing when there are none. */
-export function MarksList(props: { marks: MarksState; chapterHref: (outline: ChapterOutline, section?: string) => string; onFollow?: (id: number) => void }) {
+export function MarksList(props: {
+  marks: MarksState;
+  chapterHref: (outline: ChapterOutline, section?: string) => string;
+  onFollow?: (id: number) => void;
+}) {
   const words = useWords();
   const title = useRef<HTMLHeadingElement>(null);
   const entries = props.marks.entries.value;
@@ -116,13 +142,23 @@ export function MarksList(props: { marks: MarksState; chapterHref: (outline: Cha
                 const id = entry.mark.id ?? 0;
                 const resolved = entry.mark.resolvedAt !== undefined;
                 const kind = entry.mark.kind === 'bookmark' ? 'bookmark' : resolved ? 'resolved' : 'question';
-                const kindWord = words.t(kind === 'bookmark' ? 'marks.kindBookmark' : kind === 'resolved' ? 'marks.kindResolved' : 'marks.kindQuestion');
+                const kindWord = words.t(
+                  kind === 'bookmark'
+                    ? 'marks.kindBookmark'
+                    : kind === 'resolved'
+                      ? 'marks.kindResolved'
+                      : 'marks.kindQuestion',
+                );
                 const place = markPlace(entry, words);
                 const quote = markQuote(entry, 56, words);
                 const index = ids.indexOf(id);
                 return (
                   <li class="fenn-marks-item" key={id}>
-                    <a href={props.marks.href(entry, props.chapterHref)} data-mark-link={String(id)} onClick={() => props.onFollow?.(id)}>
+                    <a
+                      href={props.marks.href(entry, props.chapterHref)}
+                      data-mark-link={String(id)}
+                      onClick={() => props.onFollow?.(id)}
+                    >
                       <span class="fenn-marks-icon" aria-hidden="true">
                         {ICONS[kind]}
                       </span>
@@ -141,7 +177,9 @@ export function MarksList(props: { marks: MarksState; chapterHref: (outline: Cha
                       ) : null}
                       <button type="button" onClick={() => after(index, props.marks.remove(id))}>
                         {words.t('marks.remove')}
-                        <span class="fenn-visually-hidden">{words.t('marks.removeKind', { kind: kindWord.toLocaleLowerCase(words.language), place })}</span>
+                        <span class="fenn-visually-hidden">
+                          {words.t('marks.removeKind', { kind: kindWord.toLocaleLowerCase(words.language), place })}
+                        </span>
                       </button>
                     </span>
                   </li>

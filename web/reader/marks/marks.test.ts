@@ -37,7 +37,12 @@ const ONE: ContentNode[] = [
   { type: 'block', children: [p(t('Inside a block.'))] },
   { type: 'mystTarget', label: 'sec-units' },
   h(3, 'Units'),
-  { type: 'fenn:exercise', id: 'ex-a', enumerator: '1', children: [p(t('How fast?')), { type: 'fenn:hint', children: [p(t('Divide.'))] }] },
+  {
+    type: 'fenn:exercise',
+    id: 'ex-a',
+    enumerator: '1',
+    children: [p(t('How fast?')), { type: 'fenn:hint', children: [p(t('Divide.'))] }],
+  },
   { type: 'thematicBreak' },
   { type: 'admonition', kind: 'important', children: [p(t('Keep units.'))] },
   { type: 'html', value: '<i>x</i>' },
@@ -80,8 +85,12 @@ describe('passages', () => {
   it('compares anchors by block when either has one', () => {
     expect(sameAnchor({ block: 'a', quote: 'x' }, { block: 'a', quote: 'y' })).toBe(true);
     expect(sameAnchor({ block: 'a' }, { section: 's', paragraph: 0, quote: 'q' })).toBe(false);
-    expect(sameAnchor({ section: 's', paragraph: 0, quote: 'q' }, { section: 's', paragraph: 0, quote: 'q' })).toBe(true);
-    expect(sameAnchor({ section: 's', paragraph: 0, quote: 'q' }, { section: 's', paragraph: 1, quote: 'q' })).toBe(false);
+    expect(sameAnchor({ section: 's', paragraph: 0, quote: 'q' }, { section: 's', paragraph: 0, quote: 'q' })).toBe(
+      true,
+    );
+    expect(sameAnchor({ section: 's', paragraph: 0, quote: 'q' }, { section: 's', paragraph: 1, quote: 'q' })).toBe(
+      false,
+    );
   });
 });
 
@@ -104,24 +113,63 @@ describe('finding a passage again', () => {
 
   it.each([
     ['by block id after the exercise moved', { block: 'ex-a', section: 'elsewhere', quote: 'old' }, true, 7],
-    ['by exact quote, nearest in the same section', { section: 'speed', paragraph: 9, quote: 'Inside a block.' }, false, 5],
-    ['by a quote edited a little', { section: 'speed', paragraph: 1, quote: LONG.slice(0, 80).replace('Speed is', 'Speed was') }, true, 3],
-    ['not by similarity when not allowed', { section: 'speed', paragraph: 1, quote: LONG.slice(0, 80).replace('Speed is', 'Speed was') }, false, undefined],
+    [
+      'by exact quote, nearest in the same section',
+      { section: 'speed', paragraph: 9, quote: 'Inside a block.' },
+      false,
+      5,
+    ],
+    [
+      'by a quote edited a little',
+      { section: 'speed', paragraph: 1, quote: LONG.slice(0, 80).replace('Speed is', 'Speed was') },
+      true,
+      3,
+    ],
+    [
+      'not by similarity when not allowed',
+      { section: 'speed', paragraph: 1, quote: LONG.slice(0, 80).replace('Speed is', 'Speed was') },
+      false,
+      undefined,
+    ],
     ['not by a different text', { section: 'speed', paragraph: 1, quote: 'Something else entirely.' }, true, undefined],
-    ['a missing block falls back to the quote among unblocked passages', { block: 'gone', quote: 'Keep units.' }, true, 9],
+    [
+      'a missing block falls back to the quote among unblocked passages',
+      { block: 'gone', quote: 'Keep units.' },
+      true,
+      9,
+    ],
   ] as const)('%s', (_name, anchor, similar, index) => {
     expect(findPassage(anchor, list, similar)?.index).toBe(index);
   });
 
   it('looks in other chapters for blocks and long quotes only', () => {
-    const outlines = book({ one: [h(1, 'One'), p(t('Short one.'))], two: [h(1, 'Two'), p(t('Short one.')), p(t(LONG)), { type: 'fenn:exercise', id: 'ex-a', children: [] }] });
-    const mark = (anchor: MarkRecord['anchor']): MarkRecord => ({ bookId: 'b', chapter: 'one', kind: 'bookmark', anchor, createdAt: 1, updatedAt: 1 });
-    expect(locateMark(mark({ block: 'ex-a' }), outlines)).toMatchObject({ chapterIndex: 1, passage: { kind: 'exercise' } });
-    expect(locateMark(mark({ section: 'x', paragraph: 3, quote: LONG.slice(0, 80) }), outlines)).toMatchObject({ chapterIndex: 1, passage: { index: 2 } });
+    const outlines = book({
+      one: [h(1, 'One'), p(t('Short one.'))],
+      two: [h(1, 'Two'), p(t('Short one.')), p(t(LONG)), { type: 'fenn:exercise', id: 'ex-a', children: [] }],
+    });
+    const mark = (anchor: MarkRecord['anchor']): MarkRecord => ({
+      bookId: 'b',
+      chapter: 'one',
+      kind: 'bookmark',
+      anchor,
+      createdAt: 1,
+      updatedAt: 1,
+    });
+    expect(locateMark(mark({ block: 'ex-a' }), outlines)).toMatchObject({
+      chapterIndex: 1,
+      passage: { kind: 'exercise' },
+    });
+    expect(locateMark(mark({ section: 'x', paragraph: 3, quote: LONG.slice(0, 80) }), outlines)).toMatchObject({
+      chapterIndex: 1,
+      passage: { index: 2 },
+    });
     const short = locateMark(mark({ section: 'x', paragraph: 0, quote: 'Short two.' }), outlines);
     expect(short.chapterIndex).toBe(0);
     expect(short.passage).toBeUndefined();
-    expect(locateMark({ ...mark({ quote: 'x' }), chapter: 'gone' }, outlines)).toMatchObject({ chapterIndex: -1, outline: undefined });
+    expect(locateMark({ ...mark({ quote: 'x' }), chapter: 'gone' }, outlines)).toMatchObject({
+      chapterIndex: -1,
+      outline: undefined,
+    });
   });
 });
 
@@ -148,22 +196,45 @@ describe('labels', () => {
   });
 
   it('places a mark by chapter and section, or says what went missing', () => {
-    const mk = (anchor: MarkRecord['anchor'], chapter = 'one'): MarkRecord => ({ bookId: 'b', chapter, kind: 'question', anchor, createdAt: 1, updatedAt: 1 });
+    const mk = (anchor: MarkRecord['anchor'], chapter = 'one'): MarkRecord => ({
+      bookId: 'b',
+      chapter,
+      kind: 'question',
+      anchor,
+      createdAt: 1,
+      updatedAt: 1,
+    });
     const at = (m: MarkRecord) => markPlace(locateMark(m, outlines), DEFAULT_WORDS);
     expect(at(mk({ section: 'speed', paragraph: 1, quote: LONG.slice(0, 80) }))).toBe('Ch 1 · Speed');
     expect(at(mk({ section: 'motion', paragraph: 1, quote: list[1].quote }))).toBe('Ch 1 · Motion');
     expect(at(mk({ section: 'preface', paragraph: 1, quote: 'Hello there.' }, 'preface'))).toBe('Preface');
     expect(at(mk({ section: 'x', paragraph: 0, quote: 'nothing like it' }))).toBe('Ch 1 · The passage changed');
     expect(at(mk({ quote: 'x' }, 'gone'))).toBe('A chapter no longer in the book');
-    expect(markQuote(locateMark(mk({ section: 'x', paragraph: 0, quote: 'nothing like it' }), outlines), 120, DEFAULT_WORDS)).toBe('It read: “nothing like it”');
-    expect(markQuote(locateMark(mk({ section: 'x', paragraph: 0, quote: '[rule]' }, 'gone'), outlines), 120, DEFAULT_WORDS)).toBeUndefined();
+    expect(
+      markQuote(locateMark(mk({ section: 'x', paragraph: 0, quote: 'nothing like it' }), outlines), 120, DEFAULT_WORDS),
+    ).toBe('It read: “nothing like it”');
+    expect(
+      markQuote(locateMark(mk({ section: 'x', paragraph: 0, quote: '[rule]' }, 'gone'), outlines), 120, DEFAULT_WORDS),
+    ).toBeUndefined();
   });
 
   it('orders open questions, bookmarks, then resolved questions', () => {
     const mk = (id: number, kind: 'bookmark' | 'question', resolvedAt?: number): MarkRecord => ({
-      id, bookId: 'b', chapter: 'one', kind, anchor: { block: 'ex-a' }, createdAt: 1, updatedAt: 1, ...(resolvedAt ? { resolvedAt } : {}),
+      id,
+      bookId: 'b',
+      chapter: 'one',
+      kind,
+      anchor: { block: 'ex-a' },
+      createdAt: 1,
+      updatedAt: 1,
+      ...(resolvedAt ? { resolvedAt } : {}),
     });
-    const entries = [mk(1, 'question', 5), mk(2, 'bookmark'), mk(3, 'question'), { ...mk(4, 'question'), chapter: 'gone' }].map((m) => locateMark(m, outlines));
+    const entries = [
+      mk(1, 'question', 5),
+      mk(2, 'bookmark'),
+      mk(3, 'question'),
+      { ...mk(4, 'question'), chapter: 'gone' },
+    ].map((m) => locateMark(m, outlines));
     expect(entries.sort(compareEntries).map((e) => e.mark.id)).toEqual([3, 4, 2, 1]);
   });
 
@@ -208,7 +279,9 @@ describe.each(STORES)('marks state over the %s store', (_name, open) => {
     const { state } = await setup();
     expect(state.available.value).toBe(true);
     expect(await state.bookmarkHere(outlines[1], list[3])).toBe(true);
-    expect(state.message.value?.text).toBe('Bookmarked: Chapter 1, Speed. It is listed in the contents, under Your marks.');
+    expect(state.message.value?.text).toBe(
+      'Bookmarked: Chapter 1, Speed. It is listed in the contents, under Your marks.',
+    );
     expect(await state.bookmarkHere(outlines[1], list[3])).toBe(false);
     expect(state.message.value?.text).toBe('This place is already bookmarked: Chapter 1, Speed.');
     expect(state.entries.value).toHaveLength(1);
@@ -219,7 +292,9 @@ describe.each(STORES)('marks state over the %s store', (_name, open) => {
   it('keeps a question through resolving and reopening, and its note', async () => {
     const { state, tick, back } = await setup();
     const id = (await state.addQuestion(outlines[1], list[7], '  why?  '))!;
-    expect(state.message.value?.text).toBe('Saved: Exercise 1. It is in the margin, and in the contents under Your marks.');
+    expect(state.message.value?.text).toBe(
+      'Saved: Exercise 1. It is in the margin, and in the contents under Your marks.',
+    );
     tick(500);
     expect(await state.setResolved(id, true)).toBe(true);
     let mark = state.entries.value[0].mark;
@@ -237,7 +312,15 @@ describe.each(STORES)('marks state over the %s store', (_name, open) => {
 
   it('reads back what it wrote after a reload, then removes it', async () => {
     const store = await open();
-    const make = () => new MarksState({ store, bookId: 'b', outlines, now: () => 5, words: DEFAULT_WORDS, timers: { setTimeout: () => 0, clearTimeout: () => undefined } });
+    const make = () =>
+      new MarksState({
+        store,
+        bookId: 'b',
+        outlines,
+        now: () => 5,
+        words: DEFAULT_WORDS,
+        timers: { setTimeout: () => 0, clearTimeout: () => undefined },
+      });
     const first = make();
     await first.load();
     const id = (await first.addQuestion(outlines[1], list[3], 'unclear'))!;
@@ -255,8 +338,20 @@ describe.each(STORES)('marks state over the %s store', (_name, open) => {
     const { state, warnings } = await setup();
     const id = (await state.addQuestion(outlines[1], list[3], ''))!;
     const broken = new MarksState({
-      store: { listMarks: async () => state.entries.value.map((e) => e.mark), addMark: async () => 1, updateMark: async () => { throw new Error('read-only'); }, removeMark: async () => true },
-      bookId: 'b', outlines, now: () => 9, words: DEFAULT_WORDS, warn: (m) => warnings.push(m), timers: { setTimeout: () => 0, clearTimeout: () => undefined },
+      store: {
+        listMarks: async () => state.entries.value.map((e) => e.mark),
+        addMark: async () => 1,
+        updateMark: async () => {
+          throw new Error('read-only');
+        },
+        removeMark: async () => true,
+      },
+      bookId: 'b',
+      outlines,
+      now: () => 9,
+      words: DEFAULT_WORDS,
+      warn: (m) => warnings.push(m),
+      timers: { setTimeout: () => 0, clearTimeout: () => undefined },
     });
     await broken.load();
     expect(await broken.setResolved(id, true)).toBe(false);
@@ -271,8 +366,19 @@ describe('marks without a readable store', () => {
     const warnings: string[] = [];
     const outlines = book({ one: ONE });
     const state = new MarksState({
-      store: { listMarks: async () => { throw new Error('locked'); }, addMark: async () => 1, updateMark: async () => true, removeMark: async () => true },
-      bookId: 'b', outlines, now: () => 1, words: DEFAULT_WORDS, warn: (m) => warnings.push(m),
+      store: {
+        listMarks: async () => {
+          throw new Error('locked');
+        },
+        addMark: async () => 1,
+        updateMark: async () => true,
+        removeMark: async () => true,
+      },
+      bookId: 'b',
+      outlines,
+      now: () => 1,
+      words: DEFAULT_WORDS,
+      warn: (m) => warnings.push(m),
     });
     await state.load();
     expect(state.available.value).toBe(false);

@@ -8,8 +8,22 @@ import { joinFormula } from '../render/resolvers';
 
 /** The kinds of passage. */
 export type PassageKind =
-  | 'exercise' | 'explore' | 'check' | 'gate' | 'cell'
-  | 'paragraph' | 'heading' | 'list' | 'formula' | 'code' | 'table' | 'note' | 'key-idea' | 'quote' | 'rule' | 'figure';
+  | 'exercise'
+  | 'explore'
+  | 'check'
+  | 'gate'
+  | 'cell'
+  | 'paragraph'
+  | 'heading'
+  | 'list'
+  | 'formula'
+  | 'code'
+  | 'table'
+  | 'note'
+  | 'key-idea'
+  | 'quote'
+  | 'rule'
+  | 'figure';
 
 /** One readable block of a chapter. */
 export interface Passage {
@@ -49,13 +63,49 @@ const KIND: Readonly<Record<string, PassageKind>> = {
 };
 const FORMAT_BLOCKS = new Set(['exercise', 'explore', 'check', 'gate']);
 const NO_PASSAGE = new Set([
-  'html', 'comment', 'mystComment', 'definition', 'footnoteDefinition', 'mystTarget', 'text',
-  'fenn:answer', 'fenn:hint', 'fenn:solution', 'fenn:starter', 'fenn:wrong', 'fenn:predict',
+  'html',
+  'comment',
+  'mystComment',
+  'definition',
+  'footnoteDefinition',
+  'mystTarget',
+  'text',
+  'fenn:answer',
+  'fenn:hint',
+  'fenn:solution',
+  'fenn:starter',
+  'fenn:wrong',
+  'fenn:predict',
 ]);
-const SILENT = new Set(['footnoteReference', 'footnoteDefinition', 'fenn:answer', 'fenn:hint', 'fenn:solution', 'fenn:starter', 'fenn:wrong', 'fenn:predict']);
+const SILENT = new Set([
+  'footnoteReference',
+  'footnoteDefinition',
+  'fenn:answer',
+  'fenn:hint',
+  'fenn:solution',
+  'fenn:starter',
+  'fenn:wrong',
+  'fenn:predict',
+]);
 const INLINE = new Set([
-  'text', 'emphasis', 'strong', 'delete', 'underline', 'subscript', 'superscript', 'smallcaps', 'abbreviation',
-  'inlineCode', 'inlineMath', 'break', 'link', 'image', 'footnoteReference', 'crossReference', 'fenn:x', 'fenn:xmath',
+  'text',
+  'emphasis',
+  'strong',
+  'delete',
+  'underline',
+  'subscript',
+  'superscript',
+  'smallcaps',
+  'abbreviation',
+  'inlineCode',
+  'inlineMath',
+  'break',
+  'link',
+  'image',
+  'footnoteReference',
+  'crossReference',
+  'fenn:x',
+  'fenn:xmath',
 ]);
 
 function kindOf(node: ContentNode): PassageKind | undefined {
@@ -73,7 +123,8 @@ export function passageText(node: ContentNode, shown = false): string {
   }
   if (node.type === 'fenn:cell') return typeof node.code === 'string' ? node.code : '';
   if (node.type === 'image') return typeof node.alt === 'string' ? node.alt : '';
-  if (typeof node.value === 'string') return shown && (node.type === 'inlineMath' || node.type === 'math') ? texToText(node.value) : node.value;
+  if (typeof node.value === 'string')
+    return shown && (node.type === 'inlineMath' || node.type === 'math') ? texToText(node.value) : node.value;
   const kids = childNodes(node).filter((c) => !SILENT.has(c.type));
   const joiner = kids.every((c) => INLINE.has(c.type)) ? '' : ' ';
   return kids.map((c) => passageText(c, shown)).join(joiner);
@@ -113,8 +164,12 @@ export function passages(outline: ChapterOutline): readonly Passage[] {
       const shownText = normalise(passageText(node, true)).quote;
       const quote = plain.quote === '' ? `[${kind}]` : plain.quote;
       const block = FORMAT_BLOCKS.has(kind)
-        ? typeof node.id === 'string' && node.id !== '' ? node.id : undefined
-        : kind === 'heading' && domId && takenLabels.has(domId) ? domId : undefined;
+        ? typeof node.id === 'string' && node.id !== ''
+          ? node.id
+          : undefined
+        : kind === 'heading' && domId && takenLabels.has(domId)
+          ? domId
+          : undefined;
       out.push({
         index: out.length,
         kind,

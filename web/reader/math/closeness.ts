@@ -45,10 +45,13 @@ export function valuesClose(a: Value, b: Value, scale = 1): boolean {
   if (a.kind === 'matrix' && b.kind === 'matrix') {
     return (
       a.rows.length === b.rows.length &&
-      a.rows.every((row, i) => row.length === b.rows[i].length && row.every((x, j) => closeNumbers(x, b.rows[i][j], scale)))
+      a.rows.every(
+        (row, i) => row.length === b.rows[i].length && row.every((x, j) => closeNumbers(x, b.rows[i][j], scale)),
+      )
     );
   }
-  if ((a.kind === 'boolean' && b.kind === 'boolean') || (a.kind === 'string' && b.kind === 'string')) return a.value === b.value;
+  if ((a.kind === 'boolean' && b.kind === 'boolean') || (a.kind === 'string' && b.kind === 'string'))
+    return a.value === b.value;
   if (a.kind === 'list' && b.kind === 'list') {
     return a.items.length === b.items.length && a.items.every((x, i) => valuesClose(x, b.items[i], scale));
   }

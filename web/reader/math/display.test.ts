@@ -3,8 +3,30 @@
 
 import katex from 'katex';
 import { afterAll, describe, expect, it } from 'vitest';
-import { evaluateText, makeEnv, parseExpression, parseUnitText, quantityOf, str, makeList, vec, mat, bool, num, type ParseOptions } from '../expr';
-import { displayNumber, numberTex, numberText, texText, textOfExpression, unitText, valueTex, valueText } from './display';
+import {
+  evaluateText,
+  makeEnv,
+  parseExpression,
+  parseUnitText,
+  quantityOf,
+  str,
+  makeList,
+  vec,
+  mat,
+  bool,
+  num,
+  type ParseOptions,
+} from '../expr';
+import {
+  displayNumber,
+  numberTex,
+  numberText,
+  texText,
+  textOfExpression,
+  unitText,
+  valueTex,
+  valueText,
+} from './display';
 import {
   exactDecimal,
   exactValue,
@@ -74,7 +96,15 @@ describe('values', () => {
     ['texts', makeList([str('a'), str('b')]), '[“a”, “b”]', '\\left[\\text{“a”}, \\text{“b”}\\right]'],
     ['numbers', makeList([num(1.5), num(2)]), '[1.5, 2]', '\\left[1.5, 2\\right]'],
     ['vector', vec([1, -2.5]), '(1, -2.5)', '\\left(1, -2.5\\right)'],
-    ['matrix', mat([[1, 2], [3, 4]]), '[[1, 2], [3, 4]]', '\\begin{pmatrix}1 & 2 \\\\ 3 & 4\\end{pmatrix}'],
+    [
+      'matrix',
+      mat([
+        [1, 2],
+        [3, 4],
+      ]),
+      '[[1, 2], [3, 4]]',
+      '\\begin{pmatrix}1 & 2 \\\\ 3 & 4\\end{pmatrix}',
+    ],
     ['boolean', bool(true), 'true', '\\text{true}'],
     ['text', str('50% of $x_1'), '50% of $x_1', '\\text{50\\% of \\$x\\_1}'],
   ])('%s', (_, value, text, texForm) => {
@@ -91,7 +121,9 @@ describe('values', () => {
   });
 
   it('escapes every special character of TeX text', () => {
-    expect(texText('\\{}$&#_%^~')).toBe(tex('\\text{\\textbackslash{}\\{\\}\\$\\&\\#\\_\\%\\textasciicircum{}\\textasciitilde{}}'));
+    expect(texText('\\{}$&#_%^~')).toBe(
+      tex('\\text{\\textbackslash{}\\{\\}\\$\\&\\#\\_\\%\\textasciicircum{}\\textasciitilde{}}'),
+    );
   });
 });
 
@@ -158,7 +190,9 @@ describe('expressionTex', () => {
     ['not x != 1', '\\lnot x \\ne 1'],
     ['x in 0..1', '0 \\le x \\le 1'],
   ])('conditions: %s', (text, expected) => {
-    expect(expressionTex(parseExpression(text, { mode: 'author', names: ['x', 'y'], logic: true }))).toBe(tex(expected));
+    expect(expressionTex(parseExpression(text, { mode: 'author', names: ['x', 'y'], logic: true }))).toBe(
+      tex(expected),
+    );
   });
 });
 
@@ -183,13 +217,26 @@ describe('embedding values', () => {
   });
 
   it('knows atomic TeX', () => {
-    expect(['12\\,345.5', '\\text{ab}', '\\begin{pmatrix}1\\end{pmatrix}', '\\left(1, \\left(2\\right)\\right)'].map(isAtomicTex)).toEqual([true, true, true, true]);
-    expect(['-3', '\\text{a{b}}', '\\left(1\\right) + \\left(2\\right)', 'x'].map(isAtomicTex)).toEqual([false, false, false, false]);
+    expect(
+      ['12\\,345.5', '\\text{ab}', '\\begin{pmatrix}1\\end{pmatrix}', '\\left(1, \\left(2\\right)\\right)'].map(
+        isAtomicTex,
+      ),
+    ).toEqual([true, true, true, true]);
+    expect(['-3', '\\text{a{b}}', '\\left(1\\right) + \\left(2\\right)', 'x'].map(isAtomicTex)).toEqual([
+      false,
+      false,
+      false,
+      false,
+    ]);
   });
 
   it('splits long lists at their top-level commas', () => {
     expect(splitTexList('\\left[1, \\left(2, 3\\right), \\text{a,b}, 12\\,345, {5, 6}\\right]')).toEqual([
-      '\\left[1,', '\\left(2, 3\\right),', '\\text{a,b},', '12\\,345,', '{5, 6}\\right]',
+      '\\left[1,',
+      '\\left(2, 3\\right),',
+      '\\text{a,b},',
+      '12\\,345,',
+      '{5, 6}\\right]',
     ]);
     expect(splitTexList('\\left(1, 2, 3, 4\\right)')).toEqual(['\\left(1,', '2,', '3,', '4\\right)']);
     expect(splitTexList('\\left[1, 2, 3\\right]')).toBeUndefined();
@@ -214,7 +261,12 @@ describe('fractions', () => {
   });
 
   it.each([
-    [0.75, f(3, 4)], [0.1, f(1, 10)], [1 / 12, f(1, 12)], [1 / 13, undefined], [2, undefined], [-2.5, f(-5, 2)],
+    [0.75, f(3, 4)],
+    [0.1, f(1, 10)],
+    [1 / 12, f(1, 12)],
+    [1 / 13, undefined],
+    [2, undefined],
+    [-2.5, f(-5, 2)],
   ])('smallFraction(%s)', (x, expected) => {
     expect(smallFraction(x)).toEqual(expected);
     expect(smallFraction(0.1, 9)).toBeUndefined();
@@ -230,10 +282,23 @@ describe('fractions', () => {
   });
 
   it.each([
-    ['0.125', f(1, 8)], ['2.5e3', f(2500, 1)], ['.5', f(1, 2)], ['5.', f(5, 1)], ['1e40', undefined], ['1e15', f(1e15, 1)],
-    ['0.000', f(0, 1)], ['1e-16', f(1, 1e16)], ['1e-41', undefined], ['.', undefined], ['1.2.3', undefined], ['-1', undefined], ['9007199254740992', undefined],
+    ['0.125', f(1, 8)],
+    ['2.5e3', f(2500, 1)],
+    ['.5', f(1, 2)],
+    ['5.', f(5, 1)],
+    ['1e40', undefined],
+    ['1e15', f(1e15, 1)],
+    ['0.000', f(0, 1)],
+    ['1e-16', f(1, 1e16)],
+    ['1e-41', undefined],
+    ['.', undefined],
+    ['1.2.3', undefined],
+    ['-1', undefined],
+    ['9007199254740992', undefined],
   ])('exactDecimal(%j)', (text, expected) => {
-    expect(exactDecimal(text)).toEqual(expected === undefined ? undefined : expected.den > Number.MAX_SAFE_INTEGER ? undefined : expected);
+    expect(exactDecimal(text)).toEqual(
+      expected === undefined ? undefined : expected.den > Number.MAX_SAFE_INTEGER ? undefined : expected,
+    );
   });
 
   it.each([
@@ -253,7 +318,10 @@ describe('fractions', () => {
     ['sqrt(4)', undefined],
     ['0^-1', undefined],
   ])('exactValue(%s)', (text, expected) => {
-    const vars = new Map([['a', num(1.5)], ['b', num(1 / 3)]]);
+    const vars = new Map([
+      ['a', num(1.5)],
+      ['b', num(1 / 3)],
+    ]);
     expect(exactValue(parseExpression(text, { mode: 'author', names: ['a', 'b'] }), vars)).toEqual(expected);
   });
 

@@ -24,7 +24,12 @@ export function displayNumber(x: number): DisplayNumber {
   const e = Number(exp);
   if (e >= -4 && e < 6) {
     const digits = lead.replace('.', '');
-    const text = e >= 3 ? digits + '0'.repeat(e - 3) : e >= 0 ? `${digits.slice(0, e + 1)}.${digits.slice(e + 1)}` : `0.${'0'.repeat(-e - 1)}${digits}`;
+    const text =
+      e >= 3
+        ? digits + '0'.repeat(e - 3)
+        : e >= 0
+          ? `${digits.slice(0, e + 1)}.${digits.slice(e + 1)}`
+          : `0.${'0'.repeat(-e - 1)}${digits}`;
     return { mantissa: sign + dropZeros(text), exponent: 0 };
   }
   return { mantissa: sign + dropZeros(lead), exponent: e };
@@ -69,7 +74,8 @@ function shownSymbol(symbol: string): string {
 
 /** A unit for display: m/s^2, kg/(m s), ° for degrees. */
 export function unitText(unit: Unit): string {
-  const term = (symbol: string, power: number): string => (power === 1 ? shownSymbol(symbol) : `${shownSymbol(symbol)}^${power}`);
+  const term = (symbol: string, power: number): string =>
+    power === 1 ? shownSymbol(symbol) : `${shownSymbol(symbol)}^${power}`;
   const pos = unit.factors.filter((f) => f.power > 0);
   const neg = unit.factors.filter((f) => f.power < 0);
   if (!pos.length) return neg.map((f) => term(f.symbol, f.power)).join(' ');

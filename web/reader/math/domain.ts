@@ -55,7 +55,10 @@ function syntax(message: string, span: { start: number; end: number } | undefine
 /** The error again, prefixed "domain: " and with its span moved into the domain text. */
 function inDomain(e: ExprError, offset: number): ExprError {
   const message = e.message.startsWith('domain: ') ? e.message : `domain: ${e.message}`;
-  return new ExprError('syntax', message, { span: e.span && { start: e.span.start + offset, end: e.span.end + offset }, fix: e.fix });
+  return new ExprError('syntax', message, {
+    span: e.span && { start: e.span.start + offset, end: e.span.end + offset },
+    fix: e.fix,
+  });
 }
 
 function andParts(node: Node): Node[] {
@@ -71,7 +74,12 @@ function namesIn(node: Node): string[] {
 }
 
 /** Reads the free letters and the domain text of a formula answer. Throws ExprError. */
-export function parseDomain(options: { scope?: Scope; logBase?: 'e' | 10; free: string | readonly string[]; domain?: string | null }): Domain {
+export function parseDomain(options: {
+  scope?: Scope;
+  logBase?: 'e' | 10;
+  free: string | readonly string[];
+  domain?: string | null;
+}): Domain {
   const env = scopeEnv(options.scope, options.logBase);
   const list = typeof options.free === 'string' ? options.free.split(',') : options.free;
   const free: string[] = [];
@@ -80,7 +88,11 @@ export function parseDomain(options: { scope?: Scope; logBase?: 'e' | 10; free: 
     if (!letter) continue;
     if (free.includes(letter)) throw syntax(`free: "${letter}" is listed twice`, undefined, 'list each variable once');
     if (env.vars.has(letter)) {
-      throw syntax(`free: "${letter}" is also one of the exercise's vars`, undefined, 'rename the free variable or the var, so the formula is not ambiguous');
+      throw syntax(
+        `free: "${letter}" is also one of the exercise's vars`,
+        undefined,
+        'rename the free variable or the var, so the formula is not ambiguous',
+      );
     }
     freeForm({ free: [letter] });
     free.push(letter);
@@ -101,37 +113,56 @@ export function parseDomain(options: { scope?: Scope; logBase?: 'e' | 10; free: 
     for (const part of andParts(node)) {
       const span = { start: item.start + part.start, end: item.start + part.end };
       const partText = item.text.slice(part.start, part.end);
-      const isCondition = part.type === 'compare' || part.type === 'between' || part.type === 'logic' || (part.type === 'unary' && part.op === 'not');
+      const isCondition =
+        part.type === 'compare' ||
+        part.type === 'between' ||
+        part.type === 'logic' ||
+        (part.type === 'unary' && part.op === 'not');
       if (!isCondition) {
-        throw syntax(`domain: "${partText}" is not a condition`, span, 'write a range such as x in 0..5 or a condition such as x > 0');
+        throw syntax(
+          `domain: "${partText}" is not a condition`,
+          span,
+          'write a range such as x in 0..5 or a condition such as x > 0',
+        );
       }
       if (part.type !== 'between' || part.arg.type !== 'name' || !free.includes(part.arg.name)) {
         conditions.push(part);
         continue;
       }
       const letter = part.arg.name;
-      if (ranges.has(letter)) throw syntax(`domain: "${letter}" has two ranges`, span, 'give each free variable one range');
+      if (ranges.has(letter))
+        throw syntax(`domain: "${letter}" has two ranges`, span, 'give each free variable one range');
       const bound = (b: Node): number => {
         const other = namesIn(b).find((n) => free.includes(n));
         if (other !== undefined) {
-          throw syntax(`domain: the range of "${letter}" cannot depend on the free variable "${other}"`, span, `keep a fixed range and add a condition, such as ${letter} < ${other}`);
+          throw syntax(
+            `domain: the range of "${letter}" cannot depend on the free variable "${other}"`,
+            span,
+            `keep a fixed range and add a condition, such as ${letter} < ${other}`,
+          );
         }
         let value;
         try {
           value = evaluate(b, env);
         } catch (e) {
           if (e instanceof ExprError) throw inDomain(e, item.start);
-          if (e instanceof ExprUndefined) throw syntax(`domain: the range bound "${item.text.slice(b.start, b.end)}" has no real value`, span);
+          if (e instanceof ExprUndefined)
+            throw syntax(`domain: the range bound "${item.text.slice(b.start, b.end)}" has no real value`, span);
           throw e;
         }
         if (value.kind !== 'number') {
-          throw syntax(`domain: a range bound must be a plain number, found ${kindWord(value)}`, span, 'free variables are plain numbers, so write the range without units');
+          throw syntax(
+            `domain: a range bound must be a plain number, found ${kindWord(value)}`,
+            span,
+            'free variables are plain numbers, so write the range without units',
+          );
         }
         return value.value;
       };
       const lo = bound(part.lo);
       const hi = bound(part.hi);
-      if (!(lo < hi)) throw syntax(`domain: the range ${lo}..${hi} of "${letter}" is empty`, span, 'write the smaller bound first');
+      if (!(lo < hi))
+        throw syntax(`domain: the range ${lo}..${hi} of "${letter}" is empty`, span, 'write the smaller bound first');
       ranges.set(letter, [lo, hi]);
     }
   }

@@ -1,10 +1,30 @@
 // Domains, sample points and the comparison of formulas at those points.
 
 import { describe, expect, it } from 'vitest';
-import { ExprError, forSeed, freeForm, makeEnv, num, parseExpression, quantityOf, str, vec, mat, bool, makeList } from '../expr';
+import {
+  ExprError,
+  forSeed,
+  freeForm,
+  makeEnv,
+  num,
+  parseExpression,
+  quantityOf,
+  str,
+  vec,
+  mat,
+  bool,
+  makeList,
+} from '../expr';
 import { closeNumbers, largestMagnitude, valuesClose } from './closeness';
 import { parseDomain, scopeEnv, wholeNumberLetters } from './domain';
-import { answerEvaluator, compareAtPoints, parseAgainst, pointEvaluator, samplePoints, type Point } from './equivalence';
+import {
+  answerEvaluator,
+  compareAtPoints,
+  parseAgainst,
+  pointEvaluator,
+  samplePoints,
+  type Point,
+} from './equivalence';
 import { drawVariant, parseVars } from './variants';
 
 const KEY = { bookId: 'book', exerciseId: 'ex', variant: 0, partId: 'p1' };
@@ -22,20 +42,31 @@ function thrown(f: () => unknown): ExprError {
 function compare(left: string, right: string, free = 'x', domainText = '') {
   const domain = parseDomain({ free, domain: domainText });
   const sample = samplePoints(domain, KEY);
-  return compareAtPoints(sample.points, pointEvaluator(parseAgainst(left, domain), domain), pointEvaluator(parseAgainst(right, domain), domain));
+  return compareAtPoints(
+    sample.points,
+    pointEvaluator(parseAgainst(left, domain), domain),
+    pointEvaluator(parseAgainst(right, domain), domain),
+  );
 }
 
 describe('domains', () => {
   it('gives letters without a range the default one', () => {
     const d = parseDomain({ free: ' x, ,y ', domain: 'x in 0..5; y > x' });
     expect(d.free).toEqual(['x', 'y']);
-    expect([...d.ranges]).toEqual([['x', [0, 5]], ['y', [-10, 10]]]);
+    expect([...d.ranges]).toEqual([
+      ['x', [0, 5]],
+      ['y', [-10, 10]],
+    ]);
     expect([...d.defaulted]).toEqual(['y']);
     expect(d.conditions).toHaveLength(1);
   });
 
   it('reads the vars of a drawn variant and their log base', () => {
-    const variant = drawVariant(parseVars('a = 2; b = 5', { logBase: 10 }), { bookId: 'b', exerciseId: 'e', variant: 0 });
+    const variant = drawVariant(parseVars('a = 2; b = 5', { logBase: 10 }), {
+      bookId: 'b',
+      exerciseId: 'e',
+      variant: 0,
+    });
     const d = parseDomain({ scope: variant, free: ['x'], domain: 'x in a..b' });
     expect(d.ranges.get('x')).toEqual([2, 5]);
     expect(d.env.logBase).toBe(10);
@@ -52,7 +83,12 @@ describe('domains', () => {
     ['x, y', 'x in 0..y', 'domain: the range of "x" cannot depend on the free variable "y"', { start: 0, end: 9 }],
     ['x', 'x + 1', 'domain: "x + 1" is not a condition', { start: 0, end: 5 }],
     ['x', 'x > 0 and x', 'domain: "x" is not a condition', { start: 10, end: 11 }],
-    ['x', 'x in 0..1 m', 'domain: a range bound must be a plain number, found a number with units', { start: 0, end: 11 }],
+    [
+      'x',
+      'x in 0..1 m',
+      'domain: a range bound must be a plain number, found a number with units',
+      { start: 0, end: 11 },
+    ],
     ['x', 'x in 0..sqrt(-1)', 'domain: the range bound "sqrt(-1)" has no real value', { start: 0, end: 16 }],
     ['x', 'x > 0;  x > zz', 'domain: unknown name "zz"', { start: 12, end: 14 }],
   ])('free %s with domain %j fails', (free, domainText, message, span) => {
@@ -70,7 +106,9 @@ describe('domains', () => {
     expect(thrown(() => wholeNumberLetters(parseDomain({ free: 'n', domain: 'n in 1..5' }), [tree])).message).toBe(
       'domain: "n" bounds a range in a sum, mean or count, so it is drawn as a whole number, but its range 1..5 holds only 5 whole numbers',
     );
-    expect(thrown(() => wholeNumberLetters(parseDomain({ free: 'n', domain: 'n in 0.5..1.5' }), [tree])).message).toMatch(/holds only 1 whole number$/);
+    expect(
+      thrown(() => wholeNumberLetters(parseDomain({ free: 'n', domain: 'n in 0.5..1.5' }), [tree])).message,
+    ).toMatch(/holds only 1 whole number$/);
     const randvec = parseExpression('randvec(2, 1..n)', { mode: 'author', names: ['n'] });
     expect([...wholeNumberLetters(parseDomain({ free: 'n' }), [randvec]).whole]).toEqual([]);
   });
@@ -98,7 +136,9 @@ describe('sample points', () => {
     expect(few.draws).toBe(1000);
     expect(few.points.length).toBeLessThan(20);
     expect(few.points.every((p) => p.x >= 0 && p.x < 0.001)).toBe(true);
-    expect(thrown(() => samplePoints(parseDomain({ free: 'x', domain: 'x > 0 or x' }), KEY)).message).toMatch(/^domain: /);
+    expect(thrown(() => samplePoints(parseDomain({ free: 'x', domain: 'x > 0 or x' }), KEY)).message).toMatch(
+      /^domain: /,
+    );
   });
 });
 
@@ -117,8 +157,17 @@ describe('comparing formulas', () => {
   it('fails sampling when the reference has too few values, and agrees otherwise', () => {
     const half = compare('sqrt(x)', 'sqrt(x)');
     const defined = samplePoints(parseDomain({ free: 'x' }), KEY).points.filter((p) => p.x >= 0).length;
-    expect(half).toEqual(defined >= 10 ? { status: 'agree', valid: defined } : { status: 'sampling-failed', valid: defined, leftDefined: defined, rightDefined: defined });
-    expect(compare('1', 'sqrt(-1 - x^2)')).toEqual({ status: 'sampling-failed', valid: 0, leftDefined: 20, rightDefined: 0 });
+    expect(half).toEqual(
+      defined >= 10
+        ? { status: 'agree', valid: defined }
+        : { status: 'sampling-failed', valid: defined, leftDefined: defined, rightDefined: defined },
+    );
+    expect(compare('1', 'sqrt(-1 - x^2)')).toEqual({
+      status: 'sampling-failed',
+      valid: 0,
+      leftDefined: 20,
+      rightDefined: 0,
+    });
   });
 
   it('reports a point where the formula has no value but the reference has one', () => {
@@ -146,7 +195,10 @@ describe('comparing formulas', () => {
     const domain = parseDomain({ free: 'x' });
     const learner = parseExpression('2x', form.parseOptions());
     const points: Point[] = samplePoints(domain, KEY).points.slice();
-    expect(compareAtPoints(points, answerEvaluator(learner, form), pointEvaluator(parseAgainst('2*x', domain), domain)).status).toBe('agree');
+    expect(
+      compareAtPoints(points, answerEvaluator(learner, form), pointEvaluator(parseAgainst('2*x', domain), domain))
+        .status,
+    ).toBe('agree');
   });
 
   it('refuses seeded functions and unknown letters in formulas', () => {
@@ -184,7 +236,14 @@ describe('closeness', () => {
 
   it('measures values', () => {
     expect(largestMagnitude(quantityOf(2, 'km'))).toBe(2000);
-    expect(largestMagnitude(mat([[1, -7], [3, 4]]))).toBe(7);
+    expect(
+      largestMagnitude(
+        mat([
+          [1, -7],
+          [3, 4],
+        ]),
+      ),
+    ).toBe(7);
     expect(largestMagnitude(makeList([num(-3), num(2)]))).toBe(3);
     expect(largestMagnitude(str('abc'))).toBe(0);
   });

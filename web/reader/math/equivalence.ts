@@ -56,8 +56,19 @@ export type Comparison =
       readonly right: Value;
       readonly leftUndefined: number;
     }
-  | { readonly status: 'sampling-failed'; readonly valid: number; readonly leftDefined: number; readonly rightDefined: number }
-  | { readonly status: 'error'; readonly side: 'left' | 'right'; readonly index: number; readonly point: Point; readonly error: ExprError };
+  | {
+      readonly status: 'sampling-failed';
+      readonly valid: number;
+      readonly leftDefined: number;
+      readonly rightDefined: number;
+    }
+  | {
+      readonly status: 'error';
+      readonly side: 'left' | 'right';
+      readonly index: number;
+      readonly point: Point;
+      readonly error: ExprError;
+    };
 
 /** A formula's value at a point. */
 export type Evaluator = (point: Point) => EvalResult;
@@ -83,10 +94,14 @@ function holds(condition: Node, domain: Domain, point: Point): boolean {
   const result = tryEvaluate(condition, withVars(domain.env, point, undefined));
   if (result.status === 'error') {
     const e = result.error;
-    throw new ExprError(e.code, e.message.startsWith('domain: ') ? e.message : `domain: ${e.message}`, { span: e.span, fix: e.fix });
+    throw new ExprError(e.code, e.message.startsWith('domain: ') ? e.message : `domain: ${e.message}`, {
+      span: e.span,
+      fix: e.fix,
+    });
   }
   if (result.status === 'undefined') return false;
-  if (result.value.kind !== 'boolean') throw new ExprError('syntax', `domain: a condition must be true or false, but this is ${kindWord(result.value)}`);
+  if (result.value.kind !== 'boolean')
+    throw new ExprError('syntax', `domain: a condition must be true or false, but this is ${kindWord(result.value)}`);
   return result.value.value;
 }
 
@@ -159,7 +174,12 @@ export function compareAtPoints(points: readonly Point[], left: Evaluator, right
   const validAt = rights.flatMap((r, i) => (r.status === 'value' ? [i] : []));
   const valid = validAt.length;
   if (valid < MIN_VALID) {
-    return { status: 'sampling-failed', valid, leftDefined: lefts.filter((l) => l.status === 'value').length, rightDefined: valid };
+    return {
+      status: 'sampling-failed',
+      valid,
+      leftDefined: lefts.filter((l) => l.status === 'value').length,
+      rightDefined: valid,
+    };
   }
   const scale = validAt.reduce((m, i) => Math.max(m, largestMagnitude((rights[i] as { value: Value }).value)), 0) || 1;
   const leftUndefined = validAt.filter((i) => lefts[i].status !== 'value').length;
@@ -167,7 +187,15 @@ export function compareAtPoints(points: readonly Point[], left: Evaluator, right
     const l = lefts[i];
     const r = (rights[i] as { value: Value }).value;
     if (l.status !== 'value' || !valuesClose(l.value, r, scale)) {
-      return { status: 'disagree', valid, index: i, point: points[i], left: l.status === 'value' ? l.value : undefined, right: r, leftUndefined };
+      return {
+        status: 'disagree',
+        valid,
+        index: i,
+        point: points[i],
+        left: l.status === 'value' ? l.value : undefined,
+        right: r,
+        leftUndefined,
+      };
     }
   }
   return { status: 'agree', valid };

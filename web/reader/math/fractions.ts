@@ -112,7 +112,8 @@ function fractionRules(vars: ReadonlyMap<string, Value>): RationalRules {
       const v = vars.get(name);
       return v?.kind === 'number' ? ofNumber(v.value) : undefined;
     },
-    power: (base, exponent) => (exponent.d === 1n && exponent.n <= 64n && exponent.n >= -64n ? wholePower(base, exponent.n, LIMIT) : undefined),
+    power: (base, exponent) =>
+      exponent.d === 1n && exponent.n <= 64n && exponent.n >= -64n ? wholePower(base, exponent.n, LIMIT) : undefined,
     call(name, qs) {
       if (name === 'abs' && qs.length === 1) return { n: qs[0].n < 0n ? -qs[0].n : qs[0].n, d: qs[0].d };
       if (name === 'min') return qs.reduce((best, q) => (compareQ(q, best) < 0 ? q : best));

@@ -46,9 +46,19 @@ export function integrate(f: RealFunction, a: number, b: number, options: Integr
   if (failed) return undefined;
   const simpson = (h: number, fa: number, fmid: number, fb: number): number => (h / 6) * (fa + 4 * fmid + fb);
   let scale = 0;
-  for (let k = 0; k < panels; k++) scale += simpson(edges[k + 1] - edges[k], Math.abs(fe[k]), Math.abs(fm[k]), Math.abs(fe[k + 1]));
+  for (let k = 0; k < panels; k++)
+    scale += simpson(edges[k + 1] - edges[k], Math.abs(fe[k]), Math.abs(fm[k]), Math.abs(fe[k + 1]));
   const panelTarget = (Math.max(scale, Number.MIN_VALUE) * tolerance) / panels;
-  const refine = (lo: number, hi: number, flo: number, fmid: number, fhi: number, whole: number, target: number, depth: number): number => {
+  const refine = (
+    lo: number,
+    hi: number,
+    flo: number,
+    fmid: number,
+    fhi: number,
+    whole: number,
+    target: number,
+    depth: number,
+  ): number => {
     const mid = (lo + hi) / 2;
     const fl = at((lo + mid) / 2);
     const fr = at((mid + hi) / 2);
@@ -56,7 +66,10 @@ export function integrate(f: RealFunction, a: number, b: number, options: Integr
     const right = simpson(hi - mid, fmid, fr, fhi);
     const d = left + right - whole;
     if (depth >= maxDepth || evaluations >= maxEvaluations || Math.abs(d) <= 15 * target) return left + right + d / 15;
-    return refine(lo, mid, flo, fl, fmid, left, target / 2, depth + 1) + refine(mid, hi, fmid, fr, fhi, right, target / 2, depth + 1);
+    return (
+      refine(lo, mid, flo, fl, fmid, left, target / 2, depth + 1) +
+      refine(mid, hi, fmid, fr, fhi, right, target / 2, depth + 1)
+    );
   };
   let total = 0;
   for (let k = 0; k < panels; k++) {

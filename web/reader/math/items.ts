@@ -40,7 +40,10 @@ export function splitItems(text: string, separator: string): Item[] {
     else if (c === ')' || c === ']') {
       const top = open[open.length - 1];
       if (!top || CLOSER[top.char] !== c) {
-        throw new ExprError('syntax', `unmatched "${c}"`, { span: { start: i, end: i + 1 }, fix: 'check that every ( and [ is closed' });
+        throw new ExprError('syntax', `unmatched "${c}"`, {
+          span: { start: i, end: i + 1 },
+          fix: 'check that every ( and [ is closed',
+        });
       }
       open.pop();
     } else if (open.length === 0 && text.startsWith(separator, i)) {
@@ -53,7 +56,10 @@ export function splitItems(text: string, separator: string): Item[] {
   }
   if (open.length && i >= text.length) {
     const closer = CLOSER[open[open.length - 1].char];
-    throw new ExprError('syntax', 'unclosed bracket', { span: { start: text.length, end: text.length }, fix: `add the missing "${closer}"` });
+    throw new ExprError('syntax', 'unclosed bracket', {
+      span: { start: text.length, end: text.length },
+      fix: `add the missing "${closer}"`,
+    });
   }
   push(text.length);
   return items;

@@ -34,7 +34,11 @@ const isUpper = (c: string): boolean => c !== c.toLowerCase() && c === c.toUpper
 export function lowerFirst(text: string): string {
   const chars = [...text];
   if (chars.length < 2 || isLower(chars[0]) || !isLower(chars[1])) return text;
-  const word = chars.slice(1).join('').match(/^\p{L}+/u)?.[0] ?? '';
+  const word =
+    chars
+      .slice(1)
+      .join('')
+      .match(/^\p{L}+/u)?.[0] ?? '';
   if ([...word].some(isUpper)) return text;
   return chars[0].toLowerCase() + chars.slice(1).join('');
 }

@@ -8,7 +8,10 @@ import { runStepped, type Iterate, type ModelItemText } from './stepped';
 /** The environment a figure has at step 0: its model items evaluated in order. */
 function start(model: ModelItemText[], vars: Record<string, number> = {}): Env {
   let env = makeEnv({ vars });
-  for (const item of model) env = withVars(env, { [item.name]: evaluate(parseExpression(item.expr, { mode: 'author', names: env.names }), env) });
+  for (const item of model)
+    env = withVars(env, {
+      [item.name]: evaluate(parseExpression(item.expr, { mode: 'author', names: env.names }), env),
+    });
   return env;
 }
 
@@ -17,7 +20,8 @@ function run(model: ModelItemText[], step: ModelItemText[], repeat: string, vars
   return runStepped(start(model, vars), model, iterate);
 }
 
-const iterates = (env: Env, name: string) => evaluate(parseExpression(`iterates(${name})`, { mode: 'author', names: env.names }), env);
+const iterates = (env: Env, name: string) =>
+  evaluate(parseExpression(`iterates(${name})`, { mode: 'author', names: env.names }), env);
 
 describe('stepped models', () => {
   it('halves three times and keeps the history', () => {
@@ -27,7 +31,10 @@ describe('stepped models', () => {
   });
 
   it('repeat 0 gives the start with histories of one value', () => {
-    const model = [{ name: 'x', expr: '2' }, { name: 'v', expr: '(x, 1)' }];
+    const model = [
+      { name: 'x', expr: '2' },
+      { name: 'v', expr: '(x, 1)' },
+    ];
     const env = run(model, [{ name: 'x', expr: 'x + 1' }], '0');
     expect(env.vars.get('x')).toEqual({ kind: 'number', value: 2 });
     expect(env.histories.get('x')).toEqual(vec([2]));
@@ -35,9 +42,23 @@ describe('stepped models', () => {
   });
 
   it('updates step items in order and recomputes derived items after them', () => {
-    const model = [{ name: 'a', expr: '1' }, { name: 'b', expr: '2' }, { name: 's', expr: 'a + b' }];
-    const env = run(model, [{ name: 'a', expr: 'b' }, { name: 'b', expr: 'a' }], 'n', { n: 1 });
-    expect([env.vars.get('a'), env.vars.get('b'), env.vars.get('s')]).toEqual([2, 2, 4].map((value) => ({ kind: 'number', value })));
+    const model = [
+      { name: 'a', expr: '1' },
+      { name: 'b', expr: '2' },
+      { name: 's', expr: 'a + b' },
+    ];
+    const env = run(
+      model,
+      [
+        { name: 'a', expr: 'b' },
+        { name: 'b', expr: 'a' },
+      ],
+      'n',
+      { n: 1 },
+    );
+    expect([env.vars.get('a'), env.vars.get('b'), env.vars.get('s')]).toEqual(
+      [2, 2, 4].map((value) => ({ kind: 'number', value })),
+    );
     expect(env.histories.get('s')).toEqual(vec([3, 4]));
   });
 
@@ -50,7 +71,14 @@ describe('stepped models', () => {
       { name: 'm', expr: 'if(k > 0, (k, k), k)' },
     ];
     const env = run(model, [{ name: 'k', expr: 'k + 1' }], '2');
-    expect(env.histories.get('p')).toEqual({ kind: 'matrix', rows: [[0, 0], [1, 1], [2, 4]] });
+    expect(env.histories.get('p')).toEqual({
+      kind: 'matrix',
+      rows: [
+        [0, 0],
+        [1, 1],
+        [2, 4],
+      ],
+    });
     expect(env.histories.get('d')).toMatchObject({ kind: 'list', items: [0, 1, 2].map((v) => quantityOf(v, 'm')) });
     expect(env.histories.get('w')).toMatchObject({ kind: 'list', items: [str('none'), str('more'), str('more')] });
     expect(env.histories.has('m')).toBe(false);
@@ -61,7 +89,11 @@ describe('stepped models', () => {
     [[{ name: 'y', expr: 'y + 1' }], '3', 'the step item "y" has no starting value: it is not a model item'],
     [[{ name: 'x', expr: 'x + 1' }], '1001', ':repeat: must be a whole number of steps from 0 to 1000, found 1001'],
     [[{ name: 'x', expr: 'x + 1' }], '2.5', ':repeat: must be a whole number of steps from 0 to 1000, found 2.5'],
-    [[{ name: 'x', expr: 'x + 1' }], '(1, 2)', ':repeat: must be a whole number of steps from 0 to 1000, found a vector'],
+    [
+      [{ name: 'x', expr: 'x + 1' }],
+      '(1, 2)',
+      ':repeat: must be a whole number of steps from 0 to 1000, found a vector',
+    ],
     [[{ name: 'x', expr: 'x + randint(1, 2)' }], '1', 'randint draws random values'],
   ])('refuses step %j with repeat %s', (step, repeat, message) => {
     let error: unknown;
@@ -88,12 +120,25 @@ describe('integrate', () => {
     expect(integrate(Math.sin, 0, Math.PI)).toBeCloseTo(2, 9);
     expect(integrate((x) => Math.exp(-x * x), -6, 6)).toBeCloseTo(Math.sqrt(Math.PI), 9);
     expect(integrate((x) => x, 2, 2)).toBe(0);
-    expect(Object.is(integrate((x) => x, -1, 1), 0)).toBe(true);
+    expect(
+      Object.is(
+        integrate((x) => x, -1, 1),
+        0,
+      ),
+    ).toBe(true);
   });
 
   it.each([
     ['1/x across 0', (x: number) => 1 / x, -1, 1],
-    ['a throw', (x: number) => { if (x > 0.7) throw new Error('no'); return x; }, 0, 1],
+    [
+      'a throw',
+      (x: number) => {
+        if (x > 0.7) throw new Error('no');
+        return x;
+      },
+      0,
+      1,
+    ],
     ['nothing', (x: number) => (x > 0.3 && x < 0.31 ? undefined : x), 0, 1],
     ['an infinite bound', (x: number) => x, 0, Infinity],
   ])('gives nothing for %s', (_, f, a, b) => {

@@ -54,7 +54,10 @@ export function prepareStepped(modelItems: readonly ModelItemText[], iterate: It
   const cached = prepared.get(iterate);
   if (cached) return cached;
   const names = new Set([...env.names, ...modelItems.map((m) => m.name)]);
-  const known = withVars(env, Object.fromEntries(modelItems.filter((m) => !env.vars.has(m.name)).map((m) => [m.name, 0])));
+  const known = withVars(
+    env,
+    Object.fromEntries(modelItems.filter((m) => !env.vars.has(m.name)).map((m) => [m.name, 0])),
+  );
   const parse = (item: ModelItemText): ModelItem => {
     const node = parseExpression(item.expr, { mode: 'author', names });
     check(node, drawEnv(known, item.name));
@@ -80,9 +83,13 @@ export function prepareStepped(modelItems: readonly ModelItemText[], iterate: It
 function repeatCount(stepped: SteppedModel, env: Env): number {
   const v = evaluate(stepped.repeat, withVars(env, {}, undefined));
   if (v.kind === 'number' && Number.isInteger(v.value) && v.value >= 0 && v.value <= MAX_REPEAT) return v.value;
-  throw new ExprError('type', `:repeat: must be a whole number of steps from 0 to ${MAX_REPEAT}, found ${v.kind === 'number' ? String(v.value) : kindWord(v)}`, {
-    fix: 'use a step slider such as k = 0 in 0..20 step 1, or a whole number up to 1000',
-  });
+  throw new ExprError(
+    'type',
+    `:repeat: must be a whole number of steps from 0 to ${MAX_REPEAT}, found ${v.kind === 'number' ? String(v.value) : kindWord(v)}`,
+    {
+      fix: 'use a step slider such as k = 0 in 0..20 step 1, or a whole number up to 1000',
+    },
+  );
 }
 
 /** The environments of a run: step 0 (the given one), then after each step. */

@@ -5,20 +5,83 @@ import { precedence as printPrecedence, type CallNode, type CompareOp, type Node
 import { texText } from './display';
 
 const GREEK = new Set([
-  'alpha', 'beta', 'gamma', 'delta', 'epsilon', 'zeta', 'eta', 'theta', 'iota', 'kappa', 'lambda', 'mu', 'nu', 'xi', 'pi', 'rho', 'sigma',
-  'tau', 'upsilon', 'phi', 'chi', 'psi', 'omega', 'Gamma', 'Delta', 'Theta', 'Lambda', 'Xi', 'Pi', 'Sigma', 'Upsilon', 'Phi', 'Psi', 'Omega',
+  'alpha',
+  'beta',
+  'gamma',
+  'delta',
+  'epsilon',
+  'zeta',
+  'eta',
+  'theta',
+  'iota',
+  'kappa',
+  'lambda',
+  'mu',
+  'nu',
+  'xi',
+  'pi',
+  'rho',
+  'sigma',
+  'tau',
+  'upsilon',
+  'phi',
+  'chi',
+  'psi',
+  'omega',
+  'Gamma',
+  'Delta',
+  'Theta',
+  'Lambda',
+  'Xi',
+  'Pi',
+  'Sigma',
+  'Upsilon',
+  'Phi',
+  'Psi',
+  'Omega',
 ]);
 
 /** Functions written with their own TeX operator names. */
 const TEX_FUNCTIONS: Readonly<Record<string, string>> = {
-  sin: '\\sin', cos: '\\cos', tan: '\\tan', asin: '\\arcsin', acos: '\\arccos', atan: '\\arctan', ln: '\\ln', log: '\\log',
-  log10: '\\log_{10}', exp: '\\exp', min: '\\min', max: '\\max', det: '\\det', gcd: '\\gcd', Phi: '\\Phi', Phi_inv: '\\Phi^{-1}',
+  sin: '\\sin',
+  cos: '\\cos',
+  tan: '\\tan',
+  asin: '\\arcsin',
+  acos: '\\arccos',
+  atan: '\\arctan',
+  ln: '\\ln',
+  log: '\\log',
+  log10: '\\log_{10}',
+  exp: '\\exp',
+  min: '\\min',
+  max: '\\max',
+  det: '\\det',
+  gcd: '\\gcd',
+  Phi: '\\Phi',
+  Phi_inv: '\\Phi^{-1}',
 };
 
 /** Calls whose value, raised to a power, needs parentheses round it. */
-const PAREN_BASE_CALLS = new Set([...Object.keys(TEX_FUNCTIONS), 'factorial', 'sum', 'mean', 'count', 'if', 'mod', 'div', 'binomial']);
+const PAREN_BASE_CALLS = new Set([
+  ...Object.keys(TEX_FUNCTIONS),
+  'factorial',
+  'sum',
+  'mean',
+  'count',
+  'if',
+  'mod',
+  'div',
+  'binomial',
+]);
 
-const COMPARE_TEX: Readonly<Record<CompareOp, string>> = { '<': ' < ', '<=': ' \\le ', '>': ' > ', '>=': ' \\ge ', '==': ' = ', '!=': ' \\ne ' };
+const COMPARE_TEX: Readonly<Record<CompareOp, string>> = {
+  '<': ' < ',
+  '<=': ' \\le ',
+  '>': ' > ',
+  '>=': ' \\ge ',
+  '==': ' = ',
+  '!=': ' \\ne ',
+};
 
 /** A name as TeX: subscripts after an inner _, Greek letters as commands, longer names in \mathit. */
 export function nameTex(name: string): string {
@@ -109,22 +172,36 @@ export function expressionTex(node: Node, options: TexOptions = {}): string {
   }
 }
 
-function binaryTex(op: '+' | '-' | '*' | '/' | '^', left: Node, right: Node, implicit: boolean, options: TexOptions): string {
+function binaryTex(
+  op: '+' | '-' | '*' | '/' | '^',
+  left: Node,
+  right: Node,
+  implicit: boolean,
+  options: TexOptions,
+): string {
   const tex = (n: Node): string => expressionTex(n, options);
   if (op === '/') return `\\frac{${tex(left)}}{${tex(right)}}`;
   if (op === '^') {
     const parenBase =
-      (left.type === 'call' && PAREN_BASE_CALLS.has(left.name)) || left.type === 'quantity' || left.type === 'with-unit' || precedence(left) <= 9;
+      (left.type === 'call' && PAREN_BASE_CALLS.has(left.name)) ||
+      left.type === 'quantity' ||
+      left.type === 'with-unit' ||
+      precedence(left) <= 9;
     return `${parenBase ? paren(tex(left)) : tex(left)}^{${tex(right)}}`;
   }
   if (op === '*') {
     const a = precedence(left) < 7 ? paren(tex(left)) : tex(left);
     const isDivision = right.type === 'binary' && right.op === '/';
     const b = precedence(right) <= 7 && !isDivision ? paren(tex(right)) : tex(right);
-    const isCoefficient = left.type === 'number' || (left.type === 'unary' && left.op === '-' && left.arg.type === 'number');
+    const isCoefficient =
+      left.type === 'number' || (left.type === 'unary' && left.op === '-' && left.arg.type === 'number');
     const factor = right.type === 'binary' && right.op === '^' ? right.left : right;
-    const textbook = !!options.textbook && isCoefficient && (factor.type === 'name' || factor.type === 'call' || b.startsWith('\\left('));
-    if ((implicit || textbook) && !/^[\d.]/.test(b)) return /[A-Za-z]$/.test(a) && /^[A-Za-z]/.test(b) ? `${a} ${b}` : a + b;
+    const textbook =
+      !!options.textbook &&
+      isCoefficient &&
+      (factor.type === 'name' || factor.type === 'call' || b.startsWith('\\left('));
+    if ((implicit || textbook) && !/^[\d.]/.test(b))
+      return /[A-Za-z]$/.test(a) && /^[A-Za-z]/.test(b) ? `${a} ${b}` : a + b;
     return `${a} \\cdot ${b}`;
   }
   const a = precedence(left) < 6 ? paren(tex(left)) : tex(left);
@@ -153,12 +230,14 @@ function callTex(node: CallNode, options: TexOptions): string {
       return `\\#\\left\\{${index} \\in ${set} : ${tex(term)}\\right\\}`;
     }
     const op = name === 'sum' ? '\\sum' : '\\operatorname*{mean}';
-    const limits = over.type === 'range' ? `_{${index}=${tex(over.lo)}}^{${tex(over.hi)}}` : `_{${index} \\in ${tex(over)}}`;
+    const limits =
+      over.type === 'range' ? `_{${index}=${tex(over.lo)}}^{${tex(over.hi)}}` : `_{${index} \\in ${tex(over)}}`;
     return `${op}${limits} ${atMost(term, 6)}`;
   }
   switch (name) {
     case 'if':
-      if (args.length === 3) return `\\begin{cases} ${tex(args[1])} & \\text{if } ${tex(args[0])} \\\\ ${tex(args[2])} & \\text{otherwise} \\end{cases}`;
+      if (args.length === 3)
+        return `\\begin{cases} ${tex(args[1])} & \\text{if } ${tex(args[0])} \\\\ ${tex(args[2])} & \\text{otherwise} \\end{cases}`;
       break;
     case 'mod':
       if (args.length === 2) return `${atMost(args[0], 7)} \\operatorname{mod} ${atMost(args[1], 7)}`;
@@ -214,7 +293,8 @@ function closingLeftAt(tex: string, from: number): number {
 }
 
 /** What may stand before a negative value without parentheses round it. */
-const OPENS_BEFORE = /(?:[=([{,;:<>&|^_!]|\\\\|\\|\\text\{[^{}]*\}|\\(?:le|leq|ge|geq|ne|neq|lt|gt|approx|sim|simeq|equiv|cong|propto|to|gets|mapsto|rightarrow|leftarrow|Rightarrow|Leftarrow|Leftrightarrow|implies|iff|in|quad|qquad|colon|mid|vert|lvert|langle|lbrace))$/;
+const OPENS_BEFORE =
+  /(?:[=([{,;:<>&|^_!]|\\\\|\\|\\text\{[^{}]*\}|\\(?:le|leq|ge|geq|ne|neq|lt|gt|approx|sim|simeq|equiv|cong|propto|to|gets|mapsto|rightarrow|leftarrow|Rightarrow|Leftarrow|Leftrightarrow|implies|iff|in|quad|qquad|colon|mid|vert|lvert|langle|lbrace))$/;
 
 /** The TeX to put between two pieces of an author's formula for a value: braced, parenthesised where needed. */
 export function embedValueTex(before: string, valueTex: string, after: string): string {
@@ -231,7 +311,10 @@ export function embedValueTex(before: string, valueTex: string, after: string): 
 /** Splits a long list's TeX (four items or more) into pieces for line breaking; undefined otherwise. */
 export function splitTexList(tex: string): string[] | undefined {
   const t = tex.trim();
-  const pairs: Array<[string, string]> = [['\\left[', '\\right]'], ['\\left(', '\\right)']];
+  const pairs: Array<[string, string]> = [
+    ['\\left[', '\\right]'],
+    ['\\left(', '\\right)'],
+  ];
   const pair = pairs.find(([open, close]) => t.startsWith(open) && t.endsWith(close));
   if (!pair) return undefined;
   const [open, close] = pair;

@@ -5,7 +5,15 @@ import { createWordsFactory, wordsFor, type CatalogueTable } from '../../i18n';
 import { dimensionsEqual, lm, parseUnitText } from '../expr';
 import { isEnglish, isKnownMessage, lowerFirst, renderMessage, sentence, upperFirst, wordsOf } from './messages';
 import { OptionProblem } from './option-problem';
-import { allowedError, digitsFor, readTolerance, sizeInUnit, toleranceAmount, withinTolerance, zeroTrap } from './tolerance';
+import {
+  allowedError,
+  digitsFor,
+  readTolerance,
+  sizeInUnit,
+  toleranceAmount,
+  withinTolerance,
+  zeroTrap,
+} from './tolerance';
 import { describeRequirement, describeUnit, kindOfDimension, QUANTITY_KINDS, readUnitOption } from './unit-option';
 
 const en = wordsFor('en');
@@ -33,7 +41,11 @@ describe('unit options', () => {
 
   it.each([
     ['m/m', '"m/m" has no dimension', 'remove units for a plain number'],
-    ['kmeter', '"kmeter" is not a unit or a dimension name (', 'write a unit such as kPa or m/s^2, or one of: length, mass, time, '],
+    [
+      'kmeter',
+      '"kmeter" is not a unit or a dimension name (',
+      'write a unit such as kPa or m/s^2, or one of: length, mass, time, ',
+    ],
   ])('refuses %s', (text, message, fix) => {
     const e = problem(() => readUnitOption(text));
     expect([e.name, e.message.startsWith(message), e.fix.startsWith(fix)]).toEqual(['OptionProblem', true, true]);
@@ -41,9 +53,34 @@ describe('unit options', () => {
 
   it('lists the 28 kinds in order and finds the first kind of a dimension', () => {
     expect(QUANTITY_KINDS.map((k) => k.name)).toEqual([
-      'length', 'mass', 'time', 'current', 'temperature', 'amount of substance', 'amount', 'luminous intensity', 'angle', 'area', 'volume',
-      'speed', 'velocity', 'acceleration', 'frequency', 'force', 'energy', 'power', 'pressure', 'momentum', 'density', 'charge', 'voltage',
-      'resistance', 'capacitance', 'magnetic field', 'concentration', 'molar mass',
+      'length',
+      'mass',
+      'time',
+      'current',
+      'temperature',
+      'amount of substance',
+      'amount',
+      'luminous intensity',
+      'angle',
+      'area',
+      'volume',
+      'speed',
+      'velocity',
+      'acceleration',
+      'frequency',
+      'force',
+      'energy',
+      'power',
+      'pressure',
+      'momentum',
+      'density',
+      'charge',
+      'voltage',
+      'resistance',
+      'capacitance',
+      'magnetic field',
+      'concentration',
+      'molar mass',
     ]);
     for (const kind of QUANTITY_KINDS) expect(en.t(kind.key)).toBe(kind.name);
     expect(kindOfDimension(u('km/h').dimension)?.name).toBe('speed');
@@ -78,8 +115,18 @@ describe('tolerances', () => {
   });
 
   it.each([
-    ['2 kPa', {}, 'tolerance "2 kPa" has a unit, but this answer is a plain number', 'remove the unit from the tolerance'],
-    ['2', { unit: u('m') }, 'tolerance "2" has no unit, but this answer has units', 'give the tolerance a unit, such as "2 m", or make it relative, such as "0.5%"'],
+    [
+      '2 kPa',
+      {},
+      'tolerance "2 kPa" has a unit, but this answer is a plain number',
+      'remove the unit from the tolerance',
+    ],
+    [
+      '2',
+      { unit: u('m') },
+      'tolerance "2" has no unit, but this answer has units',
+      'give the tolerance a unit, such as "2 m", or make it relative, such as "0.5%"',
+    ],
     ['-1', {}, 'tolerance "-1" must be a number >= 0', 'write e.g. "0.01" or "0.5%"'],
     ['-1%', {}, 'tolerance "-1%" must be a number >= 0', 'write e.g. "0.01" or "0.5%"'],
     ['1 m', { unit: u('s') }, 'tolerance "1 m" is not in the same kind of unit as the answer (s)', 'write it in s'],
@@ -112,14 +159,25 @@ describe('tolerances', () => {
     expect(toleranceAmount('0.3', 10)).toBe(0.3);
   });
 
-  it.each([[0.001, 4], [0.01, 3], [0.05, 2], [0.5, 1], [1e-20, 15], [5, 1]])('digitsFor(%s) is %d', (fraction, digits) => {
+  it.each([
+    [0.001, 4],
+    [0.01, 3],
+    [0.05, 2],
+    [0.5, 1],
+    [1e-20, 15],
+    [5, 1],
+  ])('digitsFor(%s) is %d', (fraction, digits) => {
     expect(digitsFor(fraction)).toBe(digits);
   });
 });
 
 describe('learner messages', () => {
   it('renders nested messages in the words language', () => {
-    const m = lm('input.expected', { token: ')', context: lm('input.context.parenthesis'), found: lm('input.found.end') });
+    const m = lm('input.expected', {
+      token: ')',
+      context: lm('input.context.parenthesis'),
+      found: lm('input.found.end'),
+    });
     expect(renderMessage(en, m)).toBe('Expected ")" to close the parenthesis, found the end.');
     expect(isKnownMessage(m)).toBe(true);
     expect(isKnownMessage(lm('input.expected', { context: lm('no.such.key') }))).toBe(false);
@@ -132,10 +190,16 @@ describe('learner messages', () => {
 
   it('renders through the words given, with their decimal mark', () => {
     const table: CatalogueTable = {
-      catalogues: { en: { base: { 'a.b': 'Value {v} of {w}' }, informal: {} }, uk: { base: {}, informal: {} }, ru: { base: { 'a.b': 'Значение {v} из {w}', 'a.c': 'пяти' }, informal: {} } },
+      catalogues: {
+        en: { base: { 'a.b': 'Value {v} of {w}' }, informal: {} },
+        uk: { base: {}, informal: {} },
+        ru: { base: { 'a.b': 'Значение {v} из {w}', 'a.c': 'пяти' }, informal: {} },
+      },
       levelWords: { young: {}, child: {}, teen: {}, adult: {} },
     };
-    expect(renderMessage(createWordsFactory(table)('ru'), lm('a.b', { v: 2.5, w: lm('a.c') }))).toBe('Значение 2,5 из пяти');
+    expect(renderMessage(createWordsFactory(table)('ru'), lm('a.b', { v: 2.5, w: lm('a.c') }))).toBe(
+      'Значение 2,5 из пяти',
+    );
   });
 
   it.each([
@@ -151,7 +215,13 @@ describe('learner messages', () => {
   });
 
   it('writes sentences', () => {
-    expect([sentence('  hello '), sentence('done!'), sentence(''), upperFirst('émile'), upperFirst('')]).toEqual(['Hello.', 'Done!', '', 'Émile', '']);
+    expect([sentence('  hello '), sentence('done!'), sentence(''), upperFirst('émile'), upperFirst('')]).toEqual([
+      'Hello.',
+      'Done!',
+      '',
+      'Émile',
+      '',
+    ]);
     expect(isEnglish(en)).toBe(true);
     expect(isEnglish(wordsFor('ru'))).toBe(false);
     expect(wordsOf(undefined)).toBe(en);

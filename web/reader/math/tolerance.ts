@@ -6,7 +6,8 @@ import { ExprError, ExprUndefined, evaluateText, makeEnv, type Unit, type Value 
 import { OptionProblem } from './option-problem';
 
 /** How far an answer may be from the expected value. */
-export type Tolerance = { readonly kind: 'relative'; readonly fraction: number } | { readonly kind: 'absolute'; readonly amount: number };
+export type Tolerance =
+  { readonly kind: 'relative'; readonly fraction: number } | { readonly kind: 'absolute'; readonly amount: number };
 
 /** The tolerance when the author gives none: 0.1 %. */
 export const DEFAULT_TOLERANCE: Tolerance = Object.freeze({ kind: 'relative', fraction: 0.001 });
@@ -28,19 +29,24 @@ function evaluateOption(text: string, whole: string): Value | undefined {
 }
 
 function nonNegative(x: number, text: string): number {
-  if (!Number.isFinite(x) || x < 0) throw new OptionProblem(`tolerance "${text}" must be a number >= 0`, 'write e.g. "0.01" or "0.5%"');
+  if (!Number.isFinite(x) || x < 0)
+    throw new OptionProblem(`tolerance "${text}" must be a number >= 0`, 'write e.g. "0.01" or "0.5%"');
   return x;
 }
 
 /** Reads a tolerance option for an answer in `unit` (absent for a plain answer). Throws OptionProblem. */
-export function readTolerance(text: string | null | undefined, options: { unit?: Unit; bareAllowed?: boolean } = {}): Tolerance {
+export function readTolerance(
+  text: string | null | undefined,
+  options: { unit?: Unit; bareAllowed?: boolean } = {},
+): Tolerance {
   const t = (text ?? '').trim();
   if (!t) return DEFAULT_TOLERANCE;
   const { unit } = options;
   const percent = /^(.*?)\s*%$/s.exec(t);
   if (percent) {
     const v = evaluateOption(percent[1], t);
-    if (v !== undefined && v.kind !== 'number') throw new OptionProblem(`tolerance "${t}" must be a plain number before %`, 'write e.g. "0.5%"');
+    if (v !== undefined && v.kind !== 'number')
+      throw new OptionProblem(`tolerance "${t}" must be a plain number before %`, 'write e.g. "0.5%"');
     return { kind: 'relative', fraction: nonNegative(v ? v.value : NaN, t) / 100 };
   }
   const v = evaluateOption(t, t);
@@ -55,9 +61,16 @@ export function readTolerance(text: string | null | undefined, options: { unit?:
     return { kind: 'absolute', amount: nonNegative(v!.value, t) };
   }
   if (v!.kind === 'quantity') {
-    if (!unit) throw new OptionProblem(`tolerance "${t}" has a unit, but this answer is a plain number`, 'remove the unit from the tolerance');
+    if (!unit)
+      throw new OptionProblem(
+        `tolerance "${t}" has a unit, but this answer is a plain number`,
+        'remove the unit from the tolerance',
+      );
     if (!v!.unit.sameDimension(unit)) {
-      throw new OptionProblem(`tolerance "${t}" is not in the same kind of unit as the answer (${unit.toString()})`, `write it in ${unit.toString()}`);
+      throw new OptionProblem(
+        `tolerance "${t}" is not in the same kind of unit as the answer (${unit.toString()})`,
+        `write it in ${unit.toString()}`,
+      );
     }
     // Offsets play no part: a tolerance of 1 degC on an answer in K is 1 K.
     return { kind: 'absolute', amount: nonNegative(v!.value, t) * (v!.unit.scale / unit.scale) };

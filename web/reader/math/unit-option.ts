@@ -73,7 +73,8 @@ export interface UnitOption {
 export function readUnitOption(text: string): UnitOption {
   const t = text.trim();
   const kind = QUANTITY_KINDS.findIndex((k) => k.name === t);
-  if (kind >= 0) return Object.freeze({ text: t, dimension: dimensions()[kind], name: t, example: QUANTITY_KINDS[kind].example });
+  if (kind >= 0)
+    return Object.freeze({ text: t, dimension: dimensions()[kind], name: t, example: QUANTITY_KINDS[kind].example });
   let unit: Unit;
   try {
     unit = parseUnitText(t);

@@ -67,7 +67,10 @@ describe('parseVars', () => {
   it('keeps the items, names and condition', () => {
     const p = parseVars(' a = randint(1, 6) ; b = a + 1', { where: '  b != 3 ', logBase: 10 });
     expect(p.names).toEqual(['a', 'b']);
-    expect(p.items.map((i) => [i.name, i.text, i.start])).toEqual([['a', 'randint(1, 6)', 5], ['b', 'a + 1', 25]]);
+    expect(p.items.map((i) => [i.name, i.text, i.start])).toEqual([
+      ['a', 'randint(1, 6)', 5],
+      ['b', 'a + 1', 25],
+    ]);
     expect([p.whereText, p.logBase, p.where?.type]).toEqual(['b != 3', 10, 'compare']);
     expect(parseVars('a = 1', { where: '   ' }).where).toBeUndefined();
   });
@@ -85,7 +88,10 @@ describe('drawVariant', () => {
   it('gives the same values, tries and rejections for the same key on every run', () => {
     const parsed = parseVars('a = randint(-1, 1); b = 1 / a; c = randvec(2, -5..5)', { where: 'a > 0' });
     const first = drawVariant(parsed, { ...KEY, variant: 0 });
-    const again = drawVariant(parseVars('a = randint(-1, 1); b = 1 / a; c = randvec(2, -5..5)', { where: 'a > 0' }), { ...KEY, variant: 0 });
+    const again = drawVariant(parseVars('a = randint(-1, 1); b = 1 / a; c = randvec(2, -5..5)', { where: 'a > 0' }), {
+      ...KEY,
+      variant: 0,
+    });
     expect(plain(again.vars)).toEqual(plain(first.vars));
     expect(again.tries).toBe(first.tries);
     expect(again.rejected.map((r) => [r.reason, 'detail' in r ? r.detail : '', plain(r.vars)])).toEqual(
@@ -98,7 +104,11 @@ describe('drawVariant', () => {
   it('draws differently for another variant, exercise or book', () => {
     const parsed = parseVars('a = randint(1, 1000000000)');
     const a = plain(drawVariant(parsed, KEY).vars).a;
-    for (const other of [{ ...KEY, variant: 4 }, { ...KEY, exerciseId: 'ex2' }, { ...KEY, bookId: 'other' }]) {
+    for (const other of [
+      { ...KEY, variant: 4 },
+      { ...KEY, exerciseId: 'ex2' },
+      { ...KEY, bookId: 'other' },
+    ]) {
       expect(plain(drawVariant(parsed, other).vars).a).not.toBe(a);
     }
   });
@@ -111,18 +121,37 @@ describe('drawVariant', () => {
 
   it.each([
     ['a = randint(1, 2)', 'a == 3', 'exercise "ex1", variant 3: no draw of vars satisfied where in 100 tries'],
-    ['a = randint(0, 0); b = 1 / a', undefined, 'exercise "ex1", variant 3: no draw of vars satisfied where in 100 tries (last: b: division by zero)'],
-    ['a = 0', '1 / a > 0', 'exercise "ex1", variant 3: no draw of vars satisfied where in 100 tries (last: where: division by zero)'],
+    [
+      'a = randint(0, 0); b = 1 / a',
+      undefined,
+      'exercise "ex1", variant 3: no draw of vars satisfied where in 100 tries (last: b: division by zero)',
+    ],
+    [
+      'a = 0',
+      '1 / a > 0',
+      'exercise "ex1", variant 3: no draw of vars satisfied where in 100 tries (last: where: division by zero)',
+    ],
   ])('%s where %s is never satisfied', (vars, where, message) => {
     const e = thrown(() => drawVariant(parseVars(vars, { where }), KEY)) as VariantError;
     expect(e).toBeInstanceOf(VariantError);
-    expect([e.name, e.message, e.tries, e.bookId, e.exerciseId, e.variant]).toEqual(['VariantError', message, 100, 'book', 'ex1', 3]);
+    expect([e.name, e.message, e.tries, e.bookId, e.exerciseId, e.variant]).toEqual([
+      'VariantError',
+      message,
+      100,
+      'book',
+      'ex1',
+      3,
+    ]);
     expect(e.fix).toBe('widen the ranges in vars or relax where, so that most draws pass');
   });
 
   it('reports a condition that is not true or false', () => {
     const e = thrown(() => drawVariant(parseVars('a = 2', { where: 'a + 1' }), KEY)) as ExprError;
-    expect([e.code, e.message, e.fix]).toEqual(['type', 'exercise "ex1", variant 3, where: a condition must be true or false, but this is a number', 'compare values, e.g. norm(a) > 0']);
+    expect([e.code, e.message, e.fix]).toEqual([
+      'type',
+      'exercise "ex1", variant 3, where: a condition must be true or false, but this is a number',
+      'compare values, e.g. norm(a) > 0',
+    ]);
   });
 
   it('reports a var that is wrong for every draw with the label and the span in the vars text', () => {
@@ -138,6 +167,8 @@ describe('drawVariant', () => {
   });
 
   it.each([-1, 1.5, 2 ** 53, NaN])('refuses variant %s', (variant) => {
-    expect(() => drawVariant(parseVars('a = 1'), { ...KEY, variant })).toThrow(new RangeError(`variant must be a whole number >= 0, found ${variant}`));
+    expect(() => drawVariant(parseVars('a = 1'), { ...KEY, variant })).toThrow(
+      new RangeError(`variant must be a whole number >= 0, found ${variant}`),
+    );
   });
 });

@@ -110,14 +110,23 @@ export function parseVars(varsText: string, options: { logBase?: 'e' | 10; where
     const name = m[1];
     const nameSpan = { start: item.start, end: item.start + name.length };
     if (KEYWORDS.has(name)) {
-      throw new ExprError('syntax', `vars: "${name}" is a keyword and cannot be a variable`, { span: nameSpan, fix: 'choose another name' });
+      throw new ExprError('syntax', `vars: "${name}" is a keyword and cannot be a variable`, {
+        span: nameSpan,
+        fix: 'choose another name',
+      });
     }
     if (names.includes(name)) {
-      throw new ExprError('syntax', `vars: "${name}" is drawn twice`, { span: nameSpan, fix: 'give each variable its own name' });
+      throw new ExprError('syntax', `vars: "${name}" is drawn twice`, {
+        span: nameSpan,
+        fix: 'give each variable its own name',
+      });
     }
     const text = item.text.slice(m[0].length);
     if (!text) {
-      throw new ExprError('syntax', `vars: "${name} =" has no expression`, { span: nameSpan, fix: `write ${name} = randint(1, 9), for example` });
+      throw new ExprError('syntax', `vars: "${name} =" has no expression`, {
+        span: nameSpan,
+        fix: `write ${name} = randint(1, 9), for example`,
+      });
     }
     const start = item.start + m[0].length;
     let node: Node;
@@ -146,7 +155,8 @@ export function parseVars(varsText: string, options: { logBase?: 'e' | 10; where
 /** Draws one variant: the same key always gives the same values, tries and rejections. */
 export function drawVariant(parsed: ParsedVars, key: VariantKey): DrawnVariant {
   const { bookId, exerciseId, variant } = key;
-  if (!Number.isSafeInteger(variant) || variant < 0) throw new RangeError(`variant must be a whole number >= 0, found ${variant}`);
+  if (!Number.isSafeInteger(variant) || variant < 0)
+    throw new RangeError(`variant must be a whole number >= 0, found ${variant}`);
   const rng = forSeed(bookId, exerciseId, variant, 'vars');
   const label = `exercise "${exerciseId}", variant ${variant}`;
   const rejected: Rejection[] = [];
@@ -179,9 +189,13 @@ export function drawVariant(parsed: ParsedVars, key: VariantKey): DrawnVariant {
       continue;
     }
     if (holds.kind !== 'boolean') {
-      throw new ExprError('type', `${label}, where: a condition must be true or false, but this is ${kindWord(holds)}`, {
-        fix: 'compare values, e.g. norm(a) > 0',
-      });
+      throw new ExprError(
+        'type',
+        `${label}, where: a condition must be true or false, but this is ${kindWord(holds)}`,
+        {
+          fix: 'compare values, e.g. norm(a) > 0',
+        },
+      );
     }
     if (holds.value) return { vars, env, tries, rejected };
     rejected.push({ vars, reason: 'where' });

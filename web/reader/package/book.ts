@@ -225,9 +225,17 @@ export function parseManifest(doc: Json): Manifest {
   const chapters = (doc.chapters as unknown[]).map((entry, i): ChapterEntry => {
     if (!isObject(entry)) return fail(`manifest.json chapter ${i + 1} is not an object`);
     if (!isNonEmpty(entry.content)) fail(`manifest.json chapter ${i + 1} "content" must be a non-empty string`);
-    const capabilities = stringList(entry, 'capabilities', `manifest.json chapter ${i + 1} "capabilities" must be a list of strings`);
+    const capabilities = stringList(
+      entry,
+      'capabilities',
+      `manifest.json chapter ${i + 1} "capabilities" must be a list of strings`,
+    );
     const content = entry.content as string;
-    const chapter: ChapterEntry = { content, title: typeof entry.title === 'string' ? entry.title : content, capabilities };
+    const chapter: ChapterEntry = {
+      content,
+      title: typeof entry.title === 'string' ? entry.title : content,
+      capabilities,
+    };
     if (typeof entry.id === 'string') chapter.id = entry.id;
     if (isPositiveInt(entry.number)) chapter.number = entry.number;
     return chapter;
@@ -237,7 +245,8 @@ export function parseManifest(doc: Json): Manifest {
   if (doc.coming !== undefined) {
     if (!Array.isArray(doc.coming)) fail('manifest.json "coming" must be a list');
     coming = (doc.coming as unknown[]).map((entry, i) => {
-      if (!isObject(entry) || !isPositiveInt(entry.number)) return fail(`manifest.json coming chapter ${i + 1} needs a number`);
+      if (!isObject(entry) || !isPositiveInt(entry.number))
+        return fail(`manifest.json coming chapter ${i + 1} needs a number`);
       if (!isNonEmpty(entry.title)) fail(`manifest.json coming chapter ${i + 1} "title" must be a non-empty string`);
       const c: ComingChapter = { number: entry.number, title: entry.title as string };
       if (typeof entry.id === 'string') c.id = entry.id;
@@ -247,13 +256,16 @@ export function parseManifest(doc: Json): Manifest {
 
   const whatsNew = Array.isArray(doc.whatsNew)
     ? doc.whatsNew
-        .filter((e): e is Json => isObject(e) && typeof e.version === 'string' && SEMVER.test(e.version) && isNonBlank(e.note))
+        .filter(
+          (e): e is Json =>
+            isObject(e) && typeof e.version === 'string' && SEMVER.test(e.version) && isNonBlank(e.note),
+        )
         .map((e) => ({ version: e.version as string, note: (e.note as string).trim() }))
     : [];
   const series = readSeries(doc.series);
   const audience = doc.audience;
   // The member is built only when kept: building it may read a field that is absent.
-  const when = <T,>(keep: boolean, member: () => T): T | object => (keep ? member() : {});
+  const when = <T>(keep: boolean, member: () => T): T | object => (keep ? member() : {});
   // Built in one go so that the members keep the manifest's reading order.
   const manifest = {
     id: doc.id as string,
@@ -271,7 +283,9 @@ export function parseManifest(doc: Json): Manifest {
     ...when(isNonBlank(doc.description), () => ({ description: (doc.description as string).trim() })),
     ...when(Number.isSafeInteger(doc.edition) && (doc.edition as number) > 1, () => ({ edition: doc.edition })),
     ...when(series !== undefined, () => ({ series })),
-    ...when(audience === 'young' || audience === 'child' || audience === 'teen' || audience === 'adult', () => ({ audience })),
+    ...when(audience === 'young' || audience === 'child' || audience === 'teen' || audience === 'adult', () => ({
+      audience,
+    })),
     ...when(whatsNew.length > 0, () => ({ whatsNew })),
     ...when(parts !== undefined, () => ({ parts })),
     ...when(front.length > 0, () => ({ front })),

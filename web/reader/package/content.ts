@@ -108,7 +108,10 @@ export function childNodes(node: ContentNode): ContentNode[] {
 }
 
 /** Walks a list of nodes depth first, in document order, passing over entries that are not nodes. */
-export function walk(nodes: readonly ContentNode[], visit: (node: ContentNode, siblings: readonly ContentNode[], index: number) => void): void {
+export function walk(
+  nodes: readonly ContentNode[],
+  visit: (node: ContentNode, siblings: readonly ContentNode[], index: number) => void,
+): void {
   // An explicit stack: how deeply a chapter nests is up to its book, not to the call stack.
   const stack: { list: readonly ContentNode[]; index: number }[] = [{ list: nodes, index: 0 }];
   while (stack.length > 0) {
@@ -126,7 +129,14 @@ export function walk(nodes: readonly ContentNode[], visit: (node: ContentNode, s
 }
 
 /** Mistake codes about how an answer was written: it could not be read as asked. */
-export const INPUT_CODES = ['syntax', 'unknown-variable', 'missing-units', 'wrong-units', 'missing-function', 'missing-variable'] as const;
+export const INPUT_CODES = [
+  'syntax',
+  'unknown-variable',
+  'missing-units',
+  'wrong-units',
+  'missing-function',
+  'missing-variable',
+] as const;
 /** Mistake codes about a readable value that is wrong. */
 export const VALUE_CODES = ['sign', 'magnitude', 'precision', 'swapped-components', 'wrong-value'] as const;
 /** Mistake codes that only some answer types detect. */
@@ -156,6 +166,11 @@ export const TYPE_CODES = [
 /** Mistake codes a grading run reports about itself. */
 export const RUNTIME_CODES = ['sampling-failed', 'grader-crashed'] as const;
 /** Every code the reader detects on its own; an author may not declare these as mistakes. */
-export const STANDARD_CODES: ReadonlySet<string> = new Set<string>([...INPUT_CODES, ...VALUE_CODES, ...TYPE_CODES, ...RUNTIME_CODES]);
+export const STANDARD_CODES: ReadonlySet<string> = new Set<string>([
+  ...INPUT_CODES,
+  ...VALUE_CODES,
+  ...TYPE_CODES,
+  ...RUNTIME_CODES,
+]);
 /** The codes the grading library keeps for itself: input, value and runtime codes. */
 export const RESERVED_CODES: ReadonlySet<string> = new Set<string>([...INPUT_CODES, ...VALUE_CODES, ...RUNTIME_CODES]);

@@ -144,7 +144,10 @@ test('a few thousand damaged packages all end in a book or a known refusal', asy
     slowest = Math.max(slowest, performance.now() - started);
     if (result.ok) {
       const origin = result.opened.origin;
-      expect(origin.kind === 'package' && ['signed', 'unsigned', 'modified', 'bad-signature'].includes(origin.verification.status)).toBe(true);
+      expect(
+        origin.kind === 'package' &&
+          ['signed', 'unsigned', 'modified', 'bad-signature'].includes(origin.verification.status),
+      ).toBe(true);
       await result.opened.printEdition?.read();
       outcomes.ok = (outcomes.ok ?? 0) + 1;
     } else {
@@ -178,7 +181,17 @@ function randomJson(rand: () => number, depth = 2): unknown {
     case 2:
       return [0, 1, -1, 2, 1.5, 1e300, Number.MAX_SAFE_INTEGER + 2][pick(rand, 7)];
     case 3:
-      return ['', ' ', 'x', 'e', 'math@1', 'python@2026.1', 'assets/a.png', '1.0.0', 'content/01-distance-and-time.json'][pick(rand, 9)];
+      return [
+        '',
+        ' ',
+        'x',
+        'e',
+        'math@1',
+        'python@2026.1',
+        'assets/a.png',
+        '1.0.0',
+        'content/01-distance-and-time.json',
+      ][pick(rand, 9)];
     case 4:
       return 'in-progress';
     case 5:
@@ -188,8 +201,24 @@ function randomJson(rand: () => number, depth = 2): unknown {
     case 7:
       return Array.from({ length: pick(rand, 3) + 1 }, () => randomJson(rand, depth - 1));
     default: {
-      const keys = ['id', 'title', 'number', 'content', 'capabilities', 'chapters', 'note', 'version', 'requires', 'section', 'log', 'firstChapter', 'after'];
-      return Object.fromEntries(Array.from({ length: pick(rand, 4) + 1 }, () => [keys[pick(rand, keys.length)], randomJson(rand, depth - 1)]));
+      const keys = [
+        'id',
+        'title',
+        'number',
+        'content',
+        'capabilities',
+        'chapters',
+        'note',
+        'version',
+        'requires',
+        'section',
+        'log',
+        'firstChapter',
+        'after',
+      ];
+      return Object.fromEntries(
+        Array.from({ length: pick(rand, 4) + 1 }, () => [keys[pick(rand, keys.length)], randomJson(rand, depth - 1)]),
+      );
     }
   }
 }
@@ -197,9 +226,32 @@ function randomJson(rand: () => number, depth = 2): unknown {
 test('manifests and graphs with members of every wrong type are refused with a sentence, never an internal error', async () => {
   const rand = mulberry32(7);
   const manifestKeys = [
-    'format', 'formatVersion', 'id', 'title', 'version', 'spec', 'language', 'license', 'authors', 'capabilities', 'expr', 'cover',
-    'backCover', 'subtitle', 'description', 'edition', 'series', 'audience', 'whatsNew', 'parts', 'front', 'back', 'chapters',
-    'coming', 'status', 'showComing',
+    'format',
+    'formatVersion',
+    'id',
+    'title',
+    'version',
+    'spec',
+    'language',
+    'license',
+    'authors',
+    'capabilities',
+    'expr',
+    'cover',
+    'backCover',
+    'subtitle',
+    'description',
+    'edition',
+    'series',
+    'audience',
+    'whatsNew',
+    'parts',
+    'front',
+    'back',
+    'chapters',
+    'coming',
+    'status',
+    'showComing',
   ];
   const base = sampleFiles();
   const manifest = JSON.parse(new TextDecoder().decode(base.get('manifest.json')));
@@ -213,7 +265,8 @@ test('manifests and graphs with members of every wrong type are refused with a s
       const target = pick(rand, 4);
       if (target === 0) delete m[manifestKeys[pick(rand, manifestKeys.length)]];
       else if (target === 1) m[manifestKeys[pick(rand, manifestKeys.length)]] = randomJson(rand);
-      else if (target === 2) m.chapters = Array.isArray(m.chapters) ? [...m.chapters, randomJson(rand)] : randomJson(rand);
+      else if (target === 2)
+        m.chapters = Array.isArray(m.chapters) ? [...m.chapters, randomJson(rand)] : randomJson(rand);
       else g.concepts = pick(rand, 2) ? { x: randomJson(rand) } : randomJson(rand);
     }
     const files = new Map(base);

@@ -34,7 +34,10 @@ describe('hostile books', () => {
       title: `Chapter ${i}`,
       capabilities: [capabilities[(i * 7) % capabilities.length], 'math@1'],
     }));
-    const manifest = { capabilities: { required: capabilities, optional: ['math@1'] }, chapters } as unknown as Manifest;
+    const manifest = {
+      capabilities: { required: capabilities, optional: ['math@1'] },
+      chapters,
+    } as unknown as Manifest;
     const started = performance.now();
     const missing = missingCapabilities(manifest);
     expect(performance.now() - started).toBeLessThan(5000); // the product of the two took 40 s
@@ -57,7 +60,13 @@ describe('hostile books', () => {
     const data = new Uint8Array(10700);
     data.set(deflateSync(plain));
     const crc = crc32(plain);
-    const entries = Array.from({ length: 500 }, (_, i) => ({ name: `data/zeros-${i}.bin`, method: 8, data, crc, size: plain.length }));
+    const entries = Array.from({ length: 500 }, (_, i) => ({
+      name: `data/zeros-${i}.bin`,
+      method: 8,
+      data,
+      crc,
+      size: plain.length,
+    }));
     const bytes = rawZip(entries);
     expect(bytes.length).toBeLessThan(6_000_000);
     const r = await readBookPackage(bytes, 'zeros.fenn');
@@ -99,7 +108,10 @@ describe('hostile books', () => {
 
   it('keeps walking in document order with siblings and their positions', () => {
     const tree: ContentNode[] = [
-      { type: 'a', children: [{ type: 'b' }, 'not a node' as unknown as ContentNode, { type: 'c', children: [{ type: 'd' }] }] },
+      {
+        type: 'a',
+        children: [{ type: 'b' }, 'not a node' as unknown as ContentNode, { type: 'c', children: [{ type: 'd' }] }],
+      },
       { type: 'e' },
     ];
     const seen: string[] = [];

@@ -69,6 +69,13 @@ export {
   type DevBook,
 } from './open';
 export { openPackage } from './opener';
-export { platformInflater, referenceInflater, inflaterFrom, inflateWithStream, type Inflater, type PlatformInflate } from './inflate';
+export {
+  platformInflater,
+  referenceInflater,
+  inflaterFrom,
+  inflateWithStream,
+  type Inflater,
+  type PlatformInflate,
+} from './inflate';
 export * from './content';
 export * from './model';

@@ -11,7 +11,14 @@ const utf8 = (s: string) => new TextEncoder().encode(s);
 const text = 'speed distance time '.repeat(5000);
 const good = deflateRawSync(utf8(text));
 const bomb = deflateRawSync(new Uint8Array(8 * 1048576));
-const file = (size: number): ZipFile => ({ path: 'data/a.txt', method: 8, crc: 0, compressedSize: 0, size, dataStart: 0 });
+const file = (size: number): ZipFile => ({
+  path: 'data/a.txt',
+  method: 8,
+  crc: 0,
+  compressedSize: 0,
+  size,
+  dataStart: 0,
+});
 
 /** The outcome of one inflate: the bytes, or the error's code and message. */
 async function outcome(inflate: Inflater, size: number, data: Uint8Array): Promise<Uint8Array | string> {
@@ -70,7 +77,17 @@ test('a book opens to the same contents with every inflater, stored files left i
   const files = new Map<string, Uint8Array>([
     [
       'manifest.json',
-      utf8(JSON.stringify({ format: 'fenn-manifest', formatVersion: 1, id: 'b', title: 'B', version: '1.0.0', capabilities: { required: [], optional: [] }, chapters: [{ content: 'content/one.json', title: 'One' }] })),
+      utf8(
+        JSON.stringify({
+          format: 'fenn-manifest',
+          formatVersion: 1,
+          id: 'b',
+          title: 'B',
+          version: '1.0.0',
+          capabilities: { required: [], optional: [] },
+          chapters: [{ content: 'content/one.json', title: 'One' }],
+        }),
+      ),
     ],
     ['graph.json', utf8('{"concepts":{}}')],
     ['content/one.json', utf8('{"children":[]}')],

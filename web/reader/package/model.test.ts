@@ -136,7 +136,11 @@ describe('chapter files that are not quite trees', () => {
       { type: 'mystTarget', label: 'kept' },
       null as unknown as ContentNode,
       heading('Target after null'),
-      { type: 'heading', depth: 2, children: [null, text('Odd '), { type: 'emphasis', children: 'not a list' }, text('one')] } as unknown as ContentNode,
+      {
+        type: 'heading',
+        depth: 2,
+        children: [null, text('Odd '), { type: 'emphasis', children: 'not a list' }, text('one')],
+      } as unknown as ContentNode,
       { type: 'constructor', id: 'x' },
       { type: 'toString', id: 'y', children: [{ type: 'fenn:cell', code: '1' }] },
     ];
@@ -146,9 +150,25 @@ describe('chapter files that are not quite trees', () => {
     expect([...a.taken]).toEqual(['kept', 'target-after-null', 'odd-one']);
     expect(anchorId(children[8], a)).toBeUndefined();
     expect(anchorId(children[9].children![0], a)).toBe('fenn-cell-1');
-    expect(plainText({ type: 'paragraph', children: [null, text('a'), { type: 'strong', children: 'b' }] } as unknown as ContentNode)).toBe('a');
-    expect(plainText({ type: 'fenn:xmath', tex: ['x = ', ''], children: [null, { type: 'fenn:x', expr: 'v' }] } as unknown as ContentNode)).toBe('x = v');
-    expect(workingMode({ type: 'fenn:exercise', children: [null, { type: 'fenn:starter', code: '' }] } as unknown as ContentNode)).toBe('off');
+    expect(
+      plainText({
+        type: 'paragraph',
+        children: [null, text('a'), { type: 'strong', children: 'b' }],
+      } as unknown as ContentNode),
+    ).toBe('a');
+    expect(
+      plainText({
+        type: 'fenn:xmath',
+        tex: ['x = ', ''],
+        children: [null, { type: 'fenn:x', expr: 'v' }],
+      } as unknown as ContentNode),
+    ).toBe('x = v');
+    expect(
+      workingMode({
+        type: 'fenn:exercise',
+        children: [null, { type: 'fenn:starter', code: '' }],
+      } as unknown as ContentNode),
+    ).toBe('off');
   });
 });
 
@@ -161,7 +181,14 @@ describe('plain text and TeX', () => {
         { type: 'inlineMath', value: 'v' },
         text(' is '),
         { type: 'fenn:x', expr: 'd/t' },
-        { type: 'fenn:xmath', tex: ['a = ', ' + ', ''], children: [{ type: 'fenn:x', expr: 'b' }, { type: 'fenn:x', expr: 'c' }] },
+        {
+          type: 'fenn:xmath',
+          tex: ['a = ', ' + ', ''],
+          children: [
+            { type: 'fenn:x', expr: 'b' },
+            { type: 'fenn:x', expr: 'c' },
+          ],
+        },
         { type: 'break' },
       ],
     };
@@ -217,7 +244,12 @@ describe('chapter numbers and titles', () => {
 
   test('front and back matter take no number', () => {
     expect(chapterNumbers(chapters, base)).toEqual([undefined, 1, 2, undefined]);
-    expect(chapterNumbers(chapters.map((file) => ({ file })), base)).toEqual([undefined, 1, 2, undefined]);
+    expect(
+      chapterNumbers(
+        chapters.map((file) => ({ file })),
+        base,
+      ),
+    ).toEqual([undefined, 1, 2, undefined]);
   });
 
   test('a series first chapter moves the count', () => {
@@ -240,7 +272,10 @@ describe('chapter numbers and titles', () => {
   });
 
   test('release counts of a book still being released', () => {
-    const coming = [{ number: 3, title: 'Three' }, { number: 4, title: 'Four' }];
+    const coming = [
+      { number: 3, title: 'Three' },
+      { number: 4, title: 'Four' },
+    ];
     const m = { ...base, packaged: { numbers: {}, status: 'in-progress' as const, coming, showComing: true } };
     expect(releaseCounts(chapters, m)).toEqual({ released: 2, total: 4 });
     expect(releaseCounts(chapters, { ...m, packaged: { ...m.packaged, showComing: false } })).toEqual({ released: 2 });
@@ -327,7 +362,11 @@ describe('small rules', () => {
   });
 
   test('input modes', () => {
-    const part = (answerType: string, input?: string): ContentNode => ({ type: 'fenn:answer', answerType, options: input === undefined ? {} : { input } });
+    const part = (answerType: string, input?: string): ContentNode => ({
+      type: 'fenn:answer',
+      answerType,
+      options: input === undefined ? {} : { input },
+    });
     expect(inputMode(part('number', ' numeral '))).toBe('numeral');
     expect(inputMode(part('fraction', 'numeral'))).toBe('numeral');
     expect(inputMode(part('point', 'numeral'))).toBe('expression');
@@ -341,7 +380,9 @@ describe('small rules', () => {
     expect(workingMode({ type: 'fenn:exercise', working: 'algebra' })).toBe('algebra');
     expect(workingMode({ type: 'fenn:exercise' })).toBe('plain');
     expect(workingMode({ type: 'fenn:exercise', working: 'algebra', grader: 'graders/g.py::f' })).toBe('off');
-    expect(workingMode({ type: 'fenn:exercise', working: 'algebra', children: [{ type: 'fenn:starter', code: '' }] })).toBe('off');
+    expect(
+      workingMode({ type: 'fenn:exercise', working: 'algebra', children: [{ type: 'fenn:starter', code: '' }] }),
+    ).toBe('off');
     expect(workingMode({ type: 'fenn:check', working: 'calculator' })).toBe('calculator');
     expect(workingMode({ type: 'fenn:predict', answerType: 'number', working: 'arithmetic' })).toBe('arithmetic');
     expect(workingMode({ type: 'fenn:predict', answerType: 'choice', working: 'arithmetic' })).toBe('off');
@@ -353,14 +394,11 @@ describe('small rules', () => {
     expect(['', 'A', 'a--b', '-a', 'a-', 'a_b', 3].some(isId)).toBe(false);
     expect(isWorkingLevel('calculator-only')).toBe(true);
     expect(isWorkingLevel(' plain')).toBe(false);
-    expect([{ kind: 'line' }, { kind: 'tape' }, { kind: 'grid' }, { kind: 'map' }, { kind: 'plane' }, null].map(viewDimension)).toEqual([
-      1,
-      1,
-      2,
-      undefined,
-      undefined,
-      undefined,
-    ]);
+    expect(
+      [{ kind: 'line' }, { kind: 'tape' }, { kind: 'grid' }, { kind: 'map' }, { kind: 'plane' }, null].map(
+        viewDimension,
+      ),
+    ).toEqual([1, 1, 2, undefined, undefined, undefined]);
     expect(isAnswerView({ kind: 'map' })).toBe(true);
     expect(isAnswerView({ kind: 'plane' })).toBe(false);
   });

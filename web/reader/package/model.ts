@@ -64,7 +64,11 @@ const fileOf = (c: ChapterRef) => (typeof c === 'string' ? c : c.file);
  * unnumbered chapters.
  */
 export function chapterNumbers(chapters: readonly ChapterRef[], manifest: ManifestLike): (number | undefined)[];
-export function chapterNumbers(chapters: readonly ChapterRef[], unnumbered?: readonly string[], first?: number): (number | undefined)[];
+export function chapterNumbers(
+  chapters: readonly ChapterRef[],
+  unnumbered?: readonly string[],
+  first?: number,
+): (number | undefined)[];
 export function chapterNumbers(
   chapters: readonly ChapterRef[],
   second?: ManifestLike | readonly string[],
@@ -189,8 +193,7 @@ const NAMED_ALPHABETS: Record<string, string> = {
 
 /** The characters a text answer may use, or why the alphabet cannot be read. */
 export type Alphabet =
-  | { ok: true; chars: string; has: (ch: string) => boolean }
-  | { ok: false; message: string; fix: string };
+  { ok: true; chars: string; has: (ch: string) => boolean } | { ok: false; message: string; fix: string };
 
 /** The characters a text answer may use, from a named alphabet or a list with ranges. */
 export function alphabet(text: string): Alphabet {
@@ -211,7 +214,12 @@ export function alphabet(text: string): Alphabet {
     if (cps[i + 1] === '-' && i + 2 < cps.length) {
       const from = cps[i].codePointAt(0) as number;
       const to = cps[i + 2].codePointAt(0) as number;
-      if (to < from) return { ok: false, message: `the range ${cps[i]}-${cps[i + 2]} is reversed`, fix: `write ${cps[i + 2]}-${cps[i]}` };
+      if (to < from)
+        return {
+          ok: false,
+          message: `the range ${cps[i]}-${cps[i + 2]} is reversed`,
+          fix: `write ${cps[i + 2]}-${cps[i]}`,
+        };
       ranges.push([from, to]);
       i += 2;
     } else singles.add(cps[i].codePointAt(0) as number);
@@ -238,7 +246,8 @@ export function inputMode(part: ContentNode): InputMode {
   const type = part.answerType as AnswerType;
   if (!['number', 'fraction', 'table', 'point', 'vector'].includes(type)) return 'expression';
   const input = optionText(part, 'input')?.trim();
-  if (input === 'numeral') return type === 'number' || type === 'fraction' || type === 'table' ? 'numeral' : 'expression';
+  if (input === 'numeral')
+    return type === 'number' || type === 'fraction' || type === 'table' ? 'numeral' : 'expression';
   if (input === 'value') return 'value';
   return 'expression';
 }

@@ -1,6 +1,14 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ManifestError, PackageError } from './errors';
-import { bookFromDev, layoutReason, loadRefusal, readBookPackage, refusalFor, type OpenedBook, type OpenResult } from './open';
+import {
+  bookFromDev,
+  layoutReason,
+  loadRefusal,
+  readBookPackage,
+  refusalFor,
+  type OpenedBook,
+  type OpenResult,
+} from './open';
 import { openPackage } from './opener';
 import { capabilitySupported } from './book';
 import {
@@ -23,12 +31,19 @@ const decode = (b: Uint8Array) => new TextDecoder().decode(b);
 type Files = Map<string, Uint8Array>;
 
 const PDF = utf8('%PDF-1.4\n% a tiny stand-in for the print edition\n%%EOF\n');
-const PAGES = { version: 1, total: 40, chapters: { '01-distance-and-time': { start: 3, at: { 'reading-a-stopwatch': 5 } } } };
+const PAGES = {
+  version: 1,
+  total: 40,
+  chapters: { '01-distance-and-time': { start: 3, at: { 'reading-a-stopwatch': 5 } } },
+};
 
 /** The sample book with one of everything a package may hold. */
 function richFiles(): Files {
   const files = sampleFiles();
-  files.set('graders/speed.py', utf8('from fenn.grade import Verdict\n\ndef grade(sub, seed):\n    return Verdict.ok()\n'));
+  files.set(
+    'graders/speed.py',
+    utf8('from fenn.grade import Verdict\n\ndef grade(sub, seed):\n    return Verdict.ok()\n'),
+  );
   files.set('graders/README.txt', utf8('not a grader'));
   files.set('scenes/track.json', utf8('{}'));
   files.set('print/book.pdf', PDF);
@@ -77,7 +92,10 @@ describe('the opened book', () => {
     if (!r.ok) return;
     const { book, origin, missing } = r.opened;
     expect(book.manifest.id).toBe('first-steps');
-    expect(book.chapters.map((c) => c.file)).toEqual(['chapters/01-distance-and-time.md', 'chapters/02-average-speed.md']);
+    expect(book.chapters.map((c) => c.file)).toEqual([
+      'chapters/01-distance-and-time.md',
+      'chapters/02-average-speed.md',
+    ]);
     expect(missing).toEqual([]);
     expect(origin).toEqual({
       kind: 'package',
@@ -144,12 +162,18 @@ describe('the opened book', () => {
 
   test('an unlisted entry whose CRC fails refuses the package', async () => {
     const files = packageFiles(richFiles());
-    const bytes = rawZip([...files].map(([name, data]) => (name === 'graph.json' ? stored(name, decode(data), { crc: 1 }) : { name, data })));
+    const bytes = rawZip(
+      [...files].map(([name, data]) =>
+        name === 'graph.json' ? stored(name, decode(data), { crc: 1 }) : { name, data },
+      ),
+    );
     // The list confirms graph.json by its hash, so its CRC is not consulted ...
     expect((await readBookPackage(bytes, 'x.fenn')).ok).toBe(true);
     // ... but once the list is gone nothing confirms it.
     const unlisted = rawZip(
-      [...files].filter(([n]) => n !== 'META/checksums.json').map(([name, data]) => (name === 'graph.json' ? stored(name, decode(data), { crc: 1 }) : { name, data })),
+      [...files]
+        .filter(([n]) => n !== 'META/checksums.json')
+        .map(([name, data]) => (name === 'graph.json' ? stored(name, decode(data), { crc: 1 }) : { name, data })),
     );
     expect(await refusal(unlisted)).toEqual({
       name: 'bad.fenn',
@@ -167,7 +191,8 @@ describe('refusals', () => {
       name: 'bad.fenn',
       code: 'book',
       say: { key: 'refusal.noShowableBook' },
-      detail: 'the book was built for a newer Fennwold (manifest format 2; this reader reads format 1). Update Fennwold to open it.',
+      detail:
+        'the book was built for a newer Fennwold (manifest format 2; this reader reads format 1). Update Fennwold to open it.',
     });
   });
 
@@ -200,8 +225,16 @@ describe('refusals', () => {
   });
 
   const manifestCases: [string, (m: any) => void, string][] = [
-    ['format', (m) => (m.format = 'other'), 'manifest.json is not a Fennwold manifest (its "format" is "other", not "fenn-manifest")'],
-    ['no format', (m) => delete m.format, 'manifest.json is not a Fennwold manifest (its "format" is undefined, not "fenn-manifest")'],
+    [
+      'format',
+      (m) => (m.format = 'other'),
+      'manifest.json is not a Fennwold manifest (its "format" is "other", not "fenn-manifest")',
+    ],
+    [
+      'no format',
+      (m) => delete m.format,
+      'manifest.json is not a Fennwold manifest (its "format" is undefined, not "fenn-manifest")',
+    ],
     ['formatVersion', (m) => (m.formatVersion = '1'), 'manifest.json has no valid "formatVersion"'],
     ['capabilities', (m) => delete m.capabilities, 'manifest.json has no "capabilities"'],
     ['expr.log', (m) => (m.expr = { log: 2 }), 'manifest.json "expr.log" must be "e" or 10'],
@@ -219,14 +252,38 @@ describe('refusals', () => {
     ['back', (m) => (m.back = [null]), 'manifest.json "back" must be a list of strings'],
     ['no chapters', (m) => (m.chapters = []), 'manifest.json lists no chapters'],
     ['chapter', (m) => (m.chapters[1] = 'x'), 'manifest.json chapter 2 is not an object'],
-    ['chapter content', (m) => (m.chapters[0].content = ''), 'manifest.json chapter 1 "content" must be a non-empty string'],
-    ['chapter capabilities', (m) => (m.chapters[0].capabilities = 'x'), 'manifest.json chapter 1 "capabilities" must be a list of strings'],
+    [
+      'chapter content',
+      (m) => (m.chapters[0].content = ''),
+      'manifest.json chapter 1 "content" must be a non-empty string',
+    ],
+    [
+      'chapter capabilities',
+      (m) => (m.chapters[0].capabilities = 'x'),
+      'manifest.json chapter 1 "capabilities" must be a list of strings',
+    ],
     ['coming', (m) => (m.coming = 1), 'manifest.json "coming" must be a list'],
     ['coming number', (m) => (m.coming = [{ title: 'Later' }]), 'manifest.json coming chapter 1 needs a number'],
-    ['coming title', (m) => (m.coming = [{ number: 3 }]), 'manifest.json coming chapter 1 "title" must be a non-empty string'],
-    ['chapter path', (m) => (m.chapters[0].content = 'content/01-distance-and-time'), 'manifest.json names "content/01-distance-and-time" as a chapter; chapters are content/<chapter>.json'],
-    ['chapter in a subfolder', (m) => (m.chapters[0].content = 'content/a/b.json'), 'manifest.json names "content/a/b.json" as a chapter; chapters are content/<chapter>.json'],
-    ['missing chapter', (m) => (m.chapters[0].content = 'content/gone.json'), 'the chapter "Distance and time" (content/gone.json) is missing from the package'],
+    [
+      'coming title',
+      (m) => (m.coming = [{ number: 3 }]),
+      'manifest.json coming chapter 1 "title" must be a non-empty string',
+    ],
+    [
+      'chapter path',
+      (m) => (m.chapters[0].content = 'content/01-distance-and-time'),
+      'manifest.json names "content/01-distance-and-time" as a chapter; chapters are content/<chapter>.json',
+    ],
+    [
+      'chapter in a subfolder',
+      (m) => (m.chapters[0].content = 'content/a/b.json'),
+      'manifest.json names "content/a/b.json" as a chapter; chapters are content/<chapter>.json',
+    ],
+    [
+      'missing chapter',
+      (m) => (m.chapters[0].content = 'content/gone.json'),
+      'the chapter "Distance and time" (content/gone.json) is missing from the package',
+    ],
   ];
   test.each(manifestCases)('manifest: %s', async (_, edit, detail) => {
     expect(await refusal(editJson(sampleFiles(), 'manifest.json', edit))).toEqual({
@@ -246,7 +303,11 @@ describe('refusals', () => {
   ])('a bad graph %j', async (graph, detail) => {
     const files = sampleFiles();
     files.set('graph.json', utf8(JSON.stringify(graph)));
-    expect(await refusal(files)).toMatchObject({ code: 'book', say: { key: 'refusal.noShowableBook' }, detail: `${detail}.` });
+    expect(await refusal(files)).toMatchObject({
+      code: 'book',
+      say: { key: 'refusal.noShowableBook' },
+      detail: `${detail}.`,
+    });
   });
 
   test('a chapter that is not a content tree', async () => {
@@ -277,13 +338,27 @@ describe('refusals', () => {
     ['layout', 'refusal.notBook'],
     ['key-format', 'refusal.notBook'],
   ])('%s is shown as %s', (code, key) => {
-    expect(refusalFor('f.fenn', new PackageError(code, 'Why.'))).toEqual({ name: 'f.fenn', code, say: { key }, detail: 'Why.' });
+    expect(refusalFor('f.fenn', new PackageError(code, 'Why.'))).toEqual({
+      name: 'f.fenn',
+      code,
+      say: { key },
+      detail: 'Why.',
+    });
   });
 
   test('details name the entry unless the message already does', () => {
-    expect(refusalFor('f', new PackageError('zip-too-large', 'Too big.', { path: 'assets/x' })).detail).toBe('Too big. (assets/x)');
-    expect(refusalFor('f', new PackageError('zip-symlink', '"a" is a link.', { path: 'a' })).detail).toBe('"a" is a link.');
-    expect(refusalFor('f', new ManifestError('bad'))).toEqual({ name: 'f', code: 'book', say: { key: 'refusal.noShowableBook' }, detail: 'bad.' });
+    expect(refusalFor('f', new PackageError('zip-too-large', 'Too big.', { path: 'assets/x' })).detail).toBe(
+      'Too big. (assets/x)',
+    );
+    expect(refusalFor('f', new PackageError('zip-symlink', '"a" is a link.', { path: 'a' })).detail).toBe(
+      '"a" is a link.',
+    );
+    expect(refusalFor('f', new ManifestError('bad'))).toEqual({
+      name: 'f',
+      code: 'book',
+      say: { key: 'refusal.noShowableBook' },
+      detail: 'bad.',
+    });
     expect(refusalFor('f', new TypeError('x is undefined'))).toEqual({
       name: 'f',
       code: 'book',
@@ -291,7 +366,12 @@ describe('refusals', () => {
       detail: 'TypeError: x is undefined',
     });
     expect(refusalFor('f', 'thrown text').detail).toBe('thrown text');
-    expect(loadRefusal('f', 'refusal.readerMissing', 'gone')).toEqual({ name: 'f', code: 'load', say: { key: 'refusal.readerMissing' }, detail: 'gone' });
+    expect(loadRefusal('f', 'refusal.readerMissing', 'gone')).toEqual({
+      name: 'f',
+      code: 'load',
+      say: { key: 'refusal.readerMissing' },
+      detail: 'gone',
+    });
   });
 
   test('archive refusals reach the learner through their key', async () => {
@@ -368,7 +448,9 @@ describe('optional members', () => {
       language: 'en',
       authors: [],
       capabilities: { required: [], optional: [] },
-      chapters: [{ content: 'content/01-distance-and-time.json', title: 'content/01-distance-and-time.json', capabilities: [] }],
+      chapters: [
+        { content: 'content/01-distance-and-time.json', title: 'content/01-distance-and-time.json', capabilities: [] },
+      ],
     });
   });
 
@@ -381,7 +463,11 @@ describe('optional members', () => {
       m.edition = 2;
       m.series = { id: ' s ', title: ' Physics ', number: 2, firstChapter: 5 };
       m.audience = 'teen';
-      m.whatsNew = [{ version: '1.0.0', note: ' First. ' }, { version: 'one', note: 'x' }, { version: '1.1.0', note: ' ' }];
+      m.whatsNew = [
+        { version: '1.0.0', note: ' First. ' },
+        { version: 'one', note: 'x' },
+        { version: '1.1.0', note: ' ' },
+      ];
       m.front = [];
       m.back = ['02-average-speed'];
       m.status = 'in-progress';
@@ -414,7 +500,12 @@ describe('optional members', () => {
       (await opened(editJson(sampleFiles(), 'manifest.json', (m) => (m.series = series)))).book.manifest.series;
     expect(await open1({ id: 's', title: 'T', number: 0 })).toBeUndefined();
     expect(await open1({ id: 's', title: 'T', number: 1, after: ' ' })).toBeUndefined();
-    expect(await open1({ id: 's', title: 'T', number: 1, firstChapter: 1, after: 'p' })).toEqual({ id: 's', title: 'T', number: 1, after: 'p' });
+    expect(await open1({ id: 's', title: 'T', number: 1, firstChapter: 1, after: 'p' })).toEqual({
+      id: 's',
+      title: 'T',
+      number: 1,
+      after: 'p',
+    });
   });
 
   test('a print page map with a page number of 0 is dropped', async () => {
@@ -441,7 +532,10 @@ describe('optional members', () => {
     const r = await readBookPackage(zipFiles(richFiles()), 'x.fenn');
     if (!r.ok) throw new Error(r.refusal.detail);
     expect(r.opened.book.printPages).toBeUndefined();
-    expect(await r.opened.printEdition!.read()).toEqual({ ok: false, reason: 'META/checksums.json is missing, so no file can be checked.' });
+    expect(await r.opened.printEdition!.read()).toEqual({
+      ok: false,
+      reason: 'META/checksums.json is missing, so no file can be checked.',
+    });
   });
 
   test('a print edition not in the list, or changed, is withheld', async () => {
@@ -478,10 +572,16 @@ describe('members the book names', () => {
   // like any other, and it must not vanish or leak into every lookup.
   test('"__proto__" as a concept id, a data file, a chapter id and page map keys is kept as written', async () => {
     const files = richFiles();
-    const graph = decode(files.get('graph.json')!).replace(/"concepts":\s*\{/, '"concepts":{"__proto__":{"title":"Odd name"},');
+    const graph = decode(files.get('graph.json')!).replace(
+      /"concepts":\s*\{/,
+      '"concepts":{"__proto__":{"title":"Odd name"},',
+    );
     files.set('graph.json', utf8(graph));
     files.set('data/__proto__', utf8('x\n1\n'));
-    files.set('print/pages.json', utf8('{"version":1,"total":9,"chapters":{"__proto__":{"start":2,"at":{"__proto__":3}}}}'));
+    files.set(
+      'print/pages.json',
+      utf8('{"version":1,"total":9,"chapters":{"__proto__":{"start":2,"at":{"__proto__":3}}}}'),
+    );
     const manifest = decode(files.get('manifest.json')!).replace('"id": "01-distance-and-time"', '"id": "__proto__"');
     files.set('manifest.json', utf8(manifest));
     const o = await opened(files);
@@ -495,7 +595,10 @@ describe('members the book names', () => {
     expect(JSON.parse(JSON.stringify(o.book.printPages))).toEqual(
       JSON.parse('{"version":1,"total":9,"chapters":{"__proto__":{"start":2,"at":{"__proto__":3}}}}'),
     );
-    expect(Object.entries(o.book.manifest.packaged!.numbers)).toEqual([['__proto__', 1], ['02-average-speed', 2]]);
+    expect(Object.entries(o.book.manifest.packaged!.numbers)).toEqual([
+      ['__proto__', 1],
+      ['02-average-speed', 2],
+    ]);
   });
 });
 
@@ -503,15 +606,30 @@ describe('the opener and other entries', () => {
   test('a reader that cannot be loaded gives the load refusal, and the marks are set', async () => {
     performance.clearMarks();
     const r = await openPackage(new Uint8Array(), 'x.fenn', () => Promise.reject(new Error('chunk failed')));
-    expect(r).toEqual({ ok: false, refusal: { name: 'x.fenn', code: 'load', say: { key: 'refusal.readerMissing' }, detail: 'chunk failed' } });
-    expect(performance.getEntriesByType('mark').map((m) => m.name)).toEqual(['fennwold:open-package', 'fennwold:package-opened']);
+    expect(r).toEqual({
+      ok: false,
+      refusal: { name: 'x.fenn', code: 'load', say: { key: 'refusal.readerMissing' }, detail: 'chunk failed' },
+    });
+    expect(performance.getEntriesByType('mark').map((m) => m.name)).toEqual([
+      'fennwold:open-package',
+      'fennwold:package-opened',
+    ]);
     const ok = await openPackage(zipFiles(packageFiles(sampleFiles())), 'y.fenn');
     expect(ok.ok).toBe(true);
   });
 
   test('a book in development form opens with its assets and data decoded', () => {
     const o = bookFromDev({
-      manifest: { id: 'd', title: 'D', version: '0.1.0', spec: '', language: 'en', authors: [], capabilities: { required: [], optional: [] }, chapters: [] },
+      manifest: {
+        id: 'd',
+        title: 'D',
+        version: '0.1.0',
+        spec: '',
+        language: 'en',
+        authors: [],
+        capabilities: { required: [], optional: [] },
+        chapters: [],
+      },
       graph: { concepts: {} },
       chapters: [{ file: 'chapters/a.md', children: [] }],
       graders: { 'graders/g.py': 'pass' },
@@ -535,6 +653,9 @@ describe('the opener and other entries', () => {
     ['content/a.md', 'content/ holds one JSON file per chapter, content/<chapter>.json, with no subfolders'],
     ['print/cover.png', 'print/ holds only book.pdf and pages.json'],
     ['review/notes.txt', "review/ holds only record.json, a review copy's review record"],
-    ['README.md', 'it is outside the package layout (manifest.json, graph.json, content/, graders/, scenes/, data/, assets/, print/book.pdf, print/pages.json, review/record.json)'],
+    [
+      'README.md',
+      'it is outside the package layout (manifest.json, graph.json, content/, graders/, scenes/, data/, assets/, print/book.pdf, print/pages.json, review/record.json)',
+    ],
   ])('layout of %s', (path, reason) => expect(layoutReason(path)).toBe(reason));
 });

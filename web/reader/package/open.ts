@@ -32,9 +32,7 @@ import {
 } from './book';
 
 /** Where an opened book came from: a package file, or a book compiled from its source. */
-export type Origin =
-  | { kind: 'package'; name: string; size: number; verification: Verification }
-  | { kind: 'dev' };
+export type Origin = { kind: 'package'; name: string; size: number; verification: Verification } | { kind: 'dev' };
 
 /** A file read after opening: its bytes, or the verification fault that withholds them. */
 export type DeferredRead = { ok: true; data: Uint8Array } | { ok: false; problem: VerificationProblem };
@@ -182,7 +180,11 @@ export interface PackageContents {
 }
 
 /** The book, its data files and the capabilities this reader lacks. */
-export function bookFromContents(contents: PackageContents): { book: Book; data: Record<string, Uint8Array>; missing: MissingCapability[] } {
+export function bookFromContents(contents: PackageContents): {
+  book: Book;
+  data: Record<string, Uint8Array>;
+  missing: MissingCapability[];
+} {
   const manifest = parseManifest(contents.manifest);
   const graph = parseGraph(contents.graph);
   const chapters = readChapters(manifest, contents.chapters);
@@ -253,7 +255,8 @@ const REFUSAL_KEYS: Record<string, string> = {
 /** The refusal for a failure of opening. */
 export function refusalFor(name: string, err: unknown): Refusal {
   if (err instanceof PackageError) {
-    const detail = err.path !== undefined && !err.message.includes(err.path) ? `${err.message} (${err.path})` : err.message;
+    const detail =
+      err.path !== undefined && !err.message.includes(err.path) ? `${err.message} (${err.path})` : err.message;
     return { name, code: err.code, say: { key: REFUSAL_KEYS[err.code] ?? 'refusal.notBook' }, detail };
   }
   if (err instanceof ManifestError) {
@@ -352,7 +355,12 @@ async function open(bytes: Uint8Array, name: string, { inflate, digest }: OpenPa
   const { book, data, missing } = bookFromContents({ manifest: manifestDoc, graph: graphDoc, chapters, files });
 
   const later = new DeferredFiles(archive, deferred, checksums, { inflate, digest });
-  const opened: OpenedBook = { book, data, missing, origin: { kind: 'package', name, size: bytes.length, verification } };
+  const opened: OpenedBook = {
+    book,
+    data,
+    missing,
+    origin: { kind: 'package', name, size: bytes.length, verification },
+  };
   if (later.has(PRINT_BOOK)) opened.printEdition = new PrintEdition(later);
   const pagesSize = later.size(PRINT_PAGES);
   if (pagesSize !== undefined && pagesSize <= PAGES_LIMIT) {
@@ -380,7 +388,10 @@ async function open(bytes: Uint8Array, name: string, { inflate, digest }: OpenPa
 /** Opens the bytes of a package file; never throws. */
 export async function readBookPackage(bytes: Uint8Array, name: string, options: OpenOptions = {}): Promise<OpenResult> {
   try {
-    const parts: OpenParts = { inflate: options.inflate ?? platformInflater(), digest: options.digest ?? sha256HexAsync };
+    const parts: OpenParts = {
+      inflate: options.inflate ?? platformInflater(),
+      digest: options.digest ?? sha256HexAsync,
+    };
     return { ok: true, opened: await open(bytes, name, parts) };
   } catch (err) {
     return { ok: false, refusal: refusalFor(name, err) };

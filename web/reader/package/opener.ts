@@ -18,7 +18,8 @@ function readerMissing(name: string, err: unknown): Refusal {
 export async function openPackage(
   bytes: Uint8Array,
   name: string,
-  load: () => Promise<{ readBookPackage: (bytes: Uint8Array, name: string) => Promise<OpenResult> }> = () => import('./open'),
+  load: () => Promise<{ readBookPackage: (bytes: Uint8Array, name: string) => Promise<OpenResult> }> = () =>
+    import('./open'),
 ): Promise<OpenResult> {
   mark('fennwold:open-package');
   try {

@@ -4,7 +4,14 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync, symlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { collectFiles, layoutProblem, packFolder, pathProblem, readSecretKey, toolPath } from '../../../tools/pack-fenn.mjs';
+import {
+  collectFiles,
+  layoutProblem,
+  packFolder,
+  pathProblem,
+  readSecretKey,
+  toolPath,
+} from '../../../tools/pack-fenn.mjs';
 import { REPO, SAMPLE, minisignKey, tempDir, utf8, writeTree, type MinisignKey } from './fixtures/build';
 import { layoutReason, readBookPackage } from './open';
 import { unsafePathReason } from './zip';
@@ -27,17 +34,25 @@ function bookFolder(name: string, extra: Record<string, string> = {}): string {
 describe('pack-fenn', () => {
   test('the command line packs and signs a folder that unzip, minisign and the reader accept', async () => {
     const out = join(tmp.dir, 'out', 'first-steps.fenn');
-    const run = spawnSync('node', [toolPath, SAMPLE, out, '--sign', key.secretPath, '--trusted-comment', 'first steps 1.0.0'], {
-      cwd: REPO,
-      encoding: 'utf8',
-    });
+    const run = spawnSync(
+      'node',
+      [toolPath, SAMPLE, out, '--sign', key.secretPath, '--trusted-comment', 'first steps 1.0.0'],
+      {
+        cwd: REPO,
+        encoding: 'utf8',
+      },
+    );
     expect(run.status).toBe(0);
     execFileSync('unzip', ['-tq', out]);
     const x = join(tmp.dir, 'x');
     execFileSync('unzip', ['-q', out, '-d', x]);
-    const verified = execFileSync('minisign', ['-V', '-p', join(x, 'META/publickey'), '-m', join(x, 'META/checksums.json'), '-x', join(x, 'META/signature')], {
-      encoding: 'utf8',
-    });
+    const verified = execFileSync(
+      'minisign',
+      ['-V', '-p', join(x, 'META/publickey'), '-m', join(x, 'META/checksums.json'), '-x', join(x, 'META/signature')],
+      {
+        encoding: 'utf8',
+      },
+    );
     expect(verified).toContain('Trusted comment: first steps 1.0.0');
     const r = await readBookPackage(new Uint8Array(readFileSync(out)), 'first-steps.fenn');
     expect(r.ok && r.opened.origin.kind === 'package' && r.opened.origin.verification).toMatchObject({
@@ -51,7 +66,10 @@ describe('pack-fenn', () => {
   });
 
   test.each([
-    ['META/checksums.json', 'META/checksums.json cannot be packaged: META/ is written by the packager and cannot be supplied'],
+    [
+      'META/checksums.json',
+      'META/checksums.json cannot be packaged: META/ is written by the packager and cannot be supplied',
+    ],
     ['notes.txt', 'notes.txt cannot be packaged: it is outside the package layout'],
     ['content/sub/a.json', 'content/sub/a.json cannot be packaged: content/ holds one JSON file per chapter'],
     ['assets/a:b.png', 'assets/a:b.png cannot be packaged: the path contains a colon'],
@@ -64,7 +82,9 @@ describe('pack-fenn', () => {
     const dir = bookFolder('links', { '.DS_Store': 'x', 'assets/.hidden': 'y' });
     expect([...collectFiles(dir).keys()]).not.toContain('.DS_Store');
     symlinkSync('/etc/hostname', join(dir, 'assets/link.txt'));
-    expect(() => collectFiles(dir)).toThrow('assets/link.txt is a symbolic link; a package holds only files inside the book folder');
+    expect(() => collectFiles(dir)).toThrow(
+      'assets/link.txt is a symbolic link; a package holds only files inside the book folder',
+    );
   });
 
   test('refuses password-protected and malformed secret keys', () => {
@@ -74,7 +94,9 @@ describe('pack-fenn', () => {
     protectedKey[1] = raw.toString('base64');
     expect(() => readSecretKey(protectedKey.join('\n'))).toThrow('protected by a password');
     expect(() => readSecretKey('untrusted comment: x\nRWQ=\n')).toThrow('not a minisign Ed25519 secret key');
-    const run = spawnSync('node', [toolPath, SAMPLE, join(tmp.dir, 'never.fenn'), '--sign', key.publicPath], { encoding: 'utf8' });
+    const run = spawnSync('node', [toolPath, SAMPLE, join(tmp.dir, 'never.fenn'), '--sign', key.publicPath], {
+      encoding: 'utf8',
+    });
     expect(run.status).toBe(1);
     expect(run.stderr).toContain('pack-fenn: this is not a minisign Ed25519 secret key');
   });
@@ -86,9 +108,30 @@ describe('pack-fenn', () => {
   });
 
   test('the tool and the reader agree on the path and layout rules', () => {
-    const paths = ['manifest.json', 'content/a.json', 'content/.json', 'print/x', 'review/x', 'META/x', 'x', 'scenes/a/b'];
+    const paths = [
+      'manifest.json',
+      'content/a.json',
+      'content/.json',
+      'print/x',
+      'review/x',
+      'META/x',
+      'x',
+      'scenes/a/b',
+    ];
     for (const p of paths) expect(layoutProblem(p)).toBe(layoutReason(p));
-    for (const p of ['', '/a', 'a\\b', 'a:b', 'a\u0001', 'cafe\u0301', 'a//b', './a', 'a/..', 'x'.repeat(1025), 'ok/path']) {
+    for (const p of [
+      '',
+      '/a',
+      'a\\b',
+      'a:b',
+      'a\u0001',
+      'cafe\u0301',
+      'a//b',
+      './a',
+      'a/..',
+      'x'.repeat(1025),
+      'ok/path',
+    ]) {
       expect(pathProblem(p)).toBe(unsafePathReason(p));
     }
   });

@@ -22,7 +22,13 @@ export function pathProblem(path) {
 /** A chapter's path: content/<chapter>.json, no subfolders. */
 export const CHAPTER_PATH = /^content\/[^/]+\.json$/;
 
-const SINGLE_FILES = new Set(['manifest.json', 'graph.json', 'print/book.pdf', 'print/pages.json', 'review/record.json']);
+const SINGLE_FILES = new Set([
+  'manifest.json',
+  'graph.json',
+  'print/book.pdf',
+  'print/pages.json',
+  'review/record.json',
+]);
 
 /** The package layout rule: the first reason a path is outside the layout, or undefined. */
 export function layoutProblem(path) {

@@ -64,7 +64,11 @@ describe('statuses', () => {
       status: 'modified',
       trusted: false,
       problems: [
-        { kind: 'checksums-missing', path: 'META/checksums.json', message: 'META/checksums.json is missing, so no file can be checked.' },
+        {
+          kind: 'checksums-missing',
+          path: 'META/checksums.json',
+          message: 'META/checksums.json is missing, so no file can be checked.',
+        },
       ],
     });
   });
@@ -144,11 +148,16 @@ describe('statuses', () => {
 
   test('a trusted comment edited by hand is a bad signature', async () => {
     const files = minisignedFiles(sampleFiles(), key, { trustedComment: 'version 1' });
-    const edited = decode(files.get('META/signature')!).replace('trusted comment: version 1', 'trusted comment: version 2');
+    const edited = decode(files.get('META/signature')!).replace(
+      'trusted comment: version 1',
+      'trusted comment: version 2',
+    );
     files.set('META/signature', utf8(edited));
     const v = await verifyBytes(zipFiles(files));
     expect(v.status).toBe('bad-signature');
-    expect(kinds(v)).toEqual([['signature-invalid', 'META/signature', 'The trusted comment was altered after signing.']]);
+    expect(kinds(v)).toEqual([
+      ['signature-invalid', 'META/signature', 'The trusted comment was altered after signing.'],
+    ]);
   });
 
   test('a checksum list changed after signing does not match the signature', async () => {
@@ -158,7 +167,9 @@ describe('statuses', () => {
     files.set('META/checksums.json', utf8(JSON.stringify(list)));
     const v = await verifyBytes(zipFiles(files));
     expect(v.status).toBe('bad-signature');
-    expect(kinds(v)).toEqual([['signature-invalid', 'META/signature', 'The signature does not match the signed file.']]);
+    expect(kinds(v)).toEqual([
+      ['signature-invalid', 'META/signature', 'The signature does not match the signed file.'],
+    ]);
   });
 
   test('problems come in order: META extras, list problems in path order, missing files, then signature', async () => {
@@ -172,15 +183,27 @@ describe('statuses', () => {
     const id = parsePublicKey(key.publicText).keyIdHex;
     expect(v.status).toBe('bad-signature');
     expect(kinds(v)).toEqual([
-      ['extra-file', 'META/notes.txt', 'META/notes.txt is not part of the package format and is not covered by the checksums.'],
-      ['extra-file', 'assets/added.txt', 'assets/added.txt is not listed in the checksums; it was added after the package was built.'],
+      [
+        'extra-file',
+        'META/notes.txt',
+        'META/notes.txt is not part of the package format and is not covered by the checksums.',
+      ],
+      [
+        'extra-file',
+        'assets/added.txt',
+        'assets/added.txt is not listed in the checksums; it was added after the package was built.',
+      ],
       [
         'checksum-mismatch',
         'assets/cover.svg',
         'assets/cover.svg does not match its checksum; it was changed after the package was built.',
       ],
       ['missing-file', 'data/runs.csv', 'data/runs.csv is listed in the checksums but missing from the package.'],
-      ['no-public-key', 'META/signature', `The package is signed with key ${id}, but carries no public key to check it with.`],
+      [
+        'no-public-key',
+        'META/signature',
+        `The package is signed with key ${id}, but carries no public key to check it with.`,
+      ],
     ]);
   });
 
@@ -207,8 +230,18 @@ describe('statuses', () => {
   });
 
   test.each([
-    ['signature not parsing', (f: Map<string, Uint8Array>) => f.set('META/signature', utf8('one line\n')), 'signature-invalid', 'The signature file is malformed: it has 1 lines instead of 4.'],
-    ['signature not UTF-8', (f: Map<string, Uint8Array>) => f.set('META/signature', new Uint8Array([0xff, 0xfe])), 'signature-invalid', 'The signature file is not valid UTF-8.'],
+    [
+      'signature not parsing',
+      (f: Map<string, Uint8Array>) => f.set('META/signature', utf8('one line\n')),
+      'signature-invalid',
+      'The signature file is malformed: it has 1 lines instead of 4.',
+    ],
+    [
+      'signature not UTF-8',
+      (f: Map<string, Uint8Array>) => f.set('META/signature', new Uint8Array([0xff, 0xfe])),
+      'signature-invalid',
+      'The signature file is not valid UTF-8.',
+    ],
     [
       'public key not parsing',
       (f: Map<string, Uint8Array>) => f.set('META/publickey', utf8('untrusted comment: x\nRWQ=\n')),
@@ -249,12 +282,17 @@ describe('checksum list', () => {
     [{ ...good, files: [] }, '"files" is not an object'],
     [{ ...good, files: { '../x': sum } }, 'it lists an unsafe path "../x": the path has a ".." segment'],
     [{ ...good, files: { 'META/signature': sum } }, 'it lists "META/signature", but META/ files are never checksummed'],
-    [{ ...good, files: { 'graph.json': sum.toUpperCase() } }, 'the checksum of "graph.json" is not 64 lowercase hex digits'],
+    [
+      { ...good, files: { 'graph.json': sum.toUpperCase() } },
+      'the checksum of "graph.json" is not 64 lowercase hex digits',
+    ],
   ])('%j is invalid: %s', async (list, reason) => {
     const v = await verifyBytes(withList(list));
     expect(v.status).toBe('modified');
     // An invalid list is one problem: no file is compared against it.
-    expect(kinds(v)).toEqual([['checksums-invalid', 'META/checksums.json', `META/checksums.json is invalid: ${reason}.`]]);
+    expect(kinds(v)).toEqual([
+      ['checksums-invalid', 'META/checksums.json', `META/checksums.json is invalid: ${reason}.`],
+    ]);
   });
 
   test('unconfirmed entries are CRC-tested; confirmed ones are not', () => {
@@ -275,7 +313,10 @@ describe('checksum list', () => {
     expect(sha256Hex(bytes)).toBe(expected);
     expect(await sha256HexAsync(bytes)).toBe(expected);
     const saved = Object.getOwnPropertyDescriptor(globalThis, 'crypto');
-    Object.defineProperty(globalThis, 'crypto', { value: { subtle: { digest: () => Promise.reject(new Error('no')) } }, configurable: true });
+    Object.defineProperty(globalThis, 'crypto', {
+      value: { subtle: { digest: () => Promise.reject(new Error('no')) } },
+      configurable: true,
+    });
     try {
       expect(await sha256HexAsync(bytes)).toBe(expected);
     } finally {
@@ -303,7 +344,10 @@ describe('key and signature files', () => {
     ['RWQ', 'The public key is not valid base64.'],
     // "RWR=" decodes to the same bytes as "RWQ=" but with non-zero padding bits.
     ['RWR=', 'The public key is not valid base64.'],
-    [Buffer.from(new Uint8Array(41).fill(0x45)).toString('base64'), 'The public key is 41 bytes; a minisign public key is 42.'],
+    [
+      Buffer.from(new Uint8Array(41).fill(0x45)).toString('base64'),
+      'The public key is 41 bytes; a minisign public key is 42.',
+    ],
     [Buffer.from(new Uint8Array(42)).toString('base64'), 'The public key does not use the Ed25519 algorithm ("Ed").'],
   ])('refuses %j', (text, message) => {
     let err: unknown;
@@ -337,7 +381,10 @@ describe('key and signature files', () => {
     ['comment\nx\ntrusted comment: t\ny', 'the first line must start with "untrusted comment: "'],
     ['untrusted comment: u\nx\nnot trusted\ny', 'the third line must start with "trusted comment: "'],
     ['untrusted comment: u\nRWQ=\ntrusted comment: t\ny', 'the signature line is not 74 bytes of base64'],
-    [`untrusted comment: u\n${Buffer.from(new Uint8Array(74)).toString('base64')}\ntrusted comment: t\nRWQ=`, 'the global signature line is not 64 bytes of base64'],
+    [
+      `untrusted comment: u\n${Buffer.from(new Uint8Array(74)).toString('base64')}\ntrusted comment: t\nRWQ=`,
+      'the global signature line is not 64 bytes of base64',
+    ],
     [
       `untrusted comment: u\n${Buffer.from(new Uint8Array(74).fill(0x41)).toString('base64')}\ntrusted comment: t\n${Buffer.from(new Uint8Array(64)).toString('base64')}`,
       'unknown signature algorithm "AA"',

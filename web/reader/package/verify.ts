@@ -164,7 +164,11 @@ export function verifySignature(file: Uint8Array, signature: string | Signature,
   const sig = typeof signature === 'string' ? parseSignature(signature) : signature;
   const base = { keyIdHex: sig.keyIdHex, trustedComment: sig.trustedComment };
   if (sig.keyIdHex !== key.keyIdHex) {
-    return { ...base, ok: false, problem: `The signature was made with key ${sig.keyIdHex}, not with key ${key.keyIdHex}.` };
+    return {
+      ...base,
+      ok: false,
+      problem: `The signature was made with key ${sig.keyIdHex}, not with key ${key.keyIdHex}.`,
+    };
   }
   const message = sig.algorithm === 'ED' ? blake2b(file, { dkLen: 64 }) : file;
   if (!ed25519Verify(sig.signature, message, key.publicKey)) {
@@ -235,10 +239,13 @@ export function readChecksums(files: ReadonlyMap<string, ReadFile>): ChecksumSta
   }
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return invalid('it is not a JSON object');
   const doc = value as Record<string, unknown>;
-  if (doc.format !== 'fenn-checksums' || doc.version !== 1) return invalid('its format is not "fenn-checksums" version 1');
-  if (doc.algorithm !== 'sha256') return invalid(`its algorithm ${JSON.stringify(doc.algorithm) ?? 'undefined'} is not "sha256"`);
+  if (doc.format !== 'fenn-checksums' || doc.version !== 1)
+    return invalid('its format is not "fenn-checksums" version 1');
+  if (doc.algorithm !== 'sha256')
+    return invalid(`its algorithm ${JSON.stringify(doc.algorithm) ?? 'undefined'} is not "sha256"`);
   const listed = doc.files;
-  if (typeof listed !== 'object' || listed === null || Array.isArray(listed)) return invalid('"files" is not an object');
+  if (typeof listed !== 'object' || listed === null || Array.isArray(listed))
+    return invalid('"files" is not an object');
   const out = new Map<string, string>();
   for (const [path, sum] of Object.entries(listed as Record<string, unknown>)) {
     const reason = unsafePathReason(path);
@@ -323,7 +330,11 @@ export function verifyPackage(
     }
     for (const path of listed.keys()) {
       if (!read.has(path)) {
-        problems.push({ kind: 'missing-file', path, message: `${path} is listed in the checksums but missing from the package.` });
+        problems.push({
+          kind: 'missing-file',
+          path,
+          message: `${path} is listed in the checksums but missing from the package.`,
+        });
       }
     }
   }
@@ -351,7 +362,8 @@ export function verifyPackage(
       if (keys && keys.length > 0) {
         key = keys.find((k) => k.keyIdHex === signature.keyIdHex);
         fromTrusted = key !== undefined;
-        if (!key) fail('untrusted-key', `The package is signed with key ${keyId}, which is not among the trusted keys.`);
+        if (!key)
+          fail('untrusted-key', `The package is signed with key ${keyId}, which is not among the trusted keys.`);
       } else {
         const keyEntry = read.get(META_PUBLICKEY);
         if (!keyEntry?.bytes) {

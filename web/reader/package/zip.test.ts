@@ -1,16 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { zipSync } from 'fflate';
 import { PackageError } from './errors';
-import {
-  checkCrc,
-  crc32,
-  parseZip,
-  peekZipFile,
-  readEntry,
-  sizeText,
-  unsafePathReason,
-  type ZipLimits,
-} from './zip';
+import { checkCrc, crc32, parseZip, peekZipFile, readEntry, sizeText, unsafePathReason, type ZipLimits } from './zip';
 import { deflated, infoZip, rawZip, stored, utf8, type RawEntry } from './fixtures/build';
 
 const D = 'The package is damaged: ';
@@ -38,7 +29,12 @@ interface Case {
 }
 
 const cases: Case[] = [
-  { name: '21 bytes', zip: () => new Uint8Array(21), code: 'zip-corrupt', message: `${D}it is too short to be a zip archive.` },
+  {
+    name: '21 bytes',
+    zip: () => new Uint8Array(21),
+    code: 'zip-corrupt',
+    message: `${D}it is too short to be a zip archive.`,
+  },
   {
     name: '22 zero bytes',
     zip: () => new Uint8Array(22),
@@ -187,15 +183,13 @@ const cases: Case[] = [
       ['../evil', 'the path has a ".." segment'],
       ['assets/../../evil', 'the path has a ".." segment'],
     ] as const
-  ).map(
-    ([path, reason]): Case => ({
-      name: `unsafe path: ${reason} (${path.slice(0, 20)})`,
-      zip: () => rawZip([stored(path, 'x')]),
-      code: 'zip-unsafe-path',
-      message: `The package contains an unsafe path "${path}": ${reason}.`,
-      path,
-    }),
-  ),
+  ).map(([path, reason]): Case => ({
+    name: `unsafe path: ${reason} (${path.slice(0, 20)})`,
+    zip: () => rawZip([stored(path, 'x')]),
+    code: 'zip-unsafe-path',
+    message: `The package contains an unsafe path "${path}": ${reason}.`,
+    path,
+  })),
   {
     name: 'folder with a trailing slash keeps it in the message',
     zip: () => rawZip([{ name: '../', data: new Uint8Array() }]),
@@ -249,7 +243,8 @@ const cases: Case[] = [
     name: 'non-ASCII paths equal after case folding',
     zip: () => rawZip([stored('assets/Ärger.txt', '1'), stored('assets/ärger.txt', '2')]),
     code: 'zip-duplicate',
-    message: 'The package holds both "assets/Ärger.txt" and "assets/ärger.txt", which name the same file on most systems.',
+    message:
+      'The package holds both "assets/Ärger.txt" and "assets/ärger.txt", which name the same file on most systems.',
   },
   {
     name: 'a decomposed name is refused before any collision test',
@@ -321,14 +316,12 @@ const cases: Case[] = [
       ['encryption bit', { flags: 1 }],
       ['name', { name: utf8('b') }],
     ] as const
-  ).map(
-    ([what, local]): Case => ({
-      name: `local header disagrees: ${what}`,
-      zip: () => rawZip([stored('a', 'x', { local })]),
-      code: 'zip-corrupt',
-      message: `${D}the local header of "a" disagrees with the central directory.`,
-    }),
-  ),
+  ).map(([what, local]): Case => ({
+    name: `local header disagrees: ${what}`,
+    zip: () => rawZip([stored('a', 'x', { local })]),
+    code: 'zip-corrupt',
+    message: `${D}the local header of "a" disagrees with the central directory.`,
+  })),
   {
     name: 'entry running into the central directory',
     zip: () => rawZip([stored('a', 'xy', { size: 3, compressedSize: 3, local: { size: 3, compressedSize: 3 } })]),
@@ -340,7 +333,10 @@ const cases: Case[] = [
     zip: () => {
       // "b" hides inside the stored data of "a".
       const inner = rawZip([stored('b', 'hidden')]).subarray(0, 30 + 1 + 6);
-      return rawZip([{ name: 'a', data: inner }, { ...stored('b', 'hidden'), skipLocal: true, localOffset: 31 }]);
+      return rawZip([
+        { name: 'a', data: inner },
+        { ...stored('b', 'hidden'), skipLocal: true, localOffset: 31 },
+      ]);
     },
     code: 'zip-corrupt',
     message: `${D}"b" overlaps "a".`,
@@ -435,8 +431,16 @@ describe('entry read', () => {
   });
 
   test.each([
-    ['shorter than declared', deflated('a.txt', 'hello', { size: 6 }), `${D}"a.txt" is shorter than its declared size.`],
-    ['beyond the declared size', deflated('a.txt', 'hello world', { size: 5 }), `${D}"a.txt" expands beyond its declared size of 5 bytes.`],
+    [
+      'shorter than declared',
+      deflated('a.txt', 'hello', { size: 6 }),
+      `${D}"a.txt" is shorter than its declared size.`,
+    ],
+    [
+      'beyond the declared size',
+      deflated('a.txt', 'hello world', { size: 5 }),
+      `${D}"a.txt" expands beyond its declared size of 5 bytes.`,
+    ],
     [
       'not deflate data',
       { name: 'a.txt', method: 8, data: new Uint8Array([0xff, 0xff, 0xff]), size: 5 },
@@ -508,10 +512,12 @@ describe('path rule and sizes', () => {
 });
 
 describe('ranged read', () => {
-  const reader = (bytes: Uint8Array, log: [number, number][] = []) => async (start: number, length: number) => {
-    log.push([start, length]);
-    return bytes.slice(start, start + length);
-  };
+  const reader =
+    (bytes: Uint8Array, log: [number, number][] = []) =>
+    async (start: number, length: number) => {
+      log.push([start, length]);
+      return bytes.slice(start, start + length);
+    };
   const archive = infoZip(
     new Map([
       ['manifest.json', utf8('{"id":"x"}')],

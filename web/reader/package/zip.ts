@@ -194,7 +194,9 @@ function readCentralRecord(b: Uint8Array, p: number, end: number): { record: Cen
   const mode = host === 3 || host === 19 ? external >>> 16 : 0;
   const type = mode & MODE_TYPE;
   if (type === MODE_LINK) {
-    throw new PackageError('zip-symlink', `"${name}" is a symbolic link; packages may hold only regular files.`, { path });
+    throw new PackageError('zip-symlink', `"${name}" is a symbolic link; packages may hold only regular files.`, {
+      path,
+    });
   }
   if (type !== 0 && type !== MODE_FILE && type !== MODE_DIR) {
     throw new PackageError('zip-symlink', `"${name}" is not a regular file (mode ${mode.toString(8)}).`, { path });
@@ -282,7 +284,8 @@ function checkSizes(records: CentralRecord[], archiveLength: number, limits: Zip
 /** Checks a local header against its central record; returns where the entry's data starts. */
 function checkLocalHeader(b: Uint8Array, r: CentralRecord, cdOffset: number): number {
   const h = r.localOffset;
-  if (h + 30 > cdOffset || u32(b, h) !== SIG_LOCAL) throw corrupt(`the local header of "${r.path}" is missing.`, r.path);
+  if (h + 30 > cdOffset || u32(b, h) !== SIG_LOCAL)
+    throw corrupt(`the local header of "${r.path}" is missing.`, r.path);
   const flags = u16(b, h + 6);
   const method = u16(b, h + 8);
   const crc = u32(b, h + 14);
@@ -290,7 +293,8 @@ function checkLocalHeader(b: Uint8Array, r: CentralRecord, cdOffset: number): nu
   const size = u32(b, h + 22);
   const nameLength = u16(b, h + 26);
   const extraLength = u16(b, h + 28);
-  if (h + 30 + nameLength + extraLength > cdOffset) throw corrupt(`the local header of "${r.path}" is missing.`, r.path);
+  if (h + 30 + nameLength + extraLength > cdOffset)
+    throw corrupt(`the local header of "${r.path}" is missing.`, r.path);
   const deferred = (flags & FLAG_DESCRIPTOR) !== 0;
   const agrees = (local: number, central: number) => local === central || (deferred && local === 0);
   if (
@@ -455,10 +459,17 @@ export async function peekZipFile(
   if (endInTail < 0) throw corrupt('it is not a zip archive (no end of central directory record).');
   const end = tailStart + endInTail;
   if (end >= 20) {
-    const locator = endInTail >= 20 ? tail.subarray(endInTail - 20, endInTail - 16) : await read(end - 20, 4, 'the end of the archive');
+    const locator =
+      endInTail >= 20
+        ? tail.subarray(endInTail - 20, endInTail - 16)
+        : await read(end - 20, 4, 'the end of the archive');
     if (u32(locator, 0) === SIG_ZIP64_LOCATOR) throw new PackageError('zip-unsupported', MSG_ZIP64);
   }
-  if (u16(tail, endInTail + 4) !== 0 || u16(tail, endInTail + 6) !== 0 || u16(tail, endInTail + 8) !== u16(tail, endInTail + 10)) {
+  if (
+    u16(tail, endInTail + 4) !== 0 ||
+    u16(tail, endInTail + 6) !== 0 ||
+    u16(tail, endInTail + 8) !== u16(tail, endInTail + 10)
+  ) {
     throw new PackageError('zip-unsupported', MSG_MULTI_DISK);
   }
   const total = u16(tail, endInTail + 10);
@@ -492,17 +503,30 @@ export async function peekZipFile(
         throw new PackageError('zip-unsupported', `"${path}" is encrypted, which .fenn packages never are.`, { path });
       }
       if (method !== 0 && method !== 8) {
-        throw new PackageError('zip-unsupported', `"${path}" uses compression method ${method}; .fenn packages use stored or deflate.`, { path });
+        throw new PackageError(
+          'zip-unsupported',
+          `"${path}" uses compression method ${method}; .fenn packages use stored or deflate.`,
+          { path },
+        );
       }
       if (compressedSize > lim.maxFile || entrySize > lim.maxFile) {
-        throw new PackageError('zip-too-large', `"${path}" is larger than the ${lim.maxFile} bytes read of it.`, { path });
+        throw new PackageError('zip-too-large', `"${path}" is larger than the ${lim.maxFile} bytes read of it.`, {
+          path,
+        });
       }
       const header = await read(localOffset, 30, `the local header of "${path}"`, true);
       if (u32(header, 0) !== SIG_LOCAL) throw corrupt(`the local header of "${path}" is broken.`, path);
       const dataStart = localOffset + 30 + u16(header, 26) + u16(header, 28);
       if (dataStart + compressedSize > cdOffset) throw corrupt(`"${path}" runs into the central directory.`, path);
       const data = await read(dataStart, compressedSize, `"${path}"`, true);
-      const file: ZipFile = { path, method: method as 0 | 8, crc: u32(directory, p + 16), compressedSize, size: entrySize, dataStart: 0 };
+      const file: ZipFile = {
+        path,
+        method: method as 0 | 8,
+        crc: u32(directory, p + 16),
+        compressedSize,
+        size: entrySize,
+        dataStart: 0,
+      };
       return readEntry({ bytes: data, files: [file] }, file);
     }
     p = next;

@@ -19,7 +19,18 @@ describe('chapter view', () => {
         file: 'chapters/01-speed.md',
         children: [
           { type: 'heading', depth: 1, children: [t('Speed')] },
-          { type: 'paragraph', children: [t('Fast'), { type: 'footnoteReference', identifier: 'b' }, t(' and slow'), { type: 'footnoteReference', identifier: 'a' }, t('.'), { type: 'footnoteReference', identifier: 'b' }, { type: 'footnoteReference', identifier: 'none', label: 'x' }] },
+          {
+            type: 'paragraph',
+            children: [
+              t('Fast'),
+              { type: 'footnoteReference', identifier: 'b' },
+              t(' and slow'),
+              { type: 'footnoteReference', identifier: 'a' },
+              t('.'),
+              { type: 'footnoteReference', identifier: 'b' },
+              { type: 'footnoteReference', identifier: 'none', label: 'x' },
+            ],
+          },
           { type: 'paragraph', children: [{ type: 'fenn:x', expr: '3 * 4' }] },
           { type: 'footnoteDefinition', identifier: 'a', children: [{ type: 'paragraph', children: [t('Note A.')] }] },
           { type: 'footnoteDefinition', identifier: 'b', children: [{ type: 'paragraph', children: [t('Note B.')] }] },
@@ -54,7 +65,8 @@ describe('chapter view', () => {
 describe('formulas of a long chapter', () => {
   it('typesets the first screen at once and the rest soon after, in order', async () => {
     const children: ContentNode[] = [{ type: 'heading', depth: 1, children: [t('Long')] }];
-    for (let i = 0; i < 50; i++) children.push({ type: 'paragraph', children: [{ type: 'inlineMath', value: `x_{${i}} + ${i}` }] });
+    for (let i = 0; i < 50; i++)
+      children.push({ type: 'paragraph', children: [{ type: 'inlineMath', value: `x_{${i}} + ${i}` }] });
     const [outline] = buildOutlines([{ file: 'long.md', children }], ['review', 'progress'], undefined, undefined, 1);
     const { container } = render(<ChapterView outline={outline} />);
     const pending = () => container.querySelectorAll('.fenn-math--pending');
@@ -68,7 +80,12 @@ describe('formulas of a long chapter', () => {
 });
 
 describe('gate block', () => {
-  const node: ContentNode = { type: 'fenn:gate', id: 'g', requires: { kind: 'all', exercises: ['a', 'b', 'c'] }, children: [] };
+  const node: ContentNode = {
+    type: 'fenn:gate',
+    id: 'g',
+    requires: { kind: 'all', exercises: ['a', 'b', 'c'] },
+    children: [],
+  };
   const facts = (chapters: Record<string, string>): GateFacts => ({
     exercise: (id) => (id in chapters ? { chapter: chapters[id], number: String(id.charCodeAt(0) - 96) } : undefined),
     nowOpen: ['Acceleration'],
@@ -78,9 +95,24 @@ describe('gate block', () => {
   });
 
   it.each([
-    ['all in this chapter', node, { a: 'one', b: 'one', c: 'one' }, 'It passes when you have solved all 3 exercises in this chapter, between them covering every skill above, without seeing their solutions first.'],
-    ['all across two chapters', node, { a: 'one', b: 'two', c: 'one' }, 'It passes when you have solved all 3 exercises, between them covering every skill above, without seeing their solutions first.'],
-    ['two of three', { ...node, requires: { kind: 'k-of', k: 2, exercises: ['a', 'b', 'c'] } }, { a: 'one', b: 'one', c: 'one' }, 'It passes when you have solved 2 of the 3 exercises in this chapter, between them covering every skill above, without seeing their solutions first.'],
+    [
+      'all in this chapter',
+      node,
+      { a: 'one', b: 'one', c: 'one' },
+      'It passes when you have solved all 3 exercises in this chapter, between them covering every skill above, without seeing their solutions first.',
+    ],
+    [
+      'all across two chapters',
+      node,
+      { a: 'one', b: 'two', c: 'one' },
+      'It passes when you have solved all 3 exercises, between them covering every skill above, without seeing their solutions first.',
+    ],
+    [
+      'two of three',
+      { ...node, requires: { kind: 'k-of', k: 2, exercises: ['a', 'b', 'c'] } },
+      { a: 'one', b: 'one', c: 'one' },
+      'It passes when you have solved 2 of the 3 exercises in this chapter, between them covering every skill above, without seeing their solutions first.',
+    ],
   ])('%s', (_name, gateNode, chapters, sentence) => {
     expect(gateRuleText(gateNode, 'one', facts(chapters), DEFAULT_WORDS)).toBe(sentence);
   });
@@ -102,21 +134,31 @@ describe('gate block', () => {
   };
 
   it('shows what is left while not passed', () => {
-    const { container } = render(<GateBlock node={node} snapshot={snapshot} hasSession facts={facts({ a: 'one', b: 'one', c: 'one' })} />);
+    const { container } = render(
+      <GateBlock node={node} snapshot={snapshot} hasSession facts={facts({ a: 'one', b: 'one', c: 'one' })} />,
+    );
     const gate = container.querySelector('.fenn-gate')!;
     expect(container.querySelector('section')!.id).toBe('gate-g');
     expect(gate.getAttribute('data-passed')).toBe('false');
     expect(gate.getAttribute('data-counted')).toBe('1');
     expect(container.querySelectorAll('.fenn-gate-bar')).toHaveLength(3);
     expect(container.querySelectorAll('.fenn-gate-bar-on')).toHaveLength(1);
-    expect([...container.querySelectorAll('.fenn-gate-concept')].map((li) => li.textContent)).toEqual(['○Speed (not shown yet)', '✓Units (shown)learned']);
+    expect([...container.querySelectorAll('.fenn-gate-concept')].map((li) => li.textContent)).toEqual([
+      '○Speed (not shown yet)',
+      '✓Units (shown)learned',
+    ]);
     expect(gate.textContent).toContain('Exercises that show it: Exercise 2 and Exercise 3.');
     expect(gate.textContent).toContain('Worth reading again before your next try:Speed: Average speed');
     expect(gate.textContent).not.toContain('Now open');
   });
 
   it('says it passed and what it opened', () => {
-    const passed: GateSnapshot = { ...snapshot, passed: true, certifies: [{ id: 'speed', title: 'Speed', state: 'learned' }], explanation: ['You have shown that you can work with Speed.'] };
+    const passed: GateSnapshot = {
+      ...snapshot,
+      passed: true,
+      certifies: [{ id: 'speed', title: 'Speed', state: 'learned' }],
+      explanation: ['You have shown that you can work with Speed.'],
+    };
     const { container } = render(<GateBlock node={node} snapshot={passed} hasSession facts={facts({})} />);
     expect(container.querySelector('.fenn-gate-passed')!.textContent).toBe(
       '✓ Checkpoint passed. You have shown that you can work with Speed. Short reviews of these skills will come back over the next days to keep them fresh.',

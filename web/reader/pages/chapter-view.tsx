@@ -11,10 +11,17 @@ import { FIRST_FORMULAS, MathDeferral, MathDeferralContext } from '../render/mat
 import type { ChapterOutline } from './outlines';
 
 /** The footnote numbers of a chapter: identifiers with a definition, numbered by first use. */
-export function footnoteNumbers(children: readonly ContentNode[]): { numbers: Map<string, number>; definitions: Map<string, ContentNode> } {
+export function footnoteNumbers(children: readonly ContentNode[]): {
+  numbers: Map<string, number>;
+  definitions: Map<string, ContentNode>;
+} {
   const definitions = new Map<string, ContentNode>();
   walk(children, (node) => {
-    if (node.type === 'footnoteDefinition' && typeof node.identifier === 'string' && !definitions.has(node.identifier)) {
+    if (
+      node.type === 'footnoteDefinition' &&
+      typeof node.identifier === 'string' &&
+      !definitions.has(node.identifier)
+    ) {
       definitions.set(node.identifier, node);
     }
   });
@@ -51,7 +58,11 @@ function Footnotes({ numbers, definitions }: ReturnType<typeof footnoteNumbers>)
         {[...numbers].map(([id, n]) => (
           <li id={`fn-${id}`} tabIndex={-1} key={id}>
             <NodeList nodes={definitions.get(id)?.children ?? []} />{' '}
-            <a class="fenn-footnote-back" href={env.link(undefined, `fnref-${id}`)} aria-label={words.t('render.noteBack', { n })}>
+            <a
+              class="fenn-footnote-back"
+              href={env.link(undefined, `fnref-${id}`)}
+              aria-label={words.t('render.noteBack', { n })}
+            >
               ↩
             </a>
           </li>
@@ -62,11 +73,20 @@ function Footnotes({ numbers, definitions }: ReturnType<typeof footnoteNumbers>)
 }
 
 /** One chapter as an article; extra node components join those the page registered. */
-export function ChapterView({ outline, extraRenderers }: { outline: ChapterOutline; extraRenderers?: Readonly<Record<string, ComponentType<NodeProps>>> }) {
+export function ChapterView({
+  outline,
+  extraRenderers,
+}: {
+  outline: ChapterOutline;
+  extraRenderers?: Readonly<Record<string, ComponentType<NodeProps>>>;
+}) {
   const outer = useRenderEnv();
   const notes = useMemo(() => footnoteNumbers(outline.chapter.children), [outline]);
   // Only a chapter with more formulas than the first screen holds waits for any of them.
-  const deferral = useMemo(() => (countFormulas(outline.chapter.children) > FIRST_FORMULAS ? new MathDeferral() : null), [outline]);
+  const deferral = useMemo(
+    () => (countFormulas(outline.chapter.children) > FIRST_FORMULAS ? new MathDeferral() : null),
+    [outline],
+  );
   const env: RenderEnv = useMemo(
     () => ({
       ...outer,

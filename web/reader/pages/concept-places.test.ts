@@ -5,7 +5,11 @@ import { conceptPlaces } from './concept-places';
 import { buildOutlines } from './outlines';
 import { sectionGroups } from './section-groups';
 
-const heading = (depth: number, text: string): ContentNode => ({ type: 'heading', depth, children: [{ type: 'text', value: text }] });
+const heading = (depth: number, text: string): ContentNode => ({
+  type: 'heading',
+  depth,
+  children: [{ type: 'text', value: text }],
+});
 const exercise = (id: unknown, ...concepts: unknown[]): ContentNode => ({ type: 'fenn:exercise', id, concepts });
 const box = (...children: ContentNode[]): ContentNode => ({ type: 'container', children });
 const chapter = (file: string, ...children: ContentNode[]): Chapter => ({ file, children });
@@ -26,7 +30,13 @@ const CHAPTERS: Chapter[] = [
     heading(2, 'Instant speed'),
     exercise('inst', 'instant', 'later'),
   ),
-  chapter('c/02-motion.md', heading(1, 'Motion'), heading(2, 'Later on'), heading(2, 'Average speed'), exercise('m1', 'rate', 42)),
+  chapter(
+    'c/02-motion.md',
+    heading(1, 'Motion'),
+    heading(2, 'Later on'),
+    heading(2, 'Average speed'),
+    exercise('m1', 'rate', 42),
+  ),
   chapter('c/appendix.md', heading(1, 'Tables'), exercise(7, 'orphan'), exercise('tab', 'tabled')),
 ];
 
@@ -71,12 +81,29 @@ describe('concept places', () => {
   ] as const)('%s', (id, file, number, anchor, title, source) => {
     const place = PLACES.get(id);
     expect(place?.outline.chapter.file).toBe(file);
-    expect({ number: place?.number, anchor: place?.anchor, title: place?.title, source: place?.source }).toEqual({ number, anchor, title, source });
+    expect({ number: place?.number, anchor: place?.anchor, title: place?.title, source: place?.source }).toEqual({
+      number,
+      anchor,
+      title,
+      source,
+    });
   });
 
   it('places only concepts of the graph, practised by an exercise with an id, or pointed at a heading that exists', () => {
     expect([...PLACES.keys()].sort()).toEqual(
-      ['aside', 'average', 'chapterStart', 'distance', 'instant', 'later', 'rate', 'shared', 'tabled', 'time', 'units'].sort(),
+      [
+        'aside',
+        'average',
+        'chapterStart',
+        'distance',
+        'instant',
+        'later',
+        'rate',
+        'shared',
+        'tabled',
+        'time',
+        'units',
+      ].sort(),
     );
     expect(PLACES.has('ghost')).toBe(false);
     expect(PLACES.has('orphan')).toBe(false);
@@ -84,7 +111,13 @@ describe('concept places', () => {
   });
 
   it('anchors at headings whose ids come from the chapter, not from the title text', () => {
-    const labelled = chapter('c/x.md', heading(1, 'X'), { type: 'mystTarget', label: 'Speed-Intro' }, heading(2, 'Intro'), exercise('e', 'a'));
+    const labelled = chapter(
+      'c/x.md',
+      heading(1, 'X'),
+      { type: 'mystTarget', label: 'Speed-Intro' },
+      heading(2, 'Intro'),
+      exercise('e', 'a'),
+    );
     const outlines = buildOutlines([labelled], [], undefined, undefined, 1);
     const places = conceptPlaces(outlines, { concepts: { a: concept(), b: concept('speed-intro') } });
     expect(places.get('a')).toMatchObject({ anchor: 'Speed-Intro', title: 'Intro', source: 'exercise' });
@@ -99,7 +132,12 @@ describe('concept places', () => {
 describe('section groups', () => {
   const groups = sectionGroups([
     ...CHAPTERS,
-    chapter('c/nested.md', exercise('outer', { type: 'fenn:exercise', id: 'inner' }), box(box(exercise('deep'))), exercise('avg')),
+    chapter(
+      'c/nested.md',
+      exercise('outer', { type: 'fenn:exercise', id: 'inner' }),
+      box(box(exercise('deep'))),
+      exercise('avg'),
+    ),
   ]);
 
   it.each([

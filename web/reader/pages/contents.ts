@@ -11,7 +11,9 @@ export interface PlacedOutline {
 }
 
 /** An entry of a group: a chapter, or a chapter announced as coming. */
-export type ContentsEntry = { readonly kind: 'chapter'; readonly chapter: PlacedOutline } | { readonly kind: 'coming'; readonly coming: ComingChapter };
+export type ContentsEntry =
+  | { readonly kind: 'chapter'; readonly chapter: PlacedOutline }
+  | { readonly kind: 'coming'; readonly coming: ComingChapter };
 
 /** One group of the contents. */
 export interface ContentsGroup {
@@ -32,13 +34,19 @@ export interface BookPart {
 
 function entriesOf(chapters: readonly PlacedOutline[], coming: readonly ComingChapter[]): ContentsEntry[] {
   const out: { n: number; order: number; entry: ContentsEntry }[] = [];
-  chapters.forEach((c, i) => out.push({ n: c.outline.number ?? Infinity, order: i, entry: { kind: 'chapter', chapter: c } }));
+  chapters.forEach((c, i) =>
+    out.push({ n: c.outline.number ?? Infinity, order: i, entry: { kind: 'chapter', chapter: c } }),
+  );
   coming.forEach((c, i) => out.push({ n: c.number, order: chapters.length + i, entry: { kind: 'coming', coming: c } }));
   return out.sort((a, b) => a.n - b.n || a.order - b.order).map((x) => x.entry);
 }
 
 /** The groups of the contents, in order. */
-export function contentsGroups(outlines: readonly ChapterOutline[], parts: readonly BookPart[] | undefined, coming: readonly ComingChapter[]): ContentsGroup[] {
+export function contentsGroups(
+  outlines: readonly ChapterOutline[],
+  parts: readonly BookPart[] | undefined,
+  coming: readonly ComingChapter[],
+): ContentsGroup[] {
   const placed = outlines.map((outline, index) => ({ outline, index }));
   const firstNumbered = placed.findIndex((c) => c.outline.number !== undefined);
   let lastNumbered = -1;
@@ -56,8 +64,10 @@ export function contentsGroups(outlines: readonly ChapterOutline[], parts: reado
       groups.push({ chapters: numbered, entries: entriesOf(numbered, coming) });
     }
   } else {
-    const partOfChapter = (c: PlacedOutline) => parts.findIndex((p) => p.chapters.some((k) => chapterKey(k) === chapterKey(c.outline.chapter.file)));
-    const partOfComing = (c: ComingChapter) => (c.id === undefined ? -1 : parts.findIndex((p) => p.chapters.includes(c.id as string)));
+    const partOfChapter = (c: PlacedOutline) =>
+      parts.findIndex((p) => p.chapters.some((k) => chapterKey(k) === chapterKey(c.outline.chapter.file)));
+    const partOfComing = (c: ComingChapter) =>
+      c.id === undefined ? -1 : parts.findIndex((p) => p.chapters.includes(c.id as string));
     parts.forEach((part, p) => {
       const chapters = numbered.filter((c) => partOfChapter(c) === p);
       const announced = coming.filter((c) => partOfComing(c) === p);
@@ -67,7 +77,8 @@ export function contentsGroups(outlines: readonly ChapterOutline[], parts: reado
     });
     const loose = numbered.filter((c) => partOfChapter(c) < 0);
     const looseComing = coming.filter((c) => partOfComing(c) < 0);
-    if (loose.length > 0 || looseComing.length > 0) groups.push({ chapters: loose, entries: entriesOf(loose, looseComing) });
+    if (loose.length > 0 || looseComing.length > 0)
+      groups.push({ chapters: loose, entries: entriesOf(loose, looseComing) });
   }
   if (back.length > 0) groups.push({ chapters: back, entries: entriesOf(back, []), back: true });
   return groups;

@@ -40,17 +40,33 @@ export interface GateFacts {
   /** Concepts outside the gate that a certified concept opened. */
   readonly nowOpen: readonly string[];
   /** Sections that teach the missed concepts. */
-  readonly reread: readonly { readonly concept: string; readonly title: string; readonly href: string; readonly otherChapter?: string }[];
+  readonly reread: readonly {
+    readonly concept: string;
+    readonly title: string;
+    readonly href: string;
+    readonly otherChapter?: string;
+  }[];
   readonly now: number;
   readonly exerciseHref: (id: string) => string;
 }
 
-const STATE_KEYS: Partial<Record<ConceptState, string>> = { learned: 'gate.stateLearned', due: 'gate.stateDue', shaky: 'gate.stateShaky' };
+const STATE_KEYS: Partial<Record<ConceptState, string>> = {
+  learned: 'gate.stateLearned',
+  due: 'gate.stateDue',
+  shaky: 'gate.stateShaky',
+};
 
 /** The sentence that says how the gate passes. */
-export function gateRuleText(node: ContentNode, chapter: string, facts: Pick<GateFacts, 'exercise'>, words: Words): string {
+export function gateRuleText(
+  node: ContentNode,
+  chapter: string,
+  facts: Pick<GateFacts, 'exercise'>,
+  words: Words,
+): string {
   const requires = (node.requires ?? {}) as { kind?: string; k?: number; exercises?: unknown };
-  const exercises = Array.isArray(requires.exercises) ? requires.exercises.filter((e): e is string => typeof e === 'string') : [];
+  const exercises = Array.isArray(requires.exercises)
+    ? requires.exercises.filter((e): e is string => typeof e === 'string')
+    : [];
   const n = exercises.length;
   const inChapter = n > 0 && exercises.every((id) => facts.exercise(id)?.chapter === chapter);
   const where = inChapter ? words.t('gate.inChapter') : '';
@@ -72,12 +88,20 @@ function exerciseNames(ids: readonly string[], facts: GateFacts, words: Words): 
 /** Focuses the first usable control of an exercise after its link scrolled to it. */
 function focusExercise(id: string, doc: Document): void {
   const block = doc.getElementById(`exercise-${id}`);
-  const control = block?.querySelector<HTMLElement>('input:not([disabled]), textarea:not([disabled]), select:not([disabled]), button:not([disabled])');
+  const control = block?.querySelector<HTMLElement>(
+    'input:not([disabled]), textarea:not([disabled]), select:not([disabled]), button:not([disabled])',
+  );
   (control ?? block)?.focus();
 }
 
 /** The gate block; without a snapshot it says the progress is loading. */
-export function GateBlock(props: { node: ContentNode; snapshot?: GateSnapshot; hasSession: boolean; justPassed?: boolean; facts: GateFacts }) {
+export function GateBlock(props: {
+  node: ContentNode;
+  snapshot?: GateSnapshot;
+  hasSession: boolean;
+  justPassed?: boolean;
+  facts: GateFacts;
+}) {
   const words = useWords();
   const { node, snapshot: gate, facts } = props;
   const id = typeof node.id === 'string' ? node.id : '';
@@ -87,7 +111,14 @@ export function GateBlock(props: { node: ContentNode; snapshot?: GateSnapshot; h
       {content}
     </BlockFrame>
   );
-  if (!gate) return frame(props.hasSession ? <NodeList nodes={childNodes(node)} /> : <p class="fenn-gate-lead">{words.t('exercise.loading')}</p>);
+  if (!gate)
+    return frame(
+      props.hasSession ? (
+        <NodeList nodes={childNodes(node)} />
+      ) : (
+        <p class="fenn-gate-lead">{words.t('exercise.loading')}</p>
+      ),
+    );
   const uncovered = new Set(gate.uncovered.map((c) => c.id));
   const shown = (c: GateConcept) => (gate.passed ? c.state !== 'open' && c.state !== 'locked' : !uncovered.has(c.id));
   const links = exerciseNames(gate.covering, facts, words);
@@ -99,7 +130,11 @@ export function GateBlock(props: { node: ContentNode; snapshot?: GateSnapshot; h
       data-counted={String(gate.counted.length)}
       tabIndex={-1}
     >
-      {gate.clockBehindMs ? <p class="fenn-gate-explain">{words.t('gate.clockAhead', { duration: durationText(gate.clockBehindMs, words) })}</p> : null}
+      {gate.clockBehindMs ? (
+        <p class="fenn-gate-explain">
+          {words.t('gate.clockAhead', { duration: durationText(gate.clockBehindMs, words) })}
+        </p>
+      ) : null}
       {gate.passed ? (
         <p class="fenn-gate-passed">
           <span aria-hidden="true">✓ </span>
@@ -118,18 +153,26 @@ export function GateBlock(props: { node: ContentNode; snapshot?: GateSnapshot; h
                 {isShown ? '✓' : '○'}
               </span>
               {c.title}
-              {pending ? <span class="fenn-visually-hidden">{words.t(isShown ? 'gate.shown' : 'gate.notShown')}</span> : null}
+              {pending ? (
+                <span class="fenn-visually-hidden">{words.t(isShown ? 'gate.shown' : 'gate.notShown')}</span>
+              ) : null}
               {state ? <span class="fenn-gate-state">{words.t(state)}</span> : null}
             </li>
           );
         })}
       </ul>
       <NodeList nodes={childNodes(node)} />
-      {gate.passed && facts.nowOpen.length > 0 ? <p class="fenn-gate-unlocked">{words.t('gate.nowOpen', { list: words.list(facts.nowOpen) })}</p> : null}
+      {gate.passed && facts.nowOpen.length > 0 ? (
+        <p class="fenn-gate-unlocked">{words.t('gate.nowOpen', { list: words.list(facts.nowOpen) })}</p>
+      ) : null}
       {gate.passed ? null : (
         <>
           <p class="fenn-gate-rule">{gateRuleText(node, gate.chapter, facts, words)}</p>
-          <div class="fenn-gate-progress" role="img" aria-label={words.t('gate.progress', { k: gate.counted.length, n: gate.required })}>
+          <div
+            class="fenn-gate-progress"
+            role="img"
+            aria-label={words.t('gate.progress', { k: gate.counted.length, n: gate.required })}
+          >
             {Array.from({ length: gate.required }, (_, i) => (
               <span class={i < gate.counted.length ? 'fenn-gate-bar fenn-gate-bar-on' : 'fenn-gate-bar'} key={i} />
             ))}
@@ -163,7 +206,9 @@ export function GateBlock(props: { node: ContentNode; snapshot?: GateSnapshot; h
             </p>
           ) : null}
           {gate.countsAgainAt !== undefined && gate.countsAgainAt > facts.now ? (
-            <p class="fenn-gate-explain">{words.t('gate.nextCountsFrom', { when: whenText(gate.countsAgainAt, facts.now, words) })}</p>
+            <p class="fenn-gate-explain">
+              {words.t('gate.nextCountsFrom', { when: whenText(gate.countsAgainAt, facts.now, words) })}
+            </p>
           ) : null}
           {gate.missed.length > 0 && facts.reread.length > 0 ? (
             <div class="fenn-gate-reread">

@@ -34,7 +34,11 @@ export interface OverviewConcept {
 /** The session's knowledge overview. */
 export interface KnowledgeOverview {
   readonly now: number;
-  readonly chapters: readonly { readonly chapter: string; readonly concepts: readonly OverviewConcept[]; readonly gates: readonly OverviewGate[] }[];
+  readonly chapters: readonly {
+    readonly chapter: string;
+    readonly concepts: readonly OverviewConcept[];
+    readonly gates: readonly OverviewGate[];
+  }[];
   readonly counts: Readonly<Record<ConceptState, number>>;
   readonly total: number;
   readonly dueItems: number;
@@ -73,17 +77,27 @@ export function conceptDetail(
   const checkpoint = (gateId: string) => gateLocationText(where(gateId), words);
   const shown =
     concept.certifiedBy && chapterKey(concept.certifiedBy.chapter) !== chapterKey(chapter)
-      ? words.t('know.shownAt', { checkpoint: checkpoint(concept.certifiedBy.gateId), date: dayText(concept.certifiedBy.passedAt, words) })
+      ? words.t('know.shownAt', {
+          checkpoint: checkpoint(concept.certifiedBy.gateId),
+          date: dayText(concept.certifiedBy.passedAt, words),
+        })
       : '';
   switch (concept.state) {
     case 'learned':
-      return words.t('know.nextReview', { when: concept.dueAt !== undefined ? daysText(concept.dueAt, now, words) : words.t('know.later'), shown });
+      return words.t('know.nextReview', {
+        when: concept.dueAt !== undefined ? daysText(concept.dueAt, now, words) : words.t('know.later'),
+        shown,
+      });
     case 'due':
       return concept.learnedState === 'shaky' ? words.t('know.readyShaky') : words.t('know.ready', { shown });
     case 'shaky':
-      return words.t('know.comesBack', { when: concept.dueAt !== undefined ? daysText(concept.dueAt, now, words) : words.t('know.soon') });
+      return words.t('know.comesBack', {
+        when: concept.dueAt !== undefined ? daysText(concept.dueAt, now, words) : words.t('know.soon'),
+      });
     case 'open':
-      return concept.gates.length > 0 ? words.t('know.showBy', { checkpoint: checkpoint(concept.gates[0]) }) : words.t('know.noCheckpoint');
+      return concept.gates.length > 0
+        ? words.t('know.showBy', { checkpoint: checkpoint(concept.gates[0]) })
+        : words.t('know.noCheckpoint');
     case 'locked':
       return words.t('know.opensAfter', {
         after: words.list(concept.missing.map((m) => m.title)),
@@ -107,7 +121,14 @@ export function KnowledgePage(props: {
   const o = props.overview;
   let body;
   if (!o) {
-    const key = props.store === 'busy' ? (props.inApp ? 'know.busyApp' : 'know.busy') : props.store === 'pending' ? 'exercise.loading' : 'know.cannotOpen';
+    const key =
+      props.store === 'busy'
+        ? props.inApp
+          ? 'know.busyApp'
+          : 'know.busy'
+        : props.store === 'pending'
+          ? 'exercise.loading'
+          : 'know.cannotOpen';
     body = <p>{words.t(key)}</p>;
   } else {
     body = (
@@ -141,7 +162,8 @@ export function KnowledgePage(props: {
               <ul class="fenn-know-concepts">
                 {c.concepts.map((concept) => (
                   <li data-state={concept.state} key={concept.id}>
-                    <strong>{concept.title}</strong> <span class="fenn-know-state">{words.t(STATE_LABEL[concept.state])}</span>{' '}
+                    <strong>{concept.title}</strong>{' '}
+                    <span class="fenn-know-state">{words.t(STATE_LABEL[concept.state])}</span>{' '}
                     <span class="fenn-know-detail">{conceptDetail(concept, c.chapter, o.now, words, props.where)}</span>
                   </li>
                 ))}
@@ -150,8 +172,14 @@ export function KnowledgePage(props: {
                 <p class="fenn-know-gates">
                   {c.gates.map((g, i) => (
                     <span key={g.id}>
-                      {c.gates.length === 1 ? words.t('know.checkpointOnly') : words.t('know.checkpointNth', { n: i + 1 })}
-                      {g.passed ? (g.passedAt !== undefined ? words.t('know.passedOn', { date: dayText(g.passedAt, words) }) : words.t('know.passed')) : words.t('know.notPassed')}{' '}
+                      {c.gates.length === 1
+                        ? words.t('know.checkpointOnly')
+                        : words.t('know.checkpointNth', { n: i + 1 })}
+                      {g.passed
+                        ? g.passedAt !== undefined
+                          ? words.t('know.passedOn', { date: dayText(g.passedAt, words) })
+                          : words.t('know.passed')
+                        : words.t('know.notPassed')}{' '}
                       {outline ? (
                         <a class="fenn-link" href={props.links.chapter(outline, `gate-${g.id}`)}>
                           {words.t('exercise.goToCheckpoint')}

@@ -6,7 +6,11 @@ import { buildOutlines, chapterName, chapterShort, chapterSlug, chapterWithTitle
 import { contentsGroups, partOf } from './contents';
 import { daysText } from './days';
 
-const heading = (depth: number, text: string): ContentNode => ({ type: 'heading', depth, children: [{ type: 'text', value: text }] });
+const heading = (depth: number, text: string): ContentNode => ({
+  type: 'heading',
+  depth,
+  children: [{ type: 'text', value: text }],
+});
 const chapter = (file: string, ...children: ContentNode[]): Chapter => ({ file, children });
 const RESERVED = ['review', 'progress'];
 
@@ -35,7 +39,13 @@ describe('chapter slugs', () => {
 describe('outlines', () => {
   it('takes the title, the sections and code use from the content', () => {
     const [o] = buildOutlines(
-      [chapter('c/01-speed.md', heading(1, 'Speed'), heading(2, 'Average'), heading(4, 'Aside'), heading(3, 'Units'), { type: 'fenn:exercise', id: 'a', grader: 'graders/a.py::g' })],
+      [
+        chapter('c/01-speed.md', heading(1, 'Speed'), heading(2, 'Average'), heading(4, 'Aside'), heading(3, 'Units'), {
+          type: 'fenn:exercise',
+          id: 'a',
+          grader: 'graders/a.py::g',
+        }),
+      ],
       RESERVED,
       undefined,
       undefined,
@@ -74,7 +84,13 @@ describe('outlines', () => {
 
 describe('contents groups', () => {
   const book = (files: string[], unnumbered: string[]) =>
-    buildOutlines(files.map((f) => chapter(`c/${f}.md`, heading(1, f))), RESERVED, unnumbered, undefined, 1);
+    buildOutlines(
+      files.map((f) => chapter(`c/${f}.md`, heading(1, f))),
+      RESERVED,
+      unnumbered,
+      undefined,
+      1,
+    );
   const shape = (groups: ReturnType<typeof contentsGroups>) =>
     groups.map((g) => ({
       kind: g.front ? 'front' : g.back ? 'back' : g.number ? `part ${g.number}` : 'main',
@@ -82,7 +98,10 @@ describe('contents groups', () => {
     }));
 
   it('puts the preface in front, the appendix at the back and an interlude nowhere', () => {
-    const outlines = book(['preface', 'one', 'two', 'interlude', 'three', 'appendix'], ['preface', 'interlude', 'appendix']);
+    const outlines = book(
+      ['preface', 'one', 'two', 'interlude', 'three', 'appendix'],
+      ['preface', 'interlude', 'appendix'],
+    );
     expect(shape(contentsGroups(outlines, undefined, []))).toEqual([
       { kind: 'front', entries: ['preface'] },
       { kind: 'main', entries: ['one', 'two', 'three'] },
@@ -92,9 +111,14 @@ describe('contents groups', () => {
 
   it('interleaves announced chapters by number', () => {
     const outlines = book(['one', 'two'], []);
-    expect(shape(contentsGroups(outlines, undefined, [{ number: 4, title: 'Four' }, { number: 3, title: 'Three' }]))).toEqual([
-      { kind: 'main', entries: ['one', 'two', 'coming 3', 'coming 4'] },
-    ]);
+    expect(
+      shape(
+        contentsGroups(outlines, undefined, [
+          { number: 4, title: 'Four' },
+          { number: 3, title: 'Three' },
+        ]),
+      ),
+    ).toEqual([{ kind: 'main', entries: ['one', 'two', 'coming 3', 'coming 4'] }]);
   });
 
   it('puts everything in front when nothing is numbered', () => {

@@ -41,7 +41,8 @@ export function chapterSlug(file: string): string {
 }
 
 const isCode = (node: ContentNode) =>
-  node.type === 'fenn:cell' || (node.type === 'fenn:exercise' && (node.grader !== undefined || node.runtime !== undefined));
+  node.type === 'fenn:cell' ||
+  (node.type === 'fenn:exercise' && (node.grader !== undefined || node.runtime !== undefined));
 
 /** The outlines of a book's chapters, in book order. */
 export function buildOutlines(
@@ -101,10 +102,14 @@ export function chapterShort(outline: ChapterOutline, words: Words): string {
 
 /** "Chapter 3: Speed" with the separator given, or the title alone. */
 export function chapterWithTitle(outline: ChapterOutline, separator: string, words: Words): string {
-  return outline.number === undefined ? outline.title : words.t('chapter.withTitle', { n: outline.number, sep: separator, title: outline.title });
+  return outline.number === undefined
+    ? outline.title
+    : words.t('chapter.withTitle', { n: outline.number, sep: separator, title: outline.title });
 }
 
 /** The heading children of a chapter's first level-1 heading (for pages that show it). */
 export function titleHeading(outline: ChapterOutline): ContentNode | undefined {
-  return childNodes({ type: 'root', children: outline.chapter.children }).find((n) => n.type === 'heading' && n.depth === 1);
+  return childNodes({ type: 'root', children: outline.chapter.children }).find(
+    (n) => n.type === 'heading' && n.depth === 1,
+  );
 }

@@ -14,7 +14,13 @@ describe('due reviews', () => {
     vi.useFakeTimers();
     let due = { count: 0 };
     const now = 0;
-    const watcher = new DueReviews({ now: () => now, setInterval: (r, ms) => setInterval(r, ms), clearInterval: (h) => clearInterval(h as number), doc: document, win: window });
+    const watcher = new DueReviews({
+      now: () => now,
+      setInterval: (r, ms) => setInterval(r, ms),
+      clearInterval: (h) => clearInterval(h as number),
+      doc: document,
+      win: window,
+    });
     watcher.watch({ due: () => due });
     const first = watcher.value.value;
     expect(first).toEqual({ count: 0, next: undefined });
@@ -58,7 +64,11 @@ describe('review entry', () => {
     cleanup();
     expect(render(<ReviewEntry href="#/review" current={false} count={0} />).container.innerHTML).toBe('');
     cleanup();
-    expect(render(<ReviewEntry href="#/review" current={false} count={1} />).container.querySelector('a')!.getAttribute('title')).toBe('Review: 1 question due');
+    expect(
+      render(<ReviewEntry href="#/review" current={false} count={1} />)
+        .container.querySelector('a')!
+        .getAttribute('title'),
+    ).toBe('Review: 1 question due');
     expect(document.querySelectorAll('#fenn-review-styles')).toHaveLength(1);
   });
 });

@@ -10,7 +10,8 @@ export function ReviewEntry({ href, current, count }: { href: string; current: b
   const label = words.t('review.entry', { n: count });
   return (
     <a class="fenn-review-entry" href={href} data-review-due={String(count)} aria-label={label} title={label}>
-      <span class="fenn-review-entry-word">{words.t('review.entryWord')}</span> <span class="fenn-review-entry-count">({count})</span>
+      <span class="fenn-review-entry-word">{words.t('review.entryWord')}</span>{' '}
+      <span class="fenn-review-entry-count">({count})</span>
     </a>
   );
 }

@@ -18,8 +18,14 @@ process.env.TZ = 'UTC';
 
 const outlines = buildOutlines(
   [
-    { file: 'chapters/one.md', children: [{ type: 'heading', depth: 1, children: [{ type: 'text', value: 'Shapes' }] }] },
-    { file: 'chapters/two.md', children: [{ type: 'heading', depth: 1, children: [{ type: 'text', value: 'Solids' }] }] },
+    {
+      file: 'chapters/one.md',
+      children: [{ type: 'heading', depth: 1, children: [{ type: 'text', value: 'Shapes' }] }],
+    },
+    {
+      file: 'chapters/two.md',
+      children: [{ type: 'heading', depth: 1, children: [{ type: 'text', value: 'Solids' }] }],
+    },
   ],
   ['review', 'progress'],
   undefined,
@@ -70,14 +76,20 @@ describe('review page', () => {
     expect(view.getByText(/From Chapter 1, Shapes\./)).toBeTruthy();
 
     fireEvent.click(view.getByText('right'));
-    await waitFor(() => expect(view.container.querySelector('[data-rating]')?.getAttribute('data-rating')).toBe('good'));
-    expect(view.container.querySelector('.fenn-review-status')!.textContent).toMatch(/^You remembered it\. Area comes back in \d+ days\.$/);
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-rating]')?.getAttribute('data-rating')).toBe('good'),
+    );
+    expect(view.container.querySelector('.fenn-review-status')!.textContent).toMatch(
+      /^You remembered it\. Area comes back in \d+ days\.$/,
+    );
     fireEvent.click(view.getByText('Next question'));
 
     await waitFor(() => expect(view.getByText('Question 2 of 3')).toBeTruthy());
     await settled();
     fireEvent.click(view.getByText('I don’t remember'));
-    await waitFor(() => expect(view.container.querySelector('[data-rating]')?.getAttribute('data-rating')).toBe('again'));
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-rating]')?.getAttribute('data-rating')).toBe('again'),
+    );
     expect(view.container.querySelector('.fenn-review-status')!.textContent).toBe(
       'You looked at the solution, so this needs another look: Cube comes back tomorrow. Read it through, then try it on your own if you like.',
     );
@@ -86,7 +98,9 @@ describe('review page', () => {
     await waitFor(() => expect(view.getByText('Question 3 of 3')).toBeTruthy());
     await settled();
     fireEvent.click(view.getByText('wrong'));
-    await waitFor(() => expect(view.container.querySelector('[data-rating]')?.getAttribute('data-rating')).toBe('again'));
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-rating]')?.getAttribute('data-rating')).toBe('again'),
+    );
     expect(view.container.querySelector('.fenn-review-status')!.textContent).toBe(
       'Not this time, and that is what reviews are for. Base comes back tomorrow for another look. You can keep working on it here first: try again, or show the solution.',
     );
@@ -94,7 +108,9 @@ describe('review page', () => {
     fireEvent.click(view.getByText('Finish the review'));
     await waitFor(() => expect(page().getAttribute('data-review')).toBe('finished'));
     expect(view.container.querySelector('h1')!.textContent).toBe('Review done');
-    expect(view.getByText('You answered 2 questions from memory and looked at the solution of 1 question.')).toBeTruthy();
+    expect(
+      view.getByText('You answered 2 questions from memory and looked at the solution of 1 question.'),
+    ).toBeTruthy();
     expect(view.getByText('Strengthened')).toBeTruthy();
     expect(view.getByText('Needs another look')).toBeTruthy();
     expect(view.getByText('Back to the book').getAttribute('href')).toBe('#/one');
@@ -102,38 +118,80 @@ describe('review page', () => {
 
   it('says why there is nothing to review', async () => {
     const empty = async () => new ReviewSession(new ModelHost(), 0, [], []);
-    const common = { inApp: false, start: empty, outlines, links, now: () => 0, exercise: () => undefined, Exercise: Card };
+    const common = {
+      inApp: false,
+      start: empty,
+      outlines,
+      links,
+      now: () => 0,
+      exercise: () => undefined,
+      Exercise: Card,
+    };
     const yet = render(<ReviewPage {...common} store="open" learnedAny={false} />);
     await waitFor(() => expect(yet.getByText(/^Nothing to review yet\./)).toBeTruthy());
     cleanup();
     const busy = render(<ReviewPage {...common} store="busy" learnedAny />);
     expect(busy.getByText(/This book is open in another tab/)).toBeTruthy();
     cleanup();
-    const failing = render(<ReviewPage {...common} store="open" learnedAny start={() => Promise.reject(new Error('read-only'))} />);
+    const failing = render(
+      <ReviewPage {...common} store="open" learnedAny start={() => Promise.reject(new Error('read-only'))} />,
+    );
     await waitFor(() => expect(failing.getByText(/^The review could not start/)).toBeTruthy());
   });
 });
 
 describe('review texts', () => {
   const now = Date.UTC(2026, 4, 10, 9);
-  const rating = (title: string, rating: 'good' | 'hard' | 'again', days: number) => ({ conceptId: title, title, rating, state: 'learned' as const, dueAt: now + days * DAY });
+  const rating = (title: string, rating: 'good' | 'hard' | 'again', days: number) => ({
+    conceptId: title,
+    title,
+    rating,
+    state: 'learned' as const,
+    dueAt: now + days * DAY,
+  });
   const item = (over: Partial<ItemSnapshot>): ItemSnapshot => ({
-    index: 0, exerciseId: 'e', chapter: 'one', kind: 'declarative', variant: 0, concepts: [], state: 'answered',
-    ratings: [], submissions: 1, passed: false, fresh: true, hints: [], repeat: false, ...over,
+    index: 0,
+    exerciseId: 'e',
+    chapter: 'one',
+    kind: 'declarative',
+    variant: 0,
+    concepts: [],
+    state: 'answered',
+    ratings: [],
+    submissions: 1,
+    passed: false,
+    fresh: true,
+    hints: [],
+    repeat: false,
+    ...over,
   });
 
   it('groups the topics by the day they come back', () => {
-    expect(comesBackText([rating('Area', 'good', 4), rating('Base', 'good', 4), rating('Cube', 'good', 1)], now, DEFAULT_WORDS)).toBe(
-      'Area and Base come back in 4 days; Cube comes back tomorrow',
-    );
+    expect(
+      comesBackText(
+        [rating('Area', 'good', 4), rating('Base', 'good', 4), rating('Cube', 'good', 1)],
+        now,
+        DEFAULT_WORDS,
+      ),
+    ).toBe('Area and Base come back in 4 days; Cube comes back tomorrow');
   });
 
   it.each([
     ['not due', item({}), false, 'Answered. This topic was not due any more, so when it comes back does not change.'],
-    ['with a hint', item({ ratings: [rating('Area', 'hard', 2)], passed: true }), false, 'You got there with a hint. Area comes back in 2 days, a little sooner than without one.'],
+    [
+      'with a hint',
+      item({ ratings: [rating('Area', 'hard', 2)], passed: true }),
+      false,
+      'You got there with a hint. Area comes back in 2 days, a little sooner than without one.',
+    ],
     [
       'revealed, then passed',
-      item({ ratings: [rating('Area', 'again', 1)], first: { status: 'revealed', hintsUsed: 0 }, passed: true, submissions: 1 }),
+      item({
+        ratings: [rating('Area', 'again', 1)],
+        first: { status: 'revealed', hintsUsed: 0 },
+        passed: true,
+        submissions: 1,
+      }),
       true,
       'You looked at the solution, so this needs another look: Area comes back tomorrow. Then you got it right on your own. That later try was practice, so it does not change when this comes back.',
     ],
@@ -145,7 +203,12 @@ describe('review texts', () => {
     ],
     [
       'failed, then passed later',
-      item({ ratings: [rating('Area', 'again', 1)], first: { status: 'fail', hintsUsed: 0 }, passed: true, submissions: 2 }),
+      item({
+        ratings: [rating('Area', 'again', 1)],
+        first: { status: 'fail', hintsUsed: 0 },
+        passed: true,
+        submissions: 2,
+      }),
       false,
       'Not this time, and that is what reviews are for. Area comes back tomorrow for another look. Then you got it right on a later try. That later try was practice, so it does not change when this comes back.',
     ],

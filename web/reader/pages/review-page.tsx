@@ -111,7 +111,13 @@ export function ReviewPage(props: ReviewPageProps) {
   let body;
   if (props.store !== 'open') {
     const key =
-      props.store === 'busy' ? (props.inApp ? 'review.busyApp' : 'review.busy') : props.store === 'pending' ? 'exercise.loading' : 'review.noProgress';
+      props.store === 'busy'
+        ? props.inApp
+          ? 'review.busyApp'
+          : 'review.busy'
+        : props.store === 'pending'
+          ? 'exercise.loading'
+          : 'review.noProgress';
     body = <p>{words.t(key)}</p>;
   } else if (failed) {
     body = <p class="fenn-review-problem">{failed}</p>;
@@ -136,7 +142,14 @@ export function ReviewPage(props: ReviewPageProps) {
       </>
     );
   } else if (snap.finished) {
-    body = reviewDone({ snap, now, links: props.links, outlines: props.outlines, firstChapter, onAnother: () => setSerial(serial + 1) });
+    body = reviewDone({
+      snap,
+      now,
+      links: props.links,
+      outlines: props.outlines,
+      firstChapter,
+      onAnother: () => setSerial(serial + 1),
+    });
   } else if (current) {
     const outline = props.outlines.find((o) => chapterKey(o.chapter.file) === chapterKey(current.chapter));
     const node = props.exercise(current.exerciseId);
@@ -145,17 +158,27 @@ export function ReviewPage(props: ReviewPageProps) {
     const shown = revealed.has(current.exerciseId);
     body = (
       <>
-        <p class="fenn-review-position">{words.t('review.position', { position: current.index + 1, total: snap.items.length })}</p>
+        <p class="fenn-review-position">
+          {words.t('review.position', { position: current.index + 1, total: snap.items.length })}
+        </p>
         <h2 class="fenn-review-item" tabIndex={-1} ref={itemHeading}>
-          <span class="fenn-visually-hidden">{words.t('review.positionHidden', { position: current.index + 1, total: snap.items.length })}</span>
+          <span class="fenn-visually-hidden">
+            {words.t('review.positionHidden', { position: current.index + 1, total: snap.items.length })}
+          </span>
           {words.list(current.concepts.map((c) => c.title))}
         </h2>
         <p class="fenn-review-from">
-          {outline ? words.t('review.from', { chapter: chapterWithTitle(outline, ', ', words) }) : words.t('review.fromThisBook')}{' '}
+          {outline
+            ? words.t('review.from', { chapter: chapterWithTitle(outline, ', ', words) })
+            : words.t('review.fromThisBook')}{' '}
           {words.t(current.repeat ? 'review.repeat' : 'review.newVersion')}
         </p>
         {node ? <props.Exercise node={node} run={run} item={current} /> : <p>{words.t('review.missing')}</p>}
-        <div class="fenn-review-status" role="status" data-rating={answered ? (current.ratings[0]?.rating ?? 'none') : undefined}>
+        <div
+          class="fenn-review-status"
+          role="status"
+          data-rating={answered ? (current.ratings[0]?.rating ?? 'none') : undefined}
+        >
           {answered ? reviewFeedback(current, now, words, shown) : null}
         </div>
         {failed === null ? null : <p>{failed}</p>}
@@ -209,7 +232,14 @@ export function ReviewPage(props: ReviewPageProps) {
     </section>
   );
 
-  function reviewDone(p: { snap: SessionSnapshot; now: number; links: PageLinks; outlines: readonly ChapterOutline[]; firstChapter: string; onAnother: () => void }) {
+  function reviewDone(p: {
+    snap: SessionSnapshot;
+    now: number;
+    links: PageLinks;
+    outlines: readonly ChapterOutline[];
+    firstChapter: string;
+    onAnother: () => void;
+  }) {
     const s = p.snap.summary;
     const time = (t: number) => (
       <time dateTime={new Date(t).toISOString()} title={whenText(t, p.now, words)}>
@@ -217,7 +247,10 @@ export function ReviewPage(props: ReviewPageProps) {
       </time>
     );
     const readAgain = (conceptChapter: string | undefined) => {
-      const outline = conceptChapter === undefined ? undefined : p.outlines.find((o) => chapterKey(o.chapter.file) === chapterKey(conceptChapter));
+      const outline =
+        conceptChapter === undefined
+          ? undefined
+          : p.outlines.find((o) => chapterKey(o.chapter.file) === chapterKey(conceptChapter));
       return outline ? (
         <a class="fenn-link" href={p.links.chapter(outline)}>
           {words.t('review.readAgainChapter', { chapter: chapterWithTitle(outline, ', ', words) })}
@@ -255,8 +288,12 @@ export function ReviewPage(props: ReviewPageProps) {
             </ul>
           </>
         ) : null}
-        {s.stillDue.length > 0 ? <p>{words.t('review.stillDue', { list: words.list(s.stillDue.map((c) => c.title)) })}</p> : null}
-        {s.unavailable.length > 0 ? <p>{words.t('review.unavailable', { list: words.list(s.unavailable.map((c) => c.title)) })}</p> : null}
+        {s.stillDue.length > 0 ? (
+          <p>{words.t('review.stillDue', { list: words.list(s.stillDue.map((c) => c.title)) })}</p>
+        ) : null}
+        {s.unavailable.length > 0 ? (
+          <p>{words.t('review.unavailable', { list: words.list(s.unavailable.map((c) => c.title)) })}</p>
+        ) : null}
         <p>{reviewAfterSentence(s, p.now, words, (t) => whenText(t, p.now, words))}</p>
         <p class="fenn-review-actions">
           {s.dueNow > 0 ? (

@@ -11,7 +11,9 @@ export function comesBackText(ratings: readonly RatingSnapshot[], now: number, w
     const when = daysText(r.dueAt, now, words);
     groups.set(when, [...(groups.get(when) ?? []), r.title]);
   }
-  return [...groups].map(([when, names]) => words.t('review.comesBack', { names: words.list(names), when, n: names.length })).join('; ');
+  return [...groups]
+    .map(([when, names]) => words.t('review.comesBack', { names: words.list(names), when, n: names.length }))
+    .join('; ');
 }
 
 /** The feedback on an answered review question; `solutionShown` when its revealed solution is on show. */
@@ -46,11 +48,19 @@ export function reviewCountSentence(summary: Pick<SessionSummary, 'answered' | '
   const questions = (n: number) => words.t('review.questions', { n });
   if (revealed === 0) return words.t('review.answeredFromMemory', { questions: questions(answered) });
   if (revealed >= answered) return words.t('review.lookedAt', { questions: questions(answered) });
-  return words.t('review.answeredAndLooked', { questions: questions(answered - revealed), revealed: questions(revealed) });
+  return words.t('review.answeredAndLooked', {
+    questions: questions(answered - revealed),
+    revealed: questions(revealed),
+  });
 }
 
 /** What is due after the review: more questions now, the next review, or nothing. */
-export function reviewAfterSentence(summary: Pick<SessionSummary, 'dueNow' | 'nextDueAt'>, now: number, words: Words, when: (t: number) => string): string {
+export function reviewAfterSentence(
+  summary: Pick<SessionSummary, 'dueNow' | 'nextDueAt'>,
+  now: number,
+  words: Words,
+  when: (t: number) => string,
+): string {
   if (summary.dueNow > 0) return words.t('review.moreDue', { n: summary.dueNow });
   if (summary.nextDueAt !== undefined) return words.t('review.nothingElseNext', { when: when(summary.nextDueAt) });
   return words.t('review.nothingElse');

@@ -10,7 +10,8 @@ export type SectionGroups = ReadonlyMap<string, readonly string[]>;
 /** The page-wide section groups context; empty until a book is open. */
 export const SectionGroupsContext = createContext<SectionGroups>(new Map());
 
-const closesGroup = (node: ContentNode) => node.type === 'heading' && (typeof node.depth === 'number' ? node.depth : 1) <= 2;
+const closesGroup = (node: ContentNode) =>
+  node.type === 'heading' && (typeof node.depth === 'number' ? node.depth : 1) <= 2;
 
 /**
  * The section groups of a book's chapters: a chapter's exercises between one heading of depth

@@ -9,7 +9,8 @@ import { joinFormula, type ValueResolver } from './resolvers';
 const CAPTION_MAX = 60;
 
 function readable(node: ContentNode, resolver: ValueResolver | undefined): string {
-  if (node.type === 'inlineMath' || node.type === 'math') return texToText(typeof node.value === 'string' ? node.value : '');
+  if (node.type === 'inlineMath' || node.type === 'math')
+    return texToText(typeof node.value === 'string' ? node.value : '');
   if (node.type === 'fenn:x') {
     const expr = typeof node.expr === 'string' ? node.expr : '';
     const got = resolver?.(expr);

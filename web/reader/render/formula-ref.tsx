@@ -9,7 +9,17 @@ import { renderMath } from './math';
 let serial = 0;
 
 /** The button and its panel; the panel closes on a press outside it, on Escape and when its link is followed. */
-export function FormulaRef({ tex, n, href, content }: { tex: string; n: string; href: string; content: ComponentChildren }) {
+export function FormulaRef({
+  tex,
+  n,
+  href,
+  content,
+}: {
+  tex: string;
+  n: string;
+  href: string;
+  content: ComponentChildren;
+}) {
   const words = useWords();
   const [open, setOpen] = useState(false);
   const [panelId] = useState(() => `fenn-formula-ref-${++serial}`);
@@ -46,9 +56,7 @@ export function FormulaRef({ tex, n, href, content }: { tex: string; n: string; 
       </button>
       {open ? (
         <span class="fenn-formula-ref-panel" id={panelId} role="group" aria-label={words.t('render.formula', { n })}>
-          <span class="fenn-formula-ref-math">
-            {typeset ? <MathElement tex={tex} display /> : <code>{tex}</code>}
-          </span>
+          <span class="fenn-formula-ref-math">{typeset ? <MathElement tex={tex} display /> : <code>{tex}</code>}</span>
           <a class="fenn-link fenn-formula-ref-go" href={href} onClick={() => setOpen(false)}>
             {words.t('render.formulaGo', { n })}
           </a>

@@ -12,7 +12,15 @@ export interface ShownHint {
 }
 
 /** The hints of an exercise; folded away under "Hints you saw" once the exercise is done. */
-export function HintsBlock({ domId, hints, collapsed }: { domId: string; hints: readonly ShownHint[]; collapsed?: boolean }) {
+export function HintsBlock({
+  domId,
+  hints,
+  collapsed,
+}: {
+  domId: string;
+  hints: readonly ShownHint[];
+  collapsed?: boolean;
+}) {
   const words = useWords();
   if (hints.length === 0) return null;
   const list = hints.map((hint, index) => (
@@ -39,7 +47,17 @@ export function HintsBlock({ domId, hints, collapsed }: { domId: string; hints: 
 }
 
 /** A worked solution as a fold-out, open when asked. */
-export function SolutionBlock({ domId, open, label, children }: { domId: string; open?: boolean; label?: string; children: ComponentChildren }) {
+export function SolutionBlock({
+  domId,
+  open,
+  label,
+  children,
+}: {
+  domId: string;
+  open?: boolean;
+  label?: string;
+  children: ComponentChildren;
+}) {
   const words = useWords();
   return (
     <details class="fenn-solution" id={`${domId}-solution`} open={open}>

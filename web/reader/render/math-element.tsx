@@ -29,7 +29,11 @@ export function MathElement({ tex, display, label, id, quotable }: MathProps) {
   const deferral = useContext(MathDeferralContext);
   const [ready, setReady] = useState(() => !deferral || pageMath.has(tex, display) || deferral.admit());
   useEffect(() => {
-    if (!ready && deferral) deferral.enqueue(() => renderMath(tex, display), () => setReady(true));
+    if (!ready && deferral)
+      deferral.enqueue(
+        () => renderMath(tex, display),
+        () => setReady(true),
+      );
   }, []);
   const Tag = display ? 'div' : 'span';
   const base = mathClass(tex, display);

@@ -54,7 +54,11 @@ export function typeset(tex: string, display: boolean): RenderedMath {
   } catch (e) {
     const error = message(e);
     try {
-      return { ok: false, html: katex.renderToString(tex, { ...OPTIONS, displayMode: display, throwOnError: false }), error };
+      return {
+        ok: false,
+        html: katex.renderToString(tex, { ...OPTIONS, displayMode: display, throwOnError: false }),
+        error,
+      };
     } catch {
       return { ok: false, error };
     }

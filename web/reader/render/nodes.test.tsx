@@ -53,18 +53,48 @@ const CASES: Case[] = [
       ['subscript', 'sub'],
       ['superscript', 'sup'],
     ] as const
-  ).map(([type, tag]) => ({ name: type, nodes: [p({ type, children: [t('x')] })], selector: tag, expect: { text: 'x' } })),
-  { name: 'smallcaps', nodes: [{ type: 'smallcaps', children: [t('ad')] }], selector: 'span', expect: { class: 'fenn-smallcaps' } },
-  { name: 'abbreviation', nodes: [{ type: 'abbreviation', title: 'metre', children: [t('m')] }], selector: 'abbr', expect: { attrs: { title: 'metre' } } },
-  { name: 'inline code', nodes: [{ type: 'inlineCode', value: 'x+1' }], selector: 'code', expect: { class: 'fenn-code-inline', text: 'x+1' } },
+  ).map(([type, tag]) => ({
+    name: type,
+    nodes: [p({ type, children: [t('x')] })],
+    selector: tag,
+    expect: { text: 'x' },
+  })),
+  {
+    name: 'smallcaps',
+    nodes: [{ type: 'smallcaps', children: [t('ad')] }],
+    selector: 'span',
+    expect: { class: 'fenn-smallcaps' },
+  },
+  {
+    name: 'abbreviation',
+    nodes: [{ type: 'abbreviation', title: 'metre', children: [t('m')] }],
+    selector: 'abbr',
+    expect: { attrs: { title: 'metre' } },
+  },
+  {
+    name: 'inline code',
+    nodes: [{ type: 'inlineCode', value: 'x+1' }],
+    selector: 'code',
+    expect: { class: 'fenn-code-inline', text: 'x+1' },
+  },
   {
     name: 'code block',
     nodes: [{ type: 'code', lang: 'python', value: 'print(1)' }],
     selector: 'pre',
     expect: { class: 'fenn-code', attrs: { 'data-lang': 'python', tabindex: '0' } },
   },
-  { name: 'code block language class', nodes: [{ type: 'code', lang: 'python', value: 'x' }], selector: 'pre > code', expect: { class: 'language-python' } },
-  { name: 'inline math is quotable', nodes: [im('x^2')], selector: '.fenn-math', expect: { tag: 'SPAN', class: 'fenn-math fenn-math--short', attrs: { 'data-quotable': '' } } },
+  {
+    name: 'code block language class',
+    nodes: [{ type: 'code', lang: 'python', value: 'x' }],
+    selector: 'pre > code',
+    expect: { class: 'language-python' },
+  },
+  {
+    name: 'inline math is quotable',
+    nodes: [im('x^2')],
+    selector: '.fenn-math',
+    expect: { tag: 'SPAN', class: 'fenn-math fenn-math--short', attrs: { 'data-quotable': '' } },
+  },
   {
     name: 'long inline math may wrap',
     nodes: [im('a + b + c + d + e + f + g')],
@@ -77,13 +107,25 @@ const CASES: Case[] = [
     selector: '.fenn-math',
     expect: { tag: 'DIV', class: 'fenn-math fenn-math--display', attrs: { id: 'eq-speed', tabindex: '-1' } },
   },
-  { name: 'equation label', nodes: [{ type: 'math', value: 'v', enumerator: '2' }], selector: '.fenn-math-label', expect: { text: '(2)' } },
+  {
+    name: 'equation label',
+    nodes: [{ type: 'math', value: 'v', enumerator: '2' }],
+    selector: '.fenn-math-label',
+    expect: { text: '(2)' },
+  },
   { name: 'break', nodes: [p(t('a'), { type: 'break' }, t('b'))], selector: 'br', expect: {} },
   { name: 'rule', nodes: [{ type: 'thematicBreak' }], selector: 'hr', expect: { class: 'fenn-rule' } },
-  { name: 'quote', nodes: [{ type: 'blockquote', children: [p(t('q'))] }], selector: 'blockquote', expect: { class: 'fenn-quote' } },
+  {
+    name: 'quote',
+    nodes: [{ type: 'blockquote', children: [p(t('q'))] }],
+    selector: 'blockquote',
+    expect: { class: 'fenn-quote' },
+  },
   {
     name: 'ordered list from 3, spread',
-    nodes: [{ type: 'list', ordered: true, start: 3, spread: true, children: [{ type: 'listItem', children: [t('a')] }] }],
+    nodes: [
+      { type: 'list', ordered: true, start: 3, spread: true, children: [{ type: 'listItem', children: [t('a')] }] },
+    ],
     selector: 'ol',
     expect: { class: 'fenn-list', attrs: { start: '3' } },
   },
@@ -103,9 +145,18 @@ const CASES: Case[] = [
     name: 'external link opens elsewhere',
     nodes: [{ type: 'link', url: 'https://example.org/', children: [t('site')] }],
     selector: 'a',
-    expect: { class: 'fenn-link fenn-link--external', attrs: { target: '_blank', rel: 'noopener noreferrer' }, text: 'site (opens in a new tab)' },
+    expect: {
+      class: 'fenn-link fenn-link--external',
+      attrs: { target: '_blank', rel: 'noopener noreferrer' },
+      text: 'site (opens in a new tab)',
+    },
   },
-  { name: 'protocol-relative link is external', nodes: [{ type: 'link', url: '//x.org', children: [] }], selector: 'a', expect: { class: 'fenn-link fenn-link--external' } },
+  {
+    name: 'protocol-relative link is external',
+    nodes: [{ type: 'link', url: '//x.org', children: [] }],
+    selector: 'a',
+    expect: { class: 'fenn-link fenn-link--external' },
+  },
   {
     name: 'internal link as written',
     nodes: [{ type: 'link', url: '#speed', children: [t('see')] }],
@@ -136,7 +187,12 @@ const CASES: Case[] = [
     selector: '.fenn-admonition-title',
     expect: { class: 'fenn-admonition-title', text: 'Careful' },
   },
-  { name: 'plain container', nodes: [{ type: 'container', kind: 'div', children: [p(t('x'))] }], selector: 'div > p', expect: {} },
+  {
+    name: 'plain container',
+    nodes: [{ type: 'container', kind: 'div', children: [p(t('x'))] }],
+    selector: 'div > p',
+    expect: {},
+  },
   {
     name: 'numbered figure starts its caption with the number',
     nodes: [
@@ -145,16 +201,36 @@ const CASES: Case[] = [
         kind: 'figure',
         enumerator: '3',
         label: 'fig-track',
-        children: [{ type: 'image', url: 'https://x/y.png', alt: 'Track' }, { type: 'caption', children: [p(t('The track.'))] }],
+        children: [
+          { type: 'image', url: 'https://x/y.png', alt: 'Track' },
+          { type: 'caption', children: [p(t('The track.'))] },
+        ],
       },
     ],
     selector: 'figure',
-    expect: { class: 'fenn-figure', attrs: { id: 'fig-track', tabindex: '-1' }, text: '[Image: Track]Figure 3 The track.' },
+    expect: {
+      class: 'fenn-figure',
+      attrs: { id: 'fig-track', tabindex: '-1' },
+      text: '[Image: Track]Figure 3 The track.',
+    },
   },
-  { name: 'caption and legend', nodes: [{ type: 'legend', children: [t('L')] }], selector: 'div', expect: { class: 'fenn-legend' } },
+  {
+    name: 'caption and legend',
+    nodes: [{ type: 'legend', children: [t('L')] }],
+    selector: 'div',
+    expect: { class: 'fenn-legend' },
+  },
   {
     name: 'definition list',
-    nodes: [{ type: 'definitionList', children: [{ type: 'definitionTerm', children: [t('v')] }, { type: 'definitionDescription', children: [t('speed')] }] }],
+    nodes: [
+      {
+        type: 'definitionList',
+        children: [
+          { type: 'definitionTerm', children: [t('v')] },
+          { type: 'definitionDescription', children: [t('speed')] },
+        ],
+      },
+    ],
     selector: 'dl > dd',
     expect: { text: 'speed' },
   },
@@ -192,20 +268,46 @@ const CASES: Case[] = [
   },
   {
     name: 'cross reference to an equation opens a panel',
-    nodes: [p({ type: 'crossReference', target: { kind: 'equation', label: 'eq-v', enumerator: '2', tex: 'v = d/t' } })],
+    nodes: [
+      p({ type: 'crossReference', target: { kind: 'equation', label: 'eq-v', enumerator: '2', tex: 'v = d/t' } }),
+    ],
     selector: 'button',
-    expect: { class: 'fenn-link fenn-ref fenn-formula-ref-button', attrs: { 'aria-label': 'Show formula 2', 'aria-expanded': 'false' }, text: '2' },
+    expect: {
+      class: 'fenn-link fenn-ref fenn-formula-ref-button',
+      attrs: { 'aria-label': 'Show formula 2', 'aria-expanded': 'false' },
+      text: '2',
+    },
   },
-  { name: 'cross reference without target', nodes: [p({ type: 'crossReference', children: [t('plain')] })], selector: 'p', expect: { text: 'plain' } },
-  { name: 'html is never shown', nodes: [p(t('a')), { type: 'html', value: '<b>x</b>' }], selector: 'b', expect: { tag: 'none' } },
+  {
+    name: 'cross reference without target',
+    nodes: [p({ type: 'crossReference', children: [t('plain')] })],
+    selector: 'p',
+    expect: { text: 'plain' },
+  },
+  {
+    name: 'html is never shown',
+    nodes: [p(t('a')), { type: 'html', value: '<b>x</b>' }],
+    selector: 'b',
+    expect: { tag: 'none' },
+  },
   ...['fenn:answer', 'fenn:hint', 'fenn:solution', 'fenn:starter', 'fenn:wrong', 'fenn:predict'].map((type) => ({
     name: `${type} is left to its owner`,
     nodes: [{ type, children: [p(t('secret'))] }],
     selector: 'p',
     expect: { tag: 'none' },
   })),
-  { name: 'other fenn node shows its children', nodes: [{ type: 'fenn:aside', children: [p(t('x'))] }], selector: 'p', expect: { text: 'x' } },
-  { name: 'unknown kind shows its children', nodes: [{ type: 'mystery', children: [p(t('y'))] }], selector: 'p', expect: { text: 'y' } },
+  {
+    name: 'other fenn node shows its children',
+    nodes: [{ type: 'fenn:aside', children: [p(t('x'))] }],
+    selector: 'p',
+    expect: { text: 'x' },
+  },
+  {
+    name: 'unknown kind shows its children',
+    nodes: [{ type: 'mystery', children: [p(t('y'))] }],
+    selector: 'p',
+    expect: { text: 'y' },
+  },
   {
     name: 'registered component draws its node',
     nodes: [{ type: 'fenn:exercise', id: 'a' }],
@@ -227,18 +329,25 @@ describe('content tree to elements', () => {
       expect(el, host.innerHTML).not.toBeNull();
       if (c.expect.tag) expect(el!.tagName).toBe(c.expect.tag);
       if (c.expect.class !== undefined) expect(el!.getAttribute('class')).toBe(c.expect.class);
-      for (const [name, value] of Object.entries(c.expect.attrs ?? {})) expect(el!.getAttribute(name), name).toBe(value);
+      for (const [name, value] of Object.entries(c.expect.attrs ?? {}))
+        expect(el!.getAttribute(name), name).toBe(value);
       if (c.expect.text !== undefined) expect(el!.textContent).toBe(c.expect.text);
     });
   }
 });
 
 describe('tables', () => {
-  const cell = (text: string, extra: Record<string, unknown> = {}): ContentNode => ({ type: 'tableCell', children: [t(text)], ...extra });
+  const cell = (text: string, extra: Record<string, unknown> = {}): ContentNode => ({
+    type: 'tableCell',
+    children: [t(text)],
+    ...extra,
+  });
   const row = (...cells: ContentNode[]): ContentNode => ({ type: 'tableRow', children: cells });
 
   it('takes the first row as header when no cell says otherwise, aligned by column', () => {
-    const host = draw([{ type: 'table', align: [null, 'right'], children: [row(cell('t'), cell('d')), row(cell('1'), cell('5'))] }]);
+    const host = draw([
+      { type: 'table', align: [null, 'right'], children: [row(cell('t'), cell('d')), row(cell('1'), cell('5'))] },
+    ]);
     expect(host.querySelector('.fenn-table-wrap > table.fenn-table')).not.toBeNull();
     expect([...host.querySelectorAll('thead th')].map((th) => [th.textContent, th.getAttribute('scope')])).toEqual([
       ['t', 'col'],
@@ -250,7 +359,13 @@ describe('tables', () => {
 
   it('takes as header exactly the rows whose cells all say header', () => {
     const host = draw([
-      { type: 'table', children: [row(cell('a', { header: true }), cell('b', { header: true })), row(cell('c', { header: false }), cell('d'))] },
+      {
+        type: 'table',
+        children: [
+          row(cell('a', { header: true }), cell('b', { header: true })),
+          row(cell('c', { header: false }), cell('d')),
+        ],
+      },
     ]);
     expect(host.querySelectorAll('thead tr')).toHaveLength(1);
     expect(host.querySelectorAll('tbody tr')).toHaveLength(1);
@@ -313,8 +428,17 @@ describe('computed values', () => {
   });
 
   it('fills values into a formula and marks the ones that failed', () => {
-    const node: ContentNode = { type: 'fenn:xmath', display: true, label: 'eq-a', enumerator: '4', tex: ['v = ', ' + ', ''], children: [x('a'), x('b')] };
-    const host = draw([node], { resolver: (e) => (e === 'a' ? { tex: '3', ok: true } : { tex: '', ok: false, error: 'no b' }) });
+    const node: ContentNode = {
+      type: 'fenn:xmath',
+      display: true,
+      label: 'eq-a',
+      enumerator: '4',
+      tex: ['v = ', ' + ', ''],
+      children: [x('a'), x('b')],
+    };
+    const host = draw([node], {
+      resolver: (e) => (e === 'a' ? { tex: '3', ok: true } : { tex: '', ok: false, error: 'no b' }),
+    });
     const wrap = host.querySelector('div.fenn-x--error')!;
     expect(wrap.getAttribute('title')).toBe('Could not evaluate: b');
     expect(wrap.querySelector('annotation')!.textContent).toBe('v = {3} + \\texttt{b}');
@@ -335,7 +459,11 @@ describe('images', () => {
   });
 
   it('resolves from the package root, ignoring query and fragment', () => {
-    expect(draw([p(img('/assets/track.png?v=2#x'))], { book }).querySelector('img')!.getAttribute('src')).toBe('blob:track');
+    expect(
+      draw([p(img('/assets/track.png?v=2#x'))], { book })
+        .querySelector('img')!
+        .getAttribute('src'),
+    ).toBe('blob:track');
   });
 
   it('never loads an external image', () => {

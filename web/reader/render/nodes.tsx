@@ -119,7 +119,9 @@ export function renderNode(node: ContentNode, env: RenderEnv, words: Words): Com
     case 'inlineMath':
       return <MathElement tex={text(node.value) ?? ''} display={false} quotable />;
     case 'math':
-      return <MathElement tex={text(node.value) ?? ''} display label={nonEmpty(node.enumerator)} id={nonEmpty(node.label)} />;
+      return (
+        <MathElement tex={text(node.value) ?? ''} display label={nonEmpty(node.enumerator)} id={nonEmpty(node.label)} />
+      );
     case 'break':
       return <br />;
     case 'thematicBreak':
@@ -131,7 +133,9 @@ export function renderNode(node: ContentNode, env: RenderEnv, words: Words): Com
     case 'link':
       return link(node, env, words);
     case 'image':
-      return node.enumerator !== undefined ? figure(node, [image(node, env, words)], [], env, words) : image(node, env, words);
+      return node.enumerator !== undefined
+        ? figure(node, [image(node, env, words)], [], env, words)
+        : image(node, env, words);
     case 'table':
       return table(node, env, words);
     case 'admonition':
@@ -188,7 +192,13 @@ function link(node: ContentNode, env: RenderEnv, words: Words): VNode {
   const url = text(node.url) ?? '';
   if (isExternalAddress(url)) {
     return (
-      <a class="fenn-link fenn-link--external" href={url} target="_blank" rel="noopener noreferrer" title={text(node.title)}>
+      <a
+        class="fenn-link fenn-link--external"
+        href={url}
+        target="_blank"
+        rel="noopener noreferrer"
+        title={text(node.title)}
+      >
         {children(node, env, words)}
         <span class="fenn-visually-hidden">{words.t('render.newTab')}</span>
       </a>
@@ -225,7 +235,9 @@ function image(node: ContentNode, env: RenderEnv, words: Words): VNode {
 function headerRows(rows: ContentNode[]): Set<ContentNode> {
   const anyHeader = rows.some((row) => childNodes(row).some((cell) => cell.header !== undefined));
   if (!anyHeader) return new Set(rows.slice(0, 1));
-  return new Set(rows.filter((row) => childNodes(row).length > 0 && childNodes(row).every((cell) => cell.header === true)));
+  return new Set(
+    rows.filter((row) => childNodes(row).length > 0 && childNodes(row).every((cell) => cell.header === true)),
+  );
 }
 
 function table(node: ContentNode, env: RenderEnv, words: Words): VNode {
@@ -251,14 +263,37 @@ function table(node: ContentNode, env: RenderEnv, words: Words): VNode {
   return (
     <div class="fenn-table-wrap">
       <table class="fenn-table">
-        {headRows.length > 0 ? <thead>{headRows.map((r, i) => <tr key={i}>{cells(r, true)}</tr>)}</thead> : null}
-        {bodyRows.length > 0 ? <tbody>{bodyRows.map((r, i) => <tr key={i}>{cells(r, false)}</tr>)}</tbody> : null}
+        {headRows.length > 0 ? (
+          <thead>
+            {headRows.map((r, i) => (
+              <tr key={i}>{cells(r, true)}</tr>
+            ))}
+          </thead>
+        ) : null}
+        {bodyRows.length > 0 ? (
+          <tbody>
+            {bodyRows.map((r, i) => (
+              <tr key={i}>{cells(r, false)}</tr>
+            ))}
+          </tbody>
+        ) : null}
       </table>
     </div>
   );
 }
 
-const ADMONITION_KINDS = new Set(['note', 'tip', 'hint', 'important', 'attention', 'caution', 'warning', 'danger', 'error', 'seealso']);
+const ADMONITION_KINDS = new Set([
+  'note',
+  'tip',
+  'hint',
+  'important',
+  'attention',
+  'caution',
+  'warning',
+  'danger',
+  'error',
+  'seealso',
+]);
 let admonitionSerial = 0;
 
 function admonition(node: ContentNode, env: RenderEnv, words: Words): VNode {
@@ -292,7 +327,13 @@ function container(node: ContentNode, env: RenderEnv, words: Words): VNode {
 }
 
 /** A figure with its content and caption, numbered when the node has an enumerator. */
-function figure(node: ContentNode, content: ComponentChildren[], captions: ContentNode[], env: RenderEnv, words: Words): VNode {
+function figure(
+  node: ContentNode,
+  content: ComponentChildren[],
+  captions: ContentNode[],
+  env: RenderEnv,
+  words: Words,
+): VNode {
   const numbered = node.enumerator !== undefined && node.enumerator !== null;
   const id = numbered ? nonEmpty(node.label) : undefined;
   const number = numbered ? (
@@ -310,14 +351,18 @@ function figure(node: ContentNode, content: ComponentChildren[], captions: Conte
             {number} {children(firstPara, env, words)}
           </p>
           {renderList(restOfFirst, env, words)}
-          {captions.slice(1).map((c, i) => <Fragment key={i}>{renderNode(c, env, words)}</Fragment>)}
+          {captions.slice(1).map((c, i) => (
+            <Fragment key={i}>{renderNode(c, env, words)}</Fragment>
+          ))}
         </figcaption>
       );
     } else {
       caption = (
         <figcaption>
           {numbered ? <p class="fenn-caption">{number}</p> : null}
-          {captions.map((c, i) => <Fragment key={i}>{renderNode(c, env, words)}</Fragment>)}
+          {captions.map((c, i) => (
+            <Fragment key={i}>{renderNode(c, env, words)}</Fragment>
+          ))}
         </figcaption>
       );
     }
@@ -336,7 +381,11 @@ function footnoteReference(node: ContentNode, env: RenderEnv, words: Words): VNo
   if (n === undefined) return <sup class="fenn-footnote-ref">{nonEmpty(node.label) ?? '*'}</sup>;
   return (
     <sup class="fenn-footnote-ref">
-      <a href={env.link(undefined, `fn-${identifier}`)} id={`fnref-${identifier}`} aria-label={words.t('render.note', { n })}>
+      <a
+        href={env.link(undefined, `fn-${identifier}`)}
+        id={`fnref-${identifier}`}
+        aria-label={words.t('render.note', { n })}
+      >
         {n}
       </a>
     </sup>
@@ -355,7 +404,8 @@ function crossReference(node: ContentNode, env: RenderEnv, words: Words): Compon
   let content: ComponentChildren;
   if (childNodes(node).length > 0) content = children(node, env, words);
   else if (kind === 'exercise' && number !== undefined) content = words.t('exercise.label', { number: String(number) });
-  else if ((kind === 'figure' || kind === 'explore') && number !== undefined) content = words.t('figure.label', { number: String(number) });
+  else if ((kind === 'figure' || kind === 'explore') && number !== undefined)
+    content = words.t('figure.label', { number: String(number) });
   else content = String(target.enumerator ?? target.title ?? target.label ?? '');
   if (kind === 'equation' && nonEmpty(target.tex)) {
     const n = String(target.enumerator ?? label);

@@ -30,8 +30,19 @@ describe('value resolvers', () => {
   });
 
   it('parenthesises a negative value after a product and escapes a missing one', () => {
-    const node = { type: 'fenn:xmath', tex: ['2 \\cdot ', ' = ', ''], children: [{ type: 'fenn:x', expr: '-3' }, { type: 'fenn:x', expr: 'a_b' }] };
-    const made = formulaTex(node, (e) => (e === '-3' ? { tex: '-3', ok: true } : { tex: '', ok: false, error: 'x' }), bookTexWriter);
+    const node = {
+      type: 'fenn:xmath',
+      tex: ['2 \\cdot ', ' = ', ''],
+      children: [
+        { type: 'fenn:x', expr: '-3' },
+        { type: 'fenn:x', expr: 'a_b' },
+      ],
+    };
+    const made = formulaTex(
+      node,
+      (e) => (e === '-3' ? { tex: '-3', ok: true } : { tex: '', ok: false, error: 'x' }),
+      bookTexWriter,
+    );
     expect(made.tex).toBe('2 \\cdot {\\left(-3\\right)} = \\texttt{a\\_b}');
     expect(made.failed).toEqual([{ expr: 'a_b', error: 'x' }]);
     expect(formulaTex(node, undefined, bookTexWriter).missing).toEqual(['-3', 'a_b']);

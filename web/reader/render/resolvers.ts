@@ -38,7 +38,9 @@ export function valueResolver(logBase: 'e' | 10 | undefined, writer: TexWriter):
 /** Looks expressions up in a snapshot's values (expression text to TeX). */
 export function mapResolver(values: Readonly<Record<string, string>>): ValueResolver {
   return (expr) =>
-    Object.hasOwn(values, expr) ? { tex: values[expr], ok: true } : { tex: '', ok: false, error: `no value for ${expr}` };
+    Object.hasOwn(values, expr)
+      ? { tex: values[expr], ok: true }
+      : { tex: '', ok: false, error: `no value for ${expr}` };
 }
 
 /** Before a variant is known: every expression shows an ellipsis. */

@@ -1,6 +1,14 @@
 import { afterAll, describe, expect, it } from 'vitest';
 import { DEFAULT_WORDS, wordsFor } from '../../i18n/catalogues';
-import { durationText, exerciseErrorText, gateLocation, gateLocationText, groupDigits, mentionsHint, whenText } from './texts';
+import {
+  durationText,
+  exerciseErrorText,
+  gateLocation,
+  gateLocationText,
+  groupDigits,
+  mentionsHint,
+  whenText,
+} from './texts';
 import { imageCandidates, isExternalAddress } from './assets';
 
 // Calendar days depend on the time zone: fix one for these tests.
@@ -75,11 +83,27 @@ describe('gate locations', () => {
 describe('exercise error texts', () => {
   it.each([
     [{ code: 'locked' }, true, 'This exercise is locked. Pass the checkpoint named above first.'],
-    [{ code: 'closed' }, true, 'Your progress was closed in this window. Open the book again from the library to continue.'],
+    [
+      { code: 'closed' },
+      true,
+      'Your progress was closed in this window. Open the book again from the library to continue.',
+    ],
     [{ code: 'closed' }, false, 'Your progress was closed in this tab. Reload the page to continue.'],
-    [{ code: 'confirm-required' }, false, 'Showing the solution now needs a confirmation. Choose Show solution again to read what it means first.'],
-    [{ code: 'disk-full' }, true, 'Your answer could not be saved, so it was not counted. Try again; if it keeps happening, reload the page.'],
-    [null, true, 'Your answer could not be saved, so it was not counted. Try again; if it keeps happening, reload the page.'],
+    [
+      { code: 'confirm-required' },
+      false,
+      'Showing the solution now needs a confirmation. Choose Show solution again to read what it means first.',
+    ],
+    [
+      { code: 'disk-full' },
+      true,
+      'Your answer could not be saved, so it was not counted. Try again; if it keeps happening, reload the page.',
+    ],
+    [
+      null,
+      true,
+      'Your answer could not be saved, so it was not counted. Try again; if it keeps happening, reload the page.',
+    ],
   ])('%j in app %s', (error, inApp, text) => {
     expect(exerciseErrorText(error, DEFAULT_WORDS, inApp)).toBe(text);
   });

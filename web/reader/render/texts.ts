@@ -45,9 +45,7 @@ export function durationText(ms: number, words: Words): string {
 
 /** Minus signs as U+2212, and runs of five or more digits grouped in threes with a narrow space. */
 export function groupDigits(text: string): string {
-  return text
-    .replace(/-/g, '\u2212')
-    .replace(/(?<![\d.])\d{5,}/g, (run) => run.replace(/\B(?=(\d{3})+$)/g, '\u202f'));
+  return text.replace(/-/g, '\u2212').replace(/(?<![\d.])\d{5,}/g, (run) => run.replace(/\B(?=(\d{3})+$)/g, '\u202f'));
 }
 
 /** Where a gate stands: its chapter and its place among that chapter's gates. */

@@ -6,7 +6,11 @@ import { fileURLToPath } from 'node:url';
 
 /** The files served under /pyodide/. */
 export const PYODIDE_ASSETS = Object.freeze([
-  'pyodide.mjs', 'pyodide.asm.mjs', 'pyodide.asm.wasm', 'python_stdlib.zip', 'pyodide-lock.json',
+  'pyodide.mjs',
+  'pyodide.asm.mjs',
+  'pyodide.asm.wasm',
+  'python_stdlib.zip',
+  'pyodide-lock.json',
 ]);
 
 /** The installed pyodide package. */
@@ -19,7 +23,11 @@ export function pyodideAssetsPlugin() {
     apply: 'build' as const,
     generateBundle(this: { emitFile(file: { type: 'asset'; fileName: string; source: Uint8Array }): string }) {
       for (const name of PYODIDE_ASSETS)
-        this.emitFile({ type: 'asset', fileName: `pyodide/${name}`, source: readFileSync(join(PYODIDE_PACKAGE, name)) });
+        this.emitFile({
+          type: 'asset',
+          fileName: `pyodide/${name}`,
+          source: readFileSync(join(PYODIDE_PACKAGE, name)),
+        });
     },
   };
 }

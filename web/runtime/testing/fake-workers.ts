@@ -15,7 +15,10 @@ export class FakeWorker implements WorkerHandle {
   private exit: (reason: string) => void = () => {};
   private timers: ReturnType<typeof setTimeout>[] = [];
 
-  constructor(readonly role: WorkerRole, private readonly script: Script) {}
+  constructor(
+    readonly role: WorkerRole,
+    private readonly script: Script,
+  ) {}
 
   post(message: ToWorker): void {
     this.posted.push(message);
@@ -51,7 +54,11 @@ export class FakeWorker implements WorkerHandle {
 /** A host of fake workers, remembering every worker it made. */
 export class FakeHost implements WorkerHost {
   readonly workers: FakeWorker[] = [];
-  constructor(private readonly script: Script, readonly sharedMemory = false, readonly indexURL = '/pyodide/') {}
+  constructor(
+    private readonly script: Script,
+    readonly sharedMemory = false,
+    readonly indexURL = '/pyodide/',
+  ) {}
   spawn(role: WorkerRole): FakeWorker {
     const worker = new FakeWorker(role, this.script);
     this.workers.push(worker);
@@ -76,9 +83,25 @@ export function pythonLike(bootMs = 1000): Script {
       if (message.code === 'loop') return 'hang';
       const sleep = /^sleep (\d+)$/.exec(message.code);
       if (message.code === 'fail')
-        return [[1, { type: 'ran', id: message.id,
-                      outcome: outcome({ status: 'error', error: { type: 'ValueError', message: 'x', traceback: 'ValueError: x' } }) }]];
-      return [[sleep ? Number(sleep[1]) : 1, { type: 'ran', id: message.id, outcome: outcome({ stdout: message.code + '\n' }) }]];
+        return [
+          [
+            1,
+            {
+              type: 'ran',
+              id: message.id,
+              outcome: outcome({
+                status: 'error',
+                error: { type: 'ValueError', message: 'x', traceback: 'ValueError: x' },
+              }),
+            },
+          ],
+        ];
+      return [
+        [
+          sleep ? Number(sleep[1]) : 1,
+          { type: 'ran', id: message.id, outcome: outcome({ stdout: message.code + '\n' }) },
+        ],
+      ];
     }
     return 'hang';
   };
@@ -109,10 +132,12 @@ export class FakeModuleWorker {
   }
   /** Delivers a message from the worker after a delay. */
   send(message: FromWorker, delay = 0): void {
-    this.timers.push(setTimeout(() => {
-      if (this.terminated) return;
-      for (const listener of this.listeners.get('message') ?? []) listener({ data: message } as MessageEvent);
-    }, delay));
+    this.timers.push(
+      setTimeout(() => {
+        if (this.terminated) return;
+        for (const listener of this.listeners.get('message') ?? []) listener({ data: message } as MessageEvent);
+      }, delay),
+    );
   }
   /** Fires the worker's error event. */
   fail(message: string): void {

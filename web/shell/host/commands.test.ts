@@ -47,21 +47,60 @@ describe('JSON commands: names, argument keys and answers', () => {
     ['openHelp', (c) => c.openHelp(), 'open_help', undefined, null, undefined],
     ['libraryList', (c) => c.libraryList(), 'library_list', undefined, [item], [item]],
     ['libraryKeys', (c) => c.libraryKeys(), 'library_keys', undefined, { b: 'K' }, { b: 'K' }],
-    ['libraryRememberKey', (c) => c.libraryRememberKey('b', 'K'), 'library_remember_key', { bookId: 'b', key: 'K' }, 'K0', 'K0'],
+    [
+      'libraryRememberKey',
+      (c) => c.libraryRememberKey('b', 'K'),
+      'library_remember_key',
+      { bookId: 'b', key: 'K' },
+      'K0',
+      'K0',
+    ],
     ['libraryRemove', (c) => c.libraryRemove('x'), 'library_remove', { key: 'x' }, null, undefined],
-    ['libraryAddFile', (c) => c.libraryAddFile('/p/a.fenn', 'a.fenn', 'ab', ['r1']), 'library_add_file',
-      { path: '/p/a.fenn', name: 'a.fenn', sha256: 'ab', replaces: ['r1'] }, item, item],
+    [
+      'libraryAddFile',
+      (c) => c.libraryAddFile('/p/a.fenn', 'a.fenn', 'ab', ['r1']),
+      'library_add_file',
+      { path: '/p/a.fenn', name: 'a.fenn', sha256: 'ab', replaces: ['r1'] },
+      item,
+      item,
+    ],
     ['reviewDraftRead', (c) => c.reviewDraftRead('d'), 'review_draft_read', { key: 'd' }, null, null],
-    ['reviewDraftWrite', (c) => c.reviewDraftWrite('d', 'text'), 'review_draft_write', { key: 'd', text: 'text' }, null, undefined],
+    [
+      'reviewDraftWrite',
+      (c) => c.reviewDraftWrite('d', 'text'),
+      'review_draft_write',
+      { key: 'd', text: 'text' },
+      null,
+      undefined,
+    ],
     ['backupStop', (c) => c.backupStop('ann'), 'backup_stop', { profile: 'ann' }, null, undefined],
     ['backupFolder null', (c) => c.backupFolder('ann'), 'backup_folder', { profile: 'ann' }, null, null],
-    ['backupFolder unwritten', (c) => c.backupFolder('ann'), 'backup_folder', { profile: 'ann' },
-      { name: 'B', path: '/B', file: 'ann.json', writtenAt: null }, { name: 'B', path: '/B', file: 'ann.json' }],
-    ['backupChoose written', (c) => c.backupChoose('ann'), 'backup_choose', { profile: 'ann' },
-      { name: 'B', path: '/B', file: 'ann.json', writtenAt: 7 }, { name: 'B', path: '/B', file: 'ann.json', writtenAt: 7 }],
+    [
+      'backupFolder unwritten',
+      (c) => c.backupFolder('ann'),
+      'backup_folder',
+      { profile: 'ann' },
+      { name: 'B', path: '/B', file: 'ann.json', writtenAt: null },
+      { name: 'B', path: '/B', file: 'ann.json' },
+    ],
+    [
+      'backupChoose written',
+      (c) => c.backupChoose('ann'),
+      'backup_choose',
+      { profile: 'ann' },
+      { name: 'B', path: '/B', file: 'ann.json', writtenAt: 7 },
+      { name: 'B', path: '/B', file: 'ann.json', writtenAt: 7 },
+    ],
     ['selfTestEndSheet', (c) => c.selfTestEndSheet(), 'self_test_end_sheet', undefined, { ok: true }, { ok: true }],
     ['selfTestHelp', (c) => c.selfTestHelp(), 'self_test_help', undefined, { version: '0.8.0' }, { version: '0.8.0' }],
-    ['selfTestReport', (c) => c.selfTestReport({ ok: true }), 'self_test_report', { result: { ok: true } }, null, undefined],
+    [
+      'selfTestReport',
+      (c) => c.selfTestReport({ ok: true }),
+      'self_test_report',
+      { result: { ok: true } },
+      null,
+      undefined,
+    ],
     ['selfTestStash', (c) => c.selfTestStash(null), 'self_test_stash', { value: null }, null, undefined],
     ['selfTestUnstash', (c) => c.selfTestUnstash(), 'self_test_unstash', undefined, [1], [1]],
     ['selfTestReadProgress', (c) => c.selfTestReadProgress('b'), 'self_test_read_progress', { bookId: 'b' }, [], []],
@@ -85,7 +124,12 @@ describe('JSON commands: names, argument keys and answers', () => {
   // The channel delivers a raw answer as an array buffer; the wrappers answer a byte array.
   it.each([
     ['library_read', (c: C) => c.libraryRead('k'), { key: 'k' }, 'libraryRead'],
-    ['library_read_range', (c: C) => c.libraryReadRange('k', 10, 3), { key: 'k', start: 10, length: 3 }, 'libraryReadRange'],
+    [
+      'library_read_range',
+      (c: C) => c.libraryReadRange('k', 10, 3),
+      { key: 'k', start: 10, length: 3 },
+      'libraryReadRange',
+    ],
   ] as const)('%s answers a byte array and measures its length', async (command, run, args, measure) => {
     const { channel, commands, measures } = setup({ [command]: () => bytes(1, 2, 3).buffer });
     const got = await run(commands);
@@ -109,18 +153,55 @@ describe('commands that carry bytes', () => {
   type C = ReturnType<typeof createHostCommands>;
   const body = bytes(9, 8, 7);
   const cases: [string, (c: C) => Promise<unknown>, string, Record<string, string>, unknown, unknown][] = [
-    ['library_add without replaced keys', (c) => c.libraryAdd('a b.fenn', body), 'library_add',
-      { 'fenn-name': 'a%20b.fenn' }, { key: 'k' }, { key: 'k' }],
-    ['library_add with two keys', (c) => c.libraryAdd('a.fenn', body, ['k1', 'k2']), 'library_add',
-      { 'fenn-replaces': 'k1,k2', 'fenn-name': 'a.fenn' }, { key: 'k' }, { key: 'k' }],
-    ['save_file without an anchor', (c) => c.saveFile('Notes.json', 'application/json', body), 'save_file',
-      { 'fenn-type': 'application/json', 'fenn-name': 'Notes.json' }, true, true],
-    ['save_file cancelled, with an anchor', (c) => c.saveFile('p.png', 'image/png', body, { x: 10.456, y: 3, width: 200.004, height: 50.5 }),
-      'save_file', { 'fenn-type': 'image/png', 'fenn-from': '10.46,3,200,50.5', 'fenn-name': 'p.png' }, false, false],
-    ['print_pdf', (c) => c.printPdf('Print edition.pdf', body), 'print_pdf', { 'fenn-name': 'Print%20edition.pdf' }, null, undefined],
+    [
+      'library_add without replaced keys',
+      (c) => c.libraryAdd('a b.fenn', body),
+      'library_add',
+      { 'fenn-name': 'a%20b.fenn' },
+      { key: 'k' },
+      { key: 'k' },
+    ],
+    [
+      'library_add with two keys',
+      (c) => c.libraryAdd('a.fenn', body, ['k1', 'k2']),
+      'library_add',
+      { 'fenn-replaces': 'k1,k2', 'fenn-name': 'a.fenn' },
+      { key: 'k' },
+      { key: 'k' },
+    ],
+    [
+      'save_file without an anchor',
+      (c) => c.saveFile('Notes.json', 'application/json', body),
+      'save_file',
+      { 'fenn-type': 'application/json', 'fenn-name': 'Notes.json' },
+      true,
+      true,
+    ],
+    [
+      'save_file cancelled, with an anchor',
+      (c) => c.saveFile('p.png', 'image/png', body, { x: 10.456, y: 3, width: 200.004, height: 50.5 }),
+      'save_file',
+      { 'fenn-type': 'image/png', 'fenn-from': '10.46,3,200,50.5', 'fenn-name': 'p.png' },
+      false,
+      false,
+    ],
+    [
+      'print_pdf',
+      (c) => c.printPdf('Print edition.pdf', body),
+      'print_pdf',
+      { 'fenn-name': 'Print%20edition.pdf' },
+      null,
+      undefined,
+    ],
     ['show_pdf', (c) => c.showPdf('x.pdf', body), 'show_pdf', { 'fenn-name': 'x.pdf' }, null, undefined],
-    ['backup_write names the profile', (c) => c.backupWrite('ann', body), 'backup_write', { 'fenn-name': 'ann' },
-      { name: 'B', path: '/B', file: 'f', writtenAt: null }, { name: 'B', path: '/B', file: 'f' }],
+    [
+      'backup_write names the profile',
+      (c) => c.backupWrite('ann', body),
+      'backup_write',
+      { 'fenn-name': 'ann' },
+      { name: 'B', path: '/B', file: 'f', writtenAt: null },
+      { name: 'B', path: '/B', file: 'f' },
+    ],
   ];
 
   it.each(cases)('%s', async (_label, run, command, headers, answer, result) => {
@@ -198,17 +279,29 @@ describe('errors', () => {
     await settle();
     process.off('unhandledRejection', unhandled);
     expect(unhandled).not.toHaveBeenCalled();
-    expect(channel.calls).toEqual([{ command: 'self_test_progress', args: { event: { check: 'boot', phase: 'start' } } }]);
+    expect(channel.calls).toEqual([
+      { command: 'self_test_progress', args: { event: { check: 'boot', phase: 'start' } } },
+    ]);
   });
 });
 
 describe('timing', () => {
   it('starts at 0 without a clock and answers the result when the measure itself fails', async () => {
     const seen: { name: string; start: unknown }[] = [];
-    const noClock = { measure: (name: string, o?: PerformanceMeasureOptions) => void seen.push({ name, start: o?.start }) };
-    const clockOnly = { now: () => 1, measure: () => { throw new DOMException('no such mark', 'SyntaxError'); } };
+    const noClock = {
+      measure: (name: string, o?: PerformanceMeasureOptions) => void seen.push({ name, start: o?.start }),
+    };
+    const clockOnly = {
+      now: () => 1,
+      measure: () => {
+        throw new DOMException('no such mark', 'SyntaxError');
+      },
+    };
     for (const performance of [noClock, clockOnly]) {
-      const { commands } = setup({ library_read: [1, 2] }, { performance: performance as unknown as HostEnvironment['performance'] });
+      const { commands } = setup(
+        { library_read: [1, 2] },
+        { performance: performance as unknown as HostEnvironment['performance'] },
+      );
       expect([...(await commands.libraryRead('k'))]).toEqual([1, 2]);
     }
     expect(seen).toEqual([{ name: 'fennwold:host:libraryRead', start: 0 }]);
@@ -234,7 +327,9 @@ describe('launch information cache', () => {
 
 describe('profile database', () => {
   it('a busy profile becomes a ProfileBusy error with the rest of the sentence', async () => {
-    const { commands } = setup({ open_profile_db: nativeError('profile-busy:  the profile ann is open in another window ') });
+    const { commands } = setup({
+      open_profile_db: nativeError('profile-busy:  the profile ann is open in another window '),
+    });
     const err = await commands.openProfileDb('ann').catch((e: unknown) => e);
     expect(err).toBeInstanceOf(ProfileBusyError);
     expect((err as Error).name).toBe('ProfileBusy');
@@ -416,4 +511,3 @@ describe('anchor rectangle', () => {
     expect(anchorHeader(rect)).toBe(text);
   });
 });
-

@@ -124,7 +124,6 @@ function toBytes(answer: unknown): Uint8Array {
   throw new TypeError('the native side answered no bytes');
 }
 
-
 function backupRecord(answer: unknown): BackupRecord | null {
   if (answer == null) return null;
   const r = answer as { name: string; path: string; file: string; writtenAt?: number | null };
@@ -143,8 +142,7 @@ export type HostCommands = ReturnType<typeof createHostCommands>;
 export function createHostCommands(channelOf: () => HostChannel = hostChannel, env: HostEnvironment = {}) {
   const perf = (): HostEnvironment['performance'] =>
     env.performance ?? (globalThis as { performance?: Performance }).performance;
-  const subtle = (): HostEnvironment['subtle'] =>
-    env.subtle ?? (globalThis as { crypto?: Crypto }).crypto?.subtle;
+  const subtle = (): HostEnvironment['subtle'] => env.subtle ?? (globalThis as { crypto?: Crypto }).crypto?.subtle;
   const log = (): Pick<Console, 'warn' | 'error'> => env.console ?? console;
 
   let launchCache: Promise<LaunchInfo> | undefined;
@@ -241,11 +239,19 @@ export function createHostCommands(channelOf: () => HostChannel = hostChannel, e
     },
 
     libraryList(): Promise<LibraryItem[]> {
-      return timedHostCall('libraryList', () => 0, async () => (await call('library_list')) as LibraryItem[]);
+      return timedHostCall(
+        'libraryList',
+        () => 0,
+        async () => (await call('library_list')) as LibraryItem[],
+      );
     },
 
     libraryRead(key: string): Promise<Uint8Array> {
-      return timedHostCall('libraryRead', (b: Uint8Array) => b.length, async () => toBytes(await call('library_read', { key })));
+      return timedHostCall(
+        'libraryRead',
+        (b: Uint8Array) => b.length,
+        async () => toBytes(await call('library_read', { key })),
+      );
     },
 
     libraryReadRange(key: string, start: number, length: number): Promise<Uint8Array> {
@@ -388,7 +394,10 @@ export function createHostCommands(channelOf: () => HostChannel = hostChannel, e
     },
 
     /** The Open dialog for one file of the given kind; null when cancelled. */
-    async pickFile(kind: { name: string; extensions: readonly string[] }): Promise<{ bytes: Uint8Array; name: string } | null> {
+    async pickFile(kind: {
+      name: string;
+      extensions: readonly string[];
+    }): Promise<{ bytes: Uint8Array; name: string } | null> {
       const path = await openDialog({
         title: 'Open ' + kind.name,
         multiple: false,

@@ -45,7 +45,10 @@ export interface FennHost {
   listLibrary?(): Promise<HostLibraryItem[]>;
   readLibraryPackage?(key: string): Promise<{ bytes: Uint8Array; name: string }>;
   readLibraryRange?(key: string, start: number, length: number): Promise<Uint8Array>;
-  addToLibrary?(pkg: { name: string; bytes: PackageBytes }, options?: { replaces?: readonly string[] }): Promise<HostLibraryItem>;
+  addToLibrary?(
+    pkg: { name: string; bytes: PackageBytes },
+    options?: { replaces?: readonly string[] },
+  ): Promise<HostLibraryItem>;
   removeFromLibrary?(key: string): Promise<void>;
   libraryKeys?(): Promise<Record<string, string>>;
   rememberLibraryKey?(bookId: string, key: string): Promise<string>;
@@ -108,10 +111,7 @@ function matchesContract(value: unknown): value is FennHost {
  * The host when the value (or what its promise gives) keeps the contract;
  * nothing otherwise. A mismatch is logged and rejects the whole object.
  */
-export async function checkHost(
-  value: unknown,
-  log: Pick<Console, 'error'> = console,
-): Promise<FennHost | undefined> {
+export async function checkHost(value: unknown, log: Pick<Console, 'error'> = console): Promise<FennHost | undefined> {
   const resolved = await value;
   if (resolved === null || resolved === undefined) return undefined;
   if (matchesContract(resolved)) return resolved;

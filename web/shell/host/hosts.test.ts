@@ -1,6 +1,14 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createHostCommands } from './commands';
-import { BYTES_TYPE_ERROR, checkHost, CONTRACT_MISMATCH, HOST_METHODS, packageBytes, type FennHost, type OpenBatch } from './contract';
+import {
+  BYTES_TYPE_ERROR,
+  checkHost,
+  CONTRACT_MISMATCH,
+  HOST_METHODS,
+  packageBytes,
+  type FennHost,
+  type OpenBatch,
+} from './contract';
 import { fakeChannel, nativeError, settle, type Answer } from './fake-channel';
 import { buildHost, createPageHost, NOT_IN_LIBRARY, showLibraryByReload } from './hosts';
 
@@ -78,12 +86,14 @@ describe('package bytes', () => {
     expect([...packageBytes(value)]).toEqual(expected);
   });
 
-  it.each([['a string', 'PK'], ['an object', { length: 2 }], ['an array of strings', ['1']], ['null', null]])(
-    'refuses %s',
-    (_label, value) => {
-      expect(() => packageBytes(value)).toThrow(new TypeError(BYTES_TYPE_ERROR));
-    },
-  );
+  it.each([
+    ['a string', 'PK'],
+    ['an object', { length: 2 }],
+    ['an array of strings', ['1']],
+    ['null', null],
+  ])('refuses %s', (_label, value) => {
+    expect(() => packageBytes(value)).toThrow(new TypeError(BYTES_TYPE_ERROR));
+  });
 });
 
 describe('host builder', () => {
@@ -132,7 +142,10 @@ describe('page host', () => {
   });
 
   it('without launch information the host has the defaults', async () => {
-    const host = await createPageHost('', setup({ launch_info: nativeError('Command launch_info not allowed by ACL') }).commands);
+    const host = await createPageHost(
+      '',
+      setup({ launch_info: nativeError('Command launch_info not allowed by ACL') }).commands,
+    );
     expect(host.name).toBe('framework-macos');
     expect(host.decimalMark).toBeUndefined();
   });
@@ -147,13 +160,19 @@ describe('page host', () => {
 
 describe('host methods over the commands', () => {
   it('initialPackage: the refusal is thrown, no path gives null, a path is read', async () => {
-    const refused = buildHost({}, setup({ launch_info: launch({ packageError: '/tmp/x.txt: not a .fenn package' }) }).commands);
+    const refused = buildHost(
+      {},
+      setup({ launch_info: launch({ packageError: '/tmp/x.txt: not a .fenn package' }) }).commands,
+    );
     await expect(refused.initialPackage!()).rejects.toThrow('/tmp/x.txt: not a .fenn package');
 
     const none = buildHost({}, setup({ launch_info: launch() }).commands);
     expect(await none.initialPackage!()).toBeNull();
 
-    const { channel, commands } = setup({ launch_info: launch({ packagePath: '/b/a.fenn' }), 'plugin:fs|read_file': [1] });
+    const { channel, commands } = setup({
+      launch_info: launch({ packagePath: '/b/a.fenn' }),
+      'plugin:fs|read_file': [1],
+    });
     const pkg = await buildHost({}, commands).initialPackage!();
     expect(pkg).toEqual({ bytes: new Uint8Array([1]), name: 'a.fenn', path: '/b/a.fenn' });
     expect(channel.calls.map((c) => c.command)).toEqual(['launch_info', 'plugin:fs|read_file']);
@@ -182,7 +201,10 @@ describe('host methods over the commands', () => {
     const { channel, commands } = setup({ library_list: [item], library_add: item });
     const host = buildHost({}, commands);
     expect(await host.listLibrary!()).toEqual([{ ...item, sha256: 'ab' }]);
-    expect(await host.addToLibrary!({ name: 'a.fenn', bytes: [1, 2] }, { replaces: ['old'] })).toEqual({ ...item, sha256: 'ab' });
+    expect(await host.addToLibrary!({ name: 'a.fenn', bytes: [1, 2] }, { replaces: ['old'] })).toEqual({
+      ...item,
+      sha256: 'ab',
+    });
     expect(channel.calls[1].headers).toEqual({ 'fenn-replaces': 'old', 'fenn-name': 'a.fenn' });
   });
 
@@ -195,7 +217,11 @@ describe('host methods over the commands', () => {
     const host = buildHost({}, commands);
     const pkg = (await host.pickPackage!())!;
     await host.addToLibrary!({ name: pkg.name, bytes: pkg.bytes });
-    expect(channel.calls.map((c) => c.command)).toEqual(['plugin:dialog|open', 'plugin:fs|read_file', 'library_add_file']);
+    expect(channel.calls.map((c) => c.command)).toEqual([
+      'plugin:dialog|open',
+      'plugin:fs|read_file',
+      'library_add_file',
+    ]);
   });
 
   it.each([
@@ -259,7 +285,11 @@ describe('books handed over', () => {
       { path: null, name: 'five.fenn', error: null },
       { path: null, name: 'notes.txt', error: '/b/notes.txt: not a .fenn package' },
     ];
-    const { batches, errors } = handOver(queue, { '/b/one.fenn': [1], '/b/two.fenn': 'forbidden path', '/b/three.fenn': [3] });
+    const { batches, errors } = handOver(queue, {
+      '/b/one.fenn': [1],
+      '/b/two.fenn': 'forbidden path',
+      '/b/three.fenn': [3],
+    });
     await settle();
     expect(batches).toHaveLength(1);
     expect(batches[0].packages.map((p) => [p.name, p.path, [...p.bytes]])).toEqual([
@@ -302,7 +332,9 @@ describe('books handed over', () => {
     channel.answers.set('plugin:dialog|open', () => '/b/c.fenn');
     channel.emit('fenn://menu-open', null);
     await settle();
-    expect(batches).toEqual([{ packages: [{ bytes: new Uint8Array([4]), name: 'c.fenn', path: '/b/c.fenn' }], problems: [] }]);
+    expect(batches).toEqual([
+      { packages: [{ bytes: new Uint8Array([4]), name: 'c.fenn', path: '/b/c.fenn' }], problems: [] },
+    ]);
     channel.answers.set('plugin:dialog|open', () => null);
     channel.emit('fenn://menu-open', null);
     await settle();
@@ -320,7 +352,8 @@ describe('books handed over', () => {
     const { channel, stop } = handOver([], {});
     stop();
     await settle();
-    for (const e of ['fenn://open-package', 'fenn://menu-open', 'fenn://menu-library']) expect(channel.listenerCount(e)).toBe(0);
+    for (const e of ['fenn://open-package', 'fenn://menu-open', 'fenn://menu-library'])
+      expect(channel.listenerCount(e)).toBe(0);
     // After the stop no initial take was made either.
     expect(channel.calls).toEqual([]);
   });
@@ -329,7 +362,11 @@ describe('books handed over', () => {
     const channel = fakeChannel({ take_opened_packages: [] });
     channel.failListen.add('fenn://menu-open');
     const errors: unknown[] = [];
-    const host = buildHost({ showLibrary: () => undefined }, createHostCommands(() => channel), { error: (m: unknown) => errors.push(m) });
+    const host = buildHost(
+      { showLibrary: () => undefined },
+      createHostCommands(() => channel),
+      { error: (m: unknown) => errors.push(m) },
+    );
     const stop = host.onOpenPackages!(() => undefined);
     await settle();
     expect(channel.listenerCount('fenn://open-package')).toBe(1);

@@ -131,23 +131,26 @@ export function buildHost(
     // failed to register has nothing to remove.
     const register = (subscribe: () => Promise<() => void>, after?: () => void) => {
       void subscribe().then(
-          (unlisten) => {
-            if (stopped) unlisten();
-            else {
-              unlisteners.push(unlisten);
-              after?.();
-            }
-          },
-          (e: unknown) => {
-            log.error('Fennwold: could not listen to the program', e);
-          },
-        );
+        (unlisten) => {
+          if (stopped) unlisten();
+          else {
+            unlisteners.push(unlisten);
+            after?.();
+          }
+        },
+        (e: unknown) => {
+          log.error('Fennwold: could not listen to the program', e);
+        },
+      );
     };
     const unlisteners: (() => void)[] = [];
 
     // Files handed over before the page listened wait in the queue: take it
     // once as soon as the listener stands.
-    register(() => commands.onPackagesOpened(() => void take()), () => void take());
+    register(
+      () => commands.onPackagesOpened(() => void take()),
+      () => void take(),
+    );
     register(() => commands.onMenuOpen(() => void pick()));
     register(() => commands.onMenuLibrary(() => showLibrary()));
 

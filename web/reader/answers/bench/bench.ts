@@ -23,7 +23,15 @@ function median(run: () => void, rounds: number, batch: number): number {
   return times[Math.floor(times.length / 2)];
 }
 
-const node: ContentNode = { type: 'fenn:answer', id: 'v', answerType: 'number', expect: '12.5 m/s', units: 'speed', mistakes: [{ code: 'halved', value: '6.25 m/s' }], options: {} };
+const node: ContentNode = {
+  type: 'fenn:answer',
+  id: 'v',
+  answerType: 'number',
+  expect: '12.5 m/s',
+  units: 'speed',
+  mistakes: [{ code: 'halved', value: '6.25 m/s' }],
+  options: {},
+};
 const inputs = ['45 km/h', '12.5 m/s', '-12.5 m/s', '1250 cm/s', '12.6 m/s', '3 s'];
 
 /** Runs the benchmark rows. */
@@ -44,4 +52,3 @@ export function runBench(rounds = 21, batch = 2000): BenchRow[] {
 export function report(rows: readonly BenchRow[]): string {
   return rows.map((r) => `${r.name}: ${r.microseconds.toFixed(1)} µs`).join('\n');
 }
-

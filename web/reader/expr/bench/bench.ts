@@ -17,7 +17,12 @@ function valueNumber(v: Value): number {
 
 function mathNumber(v: unknown): number {
   if (typeof v === 'number') return v;
-  const u = v as { toNumber?: (unit?: string) => number; value: number | null; units?: unknown[]; formatUnits?: () => string };
+  const u = v as {
+    toNumber?: (unit?: string) => number;
+    value: number | null;
+    units?: unknown[];
+    formatUnits?: () => string;
+  };
   if (u && typeof u.toNumber === 'function') return u.toNumber(u.formatUnits ? u.formatUnits() : undefined);
   throw new Error(`unexpected mathjs value ${String(v)}`);
 }
@@ -62,7 +67,8 @@ export function runBench(minMs = 1500, pointsPerCase = 20): BenchRow[] {
   const oursParseEval = () => {
     let s = 0;
     CASES.forEach((c, i) => {
-      for (const p of samples[i]) s += valueNumber(evaluate(parseExpression(c.ours, { names: c.vars }), withVars(base, p)));
+      for (const p of samples[i])
+        s += valueNumber(evaluate(parseExpression(c.ours, { names: c.vars }), withVars(base, p)));
     });
     return s;
   };
@@ -75,7 +81,9 @@ export function runBench(minMs = 1500, pointsPerCase = 20): BenchRow[] {
   };
 
   const trees = CASES.map((c) => parseExpression(c.ours, { names: c.vars }));
-  const envs = samples.map((ps) => ps.map((p) => withVars(base, Object.fromEntries(Object.entries(p).map(([k, v]) => [k, num(v)])))));
+  const envs = samples.map((ps) =>
+    ps.map((p) => withVars(base, Object.fromEntries(Object.entries(p).map(([k, v]) => [k, num(v)])))),
+  );
   const compiled = CASES.map((c) => math.compile(c.mathjs));
   const oursEval = () => {
     let s = 0;
@@ -103,7 +111,11 @@ export function runBench(minMs = 1500, pointsPerCase = 20): BenchRow[] {
     let agreed = 0;
     EQUIVALENCE_PAIRS.forEach((pair, i) => {
       const d = domains[i];
-      const r = compareAtPoints(pairPoints[i], pointEvaluator(parseAgainst(pair.answer, d), d), pointEvaluator(parseAgainst(pair.expected, d), d));
+      const r = compareAtPoints(
+        pairPoints[i],
+        pointEvaluator(parseAgainst(pair.answer, d), d),
+        pointEvaluator(parseAgainst(pair.expected, d), d),
+      );
       if (r.status === 'agree') agreed++;
     });
     return agreed;
@@ -149,7 +161,9 @@ export function report(rows: BenchRow[]): string {
   const lines = [`${CASES.length} book-like expressions (plain numbers, functions, units), sampled at many points`];
   for (const r of rows) {
     const ratio = r.ours / r.mathjs;
-    lines.push(`${r.what}: ours ${Math.round(r.ours).toLocaleString('en')}, mathjs ${Math.round(r.mathjs).toLocaleString('en')} (${ratio.toFixed(2)}×)`);
+    lines.push(
+      `${r.what}: ours ${Math.round(r.ours).toLocaleString('en')}, mathjs ${Math.round(r.mathjs).toLocaleString('en')} (${ratio.toFixed(2)}×)`,
+    );
   }
   return lines.join('\n');
 }

@@ -48,12 +48,60 @@ export interface EquivalencePair {
 
 /** Expected answers and equivalent learner answers the benchmark checks. */
 export const EQUIVALENCE_PAIRS: EquivalencePair[] = [
-  { free: ['x'], expected: 'x^2 + 3*x - 2', answer: '(x + 1.5)^2 - 4.25', mathjsExpected: 'x^2 + 3*x - 2', mathjsAnswer: '(x + 1.5)^2 - 4.25' },
-  { free: ['x'], expected: '2*x*cos(x^2)', answer: '2*cos(x^2)*x', mathjsExpected: '2*x*cos(x^2)', mathjsAnswer: '2*cos(x^2)*x' },
-  { free: ['a', 'b'], expected: '(a + b)^2', answer: 'a^2 + 2*a*b + b^2', mathjsExpected: '(a + b)^2', mathjsAnswer: 'a^2 + 2*a*b + b^2' },
-  { free: ['x'], expected: 'exp(2*x) / exp(x)', answer: 'exp(x)', mathjsExpected: 'exp(2*x) / exp(x)', mathjsAnswer: 'exp(x)' },
-  { free: ['t'], expected: 'sin(t)^2', answer: '(1 - cos(2*t)) / 2', mathjsExpected: 'sin(t)^2', mathjsAnswer: '(1 - cos(2*t)) / 2' },
-  { free: ['x', 'y'], expected: '(x^2 - y^2) / (x + y)', answer: 'x - y', mathjsExpected: '(x^2 - y^2) / (x + y)', mathjsAnswer: 'x - y' },
-  { free: ['x'], expected: 'x / (x^2 + 1)', answer: '1 / (x + 1/x)', mathjsExpected: 'x / (x^2 + 1)', mathjsAnswer: '1 / (x + 1/x)' },
-  { free: ['r', 'h'], expected: 'pi * r^2 * h / 3', answer: 'h * pi * r * r / 3', mathjsExpected: 'pi * r^2 * h / 3', mathjsAnswer: 'h * pi * r * r / 3' },
+  {
+    free: ['x'],
+    expected: 'x^2 + 3*x - 2',
+    answer: '(x + 1.5)^2 - 4.25',
+    mathjsExpected: 'x^2 + 3*x - 2',
+    mathjsAnswer: '(x + 1.5)^2 - 4.25',
+  },
+  {
+    free: ['x'],
+    expected: '2*x*cos(x^2)',
+    answer: '2*cos(x^2)*x',
+    mathjsExpected: '2*x*cos(x^2)',
+    mathjsAnswer: '2*cos(x^2)*x',
+  },
+  {
+    free: ['a', 'b'],
+    expected: '(a + b)^2',
+    answer: 'a^2 + 2*a*b + b^2',
+    mathjsExpected: '(a + b)^2',
+    mathjsAnswer: 'a^2 + 2*a*b + b^2',
+  },
+  {
+    free: ['x'],
+    expected: 'exp(2*x) / exp(x)',
+    answer: 'exp(x)',
+    mathjsExpected: 'exp(2*x) / exp(x)',
+    mathjsAnswer: 'exp(x)',
+  },
+  {
+    free: ['t'],
+    expected: 'sin(t)^2',
+    answer: '(1 - cos(2*t)) / 2',
+    mathjsExpected: 'sin(t)^2',
+    mathjsAnswer: '(1 - cos(2*t)) / 2',
+  },
+  {
+    free: ['x', 'y'],
+    expected: '(x^2 - y^2) / (x + y)',
+    answer: 'x - y',
+    mathjsExpected: '(x^2 - y^2) / (x + y)',
+    mathjsAnswer: 'x - y',
+  },
+  {
+    free: ['x'],
+    expected: 'x / (x^2 + 1)',
+    answer: '1 / (x + 1/x)',
+    mathjsExpected: 'x / (x^2 + 1)',
+    mathjsAnswer: '1 / (x + 1/x)',
+  },
+  {
+    free: ['r', 'h'],
+    expected: 'pi * r^2 * h / 3',
+    answer: 'h * pi * r * r / 3',
+    mathjsExpected: 'pi * r^2 * h / 3',
+    mathjsAnswer: 'h * pi * r * r / 3',
+  },
 ];

@@ -48,7 +48,11 @@ export const IDENTITY_SAMPLES = 400;
 /** How many agreeing pairs an identity check needs before it trusts the result. */
 export const IDENTITY_MIN_PAIRS = 10;
 
-const ACCEPTS: Readonly<Record<WorkingMode, string>> = { arithmetic: 'working.accepts.arithmetic', algebra: 'working.accepts.algebra', calculator: 'working.accepts.calculator' };
+const ACCEPTS: Readonly<Record<WorkingMode, string>> = {
+  arithmetic: 'working.accepts.arithmetic',
+  algebra: 'working.accepts.algebra',
+  calculator: 'working.accepts.calculator',
+};
 
 /** The key of what a mode's scratch paper takes. */
 export function acceptsKey(mode: WorkingMode): string {
@@ -89,14 +93,18 @@ function prepare(line: string, previous: string | undefined, mode: WorkingMode):
     if (previous === undefined) throw new LineProblem(lm('working.reason.noLineAbove', { rel: r[0] }));
     const above = splitSides(previous);
     const last = above.sides[above.sides.length - 1].trim();
-    if (!last) throw new LineProblem(lm('working.reason.emptyAbove', { rel: r[0], last: above.relations[above.relations.length - 1] ?? '=' }));
+    if (!last)
+      throw new LineProblem(
+        lm('working.reason.emptyAbove', { rel: r[0], last: above.relations[above.relations.length - 1] ?? '=' }),
+      );
     s[0] = last;
     return { sides: s, relations: r, continued: true };
   }
   if (r[0] === '=') {
     const label = readLabel(s[0], isFunctionName);
     // A word such as sinx is a function written without parentheses, not a label.
-    if (label && !(mode === 'algebra' && !label.params && gluedFunction(label.name))) return { sides: s.slice(1), relations: r.slice(1), continued: false, label };
+    if (label && !(mode === 'algebra' && !label.params && gluedFunction(label.name)))
+      return { sides: s.slice(1), relations: r.slice(1), continued: false, label };
   }
   return { sides: s, relations: r, continued: false };
 }
@@ -140,7 +148,12 @@ function largestLiteral(trees: readonly Node[]): number {
 }
 
 /** Evaluates a side; undefined for no value. Throws LineProblem for an error or a value that is not a number. */
-function sideNumber(tree: Node, vars: Record<string, Value | number>, mode: WorkingMode, logBase: 'e' | 10): number | undefined {
+function sideNumber(
+  tree: Node,
+  vars: Record<string, Value | number>,
+  mode: WorkingMode,
+  logBase: 'e' | 10,
+): number | undefined {
   const r = tryEvaluate(tree, makeEnv({ vars, allowance: ALLOWANCES[mode], logBase, primes: true }));
   if (r.status === 'error') throw new LineProblem(lm('working.reason.cannotWorkOut'));
   if (r.status === 'undefined') return undefined;
@@ -149,7 +162,12 @@ function sideNumber(tree: Node, vars: Record<string, Value | number>, mode: Work
 }
 
 /** Checks relations between sides without letters: exactly where it can, else to the rounding written. */
-function numericCheck(trees: readonly Node[], p: Prepared, values: readonly (number | undefined)[], exact: readonly (Exact | undefined)[]): LineResult {
+function numericCheck(
+  trees: readonly Node[],
+  p: Prepared,
+  values: readonly (number | undefined)[],
+  exact: readonly (Exact | undefined)[],
+): LineResult {
   if (values.some((v) => v === undefined)) throw new LineProblem(lm('working.reason.noValue'));
   const d = largestLiteral(trees);
   const places = new Set<number>();
@@ -160,13 +178,21 @@ function numericCheck(trees: readonly Node[], p: Prepared, values: readonly (num
     const B = exact[k + 1];
     const scale = Math.max(d, Math.abs(a), Math.abs(b)) || 1;
     const roundsTo = (place: number): boolean =>
-      A && B && Math.abs(place) <= 1000 ? exactRoundsTo(A, B, place) : Math.abs(a - b) <= 0.5 * 10 ** place * (1 + 1e-9) + 1e-12 * scale;
+      A && B && Math.abs(place) <= 1000
+        ? exactRoundsTo(A, B, place)
+        : Math.abs(a - b) <= 0.5 * 10 ** place * (1 + 1e-9) + 1e-12 * scale;
     const pair = pairWords(k, p.relations.length, p.continued);
     if (p.relations[k] === '=') {
-      const equal = A && B ? exactEqual(A, B) : Math.abs(a - b) <= 1e-12 * (d || 1) || Math.abs(a - b) <= 1e-14 * Math.max(Math.abs(a), Math.abs(b));
+      const equal =
+        A && B
+          ? exactEqual(A, B)
+          : Math.abs(a - b) <= 1e-12 * (d || 1) || Math.abs(a - b) <= 1e-14 * Math.max(Math.abs(a), Math.abs(b));
       if (equal) continue;
       const place = writtenPlace(trees[k + 1], false);
-      return result('differs', lm(place !== undefined && roundsTo(place) ? 'working.notExactlyEqual' : 'working.differ', { pair }));
+      return result(
+        'differs',
+        lm(place !== undefined && roundsTo(place) ? 'working.notExactlyEqual' : 'working.differ', { pair }),
+      );
     }
     const place = writtenPlace(trees[k + 1], true);
     if (place === undefined) throw new LineProblem(lm('working.reason.roundedNumber'));
@@ -191,7 +217,12 @@ function lettersWords(letters: readonly string[]): LearnerMessage | string {
 }
 
 /** Checks an algebra line whose sides use letters: every relation must hold at shared random points. */
-function identityCheck(trees: readonly Node[], p: Prepared, letters: ReadonlySet<string>, logBase: 'e' | 10): LineResult {
+function identityCheck(
+  trees: readonly Node[],
+  p: Prepared,
+  letters: ReadonlySet<string>,
+  logBase: 'e' | 10,
+): LineResult {
   const lineLetters = [...letters].sort();
   const rng = forSeed('fennwold', 'working', 0, 'equiv:working');
   const points: Record<string, number>[] = [];
@@ -203,7 +234,10 @@ function identityCheck(trees: readonly Node[], p: Prepared, letters: ReadonlySet
   const valueAt = (side: number, j: number): Value | undefined => {
     const memo = cache[side];
     if (!memo.has(j)) {
-      const r = tryEvaluate(trees[side], makeEnv({ vars: pointAt(j), allowance: ALLOWANCES.algebra, logBase, primes: true }));
+      const r = tryEvaluate(
+        trees[side],
+        makeEnv({ vars: pointAt(j), allowance: ALLOWANCES.algebra, logBase, primes: true }),
+      );
       if (r.status === 'error') throw new LineProblem(lm('working.reason.cannotWorkOut'));
       memo.set(j, r.status === 'value' ? r.value : undefined);
     }
@@ -229,7 +263,10 @@ function identityCheck(trees: readonly Node[], p: Prepared, letters: ReadonlySet
     if (pairs.length < IDENTITY_MIN_PAIRS) throw new LineProblem(lm('working.reason.tooFewValues', { names }));
     const scale = pairs.reduce((m, [a, b]) => Math.max(m, largestMagnitude(a), largestMagnitude(b)), d) || 1;
     if (!pairs.every(([a, b]) => valuesClose(a, b, scale))) {
-      return result('differs', lm('working.notIdentical', { pair: pairWords(k, p.relations.length, p.continued), names }));
+      return result(
+        'differs',
+        lm('working.notIdentical', { pair: pairWords(k, p.relations.length, p.continued), names }),
+      );
     }
   }
   if (partly) return result('holds', lm('working.holdsWhereDefined'));
@@ -242,16 +279,27 @@ function readAll(p: Prepared, read: (side: string) => Node): Node[] {
     try {
       return read(side);
     } catch (e) {
-      if (i === 0 && p.continued && e instanceof LineProblem) throw new LineProblem(lm('working.reason.cannotContinue'));
+      if (i === 0 && p.continued && e instanceof LineProblem)
+        throw new LineProblem(lm('working.reason.cannotContinue'));
       throw e;
     }
   });
 }
 
-function checkArithmeticOrAlgebra(line: string, mode: 'arithmetic' | 'algebra', previous: string | undefined, logBase: 'e' | 10): LineResult {
+function checkArithmeticOrAlgebra(
+  line: string,
+  mode: 'arithmetic' | 'algebra',
+  previous: string | undefined,
+  logBase: 'e' | 10,
+): LineResult {
   const p = prepare(line, previous, mode);
   if (!p.relations.length) {
-    return result('note', p.label ? lm('working.noteLabel', { label: p.label.name + (p.label.params ? `(${p.label.params.join(', ')})` : '') }) : lm('working.note'));
+    return result(
+      'note',
+      p.label
+        ? lm('working.noteLabel', { label: p.label.name + (p.label.params ? `(${p.label.params.join(', ')})` : '') })
+        : lm('working.note'),
+    );
   }
   if (p.sides.some((s) => !s.trim())) throw new LineProblem(lm('working.reason.emptySide'));
   const letters = mode === 'algebra' ? algebraLetters(p.sides) : new Set<string>();
@@ -260,7 +308,12 @@ function checkArithmeticOrAlgebra(line: string, mode: 'arithmetic' | 'algebra', 
   trees.forEach((t) => namesOf(t, letters, used));
   if (used.size) return identityCheck(trees, p, letters, logBase);
   const values = trees.map((t) => sideNumber(t, {}, mode, logBase));
-  return numericCheck(trees, p, values, trees.map((t) => exactOf(t, () => undefined)));
+  return numericCheck(
+    trees,
+    p,
+    values,
+    trees.map((t) => exactOf(t, () => undefined)),
+  );
 }
 
 /** How a calculator row's value is shown: 10 significant digits, shortest form, minus sign U+2212. */
@@ -273,7 +326,8 @@ export function calculatorNumber(x: number): string {
 function calculatorValueText(v: Value): string {
   if (v.kind === 'number') return calculatorNumber(v.value);
   if (v.kind === 'vector') return `(${v.items.map(calculatorNumber).join(', ')})`;
-  if (v.kind === 'list') return `[${v.items.map((i) => (i.kind === 'number' ? calculatorNumber(i.value) : i.kind === 'string' ? `"${i.value}"` : String(i.value))).join(', ')}]`;
+  if (v.kind === 'list')
+    return `[${v.items.map((i) => (i.kind === 'number' ? calculatorNumber(i.value) : i.kind === 'string' ? `"${i.value}"` : String(i.value))).join(', ')}]`;
   return '';
 }
 
@@ -289,7 +343,14 @@ function rowLetters(side: string): string[] {
     const tokens = tokenize(side, { mode: 'learner', primes: true }).tokens;
     const index = indexNames(tokens);
     return tokens
-      .filter((t, i) => t.kind === 'name' && /^[A-Za-z]'*$/.test(t.text) && t.text !== 'e' && !index.has(t.text) && !(tokens[i - 1]?.kind === 'num' && t.space))
+      .filter(
+        (t, i) =>
+          t.kind === 'name' &&
+          /^[A-Za-z]'*$/.test(t.text) &&
+          t.text !== 'e' &&
+          !index.has(t.text) &&
+          !(tokens[i - 1]?.kind === 'num' && t.space),
+      )
       .map((t) => t.text);
   } catch {
     return [];
@@ -298,7 +359,12 @@ function rowLetters(side: string): string[] {
 
 const normalisePrimes = (name: string): string => name.replace(/[′’ʹ]/g, "'").replace(/″/g, "''");
 
-function checkCalculator(line: string, previous: string | undefined, options: WorkingOptions, logBase: 'e' | 10): LineResult {
+function checkCalculator(
+  line: string,
+  previous: string | undefined,
+  options: WorkingOptions,
+  logBase: 'e' | 10,
+): LineResult {
   const bound = options.bound ?? new Map<string, Binding>();
   const boundValues = new Map([...bound].map(([k, b]) => [k, b.value]));
   let p: Prepared;
@@ -310,9 +376,16 @@ function checkCalculator(line: string, previous: string | undefined, options: Wo
       const ctx = { bound: boundValues, logBase, equations: !!options.equations };
       const whole = splitSides(line);
       const plot =
-        (options.equations && whole.relations.length === 1 && whole.relations[0] === '=' ? equationRow(line, whole.sides[0], whole.sides[1], p.label, ctx) : undefined) ??
-        (!p.continued && !p.relations.length && p.sides.length === 1 && p.sides[0].trim() ? functionRow(p.label, p.sides[0], ctx) : undefined);
-      if (plot) return result('function', lm(plot.kind === 'equation' ? 'working.equationRow' : 'working.functionRow'), { plot });
+        (options.equations && whole.relations.length === 1 && whole.relations[0] === '='
+          ? equationRow(line, whole.sides[0], whole.sides[1], p.label, ctx)
+          : undefined) ??
+        (!p.continued && !p.relations.length && p.sides.length === 1 && p.sides[0].trim()
+          ? functionRow(p.label, p.sides[0], ctx)
+          : undefined);
+      if (plot)
+        return result('function', lm(plot.kind === 'equation' ? 'working.equationRow' : 'working.functionRow'), {
+          plot,
+        });
     }
     if (p.label && !p.label.params) {
       const name = normalisePrimes(p.label.name);
@@ -336,21 +409,37 @@ function checkCalculator(line: string, previous: string | undefined, options: Wo
   if (first.status === 'error') throw new LineProblem(lm('working.reason.cannotWorkOut'));
   if (first.status === 'undefined') throw new LineProblem(lm('working.reason.noValue'));
   const value = first.value;
-  if (value.kind !== 'number' && value.kind !== 'vector' && value.kind !== 'list') throw new LineProblem(lm('working.reason.numberOrVector'));
+  if (value.kind !== 'number' && value.kind !== 'vector' && value.kind !== 'list')
+    throw new LineProblem(lm('working.reason.numberOrVector'));
   const exactBound = (name: string): Exact | undefined => bound.get(name)?.exact;
   const firstExact = value.kind === 'number' ? exactOf(trees[0], exactBound) : undefined;
-  const binds = labelName === undefined ? undefined : { name: labelName, binding: firstExact ? { value, exact: firstExact } : { value } };
+  const binds =
+    labelName === undefined
+      ? undefined
+      : { name: labelName, binding: firstExact ? { value, exact: firstExact } : { value } };
   const shown = calculatorValueText(value);
   const extra = binds ? { value: shown, binds } : { value: shown };
   if (!p.relations.length) return { status: 'value', message: shown, ...extra };
-  const values = trees.map((t, i) => (i === 0 && value.kind === 'number' ? value.value : sideNumber(t, vars, 'calculator', logBase)));
+  const values = trees.map((t, i) =>
+    i === 0 && value.kind === 'number' ? value.value : sideNumber(t, vars, 'calculator', logBase),
+  );
   if (value.kind !== 'number') throw new LineProblem(lm('working.reason.singleNumber'));
-  const checked = numericCheck(trees, p, values, trees.map((t) => exactOf(t, exactBound)));
+  const checked = numericCheck(
+    trees,
+    p,
+    values,
+    trees.map((t) => exactOf(t, exactBound)),
+  );
   return { ...checked, ...extra };
 }
 
 /** Checks one line against the line above it. */
-export function checkLine(line: string, mode: WorkingMode, previous: string | undefined, options: WorkingOptions = {}): LineResult {
+export function checkLine(
+  line: string,
+  mode: WorkingMode,
+  previous: string | undefined,
+  options: WorkingOptions = {},
+): LineResult {
   const logBase = options.logBase ?? 'e';
   try {
     if (/[)\]]['′’ʹ″]/.test(line)) throw new LineProblem(lm('working.reason.primeAfterBracket'), { letters: true });
@@ -376,4 +465,3 @@ export function checkLines(lines: readonly string[], mode: WorkingMode, options:
     return r;
   });
 }
-

@@ -3,7 +3,18 @@
 
 import { lm, type LearnerMessage, type Node } from '../../expr';
 
-const DECIMALS = ['decimal1', 'decimal2', 'decimal3', 'decimal4', 'decimal5', 'decimal6', 'decimal7', 'decimal8', 'decimal9', 'decimal10'];
+const DECIMALS = [
+  'decimal1',
+  'decimal2',
+  'decimal3',
+  'decimal4',
+  'decimal5',
+  'decimal6',
+  'decimal7',
+  'decimal8',
+  'decimal9',
+  'decimal10',
+];
 const WHOLES = ['whole', 'ten', 'hundred', 'thousand', 'tenThousand', 'hundredThousand', 'million'];
 const ORDINALS = ['first', 'second', 'third', 'fourth', 'fifth', 'sixth', 'seventh', 'eighth', 'ninth', 'tenth'];
 
@@ -15,7 +26,7 @@ function literalPlace(raw: string, countTrailingZeros: boolean): number | undefi
   const e = exp ? Number(exp) : 0;
   if (frac !== undefined && frac.length > 0) return e - frac.length;
   if (!countTrailingZeros || /^0*$/.test(whole)) return e;
-  return e + (/0*$/.exec(whole)![0].length);
+  return e + /0*$/.exec(whole)![0].length;
 }
 
 /**
@@ -28,7 +39,8 @@ export function writtenPlace(node: Node, countTrailingZeros: boolean): number | 
   if (n.type === 'number' && !n.paren) return literalPlace(n.raw, countTrailingZeros);
   if (n.type === 'binary' && n.op === '*' && !n.paren && n.left.type === 'number' && !n.left.paren) {
     const power = n.right;
-    if (power.type !== 'binary' || power.op !== '^' || power.left.type !== 'number' || power.left.raw !== '10') return undefined;
+    if (power.type !== 'binary' || power.op !== '^' || power.left.type !== 'number' || power.left.raw !== '10')
+      return undefined;
     let k = power.right;
     let sign = 1;
     if (k.type === 'unary' && k.op !== 'not' && !k.paren) {
@@ -53,6 +65,10 @@ export function placeWords(place: number): LearnerMessage {
 export function pairWords(k: number, relations: number, continued: boolean): LearnerMessage {
   if (k === 0 && continued) return lm('working.pair.continued');
   if (relations === 1) return lm('working.pair.two');
-  if (k + 1 < ORDINALS.length) return lm('working.pair.ordinal', { a: lm(`working.ordinal.${ORDINALS[k]}`), b: lm(`working.ordinal.${ORDINALS[k + 1]}`) });
+  if (k + 1 < ORDINALS.length)
+    return lm('working.pair.ordinal', {
+      a: lm(`working.ordinal.${ORDINALS[k]}`),
+      b: lm(`working.ordinal.${ORDINALS[k + 1]}`),
+    });
   return lm('working.pair.neighbours');
 }

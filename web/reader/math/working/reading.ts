@@ -23,7 +23,10 @@ export type WorkingMode = 'arithmetic' | 'algebra' | 'calculator';
 export const ALLOWANCES: Readonly<Record<WorkingMode, Allowance>> = Object.freeze({
   arithmetic: Object.freeze({ functions: new Set<string>(), constants: new Set<string>() }),
   algebra: Object.freeze({ functions: new Set(ELEMENTARY), constants: new Set(['pi', 'e']) }),
-  calculator: Object.freeze({ functions: new Set([...ELEMENTARY, 'sum', 'mean', 'count']), constants: new Set(['pi', 'e']) }),
+  calculator: Object.freeze({
+    functions: new Set([...ELEMENTARY, 'sum', 'mean', 'count']),
+    constants: new Set(['pi', 'e']),
+  }),
 });
 
 /** Why a line cannot be checked: a learner reason, its English text when not the catalogue's, and whether letters lack values. */
@@ -73,26 +76,41 @@ export function readSide(text: string, ctx: ReadContext): Node {
   const index = new Set<string>();
   if (ctx.mode === 'calculator') {
     try {
-      for (const k of indexNames(tokenize(text, { mode: 'learner', primes: true }).tokens)) if (!names.has(k)) index.add(k);
+      for (const k of indexNames(tokenize(text, { mode: 'learner', primes: true }).tokens))
+        if (!names.has(k)) index.add(k);
     } catch {
       // A side that does not tokenise fails in the parse below with its own message.
     }
   }
   let node: Node;
   try {
-    node = parseExpression(text, { mode: 'learner', primes: true, names: [...names, ...index], constants: ctx.mode === 'arithmetic' ? [] : ['pi', 'e'] });
+    node = parseExpression(text, {
+      mode: 'learner',
+      primes: true,
+      names: [...names, ...index],
+      constants: ctx.mode === 'arithmetic' ? [] : ['pi', 'e'],
+    });
   } catch (e) {
     if (!(e instanceof ExprError)) throw e;
     const c = /^unexpected character "(.+)"$/u.exec(e.message)?.[1];
     if (c !== undefined && LETTER.test(c)) throw new LineProblem(lm('working.reason.letter', { char: c }));
-    if (e.learner?.key === 'input.empty' || e.learner?.key === 'input.endsEarly') throw new LineProblem(lm('working.reason.incomplete', { side: text.trim() }));
+    if (e.learner?.key === 'input.empty' || e.learner?.key === 'input.endsEarly')
+      throw new LineProblem(lm('working.reason.incomplete', { side: text.trim() }));
     throw expressionProblem(e);
   }
   const problem = firstProblem(node, ctx);
   if (problem) throw problem;
   const allowance = ALLOWANCES[ctx.mode];
   try {
-    check(node, makeEnv({ vars: Object.fromEntries([...names].map((n) => [n, 0])), allowance, logBase: ctx.logBase, primes: true }));
+    check(
+      node,
+      makeEnv({
+        vars: Object.fromEntries([...names].map((n) => [n, 0])),
+        allowance,
+        logBase: ctx.logBase,
+        primes: true,
+      }),
+    );
   } catch (e) {
     if (e instanceof ExprError) throw expressionProblem(e);
     throw e;
@@ -102,7 +120,8 @@ export function readSide(text: string, ctx: ReadContext): Node {
     walkBound(node, (n) => {
       if (n.type !== 'binary' || n.op !== '^') return;
       const r = tryEvaluate(n.right, none);
-      if (r.status === 'value' && r.value.kind === 'number' && !Number.isInteger(r.value.value)) throw new LineProblem(lm('working.reason.wholePowers'));
+      if (r.status === 'value' && r.value.kind === 'number' && !Number.isInteger(r.value.value))
+        throw new LineProblem(lm('working.reason.wholePowers'));
     });
   }
   return node;
@@ -115,7 +134,8 @@ function firstProblem(root: Node, ctx: ReadContext): LineProblem | undefined {
   const calculator = ctx.mode === 'calculator';
   walkBound(root, (n, bound) => {
     if (found) return;
-    if (n.type === 'call' && INDEX_AGGREGATES.has(n.name) && n.args.length >= 3 && n.args[1].type === 'name') indexNodes.add(n.args[1]);
+    if (n.type === 'call' && INDEX_AGGREGATES.has(n.name) && n.args.length >= 3 && n.args[1].type === 'name')
+      indexNodes.add(n.args[1]);
     switch (n.type) {
       case 'unary':
         if (n.op === 'not') found = new LineProblem(lm('working.reason.conditions'));
@@ -124,14 +144,19 @@ function firstProblem(root: Node, ctx: ReadContext): LineProblem | undefined {
         if (bound.has(n.name) || indexNodes.has(n)) return;
         const constant = n.name === 'pi' || n.name === 'e';
         if (ctx.mode === 'calculator') {
-          if (!ctx.known.has(n.name) && !constant) found = new LineProblem(lm('working.reason.unbound', { name: n.name }), { letters: true });
-        } else if (ctx.mode === 'arithmetic') found = new LineProblem(lm('working.reason.namesArithmetic', { name: n.name }));
-        else if (!ctx.known.has(n.name) && !constant) found = new LineProblem(lm('working.reason.notALetter', { name: n.name }));
+          if (!ctx.known.has(n.name) && !constant)
+            found = new LineProblem(lm('working.reason.unbound', { name: n.name }), { letters: true });
+        } else if (ctx.mode === 'arithmetic')
+          found = new LineProblem(lm('working.reason.namesArithmetic', { name: n.name }));
+        else if (!ctx.known.has(n.name) && !constant)
+          found = new LineProblem(lm('working.reason.notALetter', { name: n.name }));
         return;
       }
       case 'call':
-        if (ctx.mode === 'arithmetic') found = new LineProblem(lm('working.reason.functionsArithmetic', { name: n.radical ? '√' : n.name }));
-        else if (!ALLOWANCES[ctx.mode].functions.has(n.name)) found = new LineProblem(lm('working.reason.functionNotPart', { name: n.radical ? '√' : n.name }));
+        if (ctx.mode === 'arithmetic')
+          found = new LineProblem(lm('working.reason.functionsArithmetic', { name: n.radical ? '√' : n.name }));
+        else if (!ALLOWANCES[ctx.mode].functions.has(n.name))
+          found = new LineProblem(lm('working.reason.functionNotPart', { name: n.radical ? '√' : n.name }));
         return;
       case 'vector':
       case 'matrix':

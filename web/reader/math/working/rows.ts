@@ -37,7 +37,15 @@ function unboundLetters(text: string, bound: ReadonlySet<string>, labelled: bool
   const index = indexNames(tokens);
   for (let i = 0; i < tokens.length; i++) {
     const t = tokens[i];
-    if (t.kind !== 'name' || bound.has(t.text) || index.has(t.text) || isFunctionName(t.text) || t.text === 'pi' || t.text === 'e') continue;
+    if (
+      t.kind !== 'name' ||
+      bound.has(t.text) ||
+      index.has(t.text) ||
+      isFunctionName(t.text) ||
+      t.text === 'pi' ||
+      t.text === 'e'
+    )
+      continue;
     if (tokens[i + 1]?.text === '(') return undefined;
     const afterNumberSpaced = tokens[i - 1]?.kind === 'num' && t.space;
     if (/^[A-Za-z]$/.test(t.text)) letters.add(t.text);
@@ -107,7 +115,8 @@ export interface RowContext {
 /** The function row a line makes, undefined when it is none; throws LineProblem for a row that needs an axis. */
 export function functionRow(label: Label | undefined, expression: string, ctx: RowContext): Plot | undefined {
   const params = label?.params ?? [];
-  const okName = (n: string): boolean => /^[A-Za-z_][A-Za-z0-9_]*$/.test(n) && !['in', 'and', 'or', 'not', 'pi', 'e'].includes(n) && !isFunctionName(n);
+  const okName = (n: string): boolean =>
+    /^[A-Za-z_][A-Za-z0-9_]*$/.test(n) && !['in', 'and', 'or', 'not', 'pi', 'e'].includes(n) && !isFunctionName(n);
   if (!params.every(okName)) return undefined;
   if (!label && !looksLikeMath(expression)) return undefined;
   const bound = new Set(ctx.bound.keys());
@@ -115,7 +124,12 @@ export function functionRow(label: Label | undefined, expression: string, ctx: R
   if (!letters) return undefined;
   let tree: Node;
   try {
-    tree = readSide(expression, { mode: 'calculator', names: [...bound, ...letters, ...params], known: new Set([...bound, ...letters, ...params]), logBase: ctx.logBase });
+    tree = readSide(expression, {
+      mode: 'calculator',
+      names: [...bound, ...letters, ...params],
+      known: new Set([...bound, ...letters, ...params]),
+      logBase: ctx.logBase,
+    });
   } catch {
     return undefined;
   }
@@ -123,9 +137,18 @@ export function functionRow(label: Label | undefined, expression: string, ctx: R
   const { free: used, inRange } = freeNames(tree);
   const free = [...new Set([...[...used].filter((n) => !bound.has(n)), ...params])];
   if (!free.length || free.some((n) => inRange.has(n)) || free.length > 1 + MAX_SLIDERS) return undefined;
-  const axis = params.length ? (params.includes('x') ? 'x' : params[0]) : free.includes('x') ? 'x' : free.length === 1 ? free[0] : undefined;
+  const axis = params.length
+    ? params.includes('x')
+      ? 'x'
+      : params[0]
+    : free.includes('x')
+      ? 'x'
+      : free.length === 1
+        ? free[0]
+        : undefined;
   if (!axis) {
-    if (looksLikeMath(expression)) throw new LineProblem(lm('working.reason.nameAxis', { name: free[0] }), { letters: true });
+    if (looksLikeMath(expression))
+      throw new LineProblem(lm('working.reason.nameAxis', { name: free[0] }), { letters: true });
     return undefined;
   }
   const sliders = free.filter((n) => n !== axis);
@@ -149,7 +172,13 @@ export function functionRow(label: Label | undefined, expression: string, ctx: R
 }
 
 /** The equation row of a line with one = between two sides, or a function row for "… = y"; undefined when neither. */
-export function equationRow(line: string, left: string, right: string, label: Label | undefined, ctx: RowContext): Plot | undefined {
+export function equationRow(
+  line: string,
+  left: string,
+  right: string,
+  label: Label | undefined,
+  ctx: RowContext,
+): Plot | undefined {
   if (label?.params || !left.trim() || !right.trim()) return undefined;
   const bound = new Set(ctx.bound.keys());
   const l = unboundLetters(left, bound, false);
@@ -172,7 +201,8 @@ export function equationRow(line: string, left: string, right: string, label: La
   const fl = freeNames(lt);
   const fr = freeNames(rt);
   const free = [...new Set([...fl.free, ...fr.free])].filter((n) => !bound.has(n));
-  if (!free.includes('x') || !free.includes('y') || free.some((n) => fl.inRange.has(n) || fr.inRange.has(n))) return undefined;
+  if (!free.includes('x') || !free.includes('y') || free.some((n) => fl.inRange.has(n) || fr.inRange.has(n)))
+    return undefined;
   const sliders = free.filter((n) => n !== 'x' && n !== 'y');
   if (sliders.length > MAX_SLIDERS) return undefined;
   const boundVars = Object.fromEntries(ctx.bound);
@@ -187,7 +217,13 @@ export function equationRow(line: string, left: string, right: string, label: La
     for (let i = 0; i <= 8; i++) {
       for (let j = 0; j <= 8; j++) {
         if (at(-PLOT_RANGE + (2 * PLOT_RANGE * i) / 8, -PLOT_RANGE + (2 * PLOT_RANGE * j) / 8) !== undefined) {
-          return { kind: 'equation', sliders, text: line.trim(), tex: `${expressionTex(lt)} = ${expressionTex(rt)}`, at };
+          return {
+            kind: 'equation',
+            sliders,
+            text: line.trim(),
+            tex: `${expressionTex(lt)} = ${expressionTex(rt)}`,
+            at,
+          };
         }
       }
     }

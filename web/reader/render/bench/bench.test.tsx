@@ -17,7 +17,8 @@ describe('long chapter benchmark', () => {
     const chapter = longChapter(300, 200);
     const formulas: { tex: string; display: boolean }[] = [];
     walk(chapter.children, (n) => {
-      if (n.type === 'inlineMath' || n.type === 'math') formulas.push({ tex: String(n.value), display: n.type === 'math' });
+      if (n.type === 'inlineMath' || n.type === 'math')
+        formulas.push({ tex: String(n.value), display: n.type === 'math' });
     });
     const typeset: number[] = [];
     const drawn: number[] = [];
@@ -40,7 +41,9 @@ describe('long chapter benchmark', () => {
       expect(host.querySelectorAll('.fenn-math .katex')).toHaveLength(FIRST_FORMULAS);
       render(null, host);
     }
-    console.log(`long chapter in happy-dom (${runs} runs): draw median ${median(drawn).toFixed(1)} ms; KaTeX alone on all 200 formulas median ${median(typeset).toFixed(1)} ms`);
+    console.log(
+      `long chapter in happy-dom (${runs} runs): draw median ${median(drawn).toFixed(1)} ms; KaTeX alone on all 200 formulas median ${median(typeset).toFixed(1)} ms`,
+    );
     // Timed, not bounded: a loaded machine may take many times longer than the figures above.
   }, 60_000);
 });
