@@ -19,6 +19,7 @@ export {
   proseOf,
   solutionOf,
 } from './exercise';
+/** The shapes a page passes to and gets from preparing and checking an exercise variant. */
 export type { PreparedVariant, Submission, VariantOptions } from './exercise';
 export * from './input';
 export { expressionErrorWording, isFiniteValue } from './learner-read';

@@ -470,4 +470,5 @@ export function compare(op: CompareOp, a: Value, b: Value): boolean {
   });
 }
 
+/** A vector value, re-exported for the modules that build vectors from arithmetic results. */
 export type { VectorValue };

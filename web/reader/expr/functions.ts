@@ -1149,4 +1149,5 @@ export function applyFunction(name: string, args: Value[], env: FnEnv, node?: Ca
   return implementation(args, { name, env, node, steps });
 }
 
+/** One item of a list value, re-exported for the callers of the list built-ins. */
 export type { ListItem };

@@ -64,6 +64,7 @@ const fileOf = (c: ChapterRef) => (typeof c === 'string' ? c : c.file);
  * unnumbered chapters.
  */
 export function chapterNumbers(chapters: readonly ChapterRef[], manifest: ManifestLike): (number | undefined)[];
+/** The form that names the unnumbered chapters and the first number itself. */
 export function chapterNumbers(
   chapters: readonly ChapterRef[],
   unnumbered?: readonly string[],

@@ -9,5 +9,7 @@ export {
   type WorkingOptions,
   type WorkingMode,
 } from './lines';
+/** What checking working lines answers: each line's status, its bindings and the plot of its rows. */
 export type { Binding, Binds, LineResult, LineStatus, Plot } from './result';
+/** An exact rational value, as working lines compare arithmetic exactly. */
 export type { Exact } from './exact';

@@ -27,6 +27,7 @@ import type { Binding, LineResult } from './result';
 import { equationRow, functionRow, gluedFunction } from './rows';
 import { readLabel, splitSides, type Relation } from './sides';
 
+/** The mode a scratch row is checked in (arithmetic, algebra or calculator). */
 export type { WorkingMode };
 
 /** Options of a check: the book's log base, values bound above, and whether rows may be plotted. */
