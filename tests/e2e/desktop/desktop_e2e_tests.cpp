@@ -22,6 +22,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
+#include "../support/test_page.h"
 #include "config/context.h"
 #include "config/identity.h"
 #include "desktop/open_requests.h"
@@ -44,73 +45,28 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using e2e::ReportLog;
+using fenn::testing::slurp;
 
 // The test page: a document, the bundled page script, and two scripts whose
 // policy headers the page reads.
-class PageAssets final : public config::AssetSource {
- public:
-  PageAssets() {
-    files_["/index.html"] =
-        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Fennwold</title>"
-        "<script type=\"module\" src=\"/assets/e2e-page.js\"></script></head><body><div "
-        "id=\"app\"></div></body></html>";
-    files_["/assets/e2e-page.js"] = read_text(FENN_E2E_PAGE);
-    files_["/assets/python.worker-e2e0test.js"] = "self.onmessage = () => {};";
-    files_["/assets/page-e2e0test.js"] = "export {};";
-  }
-  bool contains(std::string_view key) const override { return files_.count(std::string(key)) > 0; }
-  std::optional<Bytes> lookup(std::string_view key) const override {
-    auto it = files_.find(std::string(key));
-    if (it == files_.end()) return std::nullopt;
-    return Bytes(it->second.begin(), it->second.end());
-  }
-  std::vector<std::string> page_script_hashes(std::string_view) const override { return {}; }
-  std::vector<std::string> keys() const override {
-    std::vector<std::string> out;
-    for (const auto& [k, v] : files_) out.push_back(k);
-    return out;
-  }
-
- private:
-  std::map<std::string, std::string> files_;
-};
+std::shared_ptr<e2e::TestPageAssets> page_assets() {
+  return std::make_shared<e2e::TestPageAssets>(std::map<std::string, std::string>{
+      {"/index.html",
+       "<!doctype html><html><head><meta charset=\"utf-8\"><title>Fennwold</title>"
+       "<script type=\"module\" src=\"/assets/e2e-page.js\"></script></head><body><div "
+       "id=\"app\"></div></body></html>"},
+      {"/assets/e2e-page.js", slurp(FENN_E2E_PAGE)},
+      {"/assets/python.worker-e2e0test.js", "self.onmessage = () => {};"},
+      {"/assets/page-e2e0test.js", "export {};"},
+  });
+}
 
 // What the page reported, in arrival order.
-struct Reports {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<Json> items;
-
-  // Waits until a report satisfies the test; answers it, or nothing after the time limit.
-  std::optional<Json> wait_for(const std::function<bool(const Json&)>& wanted, std::chrono::seconds limit = 60s) {
-    std::unique_lock lock(mutex);
-    std::optional<Json> found;
-    changed.wait_for(lock, limit, [&] {
-      for (const auto& r : items)
-        if (wanted(r)) {
-          found = r;
-          return true;
-        }
-      return false;
-    });
-    return found;
-  }
-};
-Reports g_reports;
+ReportLog g_reports;
 
 Answer report_command(Call& call) {
-  Json result = call.value("result");
-  {
-    std::lock_guard lock(g_reports.mutex);
-    g_reports.items.push_back(std::move(result));
-  }
-  g_reports.changed.notify_all();
+  g_reports.add(call.value("result"));
   return Json(nullptr);
 }
 
@@ -141,7 +97,7 @@ std::unique_ptr<App> make_app() {
   static std::unique_ptr<TestState> state;
   state = std::make_unique<TestState>();
   state->launch->profile = "default";
-  auto app = std::make_unique<App>(config::build_app_context(std::make_shared<PageAssets>()), &state->table, true);
+  auto app = std::make_unique<App>(config::build_app_context(page_assets()), &state->table, true);
   desktop::install_open_handling(*app, state->targets(), false, std::nullopt);
   app->set_asset_hook([](const std::string& path, HeaderList& headers) { runtime::web_resource_hook(path, headers); });
   app->set_setup([](App& a) -> std::optional<int> {
@@ -271,10 +227,7 @@ TEST(DesktopOpen, RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook) {
   fs::path dir = DesktopSession::dir / "running";
   fs::create_directories(dir);
   fs::path a = book(dir, "a.fenn"), b = book(dir, "b.txt"), c = book(dir, "c.fenn", "PK\x05\x06more");
-  {
-    std::lock_guard lock(g_reports.mutex);
-    g_reports.items.clear();
-  }
+  g_reports.clear();
   auto app = make_app();
   std::pair<int, std::string> open_result, second;
   bool sent_two = false, sent_third = false;
@@ -301,10 +254,7 @@ TEST(DesktopOpen, RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook) {
   EXPECT_EQ(code, 0);
 
   std::vector<Json> reports;
-  {
-    std::lock_guard lock(g_reports.mutex);
-    reports = g_reports.items;
-  }
+  for (const auto& r : g_reports.items()) reports.push_back(r.value);
   ASSERT_FALSE(reports.empty()) << "the page never reported";
   const Json& ready = reports.front();
   EXPECT_EQ(ready["host"], "framework-linux");
@@ -346,10 +296,7 @@ std::string activate_action(const std::string& action) {
 
 TEST(DesktopMenu, LibraryAndOpenBookReachTheMainPageAsTheirEvents) {
   if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
-  {
-    std::lock_guard lock(g_reports.mutex);
-    g_reports.items.clear();
-  }
+  g_reports.clear();
   auto app = make_app();
   std::pair<int, std::string> library, open;
   bool saw_library = false, saw_open = false;
@@ -375,10 +322,7 @@ TEST(DesktopMenu, LibraryAndOpenBookReachTheMainPageAsTheirEvents) {
 
 TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
   if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
-  {
-    std::lock_guard lock(g_reports.mutex);
-    g_reports.items.clear();
-  }
+  g_reports.clear();
   auto app = make_app();
   std::optional<Json> cut, undone;
   std::thread driver([&] {
@@ -401,10 +345,7 @@ TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
 
 TEST(DesktopMenu, AboutShowsTheVersionDataAndTwoCreditLines) {
   if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
-  {
-    std::lock_guard lock(g_reports.mutex);
-    g_reports.items.clear();
-  }
+  g_reports.clear();
   auto app = make_app();
   std::optional<std::vector<std::string>> shown;
   std::thread driver([&] {
@@ -454,15 +395,15 @@ TEST(DesktopWindow, ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing) {
   EXPECT_EQ(waited.first, 0) << waited.second;
   // The program is up once the bus name is owned; its window follows in the same setup.
   bool closed = false;
-  for (int i = 0; i < 100 && read_text(dir / "code").empty(); ++i) {
+  for (int i = 0; i < 100 && slurp(dir / "code").empty(); ++i) {
     std::this_thread::sleep_for(100ms);
     if (!closed) closed = shell_run(activate_action("close-window")).first == 0;
   }
   run.join();
   EXPECT_TRUE(closed);
-  EXPECT_EQ(read_text(dir / "code"), "0\n");
+  EXPECT_EQ(slurp(dir / "code"), "0\n");
   // Nothing but, on the data folder's first launch, the line of the starter shelf.
-  std::string err = read_text(dir / "stderr");
+  std::string err = slurp(dir / "stderr");
   EXPECT_TRUE(err.empty() || err == "fennwold: the first launch: 1 books put on the shelf\n") << err;
 }
 
@@ -471,10 +412,10 @@ namespace {
 // The child process of `parent` whose command name is `comm`, or -1.
 pid_t child_named(pid_t parent, const std::string& comm) {
   std::istringstream children(
-      read_text(fs::path("/proc") / std::to_string(parent) / "task" / std::to_string(parent) / "children"));
+      slurp(fs::path("/proc") / std::to_string(parent) / "task" / std::to_string(parent) / "children"));
   pid_t child;
   while (children >> child) {
-    std::string name = read_text(fs::path("/proc") / std::to_string(child) / "comm");
+    std::string name = slurp(fs::path("/proc") / std::to_string(child) / "comm");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     if (name == comm) return child;
   }
@@ -626,9 +567,9 @@ TEST(DesktopOpen, OpenStartsTheProgramAndItsBookBecomesTheLaunchBook) {
   // Nothing owns the name yet: the bus starts the program for this call.
   auto [rc, output] = shell_run(open_call({"file://" + a.string()}));
   EXPECT_EQ(rc, 0) << output;
-  for (int i = 0; i < 600 && read_text(report).find('\n') == std::string::npos; ++i) std::this_thread::sleep_for(100ms);
-  Json child = Json::parse(read_text(report), nullptr, false);
-  ASSERT_TRUE(child.is_object()) << read_text(report);
+  for (int i = 0; i < 600 && slurp(report).find('\n') == std::string::npos; ++i) std::this_thread::sleep_for(100ms);
+  Json child = Json::parse(slurp(report), nullptr, false);
+  ASSERT_TRUE(child.is_object()) << slurp(report);
   EXPECT_EQ(child["initial"].dump(), (Json{{"name", "a.fenn"}, {"path", a.string()}, {"size", 4}}).dump());
   EXPECT_EQ(child["host"], "framework-linux");
 }

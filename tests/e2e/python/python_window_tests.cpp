@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/test_page.h"
 #include "config/assets.h"
 #include "config/context.h"
 #include "runtime/web_policy.h"
@@ -34,69 +35,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The test page's files over the program's embedded assets, which serve /pyodide/.
-class PageAssets final : public config::AssetSource {
- public:
-  PageAssets(const fs::path& page, const fs::path& book) : embedded_(config::embedded_table()) {
-    for (const auto& entry : fs::recursive_directory_iterator(page))
-      if (entry.is_regular_file())
-        files_["/" + fs::relative(entry.path(), page).generic_string()] = read_file(entry.path());
-    files_["/book.fenn"] = read_file(book);
-  }
-  bool contains(std::string_view key) const override {
-    return files_.count(std::string(key)) > 0 || (key.starts_with("/pyodide/") && embedded_.contains(key));
-  }
-  std::optional<Bytes> lookup(std::string_view key) const override {
-    auto it = files_.find(std::string(key));
-    if (it != files_.end()) return Bytes(it->second.begin(), it->second.end());
-    if (key.starts_with("/pyodide/")) return embedded_.lookup(key);
-    return std::nullopt;
-  }
-  std::vector<std::string> page_script_hashes(std::string_view) const override { return {}; }
-  std::vector<std::string> keys() const override {
-    std::vector<std::string> out;
-    for (const auto& [k, v] : files_) out.push_back(k);
-    return out;
-  }
-
- private:
-  config::EmbeddedAssets embedded_;
-  std::map<std::string, std::string> files_;
-};
+std::shared_ptr<e2e::TestPageAssets> page_assets(const fs::path& page, const fs::path& book) {
+  auto files = e2e::TestPageAssets::folder(page);
+  files["/book.fenn"] = fenn::testing::slurp(book);
+  return std::make_shared<e2e::TestPageAssets>(
+      std::move(files), std::make_shared<config::EmbeddedAssets>(config::embedded_table()), "/pyodide/");
+}
 
 // Requests to the command origin so far, and the page's reports with that count when each came.
 std::atomic<int> g_commands{0};
-struct Reports {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::map<std::string, Json> steps;
-  std::map<std::string, int> commands_at;
-
-  std::optional<Json> wait_for(const std::string& step, std::chrono::seconds limit) {
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, limit, [&] { return steps.count(step) > 0 || steps.count("failed") > 0; });
-    if (!steps.count(step)) return std::nullopt;
-    return steps[step];
-  }
-};
-Reports g_reports;
+e2e::ReportLog g_reports;
 
 Answer report_command(Call& call) {
-  Json result = call.value("result");
-  std::string step = result.value("step", "");
-  {
-    std::lock_guard lock(g_reports.mutex);
-    g_reports.commands_at[step] = g_commands.load();
-    g_reports.steps[step] = std::move(result);
-  }
-  g_reports.changed.notify_all();
+  g_reports.add(call.value("result"), g_commands.load());
   return Json(nullptr);
 }
 
@@ -148,9 +100,8 @@ double number(const Json& j, const char* key) {
 // Runs the test page with a query until it reports "done"; answers the steps it reported and
 // the command requests counted when each came.
 std::pair<std::map<std::string, Json>, std::map<std::string, int>> run_page(const std::string& query) {
-  auto app = std::make_unique<App>(
-      config::build_app_context(std::make_shared<PageAssets>(FENN_PYTHON_E2E_PAGE, FENN_PYTHON_E2E_BOOK)), &g_table,
-      false);
+  auto app = std::make_unique<App>(config::build_app_context(page_assets(FENN_PYTHON_E2E_PAGE, FENN_PYTHON_E2E_BOOK)),
+                                   &g_table, false);
   app->set_asset_hook([](const std::string& path, HeaderList& headers) { runtime::web_resource_hook(path, headers); });
   auto started = std::chrono::steady_clock::now();
   app->set_request_observer([started](std::string_view host, std::string_view path) {
@@ -168,13 +119,25 @@ std::pair<std::map<std::string, Json>, std::map<std::string, int>> run_page(cons
     return std::nullopt;
   });
   std::thread driver([&] {
-    g_reports.wait_for("done", 300s);
+    g_reports.wait_for(
+        [](const Json& r) {
+          std::string step = r.value("step", "");
+          return step == "done" || step == "failed";
+        },
+        300s);
     app->exit(0);
   });
   app->run();
   driver.join();
-  std::lock_guard lock(g_reports.mutex);
-  return {g_reports.steps, g_reports.commands_at};
+  // A step reported twice counts as its last report.
+  std::map<std::string, Json> steps;
+  std::map<std::string, int> commands_at;
+  for (const auto& r : g_reports.items()) {
+    std::string step = r.value.value("step", "");
+    steps[step] = r.value;
+    commands_at[step] = r.commands_before;
+  }
+  return {steps, commands_at};
 }
 
 TEST(PythonWindow, CellsGradesRunawayCodeAndTheSandboxOnRealWorkers) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_page.h"
 #include "base/testing/xvfb.h"
 #include "config/context.h"
 #include "shell/app.h"
@@ -27,44 +28,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The built page (web/dist) as it is embedded, plus the test page: the built index.html with its
 // script replaced by the bundled test script, so the style sheet and faces are the shipped ones.
-class PageAssets final : public config::AssetSource {
- public:
-  explicit PageAssets(const fs::path& dist) {
-    for (const auto& entry : fs::recursive_directory_iterator(dist)) {
-      if (!entry.is_regular_file()) continue;
-      files_["/" + fs::relative(entry.path(), dist).generic_string()] = read_text(entry.path());
-    }
-    std::string index = files_["/index.html"];
-    index = std::regex_replace(index, std::regex(R"(<script type="module"[^>]*></script>)"),
-                               R"(<script type="module" src="./assets/reading-page.js"></script>)");
-    files_["/reading.html"] = index;
-    files_["/assets/reading-page.js"] = read_text(FENN_READING_PAGE);
-  }
-  bool contains(std::string_view key) const override { return files_.count(std::string(key)) > 0; }
-  std::optional<Bytes> lookup(std::string_view key) const override {
-    auto it = files_.find(std::string(key));
-    if (it == files_.end()) return std::nullopt;
-    return Bytes(it->second.begin(), it->second.end());
-  }
-  std::vector<std::string> page_script_hashes(std::string_view) const override { return {}; }
-  std::vector<std::string> keys() const override {
-    std::vector<std::string> out;
-    for (const auto& [k, v] : files_) out.push_back(k);
-    return out;
-  }
-
- private:
-  std::map<std::string, std::string> files_;
-};
+std::shared_ptr<e2e::TestPageAssets> page_assets(const fs::path& dist) {
+  auto files = e2e::TestPageAssets::folder(dist);
+  files["/reading.html"] =
+      std::regex_replace(files["/index.html"], std::regex(R"(<script type="module"[^>]*></script>)"),
+                         R"(<script type="module" src="./assets/reading-page.js"></script>)");
+  files["/assets/reading-page.js"] = fenn::testing::slurp(FENN_READING_PAGE);
+  return std::make_shared<e2e::TestPageAssets>(std::move(files));
+}
 
 // One page shown in one window: what it is, how the window is set, and what came back.
 struct Case {
@@ -194,7 +167,7 @@ const Case& find(const std::vector<Case>& cases, const std::string& name) {
 
 std::vector<Case> run_cases(std::vector<Case> cases, unsigned seconds, std::vector<std::string>* opened = nullptr) {
   static const CommandTable table{{}, {}};
-  auto assets = std::make_shared<PageAssets>(fs::path(FENN_SOURCE_DIR) / "web" / "dist");
+  auto assets = page_assets(fs::path(FENN_SOURCE_DIR) / "web" / "dist");
   App app(config::build_app_context(assets), &table, false);
   app.set_uri_launcher([opened](GtkWindow*, const std::string& uri) {
     if (opened) opened->push_back(uri);
