@@ -27,10 +27,12 @@ import passage from './passage';
 import refusal from './refusal';
 import render from './render';
 import review from './review';
+import scratch from './scratch';
 import series from './series';
 import settings from './settings';
 import sign from './sign';
 import solution from './solution';
+import time from './time';
 import unit from './unit';
 import verdict from './verdict';
 import when from './when';
@@ -63,10 +65,12 @@ export const en: Catalogue = Object.freeze({
   ...refusal,
   ...render,
   ...review,
+  ...scratch,
   ...series,
   ...settings,
   ...sign,
   ...solution,
+  ...time,
   ...unit,
   ...verdict,
   ...when,
