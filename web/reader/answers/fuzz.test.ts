@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { DEFAULT_WORDS, wordsFor } from '../../i18n';
 import { Rng } from '../expr';
 import type { ContentNode } from '../package/content';
-import { makeChecker, type CheckerContext } from '.';
+import { makeChecker, type AnswerInput, type CheckerContext } from '.';
 
 const PIECES = [
   '1',
@@ -66,7 +66,77 @@ const answers: ContentNode[] = [
   },
   { type: 'fenn:answer', id: 'value', answerType: 'number', expect: 'pi/2', mistakes: [], options: { input: 'value' } },
   { type: 'fenn:answer', id: 'broken', answerType: 'number', expect: '(1, 2)', mistakes: [], options: {} },
+  {
+    type: 'fenn:answer',
+    id: 'pick',
+    answerType: 'choice',
+    expect: 'a, c',
+    mistakes: [],
+    options: { multiple: 'true' },
+    choices: [
+      { id: 'a', label: 'A' },
+      { id: 'b', label: 'B' },
+      { id: 'c', label: 'C' },
+    ],
+  },
+  {
+    type: 'fenn:answer',
+    id: 'lines',
+    answerType: 'order',
+    expect: '',
+    mistakes: [{ code: 'late', value: 'b, >a, c' }],
+    options: { indent: 'true', partial: 'true', distractors: 'd' },
+    language: 'python',
+    choices: [
+      { id: 'a', label: 'x = 1', indent: 0 },
+      { id: 'b', label: 'if x:', indent: 0 },
+      { id: 'c', label: 'print(x)', indent: 1 },
+      { id: 'd', label: 'x = 2', indent: 0 },
+    ],
+  },
+  {
+    type: 'fenn:answer',
+    id: 'grid',
+    answerType: 'table',
+    expect: '',
+    mistakes: [{ code: 'half', value: '2.5', cell: 'p' }],
+    options: {},
+    units: 'm',
+    grid: {
+      rows: [
+        [
+          { kind: 'given', children: [{ type: 'text', value: 'a' }] },
+          { kind: 'given', children: [{ type: 'text', value: 'b' }] },
+        ],
+        [
+          { kind: 'asked', id: 'p', answerType: 'number', expect: '5 m' },
+          { kind: 'asked', id: 'q', answerType: 'number', expect: '2 m' },
+        ],
+      ],
+    },
+  },
 ];
+
+const IDS = ['a', 'b', 'c', 'd', 'p', 'q', 'z', ' a'];
+
+/** A random input of one of the shapes a page may send, most of them texts. */
+function randomInput(rng: Rng, text: string, i: number): unknown {
+  const ids = () => Array.from({ length: rng.below(5) }, () => IDS[rng.below(IDS.length)]);
+  switch (i % 10) {
+    case 0:
+      return { components: [text] };
+    case 1:
+      return { choices: ids() };
+    case 2:
+      return rng.below(2) ? { order: ids() } : { order: ids(), indents: ids().map(() => rng.randint(-1, 9)) };
+    case 3:
+      return { cells: Object.fromEntries(ids().map((id) => [id, rng.below(2) ? text : '5 m'])) };
+    case 4:
+      return { x: rng.uniform(-10, 10), y: 0 };
+    default:
+      return text;
+  }
+}
 
 describe('random submissions', () => {
   it('always end in a verdict, never an exception, and the same input gives the same verdict', () => {
@@ -82,8 +152,9 @@ describe('random submissions', () => {
         for (let i = 0; i < 300; i++) {
           const length = rng.randint(1, 6);
           const text = Array.from({ length }, () => PIECES[rng.below(PIECES.length)]).join('');
-          const input =
-            i % 50 === 0 ? { components: [text] } : i % 50 === 1 ? (checker.probes?.expectedInput ?? text) : text;
+          const input = (
+            i % 50 === 1 ? (checker.probes?.expectedInput ?? text) : randomInput(rng, text, i)
+          ) as AnswerInput;
           const verdict = checker.check(input);
           statuses.add(verdict.status);
           expect(['pass', 'fail', 'grader-error']).toContain(verdict.status);

@@ -3,7 +3,10 @@ import type { ContentNode } from '../package/content';
 import type { Checker, CheckerContext } from './checker';
 import { prepareVariantWith, type PreparedVariant, type VariantOptions } from './exercise';
 import { makeCheckerWith, type CheckerTable } from './make-checker';
+import { choiceChecker } from './choice';
 import { numberChecker } from './number';
+import { orderChecker } from './order';
+import { tableChecker } from './table';
 
 export * from './answer-part';
 export * from './answer-words';
@@ -22,11 +25,19 @@ export {
 /** The shapes a page passes to and gets from preparing and checking an exercise variant. */
 export type { PreparedVariant, Submission, VariantOptions } from './exercise';
 export * from './input';
+export type { OrderLayout, OrderLayoutItem, OrderValue } from './order';
+export type { CellMark, CellValue, TableLayout, TableLayoutCell } from './table';
+export { CELL_PREVIEW_SEPARATOR } from './table';
 export { expressionErrorWording, isFiniteValue } from './learner-read';
 export * from './verdict';
 
 /** The checker of each answer type this reader checks. */
-export const CHECKERS: CheckerTable = Object.freeze({ number: numberChecker });
+export const CHECKERS: CheckerTable = Object.freeze({
+  number: numberChecker,
+  choice: choiceChecker,
+  order: orderChecker,
+  table: tableChecker,
+});
 
 /** The checker for one answer node, or a broken checker with the author's error; never throws. */
 export function makeChecker(node: ContentNode, context: CheckerContext): Checker {

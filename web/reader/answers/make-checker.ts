@@ -6,8 +6,11 @@ import { answerError, toAuthorError } from './author-error';
 import { answerPartOf, type AnswerPart } from './answer-part';
 import { brokenChecker, type Checker, type CheckerContext } from './checker';
 
+/** Builds the checker of another node with the same table (a table answer builds its cells so). */
+export type NodeChecker = (node: ContentNode, context: CheckerContext) => Checker;
+
 /** Builds the working checker of one answer type; throws on an author's mistake. */
-export type CheckerFactory = (part: AnswerPart, context: CheckerContext) => Checker;
+export type CheckerFactory = (part: AnswerPart, context: CheckerContext, make: NodeChecker) => Checker;
 
 /** The checker factories by answer type; a type missing here is not known to this engine. */
 export type CheckerTable = Readonly<Record<string, CheckerFactory>>;
@@ -44,7 +47,7 @@ function factoryFor(part: AnswerPart, table: CheckerTable): CheckerFactory {
 export function makeCheckerWith(table: CheckerTable, node: ContentNode, context: CheckerContext): Checker {
   const part = answerPartOf(node);
   try {
-    return factoryFor(part, table)(part, context);
+    return factoryFor(part, table)(part, context, (cell, cellContext) => makeCheckerWith(table, cell, cellContext));
   } catch (e) {
     return brokenChecker(part, toAuthorError(part, e));
   }

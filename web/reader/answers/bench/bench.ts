@@ -1,4 +1,4 @@
-// Times one number answer check (with units) against its anchor, reading the
+// Times one answer check of each common type against its anchor, reading the
 // same text with the expression language alone, in the same run.
 import { DEFAULT_WORDS } from '../../../i18n';
 import { evaluateText, makeEnv } from '../../expr';
@@ -34,6 +34,33 @@ const node: ContentNode = {
 };
 const inputs = ['45 km/h', '12.5 m/s', '-12.5 m/s', '1250 cm/s', '12.6 m/s', '3 s'];
 
+const cell = (id: string, expect: string) => ({ kind: 'asked', id, answerType: 'number', expect });
+const header = (value: string) => ({ kind: 'given', children: [{ type: 'text', value }] });
+
+/** A table of five asked number cells under a header row, with a mistake declared for two of them. */
+const tableNode: ContentNode = {
+  type: 'fenn:answer',
+  id: 't',
+  answerType: 'table',
+  expect: '',
+  mistakes: [
+    { code: 'halved', value: '1', cell: 'a' },
+    { code: 'halved', value: '2', cell: 'b' },
+  ],
+  options: {},
+  grid: {
+    rows: [
+      ['n', 'a', 'b', 'c', 'd', 'e'].map(header),
+      [header('2n'), cell('a', '2'), cell('b', '4'), cell('c', '6'), cell('d', '8'), cell('e', '10')],
+    ],
+  },
+};
+const tableInputs = [
+  { cells: { a: '2', b: '4', c: '6', d: '8', e: '10' } },
+  { cells: { a: '1', b: '2', c: '6', d: '8', e: '10' } },
+  { cells: { a: '2', b: '4', c: '-6', d: '80', e: '1 +' } },
+];
+
 /** Runs the benchmark rows. */
 export function runBench(rounds = 21, batch = 2000): BenchRow[] {
   const checker = makeChecker(node, { bookId: 'b', exerciseId: 'e', variant: 0, words: DEFAULT_WORDS });
@@ -42,9 +69,13 @@ export function runBench(rounds = 21, batch = 2000): BenchRow[] {
   const anchor = median(() => evaluateText(env, inputs[k++ % inputs.length]), rounds, batch);
   k = 0;
   const check = median(() => checker.check(inputs[k++ % inputs.length]), rounds, batch);
+  const table = makeChecker(tableNode, { bookId: 'b', exerciseId: 'e', variant: 0, words: DEFAULT_WORDS });
+  k = 0;
+  const tableCheck = median(() => table.check(tableInputs[k++ % tableInputs.length]), rounds, batch / 4);
   return [
     { name: 'anchor: read the same text with the expression language', microseconds: anchor },
     { name: 'number answer with units, one check (target under 1 ms)', microseconds: check },
+    { name: 'table of five number cells, one check', microseconds: tableCheck },
   ];
 }
 
