@@ -115,6 +115,30 @@ const answers: ContentNode[] = [
       ],
     },
   },
+  {
+    type: 'fenn:answer',
+    id: 'formula',
+    answerType: 'expression',
+    expect: 'x^2/2',
+    mistakes: [{ code: 'forgot-half', value: 'x^2' }],
+    options: { free: 'x', 'up-to': 'constant' },
+  },
+  {
+    type: 'fenn:answer',
+    id: 'sentence',
+    answerType: 'expression',
+    expect: '2*(15+7)',
+    mistakes: [],
+    options: { form: 'same-structure' },
+  },
+  {
+    type: 'fenn:answer',
+    id: 'split',
+    answerType: 'expression',
+    expect: 'sqrt(x) + x',
+    mistakes: [],
+    options: { free: 'x', domain: 'x in 0..4', form: 'split', require: 'sqrt' },
+  },
 ];
 
 const IDS = ['a', 'b', 'c', 'd', 'p', 'q', 'z', ' a'];

@@ -4,6 +4,7 @@ import type { Checker, CheckerContext } from './checker';
 import { prepareVariantWith, type PreparedVariant, type VariantOptions } from './exercise';
 import { makeCheckerWith, type CheckerTable } from './make-checker';
 import { choiceChecker } from './choice';
+import { expressionChecker } from './expression';
 import { numberChecker } from './number';
 import { orderChecker } from './order';
 import { tableChecker } from './table';
@@ -34,6 +35,7 @@ export * from './verdict';
 /** The checker of each answer type this reader checks. */
 export const CHECKERS: CheckerTable = Object.freeze({
   number: numberChecker,
+  expression: expressionChecker,
   choice: choiceChecker,
   order: orderChecker,
   table: tableChecker,

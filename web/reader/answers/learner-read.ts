@@ -16,6 +16,7 @@ import {
   type Node,
   type Value,
 } from '../expr';
+import { expressionTex } from '../math/tex';
 import { isEnglish, isKnownMessage, renderMessage, sentence, upperFirst } from '../math/messages';
 import { answerText } from './answer-words';
 import type { Preview, Problem, ReadResult } from './checker';
@@ -23,7 +24,7 @@ import type { Preview, Problem, ReadResult } from './checker';
 /** The scope a learner's expression is read in: its free letters, its allowance, its log base. */
 export interface LearnerScope {
   readonly form: FreeForm;
-  /** The environment a value is evaluated in: no variables, the learner's allowance. */
+  /** The environment a text is checked (and, without free letters, evaluated) in: the learner's allowance. */
   readonly env: Env;
   readonly words: Words;
 }
@@ -36,7 +37,12 @@ export function learnerScope(options: {
   words: Words;
 }): LearnerScope {
   const form = freeForm({ free: options.free ?? [], allow: options.allow ?? [], logBase: options.logBase });
-  return { form, env: makeEnv({ allowance: form.allowance, logBase: form.logBase }), words: options.words };
+  // Free letters are bound to 0 so that names are checked; their values come per sample point.
+  const env =
+    form.free.length === 0
+      ? makeEnv({ allowance: form.allowance, logBase: form.logBase })
+      : form.env(Object.fromEntries(form.free.map((letter) => [letter, 0])));
+  return { form, env, words: options.words };
 }
 
 /** A learner expression read: the tree and its value. */
@@ -200,6 +206,14 @@ export function learnerNotes(node: Node, words: Words): Preview['notes'] {
     if (isKnownMessage(note.learner)) return [{ message: renderMessage(words, note.learner), span: note.span }];
     return isEnglish(words) ? [{ message: note.message, span: note.span }] : [];
   });
+}
+
+/** The live preview of a learner's text: nothing for a blank, its TeX and notes when it reads, else its problem. */
+export function learnerPreview(text: string, scope: LearnerScope): Preview {
+  if (text.trim() === '') return { notes: [] };
+  const parsed = parseLearner(text, scope);
+  if ('problem' in parsed) return { notes: [], problem: parsed.problem };
+  return { tex: expressionTex(parsed.node), notes: learnerNotes(parsed.node, scope.words) };
 }
 
 /** The learner wording of an expression error for the exercise interface: its own message in English, else its learner text. */

@@ -35,7 +35,7 @@ import {
 } from './checker';
 import type { AnswerInput } from './input';
 import { wrongKind } from './wrong-kind';
-import { isFiniteValue, learnerNotes, learnerScope, parseLearner, readLearner } from './learner-read';
+import { isFiniteValue, learnerPreview, learnerScope, readLearner } from './learner-read';
 
 /** How a learner may write a number: a plain numeral, an exact value, or any calculation. */
 type InputMode = 'numeral' | 'value' | 'expression';
@@ -367,9 +367,7 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
       if (!commas.text) return { notes: [] };
       const modeIssue = modeProblem(commas.text);
       if (modeIssue) return { notes: [], problem: modeIssue };
-      const parsed = parseLearner(commas.text, scope);
-      if ('problem' in parsed) return { notes: [], problem: parsed.problem };
-      return { notes: learnerNotes(parsed.node, words) };
+      return learnerPreview(commas.text, scope);
     },
   });
   return checker;

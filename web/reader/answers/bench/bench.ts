@@ -1,14 +1,16 @@
-// Times one answer check of each common type against its anchor, reading the
-// same text with the expression language alone, in the same run.
+// Times answer checks of the common types beside their anchors in the same
+// run: the same texts read (and, for formulas, evaluated at the same number of
+// points) with the expression language alone.
 import { DEFAULT_WORDS } from '../../../i18n';
-import { evaluateText, makeEnv } from '../../expr';
+import { evaluate, evaluateText, freeForm, makeEnv, parseExpression } from '../../expr';
 import type { ContentNode } from '../../package/content';
 import { makeChecker } from '..';
 
-/** One measured row: median microseconds per operation. */
+/** One measured row: median microseconds per operation, and the most it may take. */
 export interface BenchRow {
   readonly name: string;
   readonly microseconds: number;
+  readonly targetMicroseconds?: number;
 }
 
 /** The median of per-operation times over rounds of `batch` operations each. */
@@ -23,7 +25,15 @@ function median(run: () => void, rounds: number, batch: number): number {
   return times[Math.floor(times.length / 2)];
 }
 
-const node: ContentNode = {
+/** Cycles through a list of inputs, one per call. */
+function cycle<T>(items: readonly T[]): () => T {
+  let k = 0;
+  return () => items[k++ % items.length];
+}
+
+const context = { bookId: 'b', exerciseId: 'e', variant: 0, words: DEFAULT_WORDS };
+
+const speed: ContentNode = {
   type: 'fenn:answer',
   id: 'v',
   answerType: 'number',
@@ -32,7 +42,23 @@ const node: ContentNode = {
   mistakes: [{ code: 'halved', value: '6.25 m/s' }],
   options: {},
 };
-const inputs = ['45 km/h', '12.5 m/s', '-12.5 m/s', '1250 cm/s', '12.6 m/s', '3 s'];
+const speedInputs = ['45 km/h', '12.5 m/s', '-12.5 m/s', '1250 cm/s', '12.6 m/s', '3 s'];
+
+const antiderivative: ContentNode = {
+  type: 'fenn:answer',
+  id: 'f',
+  answerType: 'expression',
+  expect: 'x^3/3 - 2*sin(x)',
+  mistakes: [{ code: 'forgot-third', value: 'x^3 - 2*sin(x)' }],
+  options: { free: 'x', 'up-to': 'constant' },
+};
+const formulaInputs = [
+  'x^3/3 - 2sin(x) + 4',
+  '1/3 x^3 - 2 sin(x)',
+  'x^3 - 2sin(x)',
+  '-x^3/3 + 2sin(x)',
+  'x^2 - 2cos(x)',
+];
 
 const cell = (id: string, expect: string) => ({ kind: 'asked', id, answerType: 'number', expect });
 const header = (value: string) => ({ kind: 'given', children: [{ type: 'text', value }] });
@@ -63,19 +89,43 @@ const tableInputs = [
 
 /** Runs the benchmark rows. */
 export function runBench(rounds = 21, batch = 2000): BenchRow[] {
-  const checker = makeChecker(node, { bookId: 'b', exerciseId: 'e', variant: 0, words: DEFAULT_WORDS });
+  const number = makeChecker(speed, context);
   const env = makeEnv();
-  let k = 0;
-  const anchor = median(() => evaluateText(env, inputs[k++ % inputs.length]), rounds, batch);
-  k = 0;
-  const check = median(() => checker.check(inputs[k++ % inputs.length]), rounds, batch);
-  const table = makeChecker(tableNode, { bookId: 'b', exerciseId: 'e', variant: 0, words: DEFAULT_WORDS });
-  k = 0;
-  const tableCheck = median(() => table.check(tableInputs[k++ % tableInputs.length]), rounds, batch / 4);
+  const speedText = cycle(speedInputs);
+  const numberAnchor = median(() => evaluateText(env, speedText()), rounds, batch);
+  const numberCheck = median(() => number.check(speedText()), rounds, batch);
+
+  const table = makeChecker(tableNode, context);
+  const tableInput = cycle(tableInputs);
+  const tableCheck = median(() => table.check(tableInput()), rounds, batch / 4);
+
+  const formula = makeChecker(antiderivative, context);
+  const form = freeForm({ free: ['x'] });
+  const points = Array.from({ length: 20 }, (_, i) => form.env({ x: -10 + i }));
+  const formulaText = cycle(formulaInputs);
+  const formulaAnchor = median(
+    () => {
+      const node = parseExpression(formulaText(), form.parseOptions());
+      for (const point of points) evaluate(node, point);
+    },
+    rounds,
+    batch / 10,
+  );
+  const formulaCheck = median(() => formula.check(formulaText()), rounds, batch / 10);
   return [
-    { name: 'anchor: read the same text with the expression language', microseconds: anchor },
-    { name: 'number answer with units, one check (target under 1 ms)', microseconds: check },
+    { name: 'anchor: read the same text with the expression language', microseconds: numberAnchor },
+    {
+      name: 'number answer with units, one check (target under 1 ms)',
+      microseconds: numberCheck,
+      targetMicroseconds: 1000,
+    },
     { name: 'table of five number cells, one check', microseconds: tableCheck },
+    { name: 'anchor: parse the same formula and evaluate it at 20 points', microseconds: formulaAnchor },
+    {
+      name: 'expression answer up to a constant, one check by sampling (target under 5 ms)',
+      microseconds: formulaCheck,
+      targetMicroseconds: 5000,
+    },
   ];
 }
 

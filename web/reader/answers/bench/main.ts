@@ -4,4 +4,4 @@ import { report, runBench } from './bench';
 
 const rows = runBench();
 console.log(report(rows));
-if (rows[1].microseconds > 1000) process.exitCode = 1;
+if (rows.some((r) => r.targetMicroseconds !== undefined && r.microseconds > r.targetMicroseconds)) process.exitCode = 1;
