@@ -48,3 +48,14 @@ export function correctTyped(
   const mark = bookComma ? ',' : '.';
   return { text: text.slice(0, caret - 1) + mark + text.slice(caret), caret };
 }
+
+const NOTED = new WeakMap<Document, Set<string>>();
+
+/** Whether this is the first corrected decimal mark for the book on this page (the note shows once per book). */
+export function firstDecimalNote(doc: Document, bookId: string): boolean {
+  const seen = NOTED.get(doc) ?? new Set<string>();
+  NOTED.set(doc, seen);
+  if (seen.has(bookId)) return false;
+  seen.add(bookId);
+  return true;
+}

@@ -6,8 +6,8 @@ import { useSignalEffect, type ReadonlySignal } from '@preact/signals';
 import { useWords } from '../../i18n/context';
 import { readNumber } from './lenient';
 import { clamp, roundTo, snap, stepDecimals, stepped } from './steps';
-import { correctTyped, keysToReplace, type DecimalSources } from './decimal-aid';
-import { flipSign, isNegative } from './sign';
+import { correctTyped, firstDecimalNote, keysToReplace, type DecimalSources } from './decimal-aid';
+import { SignToggle } from './sign-toggle';
 import { addStyleSheet } from '../../styles/sheets';
 
 /** What a number field is given. */
@@ -33,7 +33,6 @@ export interface NumberFieldProps {
   readonly decimalSources?: DecimalSources;
 }
 
-const NOTED = new WeakMap<Document, Set<string>>();
 const NO_SOURCES: DecimalSources = { regionKeysHidden: false };
 
 const SIGN_CSS = `.fenn-sign-wrap{display:inline-flex;align-items:stretch;gap:.25rem}
@@ -70,7 +69,6 @@ export function NumberField(props: NumberFieldProps) {
   const [text, setText] = useState(() => shown(value.value));
   const [invalid, setInvalid] = useState(false);
   const [note, setNote] = useState(false);
-  const [said, setSaid] = useState('');
   const focused = useRef(false);
   const held = useRef(false);
 
@@ -117,14 +115,7 @@ export function NumberField(props: NumberFieldProps) {
         typed = fixed.text;
         el.value = typed;
         el.setSelectionRange(fixed.caret, fixed.caret);
-        const doc = el.ownerDocument;
-        const seen = NOTED.get(doc) ?? new Set<string>();
-        NOTED.set(doc, seen);
-        const book = props.bookId ?? '';
-        if (!seen.has(book)) {
-          seen.add(book);
-          setNote(true);
-        }
+        if (firstDecimalNote(el.ownerDocument, props.bookId ?? '')) setNote(true);
       }
     }
     setText(typed);
@@ -150,27 +141,6 @@ export function NumberField(props: NumberFieldProps) {
     setInvalid(false);
     props.onValue(next);
     setText(shown(next));
-  };
-
-  const flip = () => {
-    const next = flipSign(text);
-    setText(next);
-    accept(next);
-    const n = readNumber(next, words.decimalComma);
-    const v = n === undefined ? undefined : words.number(n);
-    if (isNegative(next))
-      setSaid(
-        v === undefined
-          ? words.t('sign.addedEmpty', { name: label })
-          : words.t('sign.added', { name: label, value: v }),
-      );
-    else
-      setSaid(
-        v === undefined
-          ? words.t('sign.removed', { name: label })
-          : words.t('sign.removedValue', { name: label, value: v }),
-      );
-    input.current?.focus();
   };
 
   const field = (
@@ -203,29 +173,21 @@ export function NumberField(props: NumberFieldProps) {
       ) : null}
       {signed ? (
         <span class="fenn-sign-wrap">
-          <button
-            type="button"
-            class="fenn-sign"
-            aria-pressed={isNegative(text)}
-            aria-label={words.t('sign.negative', { name: label })}
-            aria-controls={id}
-            data-sign-toggle=""
-            onPointerDown={(e) => e.preventDefault()}
-            onClick={flip}
-          >
-            <span aria-hidden="true">+/−</span>
-          </button>
+          <SignToggle
+            inputId={id}
+            label={label}
+            text={text}
+            onText={(next) => {
+              setText(next);
+              accept(next);
+            }}
+          />
           {field}
         </span>
       ) : (
         field
       )}
       {props.suffix ? <span class="fenn-field-unit">{props.suffix}</span> : null}
-      {signed ? (
-        <span class="fenn-visually-hidden" role="status">
-          {said}
-        </span>
-      ) : null}
       {keyboard === 'pad' && note ? (
         <span class="fenn-decimal-note" role="status">
           {words.t(words.decimalComma ? 'field.decimalComma' : 'field.decimalPoint')}
