@@ -31,6 +31,8 @@ export type { CellMark, CellValue, TableLayout, TableLayoutCell } from './table'
 export { CELL_PREVIEW_SEPARATOR } from './table';
 export { expressionErrorWording, isFiniteValue } from './learner-read';
 export * from './verdict';
+/** The number checker, which also shows what a typed calculation comes to. */
+export type { Calculated, NumberChecker } from './number';
 
 /** The checker of each answer type this reader checks. */
 export const CHECKERS: CheckerTable = Object.freeze({

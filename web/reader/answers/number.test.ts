@@ -9,6 +9,7 @@ import {
   type CheckerContext,
   type WorkingChecker,
 } from '.';
+import type { Calculated, NumberChecker } from './number';
 
 const context: CheckerContext = { bookId: 'book', exerciseId: 'ex', variant: 0, words: DEFAULT_WORDS };
 
@@ -212,5 +213,29 @@ describe('a number exercise end to end', () => {
     expect(verdict.parts[1]).toMatchObject({ part: 'unknown', status: 'grader-error' });
     expect(verdict.status).toBe('grader-error');
     expect(JSON.stringify(run())).toBe(JSON.stringify(verdict));
+  });
+});
+
+describe('number answers: what a typed calculation comes to', () => {
+  const speed = makeChecker(answer({ expect: '3 m/s', units: 'speed' }), context) as NumberChecker;
+  const plain = makeChecker(answer(), context) as NumberChecker;
+  it.each([
+    [plain, '', undefined],
+    [plain, '5', undefined],
+    [plain, '-5', undefined],
+    [plain, '3/4', undefined],
+    [plain, '-3/4', undefined],
+    [plain, '1,5', undefined],
+    [plain, '2 +', undefined],
+    [speed, '12 m/s', undefined],
+    [plain, '2+3', { text: '5', tex: '5', number: 5, exact: true }],
+    [plain, '(3/4)', { text: '0.75', tex: '0.75', number: 0.75, exact: true }],
+    [plain, '1/3 * 2', { text: '0.6667', tex: '0.6667', number: 2 / 3, exact: false }],
+    [speed, '36 km / 2 h', { text: '18 km/h', tex: '18\\,\\mathrm{km/h}', number: 5, exact: true }],
+    [speed, '6 m / 2', { text: '3 m', tex: '3\\,\\mathrm{m}', exact: true }],
+  ])('calculation %#: %s', (checker, text, result) => {
+    const rounded = (c: Calculated | undefined) =>
+      c && { ...c, number: c.number === undefined ? undefined : Math.round(c.number * 1e9) / 1e9 };
+    expect(rounded(checker.calculated(text))).toEqual(rounded(result as Calculated | undefined));
   });
 });

@@ -11,7 +11,7 @@ import {
   type Unit,
   type Value,
 } from '../expr';
-import { numberText, unitText, valueText } from '../math/display';
+import { displayNumber, numberText, unitText, valueTex, valueText } from '../math/display';
 import { OptionProblem } from '../math/option-problem';
 import { allowedError, digitsFor, readTolerance, withinTolerance, zeroTrap, type Tolerance } from '../math/tolerance';
 import {
@@ -134,8 +134,37 @@ function isValueText(node: Node): boolean {
 
 const FUNCTION_WORD = new RegExp(`\\b(${[...FUNCTION_NAMES].sort((a, b) => b.length - a.length).join('|')})\\b`);
 
+/** What a typed calculation comes to: its value shown, in the answer unit when it converts, and whether the shown value is exact. */
+export interface Calculated {
+  readonly text: string;
+  readonly tex: string;
+  readonly number?: number;
+  readonly exact: boolean;
+}
+
+/** The number checker: a working checker that can also show what a typed calculation comes to. */
+export interface NumberChecker extends WorkingChecker<number> {
+  /** Nothing for a blank, unreadable or plain-number text; else the calculation's value. */
+  calculated(text: string): Calculated | undefined;
+}
+
+const isWhole = (node: Node): boolean => node.type === 'number' && /^\d+$/.test(node.raw) && !node.paren;
+
+/** Whether a text is a calculation rather than a number, a number with a unit, a signed one, or a ratio of whole numbers. */
+function isCalculation(node: Node): boolean {
+  if (node.paren) return true;
+  const plain = (n: Node): boolean => (n.type === 'number' || n.type === 'quantity') && !n.paren;
+  if (plain(node)) return false;
+  if (node.type === 'unary' && node.op !== 'not' && plain(node.arg)) return false;
+  if (node.type === 'binary' && node.op === '/' && isWhole(node.right) && !node.implicit) {
+    const top = node.left.type === 'unary' && node.left.op === '-' && !node.left.paren ? node.left.arg : node.left;
+    if (isWhole(top)) return false;
+  }
+  return true;
+}
+
 /** The rules of the number answer for one part in one variant; throws an author error for a mistake in the part. */
-export function numberChecker(part: AnswerPart, context: CheckerContext): WorkingChecker<number> {
+export function numberChecker(part: AnswerPart, context: CheckerContext): NumberChecker {
   const { words } = context;
   const say = (key: string, params?: Record<string, string | number>) => answerText(words, { key, params });
   const scope = learnerScope({ allow: part.allow, logBase: context.logBase, words });
@@ -339,6 +368,26 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
   const json = (x: number): unknown => (unit ? { value: x, unit: unitText(unit) } : x);
   const expectedText = (): string => (unit ? `${numberText(expected)} ${unitText(unit)}` : numberText(expected));
 
+  /** The value of a calculation typed as a prediction, shown while it is typed. */
+  const calculated = (text: string): Calculated | undefined => {
+    const commas = readCommas(text.trim(), decimalComma, words);
+    if ('problem' in commas || commas.text === '' || modeProblem(commas.text)) return undefined;
+    const learner = readLearner(commas.text, scope);
+    if ('problem' in learner || !isCalculation(learner.value.node)) return undefined;
+    const value = learner.value.value;
+    if (value.kind !== 'number' && value.kind !== 'quantity') return undefined;
+    const converted = toAnswerUnit(value, rules, words);
+    const shown = displayNumber(value.value);
+    const shownValue = Number(`${shown.mantissa}e${shown.exponent}`);
+    const exact = Math.abs(shownValue - value.value) <= 1e-9 * Math.abs(value.value);
+    return {
+      text: valueText(value),
+      tex: valueTex(value),
+      ...('value' in converted ? { number: converted.value } : {}),
+      exact,
+    };
+  };
+
   checker = workingChecker<number>(part, context, {
     expectedValue: expected,
     mistakeValues,
@@ -370,5 +419,5 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Workin
       return learnerPreview(commas.text, scope);
     },
   });
-  return checker;
+  return Object.freeze({ ...checker, calculated });
 }
