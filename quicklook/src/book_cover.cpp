@@ -241,7 +241,7 @@ int colourIndex(std::string_view bookId) {
     hash ^= static_cast<std::uint8_t>(c);
     hash *= 16777619u;
   }
-  return static_cast<int>(hash % 8);
+  return static_cast<int>(hash % palette.size());
 }
 
 std::string_view visiblePrefix(std::string_view utf8, std::size_t scalars) {
@@ -259,10 +259,9 @@ std::size_t scalarCount(std::string_view utf8) {
 
 double titleSize(std::string_view title) {
   const std::size_t n = scalarCount(title);
-  if (n <= 14) return 15;
-  if (n <= 32) return 12;
-  if (n <= 64) return 9.5;
-  return 7.5;
+  for (const TitleSize& row : titleSizes)
+    if (n <= row.upTo) return row.size;
+  return titleSizes.back().size;
 }
 
 // Fontconfig resolves the generic families to the installed serif and sans

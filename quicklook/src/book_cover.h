@@ -17,6 +17,7 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include "cover_look.h"
 #include "fenn_book.h"
 
 namespace fennql {
@@ -99,9 +100,6 @@ class Lines {
 
 namespace BookCover {
 
-inline constexpr std::array<std::uint32_t, 8> palette = {0x24578A, 0x7A2E2E, 0x2F5D50, 0x5B3F7A,
-                                                         0x7A5512, 0x3A3F4B, 0x9A3B26, 0x1F4E5F};
-inline constexpr std::uint32_t ink = 0xF8F3E7;
 
 enum class Weight { regular, medium, semibold };
 
@@ -110,7 +108,7 @@ struct ShadowRoom {
 };
 inline ShadowRoom shadowRoom(double faceHeight) { return {0.035 * faceHeight, 0.02 * faceHeight, 0.055 * faceHeight}; }
 
-// FNV-1a (32-bit) of the id's UTF-8 bytes, modulo 8.
+// FNV-1a (32-bit) of the id's UTF-8 bytes, modulo the palette's size.
 int colourIndex(std::string_view bookId);
 // The title's size in units of a hundredth of the face width, by its length in
 // Unicode scalars.

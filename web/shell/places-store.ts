@@ -59,3 +59,59 @@ export function replacePlaces(storage: Storage | undefined, places: Record<strin
     // A full or refusing storage keeps the old places.
   }
 }
+
+/** The place key of a book in a language. */
+export const placeKey = (bookId: string, language: string): string => `${bookId}@${language}`;
+
+/**
+ * The place of a book in a language. With `migrate`, a place kept under the
+ * bare book id by older versions moves to the full key when that has none.
+ */
+export function placeOf(
+  storage: Storage | undefined,
+  bookId: string,
+  language: string,
+  migrate = false,
+): ReadingPlace | undefined {
+  const places = readPlaces(storage);
+  const key = placeKey(bookId, language);
+  if (Object.hasOwn(places, key)) return places[key];
+  if (!Object.hasOwn(places, bookId)) return undefined;
+  const legacy = places[bookId];
+  if (migrate) {
+    const moved: Record<string, ReadingPlace> = { ...places, [key]: legacy };
+    delete moved[bookId];
+    replacePlaces(storage, moved);
+  }
+  return legacy;
+}
+
+/** Where a book opens again: the chapter and section of its place (the full key first, then the bare id). */
+export function resumePoint(
+  storage: Storage | undefined,
+  bookId: string,
+  language: string,
+): { chapter: string; section?: string } | undefined {
+  const places = readPlaces(storage);
+  const key = placeKey(bookId, language);
+  const place = Object.hasOwn(places, key) ? places[key] : Object.hasOwn(places, bookId) ? places[bookId] : undefined;
+  if (!place) return undefined;
+  return place.section === undefined ? { chapter: place.chapter } : { chapter: place.chapter, section: place.section };
+}
+
+/** Records where the learner is in a book; the same place again writes nothing, not even a new time. */
+export function recordPlace(storage: Storage | undefined, bookId: string, language: string, place: ReadingPlace): void {
+  const places = readPlaces(storage);
+  const key = placeKey(bookId, language);
+  const old = Object.hasOwn(places, key) ? places[key] : undefined;
+  if (
+    old &&
+    old.chapter === place.chapter &&
+    old.section === place.section &&
+    old.title === place.title &&
+    old.number === place.number &&
+    old.sectionTitle === place.sectionTitle
+  )
+    return;
+  replacePlaces(storage, { ...places, [key]: place });
+}

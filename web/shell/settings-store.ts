@@ -28,7 +28,8 @@ export function cleanSettings(value: unknown): ReaderSettings {
   const v = value as Record<string, unknown>;
   if ((READER_LANGUAGES as readonly unknown[]).includes(v.language))
     out.language = v.language as ReaderSettings['language'];
-  if (Number.isInteger(v.levelStep) && v.levelStep !== 0) out.levelStep = v.levelStep as number;
+  // 0 is "as the book says", the same as no step, so it reads back as absent.
+  if (v.levelStep === -1 || v.levelStep === 1) out.levelStep = v.levelStep;
   if (typeof v.reviewer === 'string' && v.reviewer.trim() !== '')
     out.reviewer = [...v.reviewer.trim()].slice(0, REVIEWER_MAX).join('');
   if (v.pressExamples === true) out.pressExamples = true;

@@ -5,6 +5,7 @@ import type { Catalogue } from '../catalogue';
 import admonition from './admonition';
 import alphabet from './alphabet';
 import answer from './answer';
+import app from './app';
 import chapter from './chapter';
 import check from './check';
 import code from './code';
@@ -23,7 +24,10 @@ import level from './level';
 import library from './library';
 import list from './list';
 import marks from './marks';
+import pkg from './package';
 import passage from './passage';
+import pdf from './pdf';
+import reading from './reading';
 import refusal from './refusal';
 import render from './render';
 import review from './review';
@@ -32,8 +36,10 @@ import series from './series';
 import settings from './settings';
 import sign from './sign';
 import solution from './solution';
+import store from './store';
 import time from './time';
 import unit from './unit';
+import update from './update';
 import verdict from './verdict';
 import when from './when';
 import working from './working';
@@ -43,6 +49,7 @@ export const en: Catalogue = Object.freeze({
   ...admonition,
   ...alphabet,
   ...answer,
+  ...app,
   ...chapter,
   ...check,
   ...code,
@@ -61,7 +68,10 @@ export const en: Catalogue = Object.freeze({
   ...library,
   ...list,
   ...marks,
+  ...pkg,
   ...passage,
+  ...pdf,
+  ...reading,
   ...refusal,
   ...render,
   ...review,
@@ -70,8 +80,10 @@ export const en: Catalogue = Object.freeze({
   ...settings,
   ...sign,
   ...solution,
+  ...store,
   ...time,
   ...unit,
+  ...update,
   ...verdict,
   ...when,
   ...working,

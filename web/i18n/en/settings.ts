@@ -17,6 +17,33 @@ const settings: Catalogue = {
   'settings.backupStop': 'Turn off',
   'settings.backupStarted': 'Your progress is backed up to the folder {folder}.',
   'settings.backupStopped': 'Automatic backup is off. The file already in the folder stays.',
+  'settings.open': 'Settings',
+  'settings.title': 'Settings',
+  'settings.language': 'Language',
+  'settings.languageSystem': 'As the system ({language})',
+  'settings.languageHelp':
+    'The language of the library, the help page and these settings. A book speaks its own language.',
+  'settings.languageChanged': 'The library now speaks {language}.',
+  'settings.words': 'Words in books',
+  'settings.simpler': 'Simpler',
+  'settings.asBook': 'As the book says',
+  'settings.richer': 'Richer',
+  'settings.wordsHelp':
+    "How the reader itself speaks inside a book: its buttons, headings and messages. The book's own text does not change.",
+  'settings.wordsNow': 'This book is written for {book}. The reader speaks for {level}.',
+  'settings.wordsChanged': 'Inside books the reader now speaks for {level}.',
+  'settings.changedSimpler': "Inside books the reader now uses simpler words than each book's own.",
+  'settings.changedAsBook': 'Inside books the reader now speaks as each book says.',
+  'settings.changedRicher': "Inside books the reader now uses richer words than each book's own.",
+  'settings.experiments': 'Experiments',
+  'settings.pressExamples': 'Press an example to add it to your rows',
+  'settings.experimentsHelp': 'Things being tried out. They may change or go away.',
+  'settings.pressExamplesOn': 'Pressing an example now adds it to your rows.',
+  'settings.pressExamplesOff': 'Examples are plain text again.',
+  'settings.progress': 'Your progress',
+  'settings.progressKept':
+    'Your progress is kept {place}. Export it to keep a copy as a file, or to carry it to another device.',
+  'settings.close': 'Close',
 };
 /** The English catalogue's part for the settings sheet's automatic backup of the learner's progress. */
 export default settings;
