@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 from pathlib import Path
 
 CASES = {}
@@ -271,6 +272,76 @@ def self_test_refuses_a_non_package(env):
     )
 
 
+# The checks of the whole self-test in their order: the shell's, the first pass's, the second's.
+SHELL_CHECKS = [
+    "launch",
+    "package-read",
+    "fs-scope",
+    "library",
+    "print-dialog",
+    "pdf-frame",
+    "save-dialog",
+    "review-save-dialog",
+    "help-window",
+    "profile-db",
+    "profile-db-confined",
+]
+FIRST_PASS_CHECKS = [
+    "app-origin",
+    "book-opened",
+    "store",
+    "session",
+    "book-read",
+    "chapter-1-katex",
+    "chapter-1-interactive",
+    "exercise-pass",
+    "progress-written",
+    "prediction-committed",
+    "hint-requested",
+    "review-mode",
+    "network-refused",
+]
+SECOND_PASS_CHECKS = [
+    "book-read-after-reload",
+    "book-opened-after-reload",
+    "store-after-reload",
+    "session-after-reload",
+    "progress-read-back",
+    "prediction-read-back",
+    "hint-read-back",
+    "python-cell",
+    "python-stop",
+    "code-exercise-graded",
+    "network",
+]
+# The checks whose subject this build lacks, each with the subject its skip names.
+NOT_BUILT = {
+    "print-dialog": "printing",
+    "pdf-frame": "the PDF view",
+    "save-dialog": "the save dialog",
+    "review-save-dialog": "the save dialog",
+    "help-window": "the help window",
+    "book-opened": "the app root",
+    "store": "the app root",
+    "session": "the app root",
+    "chapter-1-katex": "the reader screen",
+    "chapter-1-interactive": "the reader screen",
+    "exercise-pass": "the reader screen",
+    "progress-written": "the reader screen",
+    "prediction-committed": "the reader screen",
+    "hint-requested": "the reader screen",
+    "book-opened-after-reload": "the app root",
+    "store-after-reload": "the app root",
+    "session-after-reload": "the app root",
+    "progress-read-back": "the reader screen",
+    "prediction-read-back": "the reader screen",
+    "hint-read-back": "the reader screen",
+    "python-cell": "Python in the page",
+    "python-stop": "Python in the page",
+    "code-exercise-graded": "Python in the page",
+}
+
+
 @case
 def self_test_sample_book(env):
     book = env.sample_book()
@@ -283,54 +354,110 @@ def self_test_sample_book(env):
     report = line["fennwoldSelfTest"]
     check(report["ok"] is True, f"report not ok: {report}")
     check(line["elapsedMs"] < 60000, f"elapsed {line['elapsedMs']}")
-    launch = report["checks"][0]
-    check(launch["name"] == "launch" and launch["ok"], f"check {launch}")
-    detail = launch["detail"]
+    checks = {c["name"]: c for c in report["checks"]}
+    names = [c["name"] for c in report["checks"]]
+    check(names == SHELL_CHECKS + FIRST_PASS_CHECKS + SECOND_PASS_CHECKS, f"checks {names}")
+    summary = report["summary"]
+    check(summary["reloaded"] is True, "the second pass did not run after a reload")
+    check(summary["skipped"] == [n for n in names if n in NOT_BUILT], f"skipped {summary['skipped']}")
+    for name, subject in NOT_BUILT.items():
+        check(checks[name]["detail"] == {"reason": "not built yet: " + subject}, f"{name}: {checks[name]}")
+    for name in names:
+        check(name in NOT_BUILT or "skipped" not in checks[name], f"{name} skipped: {checks[name]}")
+
+    detail = checks["launch"]["detail"]
     check(detail["platform"] == "linux" and detail["host"] == "framework-linux", f"detail {detail}")
     check(detail["packagePath"] == str(book.resolve()), f"package {detail['packagePath']}")
     check(detail["profile"] == "self-test" and detail["timeoutMs"] == 60000, f"detail {detail}")
-    check(detail["policyInForce"] is True, "the page could evaluate strings")
-    read, opened = report["checks"][1], report["checks"][2]
-    check(
-        read["name"] == "package-read" and read["ok"] and read["detail"]["bytes"] == book.stat().st_size,
-        f"check {read}",
-    )
-    check(opened["name"] == "book-read" and opened["ok"] and opened["detail"]["bookId"], f"check {opened}")
-    skipped = report["summary"]["skipped"]
-    check(
-        skipped and skipped == [c["name"] for c in report["checks"] if c.get("skipped")],
-        f"skipped {skipped} does not name the skipped checks",
-    )
+    check(checks["package-read"]["detail"]["bytes"] == book.stat().st_size, f"{checks['package-read']}")
+    book_id = checks["book-read"]["detail"]["bookId"]
+    check(book_id == "org.fennwold.first-steps", f"book id {book_id}")
+    check(checks["book-read-after-reload"]["detail"] == {"bookId": book_id}, f"{checks['book-read-after-reload']}")
+    check(summary["bookId"] == book_id, f"summary book id {summary['bookId']}")
+    fs_scope = checks["fs-scope"]["detail"]
+    check(sorted(fs_scope) == sorted(["/etc/hosts", str(book.resolve().parent) + "/"]), f"fs-scope {fs_scope}")
+    check(checks["app-origin"]["detail"]["origin"] == "fennwold://localhost", f"{checks['app-origin']}")
+    check(checks["review-mode"]["detail"] == {"review": False}, f"{checks['review-mode']}")
+    refused = checks["network-refused"]["detail"]
+    check(refused["probe"] == "https://self-test.fennwold.invalid/probe", f"probe {refused}")
+    check(refused["fetch"].startswith("refused (") and refused["directive"] == "connect-src", f"probe {refused}")
+    confined = checks["profile-db-confined"]["detail"]
+    check(sorted(confined) == ["ATTACH", "VACUUM"], f"profile-db-confined {confined}")
+
+    # Each pass measured its own host calls; the first read the book and added it to the shelf.
+    before, after = summary["hostCalls"]["beforeReload"], summary["hostCalls"]["afterReload"]
+    check(before and {"readFile", "libraryAdd:file"} <= {c["call"] for c in before}, f"before {before}")
+    check(after and "readFile" in {c["call"] for c in after}, f"after {after}")
+    check(summary["network"] == {"nonLocalRequests": [], "refusedAttempts": []}, f"network {summary['network']}")
+    check(checks["network"]["detail"]["requests"] > 0, f"network {checks['network']}")
+
     envf = report["env"]
     check(envf["url"] == "fennwold://localhost/index.html", f"url {envf['url']}")
     check("AppleWebKit" in envf["userAgent"] and "Linux" in envf["userAgent"], f"agent {envf['userAgent']}")
     check(envf["secureContext"] is True, "not a secure context")
-    first = report["summary"]["timings"]["firstScriptAtMs"]
+    check(summary["servedFrom"] == "fennwold://localhost", f"served from {summary['servedFrom']}")
+    first = summary["timings"]["firstScriptAtMs"]
     check(started - 1000 <= first <= time.time() * 1000, f"first script at {first}, started {started}")
-    # The self-test shelf and profiles live under the data folder named after the app id.
-    check((env.data / "org.fennwold.Fennwold" / "profiles").is_dir(), "no profiles folder under the data folder")
+
+    # What the shell checks wrote reached the files: one attempt in the shell profile's database
+    # (the rolled-back one absent) and the book on the self-test shelf under its SHA-256.
+    app_data = env.data / "org.fennwold.Fennwold"
+    rows = subprocess.run(
+        [
+            "sqlite3",
+            str(app_data / "profiles" / "self-test-shell.sqlite3"),
+            "SELECT exercise_id, variant, duration_ms FROM attempts",
+        ],
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout
+    check(rows == "ex|2|1234\n", f"attempts in the shell profile: {rows!r}")
+    digest = subprocess.run(["sha256sum", str(book)], capture_output=True, text=True, check=True).stdout.split()[0]
+    shelf = sorted(p.name for p in (app_data / "library-self-test").iterdir() if p.name.endswith(".fenn"))
+    check(shelf == [digest + ".fenn"], f"self-test shelf {shelf}, book {digest}")
 
 
 @case
 def self_test_fails_a_garbage_book(env):
-    # Random bytes named like a book pass the launch's name rule; the page must still fail them:
-    # plain garbage at the ZIP test, garbage that starts like a ZIP archive at the package reader.
-    noise = os.urandom(5000)
-    for name, data, failing, error in (
-        ("garbage.fenn", b"x" + noise, "package-read", "garbage.fenn is not a zip archive"),
-        ("zipish.fenn", b"PK\x03\x04" + noise, "book-read", "the package reader refused zipish.fenn ("),
-    ):
-        path = env.work / name
-        path.write_bytes(data)
-        r = env.run("--self-test", str(path), timeout=120)
-        check(r.returncode == 1, f"{name}: exit {r.returncode}: {r.stdout} {r.stderr}")
-        report = one_json_line(r.stdout)["fennwoldSelfTest"]
-        check(report["ok"] is False, f"{name}: report ok: {report}")
-        failed = [c for c in report["checks"] if not c["ok"]]
-        check(
-            failed and failed[0]["name"] == failing and failed[0]["error"].startswith(error),
-            f"{name}: first failure {failed[:1]}",
-        )
+    # Random bytes named like a book pass the launch's name rule; the page must still fail them at
+    # the ZIP test.
+    path = env.work / "garbage.fenn"
+    path.write_bytes(b"x" + os.urandom(5000))
+    r = env.run("--self-test", str(path), timeout=120)
+    check(r.returncode == 1, f"exit {r.returncode}: {r.stdout} {r.stderr}")
+    report = one_json_line(r.stdout)["fennwoldSelfTest"]
+    failed = [c for c in report["checks"] if not c["ok"]]
+    check(
+        failed and failed[0]["name"] == "package-read" and failed[0]["error"] == "garbage.fenn is not a zip archive",
+        f"first failure {failed[:1]}",
+    )
+    check(all(c["error"] == "not run: package-read failed" for c in failed[1:]), f"later {failed[1:]}")
+    check(report["summary"]["reloaded"] is False, "a failed first pass reloaded")
+
+
+@case
+def self_test_fails_a_zip_that_is_not_a_book(env):
+    # A real ZIP archive: the shell checks pass, the package reader refuses it, and every check
+    # after book-read is not run; the run ends without a reload.
+    path = env.work / "notes.fenn"
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("notes.txt", "not a book\n")
+    r = env.run("--self-test", str(path), "--self-test-timeout", "60", timeout=120)
+    check(r.returncode == 1, f"exit {r.returncode}: {r.stdout} {r.stderr}")
+    report = one_json_line(r.stdout)["fennwoldSelfTest"]
+    check(report["ok"] is False, f"report ok: {report}")
+    checks = report["checks"]
+    names = [c["name"] for c in checks]
+    check(names == SHELL_CHECKS + FIRST_PASS_CHECKS, f"checks {names}")
+    at = names.index("book-read")
+    check(checks[1]["ok"] is True, f"package-read {checks[1]}")
+    check(all(c["ok"] for c in checks[:at]), f"before book-read {[c for c in checks[:at] if not c['ok']]}")
+    check(
+        not checks[at]["ok"] and checks[at]["error"].startswith("the package does not open: "), f"book-read {checks[at]}"
+    )
+    check(all(c["error"] == "not run: book-read failed" for c in checks[at + 1 :]), f"later {checks[at + 1:]}")
+    check(report["summary"]["reloaded"] is False, "a failed first pass reloaded")
 
 
 @case

@@ -1,12 +1,14 @@
-// Entry of the page. It marks when the page's first script ran, connects the command channel
-// and, in a self-test run, reports the page's checks to the program.
+// Entry of the page. It marks when the page's first script ran, starts collecting the page's
+// policy violations, connects the command channel and, in a self-test run, runs the self-test.
 import '../styles/main.css';
 import { firstScriptAtMs } from './first-script';
-import { openPackage } from '../reader/package/opener';
-import { bootReport } from '../selftest/boot-check';
+import { collectViolations, startSelfTest } from '../selftest/start';
 import { installBridge } from './bridge';
 import { hostCommands } from './host/commands';
 import { hostName } from './host/hosts';
+
+// Before anything else, so no refusal of the page's own start goes unrecorded.
+const violations = collectViolations(window);
 
 async function boot(): Promise<void> {
   installBridge();
@@ -22,21 +24,9 @@ async function boot(): Promise<void> {
   root.setAttribute('data-host', host);
   const app = document.getElementById('app');
   if (app && !app.textContent) app.textContent = 'Fennwold';
-  if (!info.selfTest) return;
-  let report: unknown;
-  try {
-    report = await bootReport({
-      win: window,
-      launch: () => hostCommands.launchInfo(),
-      readPackage: (path) => hostCommands.readHandedFile(path),
-      openBook: (bytes, name) => openPackage(bytes, name),
-      host,
-      firstScriptAtMs,
-    });
-  } catch (e) {
-    report = { ok: false, error: 'the self-test itself failed: ' + (e instanceof Error ? e.message : String(e)) };
-  }
-  await hostCommands.selfTestReport(report);
+  if (!info.selfTest || !violations) return;
+  // No app root is mounted yet, so nothing sets the reader's state attributes on the root.
+  await startSelfTest({ win: window, info, host, commands: hostCommands, violations, firstScriptAtMs, appRoot: false });
 }
 
 void boot();

@@ -1,0 +1,179 @@
+// The book checks: the self-test works the reader on the book it was started with, in a first
+// pass before the reload and a second one after it. The checks whose subject is not built yet
+// keep their place and skip.
+import { bookFacts, type BookFacts, type PackageReader } from './book-facts';
+import { APP_ORIGIN } from './local-address';
+import { networkSummary, NETWORK_PROBE, NETWORK_PROBE_ORIGIN, type NetworkRecord } from './network';
+import { notBuilt, notBuiltSkip, SUBJECT } from './not-built';
+import { pollUntil } from './poll';
+import { SelfTestFailure, type Check } from './results';
+import type { ViolationRecord } from './violations';
+
+/** What the first pass learnt that the second needs (kept in the stash across the reload). */
+export interface KeptFacts {
+  bookId?: string;
+  chapter1?: string;
+  exerciseTried?: string;
+  exercise?: { id: string; variant: number; submittedAt: number };
+  prediction?: { anchor: string };
+  hint?: { id: string };
+  codeChapter?: string;
+  hostCalls?: unknown;
+}
+
+/** What the book checks use of the page and the run around them. */
+export interface BookCheckContext {
+  win: Window;
+  readPackage(): Promise<{ bytes: Uint8Array; name: string }>;
+  /** The page's policy violations so far. */
+  violations(): ViolationRecord[];
+  /** The network records of every page of the run so far, this one last. */
+  networks(): NetworkRecord[];
+  /** Reads a package; the reader's own by default. */
+  readBook?: PackageReader;
+}
+
+/** The book checks of both passes, in their order. */
+export interface BookChecks {
+  firstPass: Check[];
+  secondPass: Check[];
+}
+
+/** What the network check says it can and cannot see. */
+export const NETWORK_NOTE =
+  "the document's requests (navigation and resource timing) and its policy refusals, both halves; workers' own requests are not visible here (their policy allows only the app's files)";
+
+function errorName(error: unknown): string {
+  return error instanceof Error ? error.name : typeof error;
+}
+
+/** Builds the book checks over `kept`, which they fill for the second pass. */
+export function bookChecks(context: BookCheckContext, kept: KeptFacts): BookChecks {
+  const { win } = context;
+  const doc = win.document;
+  const root = doc.documentElement;
+  let book: BookFacts | undefined;
+
+  const readBook = async () => {
+    const file = await context.readPackage();
+    book = await bookFacts(file.bytes, file.name, context.readBook);
+    kept.bookId = book.bookId;
+    return book;
+  };
+
+  const appOrigin: Check = {
+    name: 'app-origin',
+    run: async () => {
+      const href = win.location.href;
+      const origin = `${win.location.protocol}//${win.location.host}`;
+      if (origin !== APP_ORIGIN) {
+        throw new SelfTestFailure(
+          `the page is served from ${origin}, not the app's own origin ${APP_ORIGIN}: this is a development build, and its network record says nothing about the packaged app`,
+          { href, origin },
+        );
+      }
+      return { served: href, origin };
+    },
+  };
+
+  const bookRead: Check = {
+    name: 'book-read',
+    fatal: true,
+    run: async () => {
+      const facts = await readBook();
+      return { bookId: facts.bookId, exercises: facts.exercises.size };
+    },
+  };
+
+  const reviewMode: Check = {
+    name: 'review-mode',
+    run: async () => {
+      // The review mode itself (a book opened as a review copy) is not part of this build.
+      if (book?.review) return notBuiltSkip(SUBJECT.reviewMode);
+      const loaded = win.performance
+        .getEntriesByType('resource')
+        .map((entry) => entry.name)
+        .filter((name) => name.includes('review-mode'));
+      if (root.hasAttribute('data-review') || doc.getElementById('fenn-review') !== null || loaded.length > 0) {
+        throw new SelfTestFailure("a learner's book shows the review mode, or loaded its code", { loaded });
+      }
+      return { review: false };
+    },
+  };
+
+  const networkRefused: Check = {
+    name: 'network-refused',
+    run: async () => {
+      let fetched: string;
+      try {
+        const answer = await win.fetch(NETWORK_PROBE, { cache: 'no-store' });
+        fetched = `answered with HTTP ${answer.status}`;
+      } catch (error) {
+        fetched = `refused (${errorName(error)})`;
+      }
+      if (!fetched.startsWith('refused')) throw new SelfTestFailure(`a request to ${NETWORK_PROBE} was ${fetched}`);
+      let violation: ViolationRecord;
+      try {
+        violation = await pollUntil(
+          'the policy to report the refusal',
+          () => context.violations().find((v) => v.blockedURI.startsWith(NETWORK_PROBE_ORIGIN)),
+          3000,
+        );
+      } catch {
+        throw new SelfTestFailure(
+          'the request was refused, but the content security policy did not report it, so the network record below cannot be trusted',
+        );
+      }
+      return { probe: NETWORK_PROBE, fetch: fetched, directive: violation.directive };
+    },
+  };
+
+  const network: Check = {
+    name: 'network',
+    run: async () => {
+      const records = context.networks();
+      const { nonLocalRequests, refusedAttempts } = networkSummary(records);
+      const requests = records.reduce((n, r) => n + r.requests.length, 0);
+      const answer = { requests, nonLocalRequests, refusedAttempts, note: NETWORK_NOTE };
+      if (nonLocalRequests.length > 0 || refusedAttempts.length > 0) {
+        throw new SelfTestFailure('the app tried to reach something other than its own files', answer);
+      }
+      return answer;
+    },
+  };
+
+  return {
+    firstPass: [
+      appOrigin,
+      notBuilt('book-opened', SUBJECT.appRoot),
+      notBuilt('store', SUBJECT.appRoot),
+      notBuilt('session', SUBJECT.appRoot),
+      bookRead,
+      notBuilt('chapter-1-katex', SUBJECT.readerScreen),
+      notBuilt('chapter-1-interactive', SUBJECT.readerScreen),
+      notBuilt('exercise-pass', SUBJECT.readerScreen),
+      notBuilt('progress-written', SUBJECT.readerScreen),
+      notBuilt('prediction-committed', SUBJECT.readerScreen),
+      notBuilt('hint-requested', SUBJECT.readerScreen),
+      reviewMode,
+      networkRefused,
+    ],
+    secondPass: [
+      {
+        name: 'book-read-after-reload',
+        fatal: true,
+        run: async () => ({ bookId: (await readBook()).bookId }),
+      },
+      notBuilt('book-opened-after-reload', SUBJECT.appRoot),
+      notBuilt('store-after-reload', SUBJECT.appRoot),
+      notBuilt('session-after-reload', SUBJECT.appRoot),
+      notBuilt('progress-read-back', SUBJECT.readerScreen),
+      notBuilt('prediction-read-back', SUBJECT.readerScreen),
+      notBuilt('hint-read-back', SUBJECT.readerScreen),
+      notBuilt('python-cell', SUBJECT.pythonInPage),
+      notBuilt('python-stop', SUBJECT.pythonInPage),
+      notBuilt('code-exercise-graded', SUBJECT.pythonInPage),
+      network,
+    ],
+  };
+}
