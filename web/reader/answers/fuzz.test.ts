@@ -139,6 +139,25 @@ const answers: ContentNode[] = [
     mistakes: [],
     options: { free: 'x', domain: 'x in 0..4', form: 'split', require: 'sqrt' },
   },
+  {
+    type: 'fenn:answer',
+    id: 'on-line',
+    answerType: 'position',
+    expect: '2.5',
+    mistakes: [{ code: 'five', value: '5' }],
+    options: {},
+    view: { kind: 'line', axes: [{ lo: '0', hi: '10' }] },
+  },
+  {
+    type: 'fenn:answer',
+    id: 'on-plane',
+    answerType: 'position',
+    expect: '(1, -2)',
+    tolerance: '10%',
+    mistakes: [],
+    options: {},
+    view: { kind: 'plane', x: { lo: { value: -5 }, hi: { value: 5 } }, y: { lo: { value: -5 }, hi: { value: 5 } } },
+  },
 ];
 
 const IDS = ['a', 'b', 'c', 'd', 'p', 'q', 'z', ' a'];

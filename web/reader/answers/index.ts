@@ -7,6 +7,7 @@ import { choiceChecker } from './choice';
 import { expressionChecker } from './expression';
 import { numberChecker } from './number';
 import { orderChecker } from './order';
+import { positionChecker } from './position';
 import { tableChecker } from './table';
 
 export * from './answer-part';
@@ -26,6 +27,8 @@ export {
 /** The shapes a page passes to and gets from preparing and checking an exercise variant. */
 export type { PreparedVariant, Submission, VariantOptions } from './exercise';
 export * from './input';
+export type { FigureLayout } from './answer-view';
+export type { PositionValue } from './position';
 export type { OrderLayout, OrderLayoutItem, OrderValue } from './order';
 export type { CellMark, CellValue, TableLayout, TableLayoutCell } from './table';
 export { CELL_PREVIEW_SEPARATOR } from './table';
@@ -40,6 +43,7 @@ export const CHECKERS: CheckerTable = Object.freeze({
   expression: expressionChecker,
   choice: choiceChecker,
   order: orderChecker,
+  position: positionChecker,
   table: tableChecker,
 });
 

@@ -4,6 +4,7 @@
 import { isAnswerView, type ContentNode } from '../package/content';
 import { answerError, toAuthorError } from './author-error';
 import { answerPartOf, type AnswerPart } from './answer-part';
+import { withAnswerView } from './answer-view';
 import { brokenChecker, type Checker, type CheckerContext } from './checker';
 
 /** Builds the checker of another node with the same table (a table answer builds its cells so). */
@@ -47,7 +48,10 @@ function factoryFor(part: AnswerPart, table: CheckerTable): CheckerFactory {
 export function makeCheckerWith(table: CheckerTable, node: ContentNode, context: CheckerContext): Checker {
   const part = answerPartOf(node);
   try {
-    return factoryFor(part, table)(part, context, (cell, cellContext) => makeCheckerWith(table, cell, cellContext));
+    const checker = factoryFor(part, table)(part, context, (cell, cellContext) =>
+      makeCheckerWith(table, cell, cellContext),
+    );
+    return withAnswerView(part, context, checker);
   } catch (e) {
     return brokenChecker(part, toAuthorError(part, e));
   }

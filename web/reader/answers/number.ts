@@ -89,7 +89,7 @@ const NUMERAL_RAW = /^(\d+(\.\d+)?|\.\d+)$/;
 const VALUE_NODES = new Set(['number', 'quantity', 'convert', 'with-unit', 'unary', 'binary', 'name', 'call']);
 
 /** The text with a decimal comma read as a point, or a problem for commas a reader with points cannot take. */
-function readCommas(text: string, decimalComma: boolean, words: Words): { text: string } | { problem: Problem } {
+export function readCommas(text: string, decimalComma: boolean, words: Words): { text: string } | { problem: Problem } {
   if (!text.includes(',')) return { text };
   const one = !text.includes('.') ? ONE_COMMA.exec(text) : null;
   if (decimalComma && one) return { text: `${one[1]}${one[2]},${one[3]}`.replace(',', '.') };
