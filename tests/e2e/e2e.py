@@ -454,7 +454,8 @@ def self_test_fails_a_zip_that_is_not_a_book(env):
     check(checks[1]["ok"] is True, f"package-read {checks[1]}")
     check(all(c["ok"] for c in checks[:at]), f"before book-read {[c for c in checks[:at] if not c['ok']]}")
     check(
-        not checks[at]["ok"] and checks[at]["error"].startswith("the package does not open: "), f"book-read {checks[at]}"
+        not checks[at]["ok"] and checks[at]["error"].startswith("the package does not open: "),
+        f"book-read {checks[at]}",
     )
     check(all(c["error"] == "not run: book-read failed" for c in checks[at + 1 :]), f"later {checks[at + 1:]}")
     check(report["summary"]["reloaded"] is False, "a failed first pass reloaded")
