@@ -6,12 +6,14 @@ import { collectViolations, startSelfTest } from '../selftest/start';
 import { installBridge } from './bridge';
 import { hostCommands } from './host/commands';
 import { hostName } from './host/hosts';
+import { installFlushHook } from './pending-saves';
 
 // Before anything else, so no refusal of the page's own start goes unrecorded.
 const violations = collectViolations(window);
 
 async function boot(): Promise<void> {
   installBridge();
+  installFlushHook(window);
   const root = document.documentElement;
   let info;
   try {

@@ -31,14 +31,11 @@ function readable(node: ContentNode, resolver: ValueResolver | undefined): strin
     .join('');
 }
 
-/** "Figure {number}", the explore's first sentence cut short, or "Explore". */
-export function figureCaption(node: ContentNode, words: Words, resolver?: ValueResolver): string {
-  if (node.enumerator !== undefined && node.enumerator !== null && node.enumerator !== '') {
-    return words.t('figure.label', { number: String(node.enumerator) });
-  }
+/** The first sentence of a block's first paragraph, cut to 60 characters at a word, or "" when it has none. */
+export function blockName(node: ContentNode, resolver?: ValueResolver): string {
   const paragraph = childNodes(node).find((c) => c.type === 'paragraph');
   const text = paragraph ? readable(paragraph, resolver).replace(/\s+/g, ' ').trim() : '';
-  if (!text) return words.t('explore.tag');
+  if (!text) return '';
   const end = /[.?!:](?= )/.exec(text);
   const sentence = end ? text.slice(0, end.index + 1) : text;
   const points = [...sentence];
@@ -47,4 +44,12 @@ export function figureCaption(node: ContentNode, words: Words, resolver?: ValueR
   const space = head.lastIndexOf(' ');
   const cut = space > 30 ? head.slice(0, space) : head;
   return `${cut.replace(/[\s,;:.]+$/u, '')}…`;
+}
+
+/** "Figure {number}", the explore's first sentence cut short, or "Explore". */
+export function figureCaption(node: ContentNode, words: Words, resolver?: ValueResolver): string {
+  if (node.enumerator !== undefined && node.enumerator !== null && node.enumerator !== '') {
+    return words.t('figure.label', { number: String(node.enumerator) });
+  }
+  return blockName(node, resolver) || words.t('explore.tag');
 }

@@ -9,6 +9,8 @@ export interface ShownHint {
   readonly node: ContentNode;
   readonly reason: string;
   readonly mistake?: string;
+  /** Its place among the exercise's hints, which names its element; else its place in this list. */
+  readonly index?: number;
 }
 
 /** The hints of an exercise; folded away under "Hints you saw" once the exercise is done. */
@@ -26,7 +28,7 @@ export function HintsBlock({
   const list = hints.map((hint, index) => (
     <aside
       class="fenn-hint"
-      id={`${domId}-hint-${index}`}
+      id={`${domId}-hint-${hint.index ?? index}`}
       tabIndex={-1}
       data-hint-reason={hint.reason}
       data-mistake={hint.mistake}
