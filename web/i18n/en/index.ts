@@ -38,6 +38,7 @@ import sign from './sign';
 import solution from './solution';
 import store from './store';
 import time from './time';
+import tryWords from './try';
 import unit from './unit';
 import update from './update';
 import verdict from './verdict';
@@ -82,6 +83,7 @@ export const en: Catalogue = Object.freeze({
   ...solution,
   ...store,
   ...time,
+  ...tryWords,
   ...unit,
   ...update,
   ...verdict,

@@ -27,6 +27,9 @@ export {
 /** The shapes a page passes to and gets from preparing and checking an exercise variant. */
 export type { PreparedVariant, Submission, VariantOptions } from './exercise';
 export * from './input';
+export * from './code-run';
+export * from './python-error';
+export * from './placeholders';
 export type { FigureLayout } from './answer-view';
 export type { PositionValue } from './position';
 export type { OrderLayout, OrderLayoutItem, OrderValue } from './order';
