@@ -28,6 +28,36 @@ const gate: Catalogue = {
   'gate.whereNth': '{n} in Chapter {chapter}',
   'gate.whereTitled': 'in “{title}”',
   'gate.whereBook': 'in this book',
+  'gate.shownWorkWith': 'You have shown that you can work with {list}.',
+  'gate.stillToShow': 'Still to show: {list}.',
+  'gate.cannotPass':
+    'This gate cannot be passed with the exercises left. That is a problem in the book, not in your work.',
+  'gate.passMore': {
+    one: 'Pass {n} more exercise ({counted} of {required} so far).',
+    other: 'Pass {n} more exercises ({counted} of {required} so far).',
+  },
+  'gate.notCountRevealed': {
+    one: '{n} pass does not count because the solution was shown first.',
+    other: '{n} passes do not count because the solution was shown first.',
+  },
+  'gate.freshCounts': 'A pass on a fresh version counts.',
+  'gate.pauseCounts': 'A pass from memory counts after a pause.',
+  'gate.notCountLocked': {
+    one: '{n} pass does not count because the exercise was still locked.',
+    other: '{n} passes do not count because the exercises were still locked.',
+  },
+  'gate.notCountNotFirst': {
+    one: '{n} pass does not count because it was not the first answer on that version.',
+    other: '{n} passes do not count because they were not the first answer on that version.',
+  },
+  'gate.notCountEliminated': {
+    one: '{n} pass does not count because the options left gave the answer away.',
+    other: '{n} passes do not count because the options left gave the answer away.',
+  },
+  'gate.narrowed':
+    'Some answers were narrowed down by ruling options out. Reveal the solution, study it, and try again a day later.',
+  'gate.countsAgainNow': 'The exercises left count again now. Try them from memory.',
+  'gate.countsAgainLater': 'The exercises left count again after a pause. Come back later and try them from memory.',
   'gate.progress': { one: '{k} of {n} exercise counted', other: '{k} of {n} exercises counted' },
 };
 /** The English catalogue's part for texts of checkpoints (gates) in a chapter. */

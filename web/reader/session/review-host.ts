@@ -1,0 +1,51 @@
+// The review runner's view of the reader session: each review operation maps to
+// the session's own, marked as coming from a review and timed from the presentation.
+import type { HostResult, Presentation, ReviewHost } from '../../records/review';
+import type { ReaderSession } from './reader-session';
+
+/** What the host needs of the session beyond its public operations. */
+export interface HostParts {
+  readonly session: ReaderSession;
+  readonly clock: () => number;
+  readonly kindOf: (exerciseId: string) => 'declarative' | 'code';
+  readonly presentReview: (exerciseId: string, variant: number) => Promise<Presentation>;
+  readonly hintsUsed: (exerciseId: string, since: number) => number;
+  readonly release: (exerciseId: string, ts: number) => void;
+  readonly since: ReviewHost['since'];
+}
+
+/** The review host over a session. */
+export function reviewHost(parts: HostParts): ReviewHost {
+  const { session } = parts;
+  const review = (presentedAt: number) => ({ review: true, presentedAt });
+  return {
+    clock: parts.clock,
+    title: (conceptId) => session.index.concepts.get(conceptId)?.title ?? conceptId,
+    kindOf: parts.kindOf,
+    present: parts.presentReview,
+    submit: async (exerciseId, answer, _first, presentedAt) =>
+      (await session.submit(
+        exerciseId,
+        (answer ?? {}) as Parameters<ReaderSession['submit']>[1],
+        review(presentedAt),
+      )) as unknown as HostResult,
+    submitCode: async (exerciseId, code, _first, presentedAt) =>
+      (await session.submitCode(exerciseId, code, review(presentedAt))) as unknown as HostResult,
+    reveal: async (exerciseId, confirmSpendLast, _first, presentedAt) => {
+      const result = await session.revealRated(exerciseId, { ...review(presentedAt), confirmSpendLast }, true);
+      return { snapshot: result.snapshot, ratings: [...result.ratings] };
+    },
+    runCode: (exerciseId, code) => session.runCode(exerciseId, code),
+    hintsUsed: parts.hintsUsed,
+    release: parts.release,
+    since: parts.since,
+    due: (now) => {
+      const queue = session.reviewSession(now);
+      return { items: queue.items.length, unavailable: [...queue.unavailable] };
+    },
+    nextDueAt: (now) => session.nextDueAt(now),
+    isDue: (conceptId, now) =>
+      session.index.concepts.has(conceptId) && session.progress.conceptState(conceptId, now) === 'due',
+    subscribe: (listener) => session.subscribe(() => listener()),
+  };
+}
