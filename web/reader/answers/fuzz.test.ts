@@ -36,9 +36,32 @@ const PIECES = [
   '°',
   '1,5',
   '−',
+  '⟨',
+  '⟩',
+  '[[',
+  ']]',
 ];
 
 const answers: ContentNode[] = [
+  {
+    type: 'fenn:answer',
+    id: 'arrow',
+    answerType: 'vector',
+    expect: '(3, 4)',
+    mistakes: [{ code: 'swap', value: '(4, 3)' }],
+    options: {},
+  },
+  { type: 'fenn:answer', id: 'spot', answerType: 'point', expect: '(1, 2)', mistakes: [], options: { input: 'value' } },
+  {
+    type: 'fenn:answer',
+    id: 'way',
+    answerType: 'direction',
+    expect: '(1, 2, 0)',
+    mistakes: [],
+    options: { sign: 'positive' },
+  },
+  { type: 'fenn:answer', id: 'grid2', answerType: 'matrix', expect: '[[1, 2], [3, 4]]', mistakes: [], options: {} },
+  { type: 'fenn:answer', id: 'column', answerType: 'matrix', expect: '(1, 2)', mistakes: [], options: { cols: '1' } },
   {
     type: 'fenn:answer',
     id: 'plain',
@@ -176,6 +199,10 @@ function randomInput(rng: Rng, text: string, i: number): unknown {
       return { cells: Object.fromEntries(ids().map((id) => [id, rng.below(2) ? text : '5 m'])) };
     case 4:
       return { x: rng.uniform(-10, 10), y: 0 };
+    case 5:
+      return { components: [text, rng.below(2) ? '1' : text] };
+    case 6:
+      return { rows: [[text, '1'], rng.below(2) ? ['2', text] : [text]] };
     default:
       return text;
   }

@@ -4,11 +4,14 @@ import type { Checker, CheckerContext } from './checker';
 import { prepareVariantWith, type PreparedVariant, type VariantOptions } from './exercise';
 import { makeCheckerWith, type CheckerTable } from './make-checker';
 import { choiceChecker } from './choice';
+import { directionChecker } from './direction';
 import { expressionChecker } from './expression';
+import { matrixChecker } from './matrix';
 import { numberChecker } from './number';
 import { orderChecker } from './order';
 import { positionChecker } from './position';
 import { tableChecker } from './table';
+import { vectorChecker } from './vector';
 
 export * from './answer-part';
 export * from './answer-words';
@@ -44,6 +47,10 @@ export type { Calculated, NumberChecker } from './number';
 export const CHECKERS: CheckerTable = Object.freeze({
   number: numberChecker,
   expression: expressionChecker,
+  vector: vectorChecker,
+  point: vectorChecker,
+  direction: directionChecker,
+  matrix: matrixChecker,
   choice: choiceChecker,
   order: orderChecker,
   position: positionChecker,

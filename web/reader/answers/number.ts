@@ -1,16 +1,7 @@
 // The number answer: one number, with or without a unit, compared within a
 // tolerance, with the sign, magnitude and precision slips told apart.
 import { DEFAULT_WORDS, type Words } from '../../i18n';
-import {
-  FUNCTION_NAMES,
-  evaluateText,
-  makeEnv,
-  parseExpression,
-  walk,
-  type Node,
-  type Unit,
-  type Value,
-} from '../expr';
+import { FUNCTION_NAMES, evaluateText, makeEnv, parseExpression, type Node, type Unit, type Value } from '../expr';
 import { displayNumber, numberText, unitText, valueTex, valueText } from '../math/display';
 import { OptionProblem } from '../math/option-problem';
 import { allowedError, digitsFor, readTolerance, withinTolerance, zeroTrap, type Tolerance } from '../math/tolerance';
@@ -34,6 +25,7 @@ import {
   type WorkingChecker,
 } from './checker';
 import type { AnswerInput } from './input';
+import { isValueText } from './value-text';
 import { wrongKind } from './wrong-kind';
 import { isFiniteValue, learnerPreview, learnerScope, readLearner } from './learner-read';
 
@@ -86,7 +78,6 @@ const COMMA_GROUPS = /^([+\-−]?)(\d{1,3}(?:,\d{3})+(?:\.\d+)?)(?![\d.,])(\D*)$
 const BLANK_GROUPS = /^([+\-−]?)(\d{1,3}(?: \d{3})+)$/;
 const CALCULATION = /[+\-−*/^()[\]√!<>=|·×÷]/;
 const NUMERAL_RAW = /^(\d+(\.\d+)?|\.\d+)$/;
-const VALUE_NODES = new Set(['number', 'quantity', 'convert', 'with-unit', 'unary', 'binary', 'name', 'call']);
 
 /** The text with a decimal comma read as a point, or a problem for commas a reader with points cannot take. */
 export function readCommas(text: string, decimalComma: boolean, words: Words): { text: string } | { problem: Problem } {
@@ -118,18 +109,6 @@ function isLoneNumeral(node: Node): boolean {
       : node;
   if (inner.type !== 'number' && inner.type !== 'quantity') return false;
   return NUMERAL_RAW.test(inner.raw) && !(inner as { paren?: boolean }).paren;
-}
-
-/** Whether a parsed text is a value: numbers, units, pi and e, signs, operators and sqrt only. */
-function isValueText(node: Node): boolean {
-  let ok = true;
-  walk(node, (n) => {
-    if (!VALUE_NODES.has(n.type)) ok = false;
-    else if (n.type === 'name' && n.name !== 'pi' && n.name !== 'e') ok = false;
-    else if (n.type === 'unary' && n.op === 'not') ok = false;
-    else if (n.type === 'call' && n.name !== 'sqrt') ok = false;
-  });
-  return ok;
 }
 
 const FUNCTION_WORD = new RegExp(`\\b(${[...FUNCTION_NAMES].sort((a, b) => b.length - a.length).join('|')})\\b`);

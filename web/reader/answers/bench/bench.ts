@@ -5,6 +5,7 @@ import { DEFAULT_WORDS } from '../../../i18n';
 import { evaluate, evaluateText, freeForm, makeEnv, parseExpression } from '../../expr';
 import type { ContentNode } from '../../package/content';
 import { makeChecker } from '..';
+import { tidyVectorText } from '../vector-read';
 
 /** One measured row: median microseconds per operation, and the most it may take. */
 export interface BenchRow {
@@ -87,6 +88,16 @@ const tableInputs = [
   { cells: { a: '2', b: '4', c: '-6', d: '80', e: '1 +' } },
 ];
 
+const velocity: ContentNode = {
+  type: 'fenn:answer',
+  id: 'u',
+  answerType: 'vector',
+  expect: '(3, -4, 12)',
+  mistakes: [{ code: 'reversed', value: '(12, -4, 3)' }],
+  options: {},
+};
+const vectorInputs = ['(3, -4, 12)', '3, -4, 12.001', '(-3, 4, -12)', '(12, -4, 3)', '(-4, 3, 12)', '⟨3, 4, 12⟩'];
+
 /** Runs the benchmark rows. */
 export function runBench(rounds = 21, batch = 2000): BenchRow[] {
   const number = makeChecker(speed, context);
@@ -94,6 +105,11 @@ export function runBench(rounds = 21, batch = 2000): BenchRow[] {
   const speedText = cycle(speedInputs);
   const numberAnchor = median(() => evaluateText(env, speedText()), rounds, batch);
   const numberCheck = median(() => number.check(speedText()), rounds, batch);
+
+  const vector = makeChecker(velocity, context);
+  const vectorText = cycle(vectorInputs);
+  const vectorAnchor = median(() => evaluateText(env, tidyVectorText(vectorText())), rounds, batch);
+  const vectorCheck = median(() => vector.check(vectorText()), rounds, batch);
 
   const table = makeChecker(tableNode, context);
   const tableInput = cycle(tableInputs);
@@ -119,6 +135,8 @@ export function runBench(rounds = 21, batch = 2000): BenchRow[] {
       microseconds: numberCheck,
       targetMicroseconds: 1000,
     },
+    { name: 'anchor: read the same vector text with the expression language', microseconds: vectorAnchor },
+    { name: 'vector answer of three components, one check', microseconds: vectorCheck },
     { name: 'table of five number cells, one check', microseconds: tableCheck },
     { name: 'anchor: parse the same formula and evaluate it at 20 points', microseconds: formulaAnchor },
     {
