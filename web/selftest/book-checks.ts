@@ -1,6 +1,7 @@
 // The book checks: the self-test works the reader on the book it was started with, in a first
 // pass before the reload and a second one after it. The checks whose subject is not built yet
 // keep their place and skip.
+import { appRootChecks } from './app-root-checks';
 import { bookFacts, type BookFacts, type PackageReader } from './book-facts';
 import { APP_ORIGIN } from './local-address';
 import { networkSummary, NETWORK_PROBE, NETWORK_PROBE_ORIGIN, type NetworkRecord } from './network';
@@ -31,6 +32,12 @@ export interface BookCheckContext {
   networks(): NetworkRecord[];
   /** Reads a package; the reader's own by default. */
   readBook?: PackageReader;
+  /** The host name this build should report on the page root. */
+  host: string;
+  /** Whether the page mounts the app root; without it the checks of its state skip as not built. */
+  appRoot?: boolean;
+  /** The run's timings, which some checks add to. */
+  timings: Record<string, number>;
 }
 
 /** The book checks of both passes, in their order. */
@@ -142,12 +149,15 @@ export function bookChecks(context: BookCheckContext, kept: KeptFacts): BookChec
     },
   };
 
+  const appRoot = (suffix: string, sessionTiming: string) =>
+    context.appRoot
+      ? appRootChecks(context, suffix, sessionTiming)
+      : ['book-opened', 'store', 'session'].map((name) => notBuilt(name + suffix, SUBJECT.appRoot));
+
   return {
     firstPass: [
       appOrigin,
-      notBuilt('book-opened', SUBJECT.appRoot),
-      notBuilt('store', SUBJECT.appRoot),
-      notBuilt('session', SUBJECT.appRoot),
+      ...appRoot('', 'pageToSessionReadyMs'),
       bookRead,
       notBuilt('chapter-1-katex', SUBJECT.readerScreen),
       notBuilt('chapter-1-interactive', SUBJECT.readerScreen),
@@ -164,9 +174,7 @@ export function bookChecks(context: BookCheckContext, kept: KeptFacts): BookChec
         fatal: true,
         run: async () => ({ bookId: (await readBook()).bookId }),
       },
-      notBuilt('book-opened-after-reload', SUBJECT.appRoot),
-      notBuilt('store-after-reload', SUBJECT.appRoot),
-      notBuilt('session-after-reload', SUBJECT.appRoot),
+      ...appRoot('-after-reload', 'pageReloadToSessionReadyMs'),
       notBuilt('progress-read-back', SUBJECT.readerScreen),
       notBuilt('prediction-read-back', SUBJECT.readerScreen),
       notBuilt('hint-read-back', SUBJECT.readerScreen),

@@ -11,8 +11,8 @@ const sampleBytes = zipFiles(packageFiles(sampleFiles()));
 const info = selfTestLaunch('/books/first-steps.fenn');
 
 /** A page as the runner sees it: its root, clock, entries, storage, and a fetch the policy refuses. */
-function fakePage(options: { requests?: string[]; calls?: string[] } = {}) {
-  const attributes = new Map<string, string>();
+function fakePage(options: { requests?: string[]; calls?: string[]; root?: Record<string, string> } = {}) {
+  const attributes = new Map<string, string>(Object.entries(options.root ?? {}));
   const storage = new Map<string, string>();
   const violations = new ViolationCollector();
   const entries = [
@@ -182,6 +182,30 @@ describe('runSelfTest', () => {
       directive: 'connect-src',
     });
     expect(report.summary.servedFrom).toBe('fennwold://localhost');
+  });
+
+  it('checks the app root state once the page mounts one', async () => {
+    const root = {
+      'data-book-source': 'package',
+      'data-host': 'framework-linux',
+      'data-package-status': 'unsigned',
+      'data-store': 'sqlite-native',
+      'data-session': 'ready',
+    };
+    const { ctx, stash } = context(fakePage({ root }), { appRoot: true });
+    await runSelfTest(ctx);
+    const { ctx: after } = context(fakePage({ root }), { appRoot: true, unstash: async () => stash() });
+    const report = (await runSelfTest(after))!;
+    expect(report.ok).toBe(true);
+    const appRootChecks = ['book-opened', 'store', 'session'].flatMap((n) => [n, `${n}-after-reload`]);
+    expect(report.summary.skipped.filter((n) => appRootChecks.includes(n))).toEqual([]);
+    expect(report.checks.find((c) => c.name === 'store-after-reload')!.detail).toEqual({
+      store: 'sqlite-native',
+      error: null,
+    });
+    expect(Object.keys(report.summary.timings)).toEqual(
+      expect.arrayContaining(['pageToSessionReadyMs', 'pageReloadToSessionReadyMs']),
+    );
   });
 
   it('reports at once, without a reload, when a fatal shell check fails', async () => {

@@ -190,7 +190,7 @@ export async function runSelfTest(
   if (stashed === null || stashed === undefined) {
     const timings: Record<string, number> = { ...context.timings };
     const facts: KeptFacts = {};
-    const checks = bookChecks({ ...context, networks: () => [current()] }, facts);
+    const checks = bookChecks({ ...context, timings, networks: () => [current()] }, facts);
     const results = await pass(
       context,
       '',
@@ -220,7 +220,7 @@ export async function runSelfTest(
   if (!isStash(stashed)) throw new Error('the value kept across the reload is not a first pass of this self-test');
   const timings = { ...stashed.timings };
   const facts: KeptFacts = { ...stashed.facts };
-  const checks = bookChecks({ ...context, networks: () => [stashed.network, current()] }, facts);
+  const checks = bookChecks({ ...context, timings, networks: () => [stashed.network, current()] }, facts);
   const results = await pass(
     context,
     'AfterReload',

@@ -7,7 +7,8 @@ import { openNodeSqlite } from '../records/node-sqlite';
 import type { LibraryItem, ProfileDriver } from '../shell/host/commands';
 import { SelfTestFailure, type Check } from './results';
 import { runChecks } from './run-checks';
-import { parentFolder, shellChecks, SHELL_PROFILE, type ShellCommands } from './shell-checks';
+import { SHELL_PROFILE } from './reserved-ids';
+import { parentFolder, shellChecks, type ShellCommands } from './shell-checks';
 import { selfTestLaunch } from './test-launch';
 
 const PACKAGE = '/books/first-steps.fenn';

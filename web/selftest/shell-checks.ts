@@ -5,20 +5,13 @@ import { LearnerStore } from '../records/store';
 import type { AttemptRecord } from '../records/types';
 import { toHex } from '../reader/package/encoding';
 
-import { minimalPdf } from './minimal-pdf';
 import { notBuilt, SUBJECT } from './not-built';
+import { refusalOf } from './refusal';
+import { KEY_PLACEHOLDER_BOOK_ID, SELF_TEST_BOOK_ID, SHELL_PROFILE } from './reserved-ids';
 import { SelfTestFailure, type Check } from './results';
 
-/** The profile the database checks write to; the shell empties it before every run. */
-export const SHELL_PROFILE = 'self-test-shell';
-/** The book id the shell checks write records and reviews for; no real book uses it. */
-export const SELF_TEST_BOOK_ID = 'org.fennwold.self-test';
-/** The book id whose signing key the shelf check asks the shelf to remember. */
-export const KEY_PLACEHOLDER_BOOK_ID = 'org.fennwold.self-test.placeholder';
 /** The first and the rival signing key of the shelf check. */
 export const SIGNING_KEYS = ['KVJearlierSealByAuditRun', 'KVJrivalSealByAuditRunner'] as const;
-/** The frame title of the PDF frame check. */
-export const PDF_FRAME_TITLE = 'Fennwold self-test: a print edition';
 
 /** The commands the shell checks use. */
 export type ShellCommands = Pick<
@@ -52,16 +45,6 @@ export function parentFolder(path: string): string {
   return path.slice(0, Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
-/** The refusal of a call that should fail, as text; undefined when it succeeded. */
-export async function refusalOf(call: () => Promise<unknown>): Promise<string | undefined> {
-  try {
-    await call();
-    return undefined;
-  } catch (error) {
-    return error instanceof Error ? error.message : String(error);
-  }
-}
-
 function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
   return a.length === b.length && a.every((byte, i) => byte === b[i]);
 }
@@ -74,62 +57,6 @@ async function sha256(win: Window, bytes: Uint8Array): Promise<string | undefine
 
 function uploads(win: Window): number {
   return win.performance.getEntriesByName('fennwold:host:libraryAdd:upload').length;
-}
-
-function sleep(win: Window, ms: number): Promise<void> {
-  return new Promise((resolve) => win.setTimeout(resolve, ms));
-}
-
-/**
- * The PDF frame check: a PDF shown in a blob: frame, as Read as PDF shows the print edition,
- * must load under the page's policy. It joins the shell checks with the PDF view; today the
- * window's engine downloads a PDF that a frame is given instead of showing it.
- */
-export function pdfFrameCheck(win: Window): Check {
-  return {
-    name: 'pdf-frame',
-    run: async () => {
-      const doc = win.document;
-      const urls = (win as unknown as { URL: typeof URL }).URL;
-      const url = urls.createObjectURL(new Blob([minimalPdf() as BlobPart], { type: 'application/pdf' }));
-      const frame = doc.createElement('iframe');
-      frame.title = PDF_FRAME_TITLE;
-      Object.assign(frame.style, {
-        position: 'fixed',
-        left: '-10000px',
-        top: '0',
-        width: '420px',
-        height: '594px',
-        border: '0',
-      });
-      const refused: string[] = [];
-      const onViolation = (event: SecurityPolicyViolationEvent) => {
-        if (event.blockedURI === 'blob' || event.blockedURI.startsWith('blob:'))
-          refused.push(event.effectiveDirective || event.violatedDirective);
-      };
-      doc.addEventListener('securitypolicyviolation', onViolation);
-      try {
-        const loaded = new Promise<boolean>((resolve) => {
-          frame.addEventListener('load', () => resolve(true), { once: true });
-          win.setTimeout(() => resolve(false), 5000);
-        });
-        frame.src = url;
-        doc.body.appendChild(frame);
-        const didLoad = await loaded;
-        await sleep(win, 200);
-        if (refused.length > 0)
-          throw new SelfTestFailure(
-            `the content security policy refused a blob: frame (${refused[0]}), so Read as PDF would show nothing: allow blob: in frame-src of the configuration's content security policy`,
-          );
-        if (!didLoad) throw new SelfTestFailure('a PDF in a blob: frame did not load within 5 s');
-        return { loaded: true };
-      } finally {
-        doc.removeEventListener('securitypolicyviolation', onViolation);
-        frame.remove();
-        urls.revokeObjectURL(url);
-      }
-    },
-  };
 }
 
 /** The eleven shell checks, in order, for the launch `info`; `launch` and `package-read` are fatal. */
