@@ -1,6 +1,12 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
-import { addCodeStyles, addExerciseStyles, addStructuredFieldStyles, addWorkingStyles } from './reader-sheets';
+import {
+  addCodeStyles,
+  addExerciseStyles,
+  addExploreStyles,
+  addStructuredFieldStyles,
+  addWorkingStyles,
+} from './reader-sheets';
 
 describe('the exercise interface style sheets', () => {
   it.each([
@@ -8,6 +14,7 @@ describe('the exercise interface style sheets', () => {
     ['fenn-working-styles', addWorkingStyles, '.fenn-scratch-pad'],
     ['fenn-code-styles', addCodeStyles, '.fenn-busy'],
     ['fenn-wave1-styles', addStructuredFieldStyles, '.fenn-ans-matrix'],
+    ['fenn-explore-styles', addExploreStyles, '.fenn-explore-panel'],
   ])('%s is added once, in the head, with its rules', (id, add, rule) => {
     add(document);
     add(document);

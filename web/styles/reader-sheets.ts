@@ -148,6 +148,28 @@ const FIELDS_CSS = `/* The structured answer fields: matrix grid and brackets, t
 }
 `;
 
+const EXPLORE_CSS = `/* Explores: the figure's width, the panel of controls and readouts, the locked state before a
+   prediction is committed, the commit button and the reset button. */
+.fenn-block--explore .fenn-plane { display: block; max-width: 27rem; margin-inline: auto; }
+.fenn-block--explore .fenn-plot { display: block; max-width: 36rem; margin-inline: auto; }
+.fenn-explore-panel { display: flex; flex-wrap: wrap; gap: 1rem 1.5rem; align-items: flex-start; margin-top: 1rem; font-family: var(--fenn-font-ui); }
+.fenn-explore-controls { flex: 1 1 15rem; min-width: 0; margin: 0; padding: 0; border: 0; display: grid; gap: .75rem; transition: opacity var(--fenn-duration) var(--fenn-ease); }
+.fenn-explore-controls > legend { padding: 0; margin-bottom: .5rem; font: 600 .75rem var(--fenn-font-ui); text-transform: uppercase; letter-spacing: .08em; color: var(--fenn-ink-muted); }
+.fenn-explore-controls:disabled > :not(legend):not(.fenn-explore-locked) { opacity: .55; }
+.fenn-explore-controls:disabled > legend, .fenn-explore-locked { opacity: 1; color: var(--fenn-ink); }
+.fenn-explore-locked { margin: 0; font-size: .875rem; }
+.fenn-readouts { flex: 1 1 11rem; min-width: 0; margin: 0; display: grid; grid-template-columns: fit-content(60%) minmax(0, 1fr); column-gap: .75rem; row-gap: .35rem; align-items: baseline; }
+.fenn-readout { display: contents; }
+.fenn-readout > dt { min-width: 0; overflow-wrap: normal; word-break: normal; color: var(--fenn-ink-muted); }
+.fenn-readout > dd { margin: 0; white-space: nowrap; font-variant-numeric: tabular-nums; }
+.fenn-readout:not([data-labelled="true"]) > dt::after { content: " ="; }
+.fenn-predict-commit { background: var(--fenn-predict); border-color: var(--fenn-predict); color: var(--fenn-accent-ink); }
+@media print { .fenn-explore-reset { display: none !important; } }
+@media (prefers-reduced-motion: reduce) {
+  .fenn-block--explore *, .fenn-block--explore *::before, .fenn-block--explore *::after { transition: none !important; animation: none !important; }
+}
+`;
+
 /** Buttons, fields, verdicts, notes, hints and solutions of exercises and quick checks. */
 export const addExerciseStyles = (doc: Document) => addStyleSheet(doc, 'fenn-exercise-styles', EXERCISE_CSS);
 /** The scratch paper panel. */
@@ -156,3 +178,5 @@ export const addWorkingStyles = (doc: Document) => addStyleSheet(doc, 'fenn-work
 export const addCodeStyles = (doc: Document) => addStyleSheet(doc, 'fenn-code-styles', CODE_CSS);
 /** The matrix, text, order and table answer fields. */
 export const addStructuredFieldStyles = (doc: Document) => addStyleSheet(doc, 'fenn-wave1-styles', FIELDS_CSS);
+/** Adds the explores' sheet (figure width, control panel, readouts, locked controls) to a document once. */
+export const addExploreStyles = (doc: Document) => addStyleSheet(doc, 'fenn-explore-styles', EXPLORE_CSS);

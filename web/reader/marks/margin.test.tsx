@@ -1,18 +1,22 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, waitFor, configure } from '@testing-library/preact';
-import { DEFAULT_WORDS } from '../../i18n/catalogues';
-import { MemoryStore } from '../../records/store';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, waitFor, configure } from '@testing-library/preact';
 import type { ContentNode } from '../package/content';
 import { ChapterView } from '../pages/chapter-view';
 import { buildOutlines } from '../pages/outlines';
-import { MarksMargin, mapPassages } from './margin';
-import { MarksState } from './marks-state';
+import { HOVER_LINGER_MS, MarksMargin, mapPassages } from './margin';
+import type { MarksState } from './marks-state';
 import { passages } from './passages';
+import { memoryMarks } from './testing/memory-marks';
 
 afterEach(cleanup);
 // A loaded machine answers slowly; waiting longer costs nothing when it answers at once.
 configure({ asyncUtilTimeout: 5000 });
+
+const t = (value: string): ContentNode => ({ type: 'text', value });
+const chapterOutlines = (...chapters: { file: string; children: ContentNode[] }[]) =>
+  buildOutlines(chapters, ['review', 'progress'], undefined, undefined, 1);
+
 
 describe('passages to elements', () => {
   const p = (domId?: string) => ({ domId });
@@ -53,41 +57,23 @@ describe('passages to elements', () => {
 });
 
 describe('revealing a mark named in the address', () => {
-  const t = (value: string): ContentNode => ({ type: 'text', value });
-  const outlines = buildOutlines(
-    [
-      {
-        file: 'chapters/one.md',
-        children: [
-          { type: 'heading', depth: 1, children: [t('Motion')] },
-          { type: 'paragraph', children: [t('Speed is distance over time.')] },
-        ],
-      },
-      {
-        file: 'chapters/two.md',
-        children: [
-          { type: 'heading', depth: 1, children: [t('Forces')] },
-          { type: 'paragraph', children: [t('A push or a pull.')] },
-        ],
-      },
-    ],
-    ['review', 'progress'],
-    undefined,
-    undefined,
-    1,
+  const outlines = chapterOutlines(
+    {
+      file: 'chapters/one.md',
+      children: [
+        { type: 'heading', depth: 1, children: [t('Motion')] },
+        { type: 'paragraph', children: [t('Speed is distance over time.')] },
+      ],
+    },
+    {
+      file: 'chapters/two.md',
+      children: [
+        { type: 'heading', depth: 1, children: [t('Forces')] },
+        { type: 'paragraph', children: [t('A push or a pull.')] },
+      ],
+    },
   );
-  const setup = async () => {
-    const marks = new MarksState({
-      store: new MemoryStore(),
-      bookId: 'b',
-      outlines,
-      now: () => 1,
-      words: DEFAULT_WORDS,
-      timers: { setTimeout: () => 0, clearTimeout: () => undefined },
-    });
-    await marks.load();
-    return marks;
-  };
+  const setup = () => memoryMarks(outlines);
   const show = (marks: MarksState, revealId: number, done: unknown[]) =>
     render(
       <MarksMargin
@@ -126,31 +112,14 @@ describe('revealing a mark named in the address', () => {
 
 describe('the margin', () => {
   it('puts a labelled marker by each open question of the chapter, which opens it', async () => {
-    const t = (value: string): ContentNode => ({ type: 'text', value });
-    const outlines = buildOutlines(
-      [
-        {
-          file: 'chapters/one.md',
-          children: [
-            { type: 'heading', depth: 1, children: [t('Motion')] },
-            { type: 'paragraph', children: [t('Speed is distance over time.')] },
-          ],
-        },
+    const outlines = chapterOutlines({
+      file: 'chapters/one.md',
+      children: [
+        { type: 'heading', depth: 1, children: [t('Motion')] },
+        { type: 'paragraph', children: [t('Speed is distance over time.')] },
       ],
-      ['review', 'progress'],
-      undefined,
-      undefined,
-      1,
-    );
-    const marks = new MarksState({
-      store: new MemoryStore(),
-      bookId: 'b',
-      outlines,
-      now: () => 1,
-      words: DEFAULT_WORDS,
-      timers: { setTimeout: () => 0, clearTimeout: () => undefined },
     });
-    await marks.load();
+    const marks = await memoryMarks(outlines);
     const list = passages(outlines[0]);
     const id = (await marks.addQuestion(outlines[0], list[1], 'which time?'))!;
     await marks.addQuestion(outlines[0], list[1], '');
@@ -171,5 +140,87 @@ describe('the margin', () => {
     fireEvent.click(markers[0]);
     expect(opened).toEqual([id]);
     await waitFor(() => expect(document.getElementById('fenn-marks-styles')).not.toBeNull());
+  });
+});
+
+describe('the hover "?"', () => {
+  const outlines = chapterOutlines({
+    file: 'chapters/one.md',
+    children: [
+      { type: 'heading', depth: 1, children: [t('Motion')] },
+      { type: 'paragraph', children: [t('Speed is distance over time.')] },
+      {
+        type: 'paragraph',
+        children: [t('See '), { type: 'link', url: '#x', children: [t('the table')] }, t('.')],
+      },
+    ],
+  });
+  const setup = async () => {
+    const marks = await memoryMarks(outlines);
+    const asked: number[] = [];
+    const view = render(
+      <MarksMargin marks={marks} outline={outlines[0]} onOpen={() => undefined} onAsk={(p) => asked.push(p)}>
+        <ChapterView outline={outlines[0]} />
+      </MarksMargin>,
+    );
+    const paragraphs = [...view.container.querySelectorAll('.fenn-chapter > p')];
+    const hover = () => view.container.querySelector<HTMLButtonElement>('.fenn-marks-hover');
+    return { view, paragraphs, hover, asked };
+  };
+  afterEach(() => vi.useRealTimers());
+
+  it('shows for a mouse on a passage, opens a question on it, and goes 700 ms after the pointer leaves', async () => {
+    const { paragraphs, hover, asked } = await setup();
+    vi.useFakeTimers();
+    fireEvent.pointerOver(paragraphs[0], { pointerType: 'mouse' });
+    const button = hover()!;
+    expect(button.getAttribute('aria-hidden')).toBe('true');
+    expect(button.tabIndex).toBe(-1);
+    expect(button.title).toBe("I don't get this");
+    expect(button.getAttribute('data-passage')).toBe('1');
+    fireEvent.click(button);
+    expect(asked).toEqual([1]);
+
+    // Moving on to the next passage moves the "?" with it.
+    fireEvent.pointerOver(paragraphs[1], { pointerType: 'mouse' });
+    expect(hover()!.getAttribute('data-passage')).toBe('2');
+
+    fireEvent.pointerOut(paragraphs[1], { pointerType: 'mouse', relatedTarget: document.body });
+    act(() => {
+      vi.advanceTimersByTime(HOVER_LINGER_MS - 1);
+    });
+    expect(hover()).not.toBeNull();
+    // Reaching the "?" itself keeps it.
+    fireEvent.pointerEnter(hover()!, { pointerType: 'mouse' });
+    act(() => {
+      vi.advanceTimersByTime(HOVER_LINGER_MS * 2);
+    });
+    expect(hover()).not.toBeNull();
+    fireEvent.pointerLeave(hover()!, { pointerType: 'mouse' });
+    act(() => {
+      vi.advanceTimersByTime(HOVER_LINGER_MS);
+    });
+    expect(hover()).toBeNull();
+  });
+
+  it('shows for a touch on a passage, but not for a touch on a link', async () => {
+    const { paragraphs, hover } = await setup();
+    fireEvent.pointerUp(paragraphs[1].querySelector('a')!, { pointerType: 'touch' });
+    expect(hover()).toBeNull();
+    fireEvent.pointerOver(paragraphs[1], { pointerType: 'touch' });
+    expect(hover()).toBeNull();
+    fireEvent.pointerUp(paragraphs[1], { pointerType: 'touch' });
+    expect(hover()!.getAttribute('data-passage')).toBe('2');
+  });
+
+  it('offers nothing when no question can be asked', async () => {
+    const marks = await memoryMarks(outlines, { load: false });
+    const view = render(
+      <MarksMargin marks={marks} outline={outlines[0]} onOpen={() => undefined}>
+        <ChapterView outline={outlines[0]} />
+      </MarksMargin>,
+    );
+    fireEvent.pointerOver(view.container.querySelector('.fenn-chapter > p')!, { pointerType: 'mouse' });
+    expect(view.container.querySelector('.fenn-marks-hover')).toBeNull();
   });
 });

@@ -11,9 +11,25 @@ import { MARKER, placeMarkers, type MarkerPlace } from './markers';
 import { addMarksStyles } from './marks-views';
 import type { MarkEntry } from './find';
 
+import { passages, type Passage } from './passages';
+
 /** How long a revealed passage stays outlined. */
 export const REVEAL_OUTLINE_MS = 1800;
-import { passages, type Passage } from './passages';
+
+/** How long the hover "?" stays after the pointer leaves its passage. */
+export const HOVER_LINGER_MS = 700;
+
+// A touch on these is the learner using them, not pointing at the passage.
+const TOUCH_IGNORED =
+  'a, button, input, select, textarea, label, summary, [contenteditable]:not([contenteditable="false"]), ' +
+  '.fenn-slider, .cm-editor, canvas, svg, .fenn-scratch-pad';
+
+/** The top-level element of the article that holds `target`, with its index among the article's children. */
+function blockOf(article: Element, target: EventTarget | null): number {
+  let node = target instanceof Node ? (target as Node) : null;
+  while (node && node.parentNode !== article) node = node.parentNode;
+  return node ? Array.prototype.indexOf.call(article.children, node) : -1;
+}
 
 /**
  * Which top-level element shows each passage: elements with an id go to the passages with that
@@ -53,15 +69,25 @@ export function MarksMargin(props: {
   revealId?: number;
   /** Called once the reveal was handled; with the entry when the mark lies in another chapter. */
   onRevealDone?: (elsewhere?: MarkEntry) => void;
+  /** Opens a new question on a passage; without it, pointing at a passage offers nothing. */
+  onAsk?: (passage: number, opener: HTMLElement) => void;
   children: ComponentChildren;
 }) {
   const words = useWords();
   const root = useRef<HTMLDivElement>(null);
-  const [layout, setLayout] = useState<{ places: MarkerPlace[]; gutter: boolean; outline?: DOMRect }>({
+  const [layout, setLayout] = useState<{
+    places: MarkerPlace[];
+    gutter: boolean;
+    outline?: DOMRect;
+    hover?: MarkerPlace;
+  }>({
     places: [],
     gutter: false,
   });
   const [flash, setFlash] = useState<number | undefined>(undefined);
+  // The passage the pointer is on, offered a new question by the hover "?".
+  const [hover, setHover] = useState<number | undefined>(undefined);
+  const linger = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const list = passages(props.outline);
   const key = chapterKey(props.outline.chapter.file);
   const questions = props.marks.entries.value.filter(
@@ -93,18 +119,70 @@ export function MarksMargin(props: {
     };
     const win = el.ownerDocument.defaultView;
     const gutter = el.style.paddingRight === `${MARKER.gutter}px` ? MARKER.gutter : 0;
+    const markers = questions.map((q) => ({ passage: q.passage!.index, box: box(q.passage) }));
+    // The hover "?" takes the next place on its passage, below any markers already there.
+    const pointed = hover === undefined ? [] : [{ passage: hover, box: box(list[hover]) }];
     const placed = placeMarkers(
       column.right - base.left,
       (win?.innerWidth ?? base.right) - base.left,
-      questions.map((q) => ({ passage: q.passage!.index, box: box(q.passage) })),
+      [...markers, ...pointed],
       column.right - base.left + gutter,
     );
     const shown = props.highlight ?? flash;
     const lit = shown === undefined ? undefined : map.get(shown);
-    setLayout({ ...placed, outline: lit === undefined ? undefined : elements[lit].getBoundingClientRect() });
+    setLayout({
+      places: placed.places.slice(0, markers.length),
+      gutter: markers.length > 0 && placed.gutter,
+      hover: hover === undefined ? undefined : placed.places[markers.length],
+      outline: lit === undefined ? undefined : elements[lit].getBoundingClientRect(),
+    });
   };
 
-  useLayoutEffect(measure, [props.marks.entries.value, props.outline, props.highlight, flash]);
+  useLayoutEffect(measure, [props.marks.entries.value, props.outline, props.highlight, flash, hover]);
+
+  const keepHover = () => {
+    if (linger.current !== undefined) clearTimeout(linger.current);
+    linger.current = undefined;
+  };
+  const dropHover = () => {
+    keepHover();
+    linger.current = setTimeout(() => {
+      linger.current = undefined;
+      setHover(undefined);
+    }, HOVER_LINGER_MS);
+  };
+  useEffect(() => keepHover, []);
+  // The passage under the pointer (or under a touch that is not on a control), as a passage index.
+  const pointedPassage = (e: PointerEvent): number | undefined => {
+    const article = root.current?.querySelector('.fenn-chapter');
+    if (!article) return undefined;
+    const element = blockOf(article, e.target);
+    if (element < 0) return undefined;
+    const ids = ([...article.children] as HTMLElement[]).map((x) => x.id || undefined);
+    for (const [passage, at] of mapPassages(ids, list)) if (at === element) return passage;
+    return undefined;
+  };
+  const onPointerOver = (e: PointerEvent) => {
+    if (!props.onAsk || (e.pointerType !== 'mouse' && e.pointerType !== 'pen')) return;
+    const passage = pointedPassage(e);
+    if (passage === undefined) return;
+    keepHover();
+    setHover(passage);
+  };
+  const onPointerOut = (e: PointerEvent) => {
+    if (!props.onAsk || e.pointerType === 'touch') return;
+    const to = e.relatedTarget;
+    if (to instanceof Node && root.current?.querySelector('.fenn-chapter')?.contains(to)) return;
+    dropHover();
+  };
+  const onPointerUp = (e: PointerEvent) => {
+    if (!props.onAsk || e.pointerType !== 'touch') return;
+    if (e.target instanceof Element && e.target.closest(TOUCH_IGNORED)) return;
+    const passage = pointedPassage(e);
+    if (passage === undefined) return;
+    keepHover();
+    setHover(passage);
+  };
 
   // A mark named in the address: shown once the marks are read.
   const available = props.marks.available.value;
@@ -168,8 +246,28 @@ export function MarksMargin(props: {
       class="fenn-marks-page"
       ref={root}
       style={{ position: 'relative', paddingRight: layout.gutter ? `${MARKER.gutter}px` : undefined }}
+      onPointerOver={onPointerOver}
+      onPointerOut={onPointerOut}
+      onPointerUp={onPointerUp}
     >
       {props.children}
+      {hover !== undefined && layout.hover && props.onAsk ? (
+        // A pointer's shortcut only: the keyboard reaches the same through "I don't get this" in the bar.
+        <button
+          type="button"
+          class="fenn-marks-marker fenn-marks-hover"
+          aria-hidden="true"
+          tabIndex={-1}
+          title={words.t('marks.ask')}
+          data-passage={String(hover)}
+          style={{ left: `${layout.hover.left}px`, top: `${layout.hover.top}px` }}
+          onPointerEnter={keepHover}
+          onPointerLeave={dropHover}
+          onClick={(e) => props.onAsk?.(hover, e.currentTarget as HTMLElement)}
+        >
+          ?
+        </button>
+      ) : null}
       {questions.length > 0 ? (
         <ul
           class="fenn-marks-margin"

@@ -1,13 +1,11 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, waitFor, configure } from '@testing-library/preact';
-import { DEFAULT_WORDS } from '../../i18n/catalogues';
-import { MemoryStore } from '../../records/store';
 import type { ContentNode } from '../package/content';
 import { buildOutlines } from '../pages/outlines';
 import { MarkDialog } from './mark-dialog';
-import { MarksState } from './marks-state';
 import { passages } from './passages';
+import { memoryMarks } from './testing/memory-marks';
 
 afterEach(cleanup);
 // A loaded machine answers slowly; waiting longer costs nothing when it answers at once.
@@ -33,18 +31,7 @@ const outlines = buildOutlines(
 );
 const list = passages(outlines[0]);
 
-async function setup() {
-  const marks = new MarksState({
-    store: new MemoryStore(),
-    bookId: 'b',
-    outlines,
-    now: () => 100,
-    words: DEFAULT_WORDS,
-    timers: { setTimeout: () => 0, clearTimeout: () => undefined },
-  });
-  await marks.load();
-  return marks;
-}
+const setup = () => memoryMarks(outlines, { now: 100 });
 
 describe('the mark dialog', () => {
   it('saves a new question on the chosen passage of the section, with its note', async () => {

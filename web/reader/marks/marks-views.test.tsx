@@ -2,12 +2,12 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, waitFor, configure } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
-import { MemoryStore } from '../../records/store';
 import type { ContentNode } from '../package/content';
 import { buildOutlines } from '../pages/outlines';
 import { MarksState } from './marks-state';
 import { MarksButtons, MarksList } from './marks-views';
 import { passages } from './passages';
+import { memoryMarks } from './testing/memory-marks';
 
 afterEach(cleanup);
 // A loaded machine answers slowly; waiting longer costs nothing when it answers at once.
@@ -32,18 +32,7 @@ const outlines = buildOutlines(
 const list = passages(outlines[0]);
 const chapterHref = (o: { slug: string }, section?: string) => `#/${o.slug}${section ? `/${section}` : ''}`;
 
-async function withMarks() {
-  const marks = new MarksState({
-    store: new MemoryStore(),
-    bookId: 'b',
-    outlines,
-    now: () => 1,
-    words: DEFAULT_WORDS,
-    timers: { setTimeout: () => 0, clearTimeout: () => undefined },
-  });
-  await marks.load();
-  return marks;
-}
+const withMarks = () => memoryMarks(outlines);
 
 describe('marks list', () => {
   it('groups open questions, bookmarks and resolved questions, and acts on them', async () => {

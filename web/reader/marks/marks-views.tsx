@@ -28,6 +28,7 @@ const MARKS_CSS = `.fenn-marks-buttons{display:inline-flex;gap:.4rem}
 .fenn-marks-status{position:fixed;bottom:1rem;left:50%;transform:translateX(-50%);z-index:15;background:var(--fenn-ink);color:var(--fenn-paper);padding:.5rem .9rem;border-radius:8px;font:.875rem var(--fenn-font-ui)}
 .fenn-marks-status:empty{display:none}
 .fenn-marks-marker{position:absolute;width:28px;height:28px;border-radius:50%;border:1.5px solid var(--fenn-accent);background:var(--fenn-surface-raised);color:var(--fenn-accent);font:700 .9rem var(--fenn-font-ui);cursor:pointer}
+.fenn-marks-hover{border-style:dashed;background:transparent;opacity:.85}
 .fenn-marks-outline{position:absolute;box-sizing:border-box;pointer-events:none;border:2px solid var(--fenn-focus);border-radius:8px}
 @media (forced-colors:active){.fenn-marks-marker,.fenn-marks-outline{border-color:CanvasText;forced-color-adjust:none}}
 @media print{.fenn-marks-buttons,.fenn-marks-list,.fenn-marks-marker,.fenn-marks-outline,.fenn-marks-status{display:none!important}}`;

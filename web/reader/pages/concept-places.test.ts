@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Chapter, Graph } from '../package/book';
 import type { ContentNode } from '../package/content';
-import { conceptPlaces } from './concept-places';
+import { conceptPlaces, exerciseSection } from './concept-places';
 import { buildOutlines } from './outlines';
 import { sectionGroups } from './section-groups';
 
@@ -126,6 +126,23 @@ describe('concept places', () => {
 
   it('is empty for a book without chapters', () => {
     expect(conceptPlaces([], GRAPH).size).toBe(0);
+  });
+});
+
+describe('the section that holds an exercise', () => {
+  it.each([
+    // chapter index, exercise id, anchor, title
+    [0, 'warm', undefined, 'Speed'],
+    [0, 'avg', 'average-speed', 'Average speed'],
+    [0, 'units', 'units', 'Units'],
+    [0, 'inst', 'instant-speed', 'Instant speed'],
+    [1, 'm1', 'average-speed', 'Average speed'],
+  ] as const)('%s: %s', (index, id, anchor, title) => {
+    expect(exerciseSection(OUTLINES[index], id)).toMatchObject({ outline: OUTLINES[index], anchor, title });
+  });
+
+  it('is nothing for an exercise the chapter does not hold', () => {
+    expect(exerciseSection(OUTLINES[1], 'warm')).toBeUndefined();
   });
 });
 

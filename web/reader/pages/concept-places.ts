@@ -62,6 +62,32 @@ const exerciseConcepts = (node: ContentNode): readonly string[] =>
     ? node.concepts.filter((c): c is string => typeof c === 'string')
     : [];
 
+/** Calls `visit` for every exercise of a chapter with the anchor of the last section heading before it. */
+function eachExercise(outline: ChapterOutline, visit: (node: ContentNode, anchor: string | undefined) => void): void {
+  let anchor: string | undefined;
+  walk(outline.chapter.children, (node) => {
+    if (node.type === 'heading') {
+      if (depthOf(node) >= 2) anchor = outline.headingIds.headings.get(node) ?? anchor;
+      return;
+    }
+    if (node.type === 'fenn:exercise') visit(node, anchor);
+  });
+}
+
+const sectionPlace = (outline: ChapterOutline, anchor: string | undefined): HeadingPlace => {
+  const section = anchor === undefined ? undefined : outline.sections.find((s) => s.id === anchor);
+  return placeAt(outline, anchor, section?.title ?? outline.title);
+};
+
+/** The section of a chapter that holds an exercise (its chapter's start when no section heading comes before it). */
+export function exerciseSection(outline: ChapterOutline, exerciseId: string): Omit<ConceptPlace, 'source'> | undefined {
+  let found: HeadingPlace | undefined;
+  eachExercise(outline, (node, anchor) => {
+    if (found === undefined && node.id === exerciseId) found = sectionPlace(outline, anchor);
+  });
+  return found;
+}
+
 /**
  * The place of every concept that has one: the heading its `section` names, or else where the
  * first exercise practising it stands (the last section heading before it, or the chapter's start).
@@ -74,16 +100,10 @@ export function conceptPlaces(outlines: readonly ChapterOutline[], graph: Graph)
     if (heading) places.set(id, { ...heading, source: 'author' });
   }
   for (const outline of outlines) {
-    let anchor: string | undefined;
-    walk(outline.chapter.children, (node) => {
-      if (node.type === 'heading') {
-        if (depthOf(node) >= 2) anchor = outline.headingIds.headings.get(node) ?? anchor;
-        return;
-      }
+    eachExercise(outline, (node, anchor) => {
       for (const concept of exerciseConcepts(node)) {
         if (!Object.hasOwn(graph.concepts, concept) || places.has(concept)) continue;
-        const section = anchor === undefined ? undefined : outline.sections.find((s) => s.id === anchor);
-        places.set(concept, { ...placeAt(outline, anchor, section?.title ?? outline.title), source: 'exercise' });
+        places.set(concept, { ...sectionPlace(outline, anchor), source: 'exercise' });
       }
     });
   }

@@ -1,17 +1,21 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, render } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, render } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import {
   conceptDetail,
   KnowledgePage,
+  LiveKnowledgePage,
   knowledgeSummary,
   type KnowledgeOverview,
   type OverviewConcept,
 } from './knowledge';
 import { buildOutlines } from './outlines';
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 process.env.TZ = 'UTC';
 
 const DAY = 86_400_000;
@@ -135,5 +139,45 @@ describe('knowledge page', () => {
         <KnowledgePage overview={null} store="none" inApp outlines={outlines} links={links} where={where} />,
       ).getByText('Your progress could not be opened here.'),
     ).toBeTruthy();
+  });
+
+  it('makes the overview afresh every 30 seconds, so that a topic turns due while the page is open', () => {
+    vi.useFakeTimers();
+    let clock = now;
+    const dueAt = now + 45_000;
+    const overviewAt = (t: number): KnowledgeOverview => ({
+      now: t,
+      chapters: [
+        { chapter: 'one.md', concepts: [concept({ state: t >= dueAt ? 'due' : 'learned', dueAt })], gates: [] },
+      ],
+      counts: { learned: t >= dueAt ? 0 : 1, due: t >= dueAt ? 1 : 0, shaky: 0, open: 0, locked: 0 },
+      total: 1,
+      dueItems: t >= dueAt ? 1 : 0,
+      nextDueAt: t >= dueAt ? undefined : dueAt,
+    });
+    const view = render(
+      <LiveKnowledgePage
+        overviewAt={overviewAt}
+        clock={() => clock}
+        store="open"
+        inApp
+        outlines={outlines}
+        links={links}
+        where={where}
+      />,
+    );
+    const state = () => view.container.querySelector('li[data-state]')!.getAttribute('data-state');
+    expect(state()).toBe('learned');
+    clock += 30_000;
+    act(() => {
+      vi.advanceTimersByTime(30_000);
+    });
+    expect(state()).toBe('learned');
+    clock += 30_000;
+    act(() => {
+      vi.advanceTimersByTime(30_000);
+    });
+    expect(state()).toBe('due');
+    expect(view.getByText('Start a review')).toBeTruthy();
   });
 });

@@ -9,6 +9,7 @@ import { gateLocationText, whenText, type GateLocation } from '../render/texts';
 import { daysText } from './days';
 import { chapterWithTitle, type ChapterOutline } from './outlines';
 import type { PageLinks } from './review-page';
+import { useTicking } from './ticking';
 
 /** A gate as the overview lists it. */
 export interface OverviewGate {
@@ -106,16 +107,34 @@ export function conceptDetail(
   }
 }
 
+/** Everything the knowledge page is given. */
+export interface KnowledgePageProps {
+  /** The session's overview; nothing while the learner's progress is not open here. */
+  readonly overview: KnowledgeOverview | null;
+  /** Whether the learner's progress is open here, in another window, still opening, or not at all. */
+  readonly store: 'open' | 'busy' | 'pending' | 'none';
+  readonly inApp: boolean;
+  readonly outlines: readonly ChapterOutline[];
+  readonly links: PageLinks;
+  /** Where a gate stands in the book, for the checkpoint texts. */
+  readonly where: (gateId: string) => GateLocation | undefined;
+  readonly footer?: preact.ComponentChildren;
+}
+
+/** The knowledge page over an overview made afresh every 30 seconds, so that due times move on. */
+export function LiveKnowledgePage(
+  props: Omit<KnowledgePageProps, 'overview'> & {
+    /** The overview at a time, or nothing while progress is not open. */
+    readonly overviewAt: (now: number) => KnowledgeOverview | null;
+    readonly clock: () => number;
+  },
+) {
+  const now = useTicking(props.clock);
+  return <KnowledgePage {...props} overview={props.overviewAt(now)} />;
+}
+
 /** The knowledge page; without an overview it says why. */
-export function KnowledgePage(props: {
-  overview: KnowledgeOverview | null;
-  store: 'open' | 'busy' | 'pending' | 'none';
-  inApp: boolean;
-  outlines: readonly ChapterOutline[];
-  links: PageLinks;
-  where: (gateId: string) => GateLocation | undefined;
-  footer?: preact.ComponentChildren;
-}) {
+export function KnowledgePage(props: KnowledgePageProps) {
   const words = useWords();
   if (typeof document !== 'undefined') addReviewStyles(document);
   const o = props.overview;

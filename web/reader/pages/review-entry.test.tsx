@@ -1,8 +1,10 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render } from '@testing-library/preact';
+import { act, cleanup, render } from '@testing-library/preact';
 import { DueReviews, DUE_REFRESH_MS } from './due-reviews';
 import { ReviewEntry } from './review-entry';
+import { useDueReviews } from './ticking';
+import type { DueSource } from './due-reviews';
 
 afterEach(() => {
   cleanup();
@@ -70,5 +72,38 @@ describe('review entry', () => {
         .getAttribute('title'),
     ).toBe('Review: 1 question due');
     expect(document.querySelectorAll('#fenn-review-styles')).toHaveLength(1);
+  });
+});
+
+describe('review entry over a watched session', () => {
+  /** The app bar's part: the entry fed by the session's due reviews. */
+  function Bar({ source, current }: { source: DueSource | null; current: boolean }) {
+    const due = useDueReviews(source, () => 0);
+    return <ReviewEntry href="#/review" current={current} count={due.count} />;
+  }
+
+  it('appears on the 30-second tick once questions fall due, and stays away on the review page', () => {
+    vi.useFakeTimers();
+    let count = 0;
+    const source: DueSource = { due: () => ({ count }) };
+    const bar = render(<Bar source={source} current={false} />);
+    const entry = () => bar.container.querySelector('a.fenn-review-entry');
+    expect(entry()).toBeNull();
+    count = 2;
+    act(() => {
+      vi.advanceTimersByTime(DUE_REFRESH_MS - 1);
+    });
+    expect(entry()).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(entry()!.textContent).toBe('Review (2)');
+    bar.rerender(<Bar source={source} current />);
+    expect(entry()).toBeNull();
+    bar.rerender(<Bar source={null} current={false} />);
+    expect(entry()).toBeNull();
+    // Once the bar is gone, the watcher stops.
+    bar.unmount();
+    expect(vi.getTimerCount()).toBe(0);
   });
 });

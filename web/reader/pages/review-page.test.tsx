@@ -6,6 +6,7 @@ import { ReviewSession, type ItemSnapshot } from '../../records/review';
 import { DAY, ModelHost } from '../../records/testing/model-host';
 import type { ContentNode } from '../package/content';
 import { buildOutlines } from './outlines';
+import { OutlinesContext } from './concept-places';
 import { ReviewPage, type ReviewRun } from './review-page';
 import { comesBackText, reviewCountSentence, reviewFeedback } from './review-texts';
 
@@ -20,11 +21,19 @@ const outlines = buildOutlines(
   [
     {
       file: 'chapters/one.md',
-      children: [{ type: 'heading', depth: 1, children: [{ type: 'text', value: 'Shapes' }] }],
+      children: [
+        { type: 'heading', depth: 1, children: [{ type: 'text', value: 'Shapes' }] },
+        { type: 'fenn:exercise', id: 'ea' },
+        { type: 'heading', depth: 2, children: [{ type: 'text', value: 'Bases' }] },
+        { type: 'fenn:exercise', id: 'eb' },
+      ],
     },
     {
       file: 'chapters/two.md',
-      children: [{ type: 'heading', depth: 1, children: [{ type: 'text', value: 'Solids' }] }],
+      children: [
+        { type: 'heading', depth: 1, children: [{ type: 'text', value: 'Solids' }] },
+        { type: 'fenn:exercise', id: 'ec' },
+      ],
     },
   ],
   ['review', 'progress'],
@@ -32,7 +41,17 @@ const outlines = buildOutlines(
   undefined,
   1,
 );
-const links = { review: '#/review', progress: '#/progress', chapter: (o: { slug: string }) => `#/${o.slug}` };
+const links = {
+  review: '#/review',
+  progress: '#/progress',
+  chapter: (o: { slug: string }, anchor?: string) => `#/${o.slug}${anchor ? `/${anchor}` : ''}`,
+};
+// Cube is taught at the start of chapter 2, by the author's word; Base has no place of its own.
+const places = {
+  outlines,
+  href: links.chapter,
+  sections: new Map([['c', { outline: outlines[1], number: 2, title: 'Solids', source: 'author' as const }]]),
+};
 
 /** The exercise card stand-in: answers right or wrong through the run, as the card would. */
 function Card({ node, run }: { node: ContentNode; run: ReviewRun; item: ItemSnapshot }) {
@@ -57,17 +76,19 @@ describe('review page', () => {
       return new ReviewSession(host, host.now, queue.items, queue.unavailable);
     };
     const view = render(
-      <ReviewPage
-        store="open"
-        inApp
-        start={start}
-        outlines={outlines}
-        links={links}
-        now={() => host.now}
-        learnedAny
-        exercise={(id) => ({ type: 'fenn:exercise', id })}
-        Exercise={Card}
-      />,
+      <OutlinesContext.Provider value={places}>
+        <ReviewPage
+          store="open"
+          inApp
+          start={start}
+          outlines={outlines}
+          links={links}
+          now={() => host.now}
+          learnedAny
+          exercise={(id) => ({ type: 'fenn:exercise', id, showTime: id === 'ea' })}
+          Exercise={Card}
+        />
+      </OutlinesContext.Provider>,
     );
     const page = () => view.container.querySelector('section.fenn-review')!;
     await waitFor(() => expect(page().getAttribute('data-review')).toBe('active'));
@@ -112,7 +133,12 @@ describe('review page', () => {
       view.getByText('You answered 2 questions from memory and looked at the solution of 1 question.'),
     ).toBeTruthy();
     expect(view.getByText('Strengthened')).toBeTruthy();
+    // The first question asks for its time and was answered right at once (the host takes 1.2 s).
+    expect(view.container.querySelector('.fenn-review-time')!.textContent).toBe('You answered in 1.2 s.');
     expect(view.getByText('Needs another look')).toBeTruthy();
+    // Cube is taught where the author says; Base is read again in the section of its exercise.
+    expect(view.getByText('Read Chapter 2, Solids again').getAttribute('href')).toBe('#/two');
+    expect(view.getByText('Read “Bases” again').getAttribute('href')).toBe('#/one/bases');
     expect(view.getByText('Back to the book').getAttribute('href')).toBe('#/one');
   });
 

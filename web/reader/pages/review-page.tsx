@@ -1,6 +1,6 @@
 // The review page: walks the learner through the questions that are due, one at a time, with
 // feedback on when each topic comes back, and sums up what the review did.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentType } from 'preact';
 import { useWords } from '../../i18n/context';
 import { addReviewStyles } from './review-styles';
@@ -8,6 +8,8 @@ import type { ItemSnapshot, SessionSnapshot } from '../../records/review';
 import type { ContentNode } from '../package/content';
 import { chapterKey } from '../package/model';
 import { whenText } from '../render/texts';
+import { responseTimeText } from '../answering/card-state';
+import { exerciseSection, OutlinesContext } from './concept-places';
 import { daysText } from './days';
 import { chapterWithTitle, type ChapterOutline } from './outlines';
 import { reviewAfterSentence, reviewCountSentence, reviewFeedback } from './review-texts';
@@ -49,6 +51,7 @@ export interface ReviewPageProps {
 /** The page of spaced reviews: runs the due items one by one through the reader session. */
 export function ReviewPage(props: ReviewPageProps) {
   const words = useWords();
+  const places = useContext(OutlinesContext);
   if (typeof document !== 'undefined') addReviewStyles(document);
   const heading = useRef<HTMLHeadingElement>(null);
   const itemHeading = useRef<HTMLHeadingElement>(null);
@@ -246,18 +249,36 @@ export function ReviewPage(props: ReviewPageProps) {
         {daysText(t, p.now, words)}
       </time>
     );
-    const readAgain = (conceptChapter: string | undefined) => {
-      const outline =
-        conceptChapter === undefined
-          ? undefined
-          : p.outlines.find((o) => chapterKey(o.chapter.file) === chapterKey(conceptChapter));
-      return outline ? (
-        <a class="fenn-link" href={p.links.chapter(outline)}>
-          {words.t('review.readAgainChapter', { chapter: chapterWithTitle(outline, ', ', words) })}
+    const itemOf = (conceptId: string) => p.snap.items.find((i) => i.ratings.some((r) => r.conceptId === conceptId));
+    // Where to read a concept again: where the book teaches it, else the section around the exercise asked.
+    const readAgain = (conceptId: string) => {
+      const item = itemOf(conceptId);
+      const holder = item && p.outlines.find((o) => chapterKey(o.chapter.file) === chapterKey(item.chapter));
+      const place =
+        places.sections.get(conceptId) ?? (holder && item ? exerciseSection(holder, item.exerciseId) : undefined);
+      if (!place) return null;
+      return (
+        <a class="fenn-link" href={p.links.chapter(place.outline, place.anchor)}>
+          {place.anchor === undefined
+            ? words.t('review.readAgainChapter', { chapter: chapterWithTitle(place.outline, ', ', words) })
+            : words.t('review.readAgainSection', { title: place.title })}
         </a>
+      );
+    };
+    // The response time of a concept's item, when its exercise asks for it and the first answer passed.
+    const responseTime = (conceptId: string) => {
+      const item = itemOf(conceptId);
+      if (!item || item.first?.status !== 'pass' || props.exercise(item.exerciseId)?.showTime !== true) return null;
+      const text = responseTimeText(item.first.responseMs, words);
+      return text ? (
+        <>
+          {' '}
+          <span class="fenn-review-time" data-response-time={String(item.first.responseMs)}>
+            {text}
+          </span>
+        </>
       ) : null;
     };
-    const itemOf = (conceptId: string) => p.snap.items.find((i) => i.ratings.some((r) => r.conceptId === conceptId));
     return (
       <>
         <p>{reviewCountSentence(s, words)}</p>
@@ -268,7 +289,7 @@ export function ReviewPage(props: ReviewPageProps) {
               {s.strengthened.map((r) => (
                 <li key={r.conceptId}>
                   {r.title}: {words.t('review.nextReview')} {time(r.dueAt)}
-                  {r.rating === 'hard' ? words.t('review.hintSooner') : null}.
+                  {r.rating === 'hard' ? words.t('review.hintSooner') : null}.{responseTime(r.conceptId)}
                 </li>
               ))}
             </ul>
@@ -282,7 +303,7 @@ export function ReviewPage(props: ReviewPageProps) {
               {s.needsAnotherLook.map((r) => (
                 <li key={r.conceptId}>
                   {r.title}: {r.rating === 'hard' ? words.t('review.gotWithHint') : null}
-                  {words.t('review.comesBackLabel')} {time(r.dueAt)}. {readAgain(itemOf(r.conceptId)?.chapter)}
+                  {words.t('review.comesBackLabel')} {time(r.dueAt)}. {readAgain(r.conceptId)}
                 </li>
               ))}
             </ul>
