@@ -40,9 +40,29 @@ const PIECES = [
   '⟩',
   '[[',
   ']]',
+  'Paris',
+  '01',
+  "'",
+  'é',
 ];
 
 const answers: ContentNode[] = [
+  {
+    type: 'fenn:answer',
+    id: 'word',
+    answerType: 'text',
+    expect: '"Paris" | "Paname"',
+    mistakes: [{ code: 'rome', value: '"Rome"' }],
+    options: { case: 'sensitive' },
+  },
+  {
+    type: 'fenn:answer',
+    id: 'bits',
+    answerType: 'text',
+    expect: '"0101"',
+    mistakes: [],
+    options: { alphabet: 'binary', 'leading-zeros': 'keep' },
+  },
   {
     type: 'fenn:answer',
     id: 'arrow',

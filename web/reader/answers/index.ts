@@ -11,6 +11,7 @@ import { numberChecker } from './number';
 import { orderChecker } from './order';
 import { positionChecker } from './position';
 import { tableChecker } from './table';
+import { textChecker } from './text';
 import { vectorChecker } from './vector';
 
 export * from './answer-part';
@@ -51,6 +52,7 @@ export const CHECKERS: CheckerTable = Object.freeze({
   point: vectorChecker,
   direction: directionChecker,
   matrix: matrixChecker,
+  text: textChecker,
   choice: choiceChecker,
   order: orderChecker,
   position: positionChecker,
