@@ -1,5 +1,14 @@
 // Answer checking: the checker of each answer part, and whole exercise variants.
+import type { Words } from '../../i18n';
+import type { Value } from '../expr';
 import type { ContentNode } from '../package/content';
+import {
+  authorChecksOfCheckWith,
+  authorChecksOfExerciseWith,
+  type AuthorCheckOptions,
+  type AuthorFinding,
+} from './author-checks';
+import { expectedDisplayWith, type ExpectedDisplay } from './expected-display';
 import type { Checker, CheckerContext } from './checker';
 import { prepareVariantWith, type PreparedVariant, type VariantOptions } from './exercise';
 import { makeCheckerWith, type CheckerTable } from './make-checker';
@@ -31,6 +40,9 @@ export {
 /** The shapes a page passes to and gets from preparing and checking an exercise variant. */
 export type { PreparedVariant, Submission, VariantOptions } from './exercise';
 export * from './input';
+export { probeChecker } from './author-checks';
+export type { AuthorCheckOptions, AuthorFinding, FindingKind, ProbePlace } from './author-checks';
+export type { ExpectedDisplay } from './expected-display';
 export * from './code-run';
 export * from './python-error';
 export * from './placeholders';
@@ -67,4 +79,23 @@ export function makeChecker(node: ContentNode, context: CheckerContext): Checker
 /** One variant of an exercise prepared for checking; throws a RangeError for a variant it does not have. */
 export function prepareVariant(exercise: ContentNode, options: VariantOptions): PreparedVariant {
   return prepareVariantWith(makeChecker, exercise, options);
+}
+
+/** The expected answer of an answer or check node for the learner, as text and TeX, or nothing. */
+export function expectedDisplay(
+  node: ContentNode,
+  scope?: ReadonlyMap<string, Value>,
+  words?: Words,
+): ExpectedDisplay | undefined {
+  return expectedDisplayWith(makeChecker, node, scope, words);
+}
+
+/** The author findings of an exercise over all its variants; none for a code exercise. */
+export function authorChecksOfExercise(exercise: ContentNode, options: AuthorCheckOptions): AuthorFinding[] {
+  return authorChecksOfExerciseWith(prepareVariant, exercise, options);
+}
+
+/** The author findings of one self-check. */
+export function authorChecksOfCheck(check: ContentNode, options: AuthorCheckOptions): AuthorFinding[] {
+  return authorChecksOfCheckWith(makeChecker, check, options);
 }
