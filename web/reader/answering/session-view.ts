@@ -35,7 +35,8 @@ export interface PartLayout {
 export interface PartChoice {
   readonly id: string;
   readonly label?: string;
-  readonly content?: unknown;
+  /** Rich content of the choice, as content nodes. */
+  readonly children?: unknown;
 }
 
 /** One answer part as the snapshot gives it. */

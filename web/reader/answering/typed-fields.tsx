@@ -296,7 +296,7 @@ export function ChoiceList(props: FieldProps) {
         {part.multiple ? words.t('field.chooseAll') : ''}
       </legend>
       {choices.map((choice) => {
-        const rich = Array.isArray(choice.content) && choice.content.length > 0;
+        const rich = Array.isArray(choice.children) && choice.children.length > 0;
         return (
           <label class="fenn-ans-choice" key={choice.id}>
             <input
@@ -309,7 +309,7 @@ export function ChoiceList(props: FieldProps) {
             />
             {rich ? (
               <span class="fenn-ans-choice-content">
-                <NodeList nodes={choice.content as ContentNode[]} />
+                <NodeList nodes={choice.children as ContentNode[]} />
               </span>
             ) : (
               <span>{choice.label ?? choice.id}</span>

@@ -3,11 +3,11 @@
 import type { Words } from '../../i18n/words';
 import { lowerFirst } from '../math/messages';
 import type { LineResult, WorkingMode as CheckMode } from '../math/working';
+import type { WorkingMode } from '../package/content';
 import { continuesAbove, lastWrittenAbove, type Row } from './rows';
 
-/** The scratch paper's modes; `off` draws no panel. */
-export type WorkingMode =
-  'off' | 'plain' | 'arithmetic' | 'algebra' | 'calculator' | 'calculator-functions' | 'calculator-only';
+/** The scratch paper's modes (`off` draws no panel). */
+export type { WorkingMode };
 
 /** How each working mode checks its rows. */
 export interface ModeRule {
@@ -26,11 +26,6 @@ export const MODE_RULES: Readonly<Record<WorkingMode, ModeRule>> = {
   'calculator-functions': { check: 'calculator', functions: true, equations: false },
   'calculator-only': { check: 'calculator', functions: false, equations: false },
 };
-
-/** A working mode read from a node's option; unknown and absent give `plain`. */
-export function workingModeOf(value: unknown): WorkingMode {
-  return typeof value === 'string' && Object.hasOwn(MODE_RULES, value) ? (value as WorkingMode) : 'plain';
-}
 
 /** A row's check as "Check my steps" left it: the result and the texts it was made from. */
 export interface RowCheck {

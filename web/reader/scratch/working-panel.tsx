@@ -3,6 +3,7 @@
 // be written, and the drawing area; for an exercise the rows are saved with the learner's work.
 import { useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
+import { addWorkingStyles } from '../../styles/reader-sheets';
 import type { Words } from '../../i18n/words';
 import { LiveRegion } from '../controls/live-region';
 import { renderMessage } from '../math/messages';
@@ -75,6 +76,7 @@ interface RowView {
 /** The scratch paper panel. */
 export function WorkingPanel(props: WorkingPanelProps) {
   const words = useWords();
+  useEffect(() => void addWorkingStyles(document), []);
   const storeCtx = useContext(StoreContext);
   const settings = useContext(ReadingSettingsContext);
   const store = props.store !== undefined ? props.store : storeCtx.store;
