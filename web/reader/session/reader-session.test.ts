@@ -3,7 +3,7 @@ import { MemoryStore, type LearnerStore } from '../../records/store';
 import type { AttemptRecord } from '../../records/types';
 import { ReaderSession, type OpenArgs } from './reader-session';
 import { SessionError } from './session-error';
-import { CHAPTERS, DeferredGrader, GRADERS, GRAPH, TestClock } from './testing/book';
+import { bookArgs, DeferredGrader, GRADERS, TestClock } from './testing/book';
 
 const BOOK = 'book';
 
@@ -13,17 +13,7 @@ async function opened(
   const store = options.store ?? new MemoryStore();
   const clock = options.clock ?? new TestClock();
   const grader = options.grader ?? new DeferredGrader();
-  const session = await ReaderSession.open({
-    bookId: BOOK,
-    version: '1.0.0',
-    graph: GRAPH,
-    chapters: CHAPTERS,
-    store,
-    clock: clock.read,
-    graders: GRADERS,
-    codeGraders: { python: grader },
-    ...options.more,
-  });
+  const session = await ReaderSession.open({ ...bookArgs(store, clock, { python: grader }), ...options.more });
   return { store, clock, grader, session };
 }
 
@@ -503,6 +493,64 @@ describe('code exercises', () => {
       { part: 'code', status: 'grader-error', code: 'grader-crashed', message },
     ]);
     expect(session.snapshot().exercises.c2.code).toMatchObject({ gradable: false, lastSource: 'x = 1' });
+  });
+});
+
+describe('predictions', () => {
+  it('commits a prediction once; blanks and unreadable answers are not committed', async () => {
+    const { store, session } = await opened();
+    expect(session.snapshot().explores.x1).toMatchObject({
+      controlsLocked: true,
+      predict: { answerType: 'number', committed: false, units: false },
+    });
+    expect(await session.predict('x1', ' ')).toMatchObject({
+      committed: false,
+      problem: { code: 'syntax', message: 'Enter an answer before checking.' },
+    });
+    expect(await session.predict('x1', '5 kg')).toMatchObject({ committed: false, problem: { code: 'wrong-units' } });
+    expect(await store.listPredictions(BOOK)).toEqual([]);
+
+    const wrong = await session.predict('x1', '5');
+    expect(wrong).toMatchObject({ committed: true, correct: false, expected: { text: '6' } });
+    const again = await session.predict('x1', '6');
+    expect(again).toMatchObject({ committed: true, correct: false });
+    const stored = await store.listPredictions(BOOK);
+    expect(stored.map(({ id: _id, ...p }) => p)).toEqual([
+      { bookId: BOOK, exploreId: 'x1', ts: new TestClock().now, answer: '5', correct: false },
+    ]);
+    expect(session.snapshot().explores.x1).toMatchObject({
+      controlsLocked: false,
+      predict: { committed: true, answer: '5', correct: false, expected: { text: '6' } },
+    });
+    expect(session.previewPredict('x1', '2 * 3')?.value).toBe('6');
+  });
+
+  it('a broken prediction is stored without correct and unlocks the explore', async () => {
+    const { store, session } = await opened({ more: { showBookErrors: true } });
+    expect(session.snapshot().explores.x2.bookError).toBe(
+      'explore "x2", model: y: has no real value (division by zero)',
+    );
+    expect(await session.predict('x2', '1')).toMatchObject({ committed: true });
+    const [stored] = await store.listPredictions(BOOK);
+    expect(stored.correct).toBeUndefined();
+    expect(session.snapshot().explores.x2.controlsLocked).toBe(false);
+  });
+
+  it('an explore without a prediction is open and refuses predict', async () => {
+    const { session } = await opened();
+    expect(session.snapshot().explores.x3).toEqual({ id: 'x3', controlsLocked: false });
+    await refused(session.predict('x3', '1'), 'no-predict', 'explore "x3" has no prediction');
+    await refused(session.predict('nope', '1'), 'unknown-id', 'no explore "nope" in book "book"');
+  });
+
+  it('a committed prediction is read back after reopening', async () => {
+    const { store, session } = await opened();
+    await session.predict('x1', '6');
+    const reopened = await opened({ store });
+    expect(reopened.session.snapshot().explores.x1).toMatchObject({
+      controlsLocked: false,
+      predict: { committed: true, correct: true },
+    });
   });
 });
 

@@ -27,9 +27,10 @@ import { fillPlaceholders, varsToJson } from '../answers/placeholders';
 import { graderSeed } from '../expr/rng';
 import { isBlank, type AnswerInput } from '../answers/input';
 import { makeChecker, prepareVariant } from '../answers/index';
-import type { Checker, Preview } from '../answers/checker';
+import type { Checker, Preview, Problem } from '../answers/checker';
 import type { PartVerdict } from '../answers/verdict';
-import { childNodes, type ContentNode } from '../package/content';
+import { childNodes, isNode, type ContentNode } from '../package/content';
+import { carriesUnit, preparePrediction, type PreparedPrediction } from '../predict/prediction';
 import type { GradeRequest, GradeResult } from '../../runtime/outcomes';
 import {
   codeOutput,
@@ -44,7 +45,15 @@ import { VariantValues } from './computed-values';
 import { learnerVerdict } from './learner-verdict';
 import { knowledgeOverview, type KnowledgeOverviewData } from './overview';
 import { reviewHost } from './review-host';
-import { alreadyPassed, confirmRequired, lockedError, noOffer, unknownId, unsupported } from './session-error';
+import {
+  alreadyPassed,
+  confirmRequired,
+  lockedError,
+  noOffer,
+  noPredict,
+  unknownId,
+  unsupported,
+} from './session-error';
 import { SessionRecords } from './session-records';
 import {
   buildSnapshot,
@@ -67,6 +76,8 @@ import type {
   LearnerVerdict,
   NotRecorded,
   OpeningIssue,
+  PredictResult,
+  PredictSnapshot,
   Progressed,
   RevealOptions,
   RevealPreview,
@@ -157,6 +168,7 @@ export class ReaderSession {
   private readonly preparedCache = new Map<string, PreparedVariant>();
   private readonly valuesCache = new Map<string, VariantValues>();
   private readonly checkParts = new Map<string, Checker>();
+  private readonly predictionCache = new Map<string, PreparedPrediction>();
   private readonly listeners = new Set<SnapshotListener>();
   /** Exercise id to the chain of its pending code gradings. */
   private readonly gradings = new Map<string, Promise<void>>();
@@ -431,11 +443,111 @@ export class ReaderSession {
     return out;
   }
 
-  /** An explore: locked until its prediction is committed. */
-  protected exploreSnapshot(id: string): ExploreSnapshot {
-    const node = this.blocks.explores.get(id) as ContentNode;
-    const hasPredict = typeof node.predict === 'object' && node.predict !== null;
-    return { id, controlsLocked: hasPredict && !this.predictions.has(id) };
+  /** An explore's prediction prepared for checking, cached. */
+  private prediction(id: string): PreparedPrediction {
+    const key = `${id}\u0000${this.wordsKey}`;
+    let found = this.predictionCache.get(key);
+    if (!found) {
+      found = preparePrediction(this.explore(id), {
+        bookId: this.bookId,
+        ...(this.logBase !== undefined ? { logBase: this.logBase } : {}),
+        decimalComma: this.decimalComma,
+        words: this.words,
+      });
+      this.predictionCache.set(key, found);
+    }
+    return found;
+  }
+
+  private explore(id: string): ContentNode {
+    const node = this.blocks.explores.get(id);
+    if (!node) throw unknownId('explore', id, this.bookId);
+    return node;
+  }
+
+  /** An explore: its controls wait until its prediction is committed. */
+  private exploreSnapshot(id: string): ExploreSnapshot {
+    const node = this.explore(id);
+    if (!isNode(node.predict)) return { id, controlsLocked: false };
+    const prepared = this.prediction(id);
+    const committed = this.predictions.get(id);
+    const predict: { -readonly [K in keyof PredictSnapshot]: PredictSnapshot[K] } = {
+      answerType: prepared.answerType,
+      committed: committed !== undefined,
+    };
+    if (prepared.start) predict.start = { ...prepared.start };
+    if (prepared.view !== undefined) predict.view = structuredClone(prepared.view);
+    if (prepared.choices.length > 0) predict.choices = prepared.choices.map((c) => ({ ...c }));
+    if (prepared.answerType === 'number') predict.units = carriesUnit(prepared, node.predict, this.logBase);
+    if (committed) {
+      predict.answer = deepCopy(committed.answer);
+      if (committed.correct !== undefined) predict.correct = committed.correct;
+      if (prepared.expected) predict.expected = { ...prepared.expected };
+    }
+    return {
+      id,
+      controlsLocked: committed === undefined,
+      predict,
+      ...(this.showBookErrors && prepared.authorError ? { bookError: prepared.authorError.message } : {}),
+    };
+  }
+
+  /** The blank message of a prediction's answer type. */
+  private blankPrediction(answerType: string): Problem {
+    const key =
+      answerType === 'position'
+        ? 'answer.blankPosition'
+        : answerType === 'choice'
+          ? 'answer.blankChoice'
+          : 'answer.blank';
+    return { code: 'syntax', message: this.words.t(key) };
+  }
+
+  /** Commits a prediction once: checked against the explore at its starting values and stored. */
+  predict(exploreId: string, answer: AnswerInput | undefined): Promise<PredictResult> {
+    return this.queue(async () => {
+      const node = this.explore(exploreId);
+      if (!isNode(node.predict)) throw noPredict(exploreId);
+      const prepared = this.prediction(exploreId);
+      const committedOutcome = (record: PredictionRecord): PredictResult => ({
+        committed: true,
+        ...(record.correct !== undefined ? { correct: record.correct } : {}),
+        ...(prepared.expected ? { expected: prepared.expected } : {}),
+        snapshot: this.snapshot(),
+      });
+      const earlier = this.predictions.get(exploreId);
+      if (earlier) return committedOutcome(earlier);
+      if (isBlank(answer)) {
+        return { committed: false, problem: this.blankPrediction(prepared.answerType), snapshot: this.snapshot() };
+      }
+      const verdict = prepared.check(answer);
+      if (verdict.status === 'fail' && isInputProblem(verdict.code)) {
+        const problem = verdict.message
+          ? { code: verdict.code as string, message: verdict.message }
+          : { ...this.blankPrediction(prepared.answerType), code: verdict.code as string };
+        return { committed: false, problem, snapshot: this.snapshot() };
+      }
+      const record = validatePrediction(
+        plainData({
+          bookId: this.bookId,
+          exploreId,
+          ts: this.stamp(),
+          answer,
+          ...(verdict.status === 'pass' || verdict.status === 'fail' ? { correct: verdict.status === 'pass' } : {}),
+        }),
+        'new',
+      );
+      const id = await this.store.addPrediction(record);
+      this.predictions.set(exploreId, { ...record, id });
+      this.changed();
+      return committedOutcome(record);
+    });
+  }
+
+  /** The live preview of what the learner is typing as a prediction. */
+  previewPredict(exploreId: string, input: string): Preview | undefined {
+    if (!isNode(this.explore(exploreId).predict)) throw noPredict(exploreId);
+    return this.prediction(exploreId).preview(input);
   }
 
   // ---- The queue and writing -------------------------------------------------------

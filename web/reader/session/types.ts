@@ -6,6 +6,9 @@ import type { RatingName } from '../../records/cards';
 import type { FeedbackDetail } from '../answers/verdict';
 import type { Problem } from '../answers/checker';
 import type { AnswerInput } from '../answers/input';
+import type { ExpectedDisplay } from '../predict/prediction';
+
+export type { ExpectedDisplay };
 
 /** A part's verdict in the learner's words. */
 export interface LearnerVerdict {
@@ -120,14 +123,6 @@ export interface ExerciseSnapshot {
   readonly offer?: { readonly variant: number; readonly reason: OfferReason; readonly countsAgainAt?: number };
   readonly revealed?: { readonly variant: number; readonly values: ComputedValues };
   readonly code?: CodeSnapshot;
-}
-
-/** The expected answer as the pages show it. */
-export interface ExpectedDisplay {
-  readonly text: string;
-  readonly tex?: string;
-  readonly value?: string;
-  readonly [more: string]: unknown;
 }
 
 /** An explore's prediction as the pages show it. */

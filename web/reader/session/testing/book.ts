@@ -3,7 +3,8 @@
 import type { ContentNode } from '../../package/content';
 import type { BookGraph } from '../../../records/progress-index';
 import type { GradeRequest, GradeResult } from '../../../runtime/outcomes';
-import type { CodeGrader } from '../reader-session';
+import type { LearnerStore } from '../../../records/store';
+import type { CodeGrader, OpenArgs } from '../reader-session';
 
 const answer = (id: string, fields: Record<string, unknown>): ContentNode => ({ type: 'fenn:answer', id, ...fields });
 const hint = (text: string, mistake?: string): ContentNode => ({
@@ -79,7 +80,7 @@ export const CHAPTER_ONE = {
   ],
 } satisfies { file: string; children: ContentNode[] };
 
-/** The second chapter: an exercise locked behind a, code exercises and an explore. */
+/** The second chapter: an exercise locked behind a, code exercises and explores (with a prediction, a broken one, none). */
 export const CHAPTER_TWO = {
   file: 'two',
   children: [
@@ -110,6 +111,23 @@ export const CHAPTER_TWO = {
       grader: 'graders/missing.py::check',
       children: [],
     },
+    {
+      type: 'fenn:explore',
+      id: 'x1',
+      params: [{ name: 'k', value: { kind: 'number', value: 2 } }],
+      model: [{ name: 'y', expr: '3 * k' }],
+      view: { kind: 'plane', x: { lo: { value: 0 }, hi: { value: 1 } }, y: { lo: { value: 0 }, hi: { value: 1 } } },
+      predict: { type: 'fenn:predict', answerType: 'number', expect: 'y' },
+      children: [],
+    },
+    {
+      type: 'fenn:explore',
+      id: 'x2',
+      model: [{ name: 'y', expr: '1 / 0' }],
+      predict: { type: 'fenn:predict', answerType: 'number', expect: 'y' },
+      children: [],
+    },
+    { type: 'fenn:explore', id: 'x3', model: [], children: [] },
   ],
 } satisfies { file: string; children: ContentNode[] };
 
@@ -161,4 +179,21 @@ export class TestClock {
   advance(ms: number): void {
     this.now += ms;
   }
+}
+
+/** The tests' book id. */
+export const BOOK_ID = 'book';
+
+/** Opening arguments of the tests' book over a store, a clock and grading runtimes. */
+export function bookArgs(store: LearnerStore, clock: TestClock, codeGraders: Record<string, CodeGrader>): OpenArgs {
+  return {
+    bookId: BOOK_ID,
+    version: '1.0.0',
+    graph: GRAPH,
+    chapters: CHAPTERS,
+    store,
+    clock: clock.read,
+    graders: GRADERS,
+    codeGraders,
+  };
 }
