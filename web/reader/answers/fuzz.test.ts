@@ -44,9 +44,27 @@ const PIECES = [
   '01',
   "'",
   'é',
+  '¾',
+  '⁄',
 ];
 
 const answers: ContentNode[] = [
+  {
+    type: 'fenn:answer',
+    id: 'part',
+    answerType: 'fraction',
+    expect: '1/2 + 1/3',
+    mistakes: [{ code: 'half', value: '1/2' }],
+    options: { form: 'mixed, lowest' },
+  },
+  {
+    type: 'fenn:answer',
+    id: 'ratio',
+    answerType: 'fraction',
+    expect: '7/4',
+    mistakes: [],
+    options: { form: 'improper', input: 'numeral' },
+  },
   {
     type: 'fenn:answer',
     id: 'word',

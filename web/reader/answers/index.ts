@@ -15,6 +15,7 @@ import { makeCheckerWith, type CheckerTable } from './make-checker';
 import { choiceChecker } from './choice';
 import { directionChecker } from './direction';
 import { expressionChecker } from './expression';
+import { fractionChecker } from './fraction';
 import { matrixChecker } from './matrix';
 import { numberChecker } from './number';
 import { orderChecker } from './order';
@@ -65,6 +66,7 @@ export const CHECKERS: CheckerTable = Object.freeze({
   direction: directionChecker,
   matrix: matrixChecker,
   text: textChecker,
+  fraction: fractionChecker,
   choice: choiceChecker,
   order: orderChecker,
   position: positionChecker,
