@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { documentChecks, helpProblems, type DocumentCommands, type SheetReport } from './document-checks';
-import { SelfTestFailure, SelfTestSkip } from './results';
+import { SelfTestFailure } from './results';
 
 interface SheetFaults {
   /** The print answers at once instead of when its sheet ends. */
@@ -64,8 +64,7 @@ function fakeDocuments(faults: SheetFaults = {}) {
 
 async function outcome(run: () => Promise<unknown>): Promise<unknown> {
   try {
-    const answer = await run();
-    return answer instanceof SelfTestSkip ? { skip: answer.detail } : answer;
+    return await run();
   } catch (error) {
     return error instanceof SelfTestFailure ? `failed: ${error.message}` : error;
   }

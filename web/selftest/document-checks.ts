@@ -7,7 +7,7 @@ import { APP_ORIGIN } from './local-address';
 import { minimalPdf } from './minimal-pdf';
 import { refusalOf } from './refusal';
 import { SELF_TEST_BOOK_ID } from './reserved-ids';
-import { SelfTestFailure, SelfTestSkip, type Check } from './results';
+import { SelfTestFailure, type Check } from './results';
 
 /** The commands these checks use. */
 export type DocumentCommands = Pick<HostCommands, 'printPdf' | 'saveFile' | 'selfTestEndSheet' | 'selfTestHelp'>;
@@ -230,11 +230,8 @@ export function documentChecks({ win, platform, commands, now, sleep }: Document
       const start = clock();
       let report: SheetReport | null = null;
       while (report === null) {
-        if (print.state.error !== undefined) {
-          if (print.state.error.startsWith('Windows has no printer to use'))
-            return new SelfTestSkip({ reason: print.state.error });
-          throw new SelfTestFailure(`printPdf was refused: ${print.state.error}`);
-        }
+        // GTK always offers Print to File, so there is no machine without a printer to skip on.
+        if (print.state.error !== undefined) throw new SelfTestFailure(`printPdf was refused: ${print.state.error}`);
         const askedAt = performance.now();
         const answer = await endSheet();
         if (answer.sheet) {
