@@ -53,14 +53,14 @@ export function answerError(
  * expression problems keep their words and fix, a value missing in this
  * variant says so, and anything else is an internal failure.
  */
-export function toAuthorError(place: AuthorPlace, error: unknown): AuthorError {
+export function toAuthorError(place: AuthorPlace, error: unknown, option = 'expect'): AuthorError {
   if (error instanceof AuthorError) return error;
   if (error instanceof OptionProblem || error instanceof ExprError)
-    return answerError(place, 'expect', error.message, error.fix);
+    return answerError(place, option, error.message, error.fix);
   if (error instanceof ExprUndefined) {
     return answerError(
       place,
-      'expect',
+      option,
       `has no real value in this variant (${error.reason})`,
       'add a where condition that excludes such variants',
       {
@@ -72,4 +72,13 @@ export function toAuthorError(place: AuthorPlace, error: unknown): AuthorError {
   return answerError(place, 'answer', `internal error while preparing: ${message}`, undefined, {
     code: 'grader-crashed',
   });
+}
+
+/** Runs one step of building a checker that reads `option`; whatever it throws is worded for that option. */
+export function forOption<T>(place: AuthorPlace, option: string, step: () => T): T {
+  try {
+    return step();
+  } catch (e) {
+    throw toAuthorError(place, e, option);
+  }
 }

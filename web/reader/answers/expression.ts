@@ -29,7 +29,7 @@ import {
   type Point,
 } from '../math/equivalence';
 import { answerText } from './answer-words';
-import { answerError } from './author-error';
+import { answerError, forOption } from './author-error';
 import type { AnswerPart } from './answer-part';
 import {
   workingChecker,
@@ -219,14 +219,7 @@ export function expressionChecker(part: AnswerPart, context: CheckerContext): Wo
   const vars = context.scope ?? new Map<string, Value>();
   const scopeEnv: Env = makeEnv({ vars, logBase: context.logBase });
   const freeOption = isSet(options.domain) ? 'free/domain' : 'free';
-  const authorStep = <T>(option: string, step: () => T): T => {
-    try {
-      return step();
-    } catch (e) {
-      if (e instanceof ExprError) throw answerError(part, option, e.message, e.fix);
-      throw e;
-    }
-  };
+  const authorStep = <T>(option: string, step: () => T): T => forOption(part, option, step);
   const baseDomain = authorStep(freeOption, () =>
     parseDomain({ scope: scopeEnv, logBase: context.logBase, free: options.free ?? '', domain: options.domain }),
   );

@@ -11,7 +11,7 @@ import {
   type Fraction,
 } from '../math/fractions';
 import { answerText } from './answer-words';
-import { answerError } from './author-error';
+import { answerError, forOption } from './author-error';
 import type { AnswerPart } from './answer-part';
 import {
   workingChecker,
@@ -226,9 +226,11 @@ export function fractionChecker(part: AnswerPart, context: CheckerContext): Work
   const vars = context.scope ?? new Map<string, Value>();
   const env = makeEnv({ vars, logBase: context.logBase });
   const authorFraction = (text: string, option: string): { node: Node; value: Fraction } => {
-    const node = parseExpression(text, { mode: 'author', names: env.names });
-    check(node, env);
-    const value = evaluate(node, env);
+    const { node, value } = forOption(part, option, () => {
+      const tree = parseExpression(text, { mode: 'author', names: env.names });
+      check(tree, env);
+      return { node: tree, value: evaluate(tree, env) };
+    });
     if (value.kind === 'quantity')
       throw answerError(
         part,

@@ -5,7 +5,7 @@ import { evaluateText, makeEnv, mat, type Value } from '../expr';
 import { numberText, valueText } from '../math/display';
 import { allowedError, zeroTrap } from '../math/tolerance';
 import { answerText } from './answer-words';
-import { answerError } from './author-error';
+import { answerError, forOption } from './author-error';
 import type { AnswerPart } from './answer-part';
 import {
   workingChecker,
@@ -107,7 +107,7 @@ export function matrixChecker(part: AnswerPart, context: CheckerContext): Workin
 
   /** Evaluates an author's matrix and checks its shape against r and c. */
   const authorRows = (text: string, option: string, asRow: boolean, r: number | undefined, c: number | undefined) => {
-    const value = evaluateText(env, text);
+    const value = forOption(part, option, () => evaluateText(env, text));
     if (!isFiniteValue(value)) throw answerError(part, option, 'is too large to be a number', 'check the expression');
     const rows = rowsOf(value, asRow);
     if (!rows) {

@@ -239,3 +239,12 @@ describe('number answers: what a typed calculation comes to', () => {
     expect(rounded(checker.calculated(text))).toEqual(rounded(result as Calculated | undefined));
   });
 });
+
+describe('number answers: the preview', () => {
+  it('shows the TeX of what it reads and the problem of what it cannot', () => {
+    const checker = makeChecker(answer(), context);
+    expect(checker.preview('1/2 * 10')).toEqual({ tex: '\\frac{1}{2} \\cdot 10', notes: [] });
+    expect(checker.preview('1,5')?.problem?.message).toMatch(/1\.5/);
+    expect(checker.preview('  ')).toEqual({ notes: [] });
+  });
+});

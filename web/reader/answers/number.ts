@@ -13,7 +13,7 @@ import {
   type UnitOption,
 } from '../math/unit-option';
 import { answerText } from './answer-words';
-import { answerError } from './author-error';
+import { answerError, forOption } from './author-error';
 import type { AnswerPart } from './answer-part';
 import {
   workingChecker,
@@ -191,7 +191,7 @@ export function numberChecker(part: AnswerPart, context: CheckerContext): Number
   const env = makeEnv({ vars: context.scope ?? new Map(), logBase: context.logBase });
 
   const evaluateAuthor = (text: string, option: string): Value => {
-    const value = evaluateText(env, text);
+    const value = forOption(part, option, () => evaluateText(env, text));
     if (!isFiniteValue(value)) throw answerError(part, option, 'is too large to be a number', 'check the expression');
     return value;
   };

@@ -5,7 +5,7 @@ import type { Words } from '../../i18n';
 import { ExprError, evaluateText, makeEnv, type Value } from '../expr';
 import { readAlphabet, quotedText, startsQuoted } from '../package/model';
 import { answerText } from './answer-words';
-import { answerError } from './author-error';
+import { answerError, toAuthorError } from './author-error';
 import type { AnswerPart } from './answer-part';
 import {
   workingChecker,
@@ -211,7 +211,7 @@ export function textChecker(part: AnswerPart, context: CheckerContext): WorkingC
             `a text is written in quotes: write "${t}"${vars.size > 0 ? ", or correct the var's name" : ''}`,
           );
         }
-        throw e;
+        throw toAuthorError(part, e, option);
       }
       if (value.kind !== 'string') {
         const wrong = wrongKind('text', part.answerType, value, t);

@@ -5,7 +5,7 @@
 import type { Words } from '../../i18n';
 import { evaluateText, makeEnv, type Value } from '../expr';
 import { answerText } from './answer-words';
-import { answerError } from './author-error';
+import { answerError, forOption } from './author-error';
 import type { AnswerPart } from './answer-part';
 import type { Preview, Problem, ReadResult } from './checker';
 import type { AnswerInput } from './input';
@@ -29,7 +29,7 @@ export function authorVectors(
 ): AuthorVectors {
   const env = makeEnv({ vars: scope ?? new Map(), logBase });
   const vectorOf = (text: string, option: string): Components => {
-    const value = evaluateText(env, text);
+    const value = forOption(part, option, () => evaluateText(env, text));
     if (!isFiniteValue(value)) throw answerError(part, option, 'is too large to be a number', 'check the expression');
     if (value.kind !== 'vector') {
       const wrong = wrongKind('vector', part.answerType, value, text);
