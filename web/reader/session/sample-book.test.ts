@@ -1,0 +1,75 @@
+// End to end over the bundled sample book: compiled from its Markdown source, a
+// session on a real SQLite file answers every exercise wrongly and rightly, and a
+// session reopened from the same file reads the same progress and gates back.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, expect, it } from 'vitest';
+import { openNodeSqlite } from '../../records/node-sqlite';
+import { LearnerStore } from '../../records/store';
+import { compileBook, compileInputOf } from '../../source/book';
+import { readBookFolder } from '../../source/book-folder';
+import { nodeBookFs } from '../../source/node-book-fs';
+import { ReaderSession } from './reader-session';
+import { TestClock } from './testing/book';
+
+const dir = mkdtempSync(join(tmpdir(), 'fenn-sample-session-'));
+afterAll(() => rmSync(dir, { recursive: true, force: true }));
+
+const WRONG: Readonly<Record<string, { blank: string; unreadable: string; wrong: string; right: string }>> = {
+  'runner-speed': { blank: '', unreadable: '5 kg', wrong: '4 m/s', right: '5 m/s' },
+};
+
+it('answers every exercise of the sample book and reads the same progress back from the file', async () => {
+  const root = join(__dirname, '../../../samples/first-steps');
+  const book = compileBook(compileInputOf(await readBookFolder(root, nodeBookFs(root))));
+  expect(book.diagnostics).toEqual([]);
+  const manifest = book.manifest as { id: string; version: string; language: string };
+  const path = join(dir, 'profile.sqlite3');
+  const clock = new TestClock();
+  const open = async () =>
+    ReaderSession.open({
+      bookId: manifest.id,
+      version: manifest.version,
+      language: manifest.language,
+      graph: book.graph as { concepts: Record<string, { title?: string; requires?: string[] }> },
+      chapters: book.chapters,
+      store: await LearnerStore.open(openNodeSqlite(path)),
+      clock: clock.read,
+    });
+
+  const session = await open();
+  const ids = Object.keys(session.snapshot().exercises);
+  expect(ids.sort()).toEqual(Object.keys(WRONG).sort());
+  for (const id of ids) {
+    const exercise = session.snapshot().exercises[id];
+    expect(exercise.locked).toBe(false);
+    const partId = exercise.parts[0].id;
+    const answers = WRONG[id];
+    await session.present(id);
+    clock.advance(10_000);
+    expect((await session.submit(id, { [partId]: answers.blank })).recorded).toBe(false);
+    expect((await session.submit(id, { [partId]: answers.unreadable })).recorded).toBe(false);
+    expect(await session.submit(id, { [partId]: answers.wrong })).toMatchObject({ recorded: true, status: 'fail' });
+    await session.requestHint(id);
+    clock.advance(5000);
+    const right = await session.submit(id, { [partId]: answers.right });
+    expect(right).toMatchObject({ recorded: true, status: 'pass', responseMs: 5000 });
+  }
+  const done = session.snapshot();
+  expect(Object.values(done.gates).map((g) => [g.id, g.passed])).toEqual([['speed-check', true]]);
+  expect(done.gates['speed-check'].explanation).toEqual([
+    'You have shown that you can work with Distance and time and Average speed.',
+  ]);
+  expect(Object.values(done.concepts).map((c) => [c.id, c.state])).toEqual([
+    ['distance-time', 'learned'],
+    ['average-speed', 'learned'],
+  ]);
+
+  const reopened = await open();
+  const again = reopened.snapshot();
+  expect(again.gates).toEqual(done.gates);
+  expect(again.concepts).toEqual(done.concepts);
+  expect(again.exercises).toEqual(done.exercises);
+  expect(reopened.overview(clock.now)).toEqual(session.overview(clock.now));
+});
