@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { DEFAULT_WORDS } from '../../i18n';
 import { evaluateText, makeEnv } from '../expr';
 import type { ContentNode } from '../package/content';
-import { workingChecker, type CheckerContext, type FigureLayout } from '.';
+import { makeChecker, workingChecker, type CheckerContext, type FigureLayout } from '.';
 import { makeCheckerWith, type CheckerTable } from './make-checker';
 
 const context: CheckerContext = { bookId: 'book', exerciseId: 'ex', variant: 0, words: DEFAULT_WORDS };
@@ -65,5 +65,16 @@ describe('vector answers on a grid or a map', () => {
     ],
   ])('refuse %j with expect %s', (view, expect_, message) => {
     expect(makeCheckerWith(table, vectorOn(view, expect_), context).authorError?.message).toContain(message);
+  });
+});
+
+describe('the vector answer on a grid', () => {
+  it('shades cells: one entry per cell, row by row', () => {
+    const checker = makeChecker(vectorOn({ kind: 'grid', args: ['2', '2'] }, '(1, 0, 0, 1)'), context);
+    expect((checker.layout as FigureLayout).figure).toMatchObject({ kind: 'grid', rows: 2, cols: 2 });
+    expect(checker.check({ components: ['1', '0', '0', '1'] }).status).toBe('pass');
+    expect(makeChecker(vectorOn(grid, zeros(24)), context).authorError?.message).toContain(
+      'has 24 entries, but the grid has 25 cells (5 rows of 5)',
+    );
   });
 });

@@ -121,6 +121,18 @@ describe('author checks of an exercise', () => {
       'tiny-expect',
       'exercise "ex", variant 0: expect: is 1 × 10^-12, which is below the tolerance floor 1e-9 but not 0, so the relative tolerance cannot tell it from 0. Fix: if it should be 0, round it (e.g. round(..., 9)) or exclude the variant with where; if it is a small quantity, set an absolute tolerance',
     ],
+    [
+      'a direction mistake along expect',
+      answer({ answerType: 'direction', expect: '(1, 2)', mistakes: [{ code: 'double', value: '(2, 4)' }] }),
+      'mistake-collides',
+      'answer "a" in exercise "ex", variant 0: mistake "double" lies along expect (it is a nonzero multiple of it, within the allowed angle), and a direction answer accepts every multiple, so the two cannot be told apart. Fix: remove the mistake: a direction answer cannot tell multiples of expect apart',
+    ],
+    [
+      'a text mistake that differs only in case',
+      answer({ answerType: 'text', expect: '"Paris"', mistakes: [{ code: 'lower', value: '"paris"' }] }),
+      'mistake-collides',
+      'answer "a" in exercise "ex", variant 0: mistake "lower" is the same text once case is ignored (:case: insensitive is the default), so the two cannot be told apart. Fix: set ":case: sensitive" if case matters here, or remove the mistake',
+    ],
   ])('finds %s', (_, part, kind, message) => {
     const found = findings(exercise([part])).filter((f) => f.kind === kind);
     expect(found.map((f) => f.message)).toEqual([message]);

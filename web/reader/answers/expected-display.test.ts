@@ -113,6 +113,43 @@ describe('the expected answer shown', () => {
     });
   });
 
+  it.each([
+    [
+      'a direction',
+      answer('direction', '(1, 2)'),
+      { text: '(1, 2), or any nonzero multiple', tex: '\\left(1, 2\\right),\\ \\text{or any nonzero multiple}' },
+    ],
+    [
+      'a positive direction',
+      answer('direction', '(1, 2)', { options: { sign: 'positive' } }),
+      { text: '(1, 2), or any positive multiple', tex: '\\left(1, 2\\right),\\ \\text{or any positive multiple}' },
+    ],
+    [
+      'a matrix',
+      answer('matrix', '[[1, 2], [3, 4]]'),
+      { text: '[[1, 2], [3, 4]]', tex: '\\begin{pmatrix}1 & 2 \\\\ 3 & 4\\end{pmatrix}' },
+    ],
+    ['a text', answer('text', '"1011" | "01011"'), { text: '1011', tex: '\\text{1011}' }],
+  ])('shows %s through its checker', (_, node, display) => {
+    expect(shown(node)).toEqual(display);
+  });
+
+  it("shows a table's text cell by its expected text and a formula cell as written", () => {
+    const grid = {
+      rows: [
+        [
+          { kind: 'given', children: [{ type: 'text', value: 'h' }] },
+          { kind: 'given', children: [] },
+        ],
+        [
+          { kind: 'asked', id: 'w', answerType: 'text', expect: '"yes" | "y"' },
+          { kind: 'asked', id: 'f', answerType: 'expression', expect: '2*x' },
+        ],
+      ],
+    };
+    expect(shown(answer('table', '', { grid, options: { free: 'x' } }))?.text).toBe('w = yes; f = 2*x');
+  });
+
   it('shows nothing for an answer whose checker is broken', () => {
     expect(expectedDisplay(answer('order', 'q', { choices: [{ id: 'a', label: 'A' }] }))).toBeUndefined();
     expect(expectedDisplay(answer('number', '1 +'))).toBeUndefined();

@@ -219,6 +219,24 @@ const answers: ContentNode[] = [
     options: {},
     view: { kind: 'plane', x: { lo: { value: -5 }, hi: { value: 5 } }, y: { lo: { value: -5 }, hi: { value: 5 } } },
   },
+  {
+    type: 'fenn:answer',
+    id: 'colours',
+    answerType: 'vector',
+    expect: '(1, 2, 3)',
+    mistakes: [{ code: 'alike', value: '(1, 1, 2)' }],
+    options: { colouring: 'fewest' },
+    view: { kind: 'map', rows: ['AB', 'AC'], colours: 3 },
+  },
+  {
+    type: 'fenn:answer',
+    id: 'shaded',
+    answerType: 'vector',
+    expect: '(1, 0, 0, 1)',
+    mistakes: [],
+    options: {},
+    view: { kind: 'grid', args: ['2', '2'] },
+  },
 ];
 
 const IDS = ['a', 'b', 'c', 'd', 'p', 'q', 'z', ' a'];

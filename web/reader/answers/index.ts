@@ -17,6 +17,7 @@ import { directionChecker } from './direction';
 import { expressionChecker } from './expression';
 import { fractionChecker } from './fraction';
 import { matrixChecker } from './matrix';
+import { mapColouringChecker } from './map-colouring';
 import { numberChecker } from './number';
 import { orderChecker } from './order';
 import { positionChecker } from './position';
@@ -71,6 +72,7 @@ export const CHECKERS: CheckerTable = Object.freeze({
   order: orderChecker,
   position: positionChecker,
   table: tableChecker,
+  colouring: mapColouringChecker,
 });
 
 /** The checker for one answer node, or a broken checker with the author's error; never throws. */

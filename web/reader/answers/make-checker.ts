@@ -1,7 +1,7 @@
 // The choice of checker by answer type. Building never throws: an author's
 // mistake in one part gives that part a broken checker, and the rest of the
 // card works.
-import { isAnswerView, type ContentNode } from '../package/content';
+import { isAnswerType, isAnswerView, type ContentNode } from '../package/content';
 import { answerError, toAuthorError } from './author-error';
 import { answerPartOf, type AnswerPart } from './answer-part';
 import { withAnswerView } from './answer-view';
@@ -41,7 +41,8 @@ function factoryFor(part: AnswerPart, table: CheckerTable): CheckerFactory {
     }
     if (Object.hasOwn(table, 'colouring')) return table.colouring;
   }
-  return Object.hasOwn(table, part.answerType) ? table[part.answerType] : unknownType;
+  // The table also holds the map colouring factory, which is no answer type of its own.
+  return isAnswerType(part.answerType) && Object.hasOwn(table, part.answerType) ? table[part.answerType] : unknownType;
 }
 
 /** The checker of one answer node, or a broken checker carrying the author's error; never throws. */

@@ -1,6 +1,6 @@
 // The position answer: a marker placed on a figure (or its coordinates
 // typed), right when it lies within a radius of the expected position.
-import { evaluateText, makeEnv, type Value } from '../expr';
+import { evaluateText, makeEnv } from '../expr';
 import { OptionProblem } from '../math/option-problem';
 import { readTolerance, type Tolerance } from '../math/tolerance';
 import { isAnswerView } from '../package/content';
@@ -20,6 +20,7 @@ import {
 import type { AnswerInput } from './input';
 import { isFiniteValue, learnerPreview, learnerScope, readLearner } from './learner-read';
 import { readCommas } from './number';
+import { readVectorInput, vectorPreview } from './vector-read';
 import { wrongKind } from './wrong-kind';
 
 /** A position on a figure; y is 0 on a one-dimensional view. */
@@ -135,28 +136,23 @@ export function positionChecker(part: AnswerPart, context: CheckerContext): Work
   const scope = learnerScope({ allow: part.allow, logBase: context.logBase, words });
   const problem = (code: string, message: string): { problem: Problem } => ({ problem: { code, message } });
   const needNumber = () => problem('syntax', say('answer.needNumber'));
-  const needPair = () => problem('syntax', say('answer.needVector', { n: 2 }));
-  const learnerValue = (text: string): ReadResult<Value> => {
-    const commas = readCommas(text.trim(), context.decimalComma ?? false, words);
-    if ('problem' in commas) return commas;
-    const read = readLearner(commas.text, scope);
-    return 'problem' in read ? read : { value: read.value.value };
-  };
 
   const read = (input: AnswerInput): ReadResult<PositionValue> => {
-    if (typeof input === 'object' && input !== null && 'x' in input && 'y' in input) {
-      const { x, y } = input as { x: unknown; y: unknown };
-      if (dims === 1) return typeof x === 'number' && Number.isFinite(x) ? { value: { x, y: 0 } } : needNumber();
-      return typeof x === 'number' && typeof y === 'number' && Number.isFinite(x) && Number.isFinite(y)
-        ? { value: { x, y } }
-        : problem('syntax', say('answer.tooLarge'));
+    if (dims === 2) {
+      const pair = readVectorInput(input, 2, scope);
+      return 'problem' in pair ? pair : { value: { x: pair.value[0], y: pair.value[1] } };
     }
-    if (typeof input !== 'string') return dims === 1 ? needNumber() : needPair();
-    const value = learnerValue(input);
-    if ('problem' in value) return value;
-    const v = value.value;
-    if (dims === 1) return v.kind === 'number' ? { value: { x: v.value, y: 0 } } : needNumber();
-    return v.kind === 'vector' && v.items.length === 2 ? { value: { x: v.items[0], y: v.items[1] } } : needPair();
+    if (typeof input === 'object' && input !== null && 'x' in input && 'y' in input) {
+      const { x } = input as { x: unknown };
+      return typeof x === 'number' && Number.isFinite(x) ? { value: { x, y: 0 } } : needNumber();
+    }
+    if (typeof input !== 'string') return needNumber();
+    const commas = readCommas(input.trim(), context.decimalComma ?? false, words);
+    if ('problem' in commas) return commas;
+    const learner = readLearner(commas.text, scope);
+    if ('problem' in learner) return learner;
+    const v = learner.value.value;
+    return v.kind === 'number' ? { value: { x: v.value, y: 0 } } : needNumber();
   };
 
   const within = (p: PositionValue, q: PositionValue): boolean => Math.hypot(p.x - q.x, p.y - q.y) <= radius;
@@ -179,6 +175,7 @@ export function positionChecker(part: AnswerPart, context: CheckerContext): Work
     expectedInput: () => json(expected),
     blankMessage: () => say('answer.blankPosition'),
     preview: (text): Preview | undefined => {
+      if (dims === 2) return vectorPreview(text, 2, scope);
       const commas = readCommas(text.trim(), context.decimalComma ?? false, words);
       if ('problem' in commas) return { notes: [], problem: commas.problem };
       return learnerPreview(commas.text, scope);
