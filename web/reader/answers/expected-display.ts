@@ -14,7 +14,7 @@ import {
   type Value,
 } from '../expr';
 import { displayNumber, numberTex, texText, valueTex, valueText } from '../math/display';
-import { exactValue, fractionOf, fractionTex, fractionText, smallFraction, type Fraction } from '../math/fractions';
+import { fractionTex, fractionText, smallFraction } from '../math/fractions';
 import { expressionTex } from '../math/tex';
 import { readUnitOption } from '../math/unit-option';
 import { childNodes, type ContentNode } from '../package/content';
@@ -140,17 +140,6 @@ function tableDisplay(part: AnswerPart, env: Env, json: unknown): ExpectedDispla
   }
   if (cells.length === 0) return undefined;
   return { text: cells.map((c) => c.text).join('; '), tex: cells.map((c) => c.tex).join(';\\ ') };
-}
-
-/** The exact fraction of an author's number: its exact value when it agrees, else its continued-fraction reading. */
-function readBack(text: string, scope: Scope, x: number): Fraction | undefined {
-  try {
-    const exact = exactValue(parseExpression(text, { mode: 'author', names: new Set(scope.keys()) }), scope);
-    if (exact && Math.abs(exact.num / exact.den - x) <= 1e-9 * Math.max(1, Math.abs(x))) return exact;
-  } catch {
-    // Read back from the number instead.
-  }
-  return fractionOf(x);
 }
 
 const EXACT_NODES = new Set(['number', 'unary', 'binary', 'name', 'call']);
@@ -285,15 +274,10 @@ export function expectedDisplayWith(
       return { text: `${shown.text}, ${multiple}`, tex: `${shown.tex},\\ ${texText(multiple)}` };
     }
     case 'fraction': {
-      let value: Value;
-      try {
-        value = evaluateText(env, part.expect);
-      } catch {
-        return undefined;
-      }
-      if (value.kind !== 'number') return undefined;
-      const f = readBack(part.expect, scope, value.value);
-      if (!f) return undefined;
+      // The fraction checker reads expect back exactly; its expected value is that fraction.
+      const json = expectedJson(make, node, part, scope, words);
+      if (!isRecord(json) || typeof json.num !== 'number' || typeof json.den !== 'number') return undefined;
+      const f = { num: json.num, den: json.den };
       const mixed = part.options.form?.trim() === 'mixed';
       return { text: fractionText(f, mixed), tex: fractionTex(f, mixed) };
     }
