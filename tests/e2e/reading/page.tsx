@@ -151,21 +151,38 @@ async function main() {
     const formulas = Number(params.get('formulas') ?? 200);
     const outline = buildOutlines([longChapter(blocks, formulas)], ['review', 'progress'], undefined, undefined, 1)[0];
     await document.fonts.ready;
-    const start = performance.now();
-    render(
+    const chapter = (
       <WordsContext.Provider value={DEFAULT_WORDS}>
         <RenderContext.Provider value={{ ...DEFAULT_RENDER_ENV, renderers }}>
           <main class="page">
             <ChapterView outline={outline} />
           </main>
         </RenderContext.Provider>
-      </WordsContext.Provider>,
-      app,
+      </WordsContext.Provider>
     );
+    // The anchor: the same chapter drawn beforehand outside the document, so that only the
+    // browser's own work on that markup (style, layout, paint) is timed.
+    const ready = params.get('bench') === 'anchor' ? document.createElement('div') : null;
+    if (ready) render(chapter, ready);
+    const start = performance.now();
+    if (ready) app.append(...ready.childNodes);
+    else render(chapter, app);
     const rendered = performance.now() - start;
+    let framed = 0;
     // The frame after the one that laid the chapter out has been painted.
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    window.__probe = { rendered, firstPaint: performance.now() - start, blocks: outline.chapter.children.length, maths: document.querySelectorAll('.fenn-math').length };
+    await new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        framed = performance.now() - start;
+        requestAnimationFrame(resolve);
+      }),
+    );
+    window.__probe = {
+      rendered,
+      framed,
+      firstPaint: performance.now() - start,
+      blocks: outline.chapter.children.length,
+      maths: document.querySelectorAll('.fenn-math').length,
+    };
     document.title = 'ready';
     return;
   }

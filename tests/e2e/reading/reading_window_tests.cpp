@@ -301,26 +301,39 @@ TEST_F(ReadingWindow, QuestionMarkersSitBesideTheColumnAndStack) {
 
 TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
   fenn::testing::ensure_display();
+  // The chapter drawn by the renderer, and beside it the anchor: the same finished markup put
+  // into the page at once, which times only the browser's own style, layout and paint.
   std::vector<Case> runs;
   const char* extra = std::getenv("FENN_BENCH_QUERY");
-  for (int i = 0; i < 5; ++i)
-    runs.push_back({"bench-" + std::to_string(i), std::string("bench=1&blocks=300&formulas=200") + (extra ? extra : ""),
-                    1280, 900, false, false});
-  runs = run_cases(runs, 100);
-  std::vector<double> paint, render;
+  const int rounds = 7;
+  for (int i = 0; i < rounds; ++i)
+    for (const char* kind : {"1", "anchor"})
+      runs.push_back({std::string("bench-") + kind + "-" + std::to_string(i),
+                      std::string("bench=") + kind + "&blocks=300&formulas=200" + (extra ? extra : ""), 1280, 900,
+                      false, false});
+  runs = run_cases(runs, 150);
+  std::vector<double> paint, render, framed, anchor;
   for (const auto& r : runs) {
     ASSERT_TRUE(r.probe.contains("firstPaint")) << r.probe.dump();
     EXPECT_EQ(r.probe["blocks"], 300);
     EXPECT_GE(r.probe["maths"].get<int>(), 200);
+    if (r.name.find("anchor") != std::string::npos) {
+      anchor.push_back(r.probe["firstPaint"].get<double>());
+      continue;
+    }
     paint.push_back(r.probe["firstPaint"].get<double>());
     render.push_back(r.probe["rendered"].get<double>());
+    framed.push_back(r.probe["framed"].get<double>());
   }
-  std::sort(paint.begin(), paint.end());
-  std::sort(render.begin(), render.end());
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   std::printf(
       "long chapter (300 blocks, 200 formulas): first paint median %.1f ms (min %.1f, max %.1f); render median %.1f "
-      "ms\n",
-      paint[2], paint.front(), paint.back(), render[2]);
+      "ms; next frame median %.1f ms; anchor (the same markup inserted at once) first paint median %.1f ms\n",
+      median(paint), *std::min_element(paint.begin(), paint.end()), *std::max_element(paint.begin(), paint.end()),
+      median(render), median(framed), median(anchor));
   // A bound far above the target, so a loaded machine does not fail the suite; the figure is printed.
-  EXPECT_LT(paint[2], 2000.0);
+  EXPECT_LT(median(paint), 2000.0);
 }

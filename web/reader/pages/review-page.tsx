@@ -18,6 +18,8 @@ import { reviewAfterSentence, reviewCountSentence, reviewFeedback } from './revi
 export interface ReviewRun {
   begin(): Promise<SessionSnapshot>;
   next(): Promise<SessionSnapshot>;
+  /** Answers an item's exercise; the first answer of an item rates its concepts. */
+  submit(exerciseId: string, answer: unknown): Promise<unknown>;
   reveal(exerciseId: string, options?: { confirmSpendLast?: boolean }): Promise<unknown>;
   subscribe(listener: (snapshot: SessionSnapshot) => void): () => void;
   close(): void;
