@@ -2,6 +2,8 @@
 // pass before the reload and a second one after it. The checks whose subject is not built yet
 // keep their place and skip.
 import { appRootChecks } from './app-root-checks';
+import type { KeptFacts } from './kept-facts';
+import { readerChecks } from './reader-checks';
 import { bookFacts, type BookFacts, type PackageReader } from './book-facts';
 import { APP_ORIGIN } from './local-address';
 import { networkSummary, NETWORK_PROBE, NETWORK_PROBE_ORIGIN, type NetworkRecord } from './network';
@@ -9,18 +11,6 @@ import { notBuilt, notBuiltSkip, SUBJECT } from './not-built';
 import { pollUntil } from './poll';
 import { SelfTestFailure, type Check } from './results';
 import type { ViolationRecord } from './violations';
-
-/** What the first pass learnt that the second needs (kept in the stash across the reload). */
-export interface KeptFacts {
-  bookId?: string;
-  chapter1?: string;
-  exerciseTried?: string;
-  exercise?: { id: string; variant: number; submittedAt: number };
-  prediction?: { anchor: string };
-  hint?: { id: string };
-  codeChapter?: string;
-  hostCalls?: unknown;
-}
 
 /** What the book checks use of the page and the run around them. */
 export interface BookCheckContext {
@@ -38,6 +28,12 @@ export interface BookCheckContext {
   appRoot?: boolean;
   /** The run's timings, which some checks add to. */
   timings: Record<string, number>;
+  /** Whether the page shows the reader screen (chapters, exercises, predictions, hints). */
+  readerScreen?: boolean;
+  /** When the program was launched (milliseconds since the epoch), when known. */
+  launchedAtMs?: number;
+  readProgress(bookId: string): Promise<unknown>;
+  readRecords(bookId: string): Promise<unknown>;
 }
 
 /** The book checks of both passes, in their order. */
@@ -154,17 +150,20 @@ export function bookChecks(context: BookCheckContext, kept: KeptFacts): BookChec
       ? appRootChecks(context, suffix, sessionTiming)
       : ['book-opened', 'store', 'session'].map((name) => notBuilt(name + suffix, SUBJECT.appRoot));
 
+  const reader = readerChecks({ ...context, book: () => book, kept });
+  const readerFirst = context.readerScreen
+    ? reader.firstPass
+    : reader.firstPass.map((c) => notBuilt(c.name, SUBJECT.readerScreen));
+  const readerSecond = context.readerScreen
+    ? reader.secondPass
+    : reader.secondPass.map((c) => notBuilt(c.name, SUBJECT.readerScreen));
+
   return {
     firstPass: [
       appOrigin,
       ...appRoot('', 'pageToSessionReadyMs'),
       bookRead,
-      notBuilt('chapter-1-katex', SUBJECT.readerScreen),
-      notBuilt('chapter-1-interactive', SUBJECT.readerScreen),
-      notBuilt('exercise-pass', SUBJECT.readerScreen),
-      notBuilt('progress-written', SUBJECT.readerScreen),
-      notBuilt('prediction-committed', SUBJECT.readerScreen),
-      notBuilt('hint-requested', SUBJECT.readerScreen),
+      ...readerFirst,
       reviewMode,
       networkRefused,
     ],
@@ -175,9 +174,7 @@ export function bookChecks(context: BookCheckContext, kept: KeptFacts): BookChec
         run: async () => ({ bookId: (await readBook()).bookId }),
       },
       ...appRoot('-after-reload', 'pageReloadToSessionReadyMs'),
-      notBuilt('progress-read-back', SUBJECT.readerScreen),
-      notBuilt('prediction-read-back', SUBJECT.readerScreen),
-      notBuilt('hint-read-back', SUBJECT.readerScreen),
+      ...readerSecond,
       notBuilt('python-cell', SUBJECT.pythonInPage),
       notBuilt('python-stop', SUBJECT.pythonInPage),
       notBuilt('code-exercise-graded', SUBJECT.pythonInPage),

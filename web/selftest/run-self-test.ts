@@ -3,7 +3,8 @@
 // report over both.
 import type { LaunchInfo } from '../shell/host/commands';
 
-import { bookChecks, type KeptFacts } from './book-checks';
+import { bookChecks } from './book-checks';
+import type { KeptFacts } from './kept-facts';
 import type { PackageReader } from './book-facts';
 import { environmentFacts, type EnvironmentFacts } from './environment';
 import {
@@ -41,6 +42,8 @@ export interface SelfTestContext {
   violations(): ViolationRecord[];
   /** Whether the page mounts the app root, the only thing that sets the reader's state on its root element. */
   appRoot?: boolean;
+  /** Whether the page shows the reader screen, which the chapter, exercise, prediction and hint checks work. */
+  readerScreen?: boolean;
   /** Timings known before the run starts (when the page's first script ran). */
   timings?: Record<string, number>;
   /** Reads a package; the reader's own by default. */
@@ -186,11 +189,12 @@ export async function runSelfTest(
   if (storage) keepReadingMode(storage);
   const stashed = await context.unstash();
   const current = () => networkRecord(win.performance, context.violations());
+  const launchedAtMs = context.info.selfTest?.launchedAtMs;
 
   if (stashed === null || stashed === undefined) {
     const timings: Record<string, number> = { ...context.timings };
     const facts: KeptFacts = {};
-    const checks = bookChecks({ ...context, timings, networks: () => [current()] }, facts);
+    const checks = bookChecks({ ...context, timings, launchedAtMs, networks: () => [current()] }, facts);
     const results = await pass(
       context,
       '',
@@ -220,7 +224,7 @@ export async function runSelfTest(
   if (!isStash(stashed)) throw new Error('the value kept across the reload is not a first pass of this self-test');
   const timings = { ...stashed.timings };
   const facts: KeptFacts = { ...stashed.facts };
-  const checks = bookChecks({ ...context, timings, networks: () => [stashed.network, current()] }, facts);
+  const checks = bookChecks({ ...context, timings, launchedAtMs, networks: () => [stashed.network, current()] }, facts);
   const results = await pass(
     context,
     'AfterReload',

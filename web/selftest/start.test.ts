@@ -68,6 +68,7 @@ describe('startSelfTest', () => {
       violations: new ViolationCollector(),
       firstScriptAtMs: 2000,
       appRoot: false,
+      readerScreen: false,
     };
     return { start, storage, reports, seenDuringRun };
   }

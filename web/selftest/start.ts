@@ -43,6 +43,8 @@ export interface SelfTestStart {
   firstScriptAtMs: number;
   /** Whether the page mounts the app root. */
   appRoot: boolean;
+  /** Whether the page shows the reader screen. */
+  readerScreen: boolean;
 }
 
 type Storage = Pick<globalThis.Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -104,6 +106,7 @@ export async function startSelfTest(start: SelfTestStart): Promise<void> {
         reload: () => win.location.reload(),
         violations: () => start.violations.records(),
         appRoot: start.appRoot,
+        readerScreen: start.readerScreen,
         timings,
       },
       (event) => commands.selfTestProgress(progressEvent(event)),

@@ -27,8 +27,18 @@ async function boot(): Promise<void> {
   const app = document.getElementById('app');
   if (app && !app.textContent) app.textContent = 'Fennwold';
   if (!info.selfTest || !violations) return;
-  // No app root is mounted yet, so nothing sets the reader's state attributes on the root.
-  await startSelfTest({ win: window, info, host, commands: hostCommands, violations, firstScriptAtMs, appRoot: false });
+  // No app root or reader screen is mounted yet, so nothing sets the reader's state attributes
+  // on the root and there is no chapter to work.
+  await startSelfTest({
+    win: window,
+    info,
+    host,
+    commands: hostCommands,
+    violations,
+    firstScriptAtMs,
+    appRoot: false,
+    readerScreen: false,
+  });
 }
 
 void boot();
