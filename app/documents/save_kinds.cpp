@@ -65,11 +65,8 @@ bool parses(std::string_view text) {
 
 bool passes(Check check, std::string_view text) {
   switch (check) {
-    case Check::Pdf: {
-      // The header may follow up to 1023 bytes of other data.
-      const auto at = text.find("%PDF-");
-      return at != std::string_view::npos && at < 1024;
-    }
+    case Check::Pdf:
+      return print_edition::has_pdf_header({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     case Check::Png:
       return text.size() >= 8 && text.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
     case Check::Svg:
@@ -145,6 +142,13 @@ std::string pdf_file_name(std::string_view name) {
   if (ends_with(ascii_lower(cleaned), ".pdf")) return cleaned;
   if (ends_with(cleaned, ".fenn")) cleaned.resize(cleaned.size() - 5);
   return cleaned + ".pdf";
+}
+
+bool has_pdf_header(std::span<const std::uint8_t> bytes) {
+  // The header may follow up to 1023 bytes of other data; nothing past that is looked at.
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1028));
+  const auto at = text.find("%PDF-");
+  return at != std::string_view::npos && at < 1024;
 }
 
 }  // namespace print_edition

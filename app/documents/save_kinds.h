@@ -37,4 +37,7 @@ namespace fenn::documents::print_edition {
 // The print edition's file name: the cleaned name, ".fenn" replaced by ".pdf" unless it ends in .pdf already.
 std::string pdf_file_name(std::string_view name);
 
+// Whether "%PDF-" begins at one of the first 1024 offsets.
+bool has_pdf_header(std::span<const std::uint8_t> bytes);
+
 }  // namespace fenn::documents::print_edition

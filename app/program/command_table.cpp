@@ -2,6 +2,9 @@
 #include "program/command_table.h"
 
 #include "documents/handlers.h"
+#include "documents/help_window.h"
+#include "documents/print_edition.h"
+#include "documents/save_dialog.h"
 #include "library/handlers.h"
 #include "records/handlers.h"
 #include "selftest/record_readers.h"
@@ -58,6 +61,12 @@ shell::CommandTable command_table(const Services& s) {
           {"backup_stop", Mode::Async, bind_state(s.backups, records::backup_stop_command)},
           {"review_draft_read", Mode::Async, bind_state(s.reviews, documents::review_draft_read_command)},
           {"review_draft_write", Mode::Async, bind_state(s.reviews, documents::review_draft_write_command)},
+          {"save_file", Mode::Async, documents::save::save_file_command},
+          {"print_pdf", Mode::Async, documents::print_edition::print_pdf_command},
+          {"show_pdf", Mode::Async, documents::print_edition::show_pdf_command},
+          {"open_help", Mode::Async, documents::help::open_help_command},
+          {"self_test_end_sheet", Mode::Async, self_test_command(s.launch, documents::print_edition::end_sheet_command)},
+          {"self_test_help", Mode::Async, self_test_command(s.launch, documents::help::self_test_help_command)},
           {"self_test_stash", Mode::Sync, self_test_command(s.launch, self_test::stash_command)},
           {"self_test_unstash", Mode::Sync, self_test_command(s.launch, self_test::unstash_command)},
           {"self_test_progress", Mode::Sync, self_test_command(s.launch, self_test::progress_command)},

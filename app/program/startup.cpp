@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "config/context.h"
+#include "documents/help_window.h"
 #include "program/command_table.h"
 #include "runtime/web_policy.h"
 #include "selftest/self_test.h"
@@ -140,7 +141,10 @@ std::optional<int> prepare(App& app, const Services& s, const launch::LaunchArgs
 // The setup hook proper, once the loop is ready: the first windows.
 std::optional<int> open_windows(App& app, const Services& s, const launch::LaunchArgs& args) {
   auto sources = s.sources;
-  shell::menu::install_menu(app, [&app, sources] { source::choose_source(app, *sources); });
+  shell::menu::install_menu(
+      app, [&app, sources] { source::choose_source(app, *sources); }, [&app] { documents::help::show_help(app); });
+  // The Help item's key is given in the live menu, after the setup has shown the first windows.
+  app.post([&app] { documents::help::set_key(app); });
   // Books the desktop handed over before this point (the Open that started the program).
   desktop::drain_pending_opens(app, s.open_targets());
   if (args.self_test_source) {

@@ -365,9 +365,10 @@ void install_menu(App& app, const Menu& menu, Target target) {
   g_object_unref(model);
 }
 
-void install_menu(App& app, std::function<void()> choose_source) {
+void install_menu(App& app, std::function<void()> choose_source, std::function<void()> show_help) {
   Target target;
   target.choose_source = std::move(choose_source);
+  target.show_help = std::move(show_help);
   target.emit = [&app](const std::string& label, const std::string& event, const Json& payload) {
     app.emit(label, event, payload);
   };

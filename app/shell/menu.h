@@ -90,7 +90,8 @@ void choose_menu_item(const Target& target, std::string_view id);
 void install_menu(App& app, const Menu& menu, Target target);
 
 // The program's menu on the running application, its events sent to the
-// application's windows, Open Book Source… showing the given picker.
-void install_menu(App& app, std::function<void()> choose_source = nullptr);
+// application's windows, Open Book Source… showing the given picker and
+// Fennwold Help the given help window.
+void install_menu(App& app, std::function<void()> choose_source = nullptr, std::function<void()> show_help = nullptr);
 
 }  // namespace fenn::shell::menu

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // Commands the page's host layer already wraps and no native handler answers yet. The issue
 // that builds one takes it off this list (the test fails while it is on both).
 const std::set<std::string> kStillToCome = {
-    "open_help", "plugin:dialog|open", "print_pdf", "save_file", "self_test_end_sheet", "self_test_help", "show_pdf",
+    "plugin:dialog|open",
 };
 
 // Every command name the web side sends: the first argument of invoke, call and
