@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "library/atomic.h"
 #include "shell/app.h"
+#include "shell/file_chooser.h"
 
 namespace fenn::documents::save {
 
@@ -36,18 +37,7 @@ std::string any_case_pattern(std::string_view extension) {
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<std::promise<Picked>> pending(static_cast<std::promise<Picked>*>(data));
   Picked chosen;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
-      // A location behind a virtual file system is no path the program can write to.
-      if (g_file_is_native(file)) {
-        if (char* path = g_file_get_path(file)) {
-          chosen = std::filesystem::path(path);
-          g_free(path);
-        }
-      }
-      g_object_unref(file);
-    }
-  }
+  if (response == GTK_RESPONSE_ACCEPT) chosen = shell::chosen_local_path(GTK_FILE_CHOOSER(dialog));
   gtk_widget_destroy(GTK_WIDGET(dialog));
   pending->set_value(std::move(chosen));
 }

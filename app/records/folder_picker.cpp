@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "shell/app.h"
+#include "shell/file_chooser.h"
 
 namespace fenn::records {
 
@@ -21,18 +22,7 @@ struct Pending {
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   Answer chosen;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
-      // A location that lives behind a virtual file system is no folder the program can write to.
-      if (g_file_is_native(file)) {
-        if (char* path = g_file_get_path(file)) {
-          chosen = std::filesystem::path(path);
-          g_free(path);
-        }
-      }
-      g_object_unref(file);
-    }
-  }
+  if (response == GTK_RESPONSE_ACCEPT) chosen = shell::chosen_local_path(GTK_FILE_CHOOSER(dialog));
   g_object_unref(dialog);
   pending->promise.set_value(std::move(chosen));
 }

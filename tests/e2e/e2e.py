@@ -316,11 +316,7 @@ SECOND_PASS_CHECKS = [
 ]
 # The checks whose subject this build lacks, each with the subject its skip names.
 NOT_BUILT = {
-    "print-dialog": "printing",
     "pdf-frame": "the PDF view",
-    "save-dialog": "the save dialog",
-    "review-save-dialog": "the save dialog",
-    "help-window": "the help window",
     "book-opened": "the app root",
     "store": "the app root",
     "session": "the app root",
@@ -378,6 +374,20 @@ def self_test_sample_book(env):
     check(sorted(fs_scope) == sorted(["/etc/hosts", str(book.resolve().parent) + "/"]), f"fs-scope {fs_scope}")
     check(checks["app-origin"]["detail"]["origin"] == "fennwold://localhost", f"{checks['app-origin']}")
     check(checks["review-mode"]["detail"] == {"review": False}, f"{checks['review-mode']}")
+    # The print and save dialogs came up over the reader window and were cancelled.
+    check(checks["print-dialog"]["detail"]["sheet"] == "GtkPrintUnixDialog", f"{checks['print-dialog']}")
+    saves = checks["save-dialog"]["detail"]["sheets"]
+    check(saves == ["GtkFileChooserDialog"] * 3, f"{checks['save-dialog']}")
+    check(
+        checks["review-save-dialog"]["detail"] == {"sheet": "GtkFileChooserDialog"}, f"{checks['review-save-dialog']}"
+    )
+    help_window = checks["help-window"]["detail"]
+    check(help_window["url"] == "fennwold://localhost/index.html?help=window", f"help {help_window}")
+    check(
+        help_window["menuItem"]
+        == {"title": "Fennwold Help", "keyEquivalent": "F1", "command": False, "otherModifiers": False},
+        f"help {help_window}",
+    )
     refused = checks["network-refused"]["detail"]
     check(refused["probe"] == "https://self-test.fennwold.invalid/probe", f"probe {refused}")
     check(refused["fetch"].startswith("refused (") and refused["directive"] == "connect-src", f"probe {refused}")

@@ -100,6 +100,10 @@ function fakeHost(faults: Faults = {}) {
     openProfileDb: async () => {
       throw new Error('not in this test');
     },
+    saveFile: async () => false,
+    printPdf: async () => undefined,
+    selfTestEndSheet: async () => ({ sheet: false }),
+    selfTestHelp: async () => ({}),
   };
   return { win, commands };
 }

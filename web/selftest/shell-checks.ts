@@ -5,9 +5,9 @@ import { LearnerStore } from '../records/store';
 import type { AttemptRecord } from '../records/types';
 import { toHex } from '../reader/package/encoding';
 
-import { notBuilt, SUBJECT } from './not-built';
 import { refusalOf } from './refusal';
 import { KEY_PLACEHOLDER_BOOK_ID, SELF_TEST_BOOK_ID, SHELL_PROFILE } from './reserved-ids';
+import { documentChecks, type DocumentCommands } from './document-checks';
 import { SelfTestFailure, type Check } from './results';
 
 /** The first and the rival signing key of the shelf check. */
@@ -26,7 +26,8 @@ export type ShellCommands = Pick<
   | 'libraryKeys'
   | 'libraryRememberKey'
   | 'openProfileDb'
->;
+> &
+  DocumentCommands;
 
 /** What the shell checks work with: the page's window, its host name and the command layer. */
 export interface ShellCheckHost {
@@ -63,6 +64,7 @@ function uploads(win: Window): number {
 export function shellChecks(info: LaunchInfo, { win, host, commands }: ShellCheckHost): Check[] {
   const packagePath = info.packagePath ?? '';
   const readPackage = () => commands.readHandedFile(packagePath);
+  const documents = documentChecks({ win, platform: info.platform, commands });
 
   const launch: Check = {
     name: 'launch',
@@ -264,11 +266,11 @@ export function shellChecks(info: LaunchInfo, { win, host, commands }: ShellChec
     packageRead,
     fsScope,
     library,
-    notBuilt('print-dialog', SUBJECT.printing),
-    notBuilt('pdf-frame', SUBJECT.pdfView),
-    notBuilt('save-dialog', SUBJECT.saveDialog),
-    notBuilt('review-save-dialog', SUBJECT.saveDialog),
-    notBuilt('help-window', SUBJECT.helpWindow),
+    documents.printDialog,
+    documents.pdfFrame,
+    documents.saveDialog,
+    documents.reviewSaveDialog,
+    documents.helpWindow,
     profileDb,
     profileDbConfined,
   ];

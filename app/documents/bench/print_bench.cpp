@@ -39,7 +39,8 @@ void write_edition(const fs::path& out, int pages) {
     cairo_set_font_size(cr, 10.5);
     for (int line = 0; line < (plate ? 8 : 40); ++line) {
       cairo_move_to(cr, 56, 100 + line * 15);
-      cairo_show_text(cr, "A ray of light meets the surface at an angle; the reflected ray leaves it at the same angle.");
+      cairo_show_text(cr,
+                      "A ray of light meets the surface at an angle; the reflected ray leaves it at the same angle.");
     }
     cairo_set_line_width(cr, 0.8);
     double top = plate ? 240 : 720;

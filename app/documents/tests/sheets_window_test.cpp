@@ -64,8 +64,8 @@ Pending send(shell::App& app, const std::string& name, const std::string& body, 
   for (const auto& [k, v] : headers) r.headers.add(k, v);
   auto promise = std::make_shared<std::promise<Outcome>>();
   Pending answer = promise->get_future().share();
-  shell::route_request(app, table, std::move(r), shell::Reply([promise](Outcome o) { promise->set_value(std::move(o)); }),
-                       true);
+  shell::route_request(app, table, std::move(r),
+                       shell::Reply([promise](Outcome o) { promise->set_value(std::move(o)); }), true);
   return answer;
 }
 
@@ -76,8 +76,8 @@ Pending send_json(shell::App& app, const std::string& name, const std::string& l
   r.label = label;
   auto promise = std::make_shared<std::promise<Outcome>>();
   Pending answer = promise->get_future().share();
-  shell::route_request(app, table, std::move(r), shell::Reply([promise](Outcome o) { promise->set_value(std::move(o)); }),
-                       true);
+  shell::route_request(app, table, std::move(r),
+                       shell::Reply([promise](Outcome o) { promise->set_value(std::move(o)); }), true);
   return answer;
 }
 
@@ -148,7 +148,9 @@ class Sheets : public ::testing::Test {
   TempDir tmp;
 };
 
-HeaderList named(const std::string& name, const std::string& type) { return {{"fenn-name", name}, {"fenn-type", type}}; }
+HeaderList named(const std::string& name, const std::string& type) {
+  return {{"fenn-name", name}, {"fenn-type", type}};
+}
 
 TEST_F(Sheets, ACancelledSaveAnswersFalseAndWritesNothing) {
   fs::path folder = tmp / "out";

@@ -16,6 +16,7 @@ import explore from './explore';
 import field from './field';
 import figure from './figure';
 import gate from './gate';
+import help from './help';
 import hint from './hint';
 import input from './input';
 import know from './know';
@@ -61,6 +62,7 @@ export const en: Catalogue = Object.freeze({
   ...field,
   ...figure,
   ...gate,
+  ...help,
   ...hint,
   ...input,
   ...know,
