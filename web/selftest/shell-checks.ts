@@ -8,6 +8,7 @@ import { toHex } from '../reader/package/encoding';
 import { refusalOf } from './refusal';
 import { KEY_PLACEHOLDER_BOOK_ID, SELF_TEST_BOOK_ID, SHELL_PROFILE } from './reserved-ids';
 import { documentChecks, type DocumentCommands } from './document-checks';
+import { notBuilt, SUBJECT } from './not-built';
 import { SelfTestFailure, type Check } from './results';
 
 /** The first and the rival signing key of the shelf check. */
@@ -267,7 +268,7 @@ export function shellChecks(info: LaunchInfo, { win, host, commands }: ShellChec
     fsScope,
     library,
     documents.printDialog,
-    documents.pdfFrame,
+    notBuilt('pdf-frame', SUBJECT.pdfView),
     documents.saveDialog,
     documents.reviewSaveDialog,
     documents.helpWindow,
