@@ -341,6 +341,22 @@ Window& App::open_window(const WindowOptions& options) {
         return TRUE;
       }),
       this);
+  // Closing asks the page first: a closing web view may never see `pagehide`, and learner work
+  // typed in the last half second would be lost.
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer self) -> gboolean {
+                     auto* app = static_cast<App*>(self);
+                     for (auto& win : app->windows_) {
+                       if (win->window != widget) continue;
+                       if (win->may_close) return FALSE;
+                       if (!win->close_asked) {
+                         win->close_asked = true;
+                         app->flush_then_close(*win);
+                       }
+                       return TRUE;
+                     }
+                     return FALSE;
+                   }),
+                   this);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                      auto* app = static_cast<App*>(self);
                      std::erase_if(app->windows_, [&](const auto& win) { return win->window == widget; });
@@ -356,6 +372,54 @@ Window& App::open_window(const WindowOptions& options) {
   }
   windows_.push_back(std::move(w));
   return *windows_.back();
+}
+
+namespace {
+
+// One close waiting for its page: the page's answer and the timer both end it, whichever comes
+// first; the window is found again by its label, since it may be gone by then.
+struct PendingClose {
+  App* app;
+  std::string label;
+  bool done = false;
+};
+
+void finish_close(const std::shared_ptr<PendingClose>& pending) {
+  if (pending->done) return;
+  pending->done = true;
+  Window* w = pending->app->window(pending->label);
+  if (!w) return;
+  w->may_close = true;
+  gtk_window_close(GTK_WINDOW(w->window));
+}
+
+}  // namespace
+
+void App::flush_then_close(Window& w) {
+  auto pending = std::make_shared<PendingClose>(PendingClose{this, w.label});
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kCloseFlushMs,
+      +[](gpointer data) -> gboolean {
+        finish_close(*static_cast<std::shared_ptr<PendingClose>*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<PendingClose>(pending),
+      +[](gpointer data) { delete static_cast<std::shared_ptr<PendingClose>*>(data); });
+  const std::string body = std::string("const flush = window.") + kFlushHook +
+                           ";\nif (typeof flush === 'function') await flush();\nreturn true;";
+  webkit_web_view_call_async_javascript_function(
+      w.view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        auto* holder = static_cast<std::shared_ptr<PendingClose>*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        // A page that failed to save still closes: its own alert was the learner's warning.
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        finish_close(*holder);
+        delete holder;
+      },
+      new std::shared_ptr<PendingClose>(pending));
 }
 
 void App::open_outside(GtkWindow* parent, const std::string& uri) {

@@ -47,7 +47,14 @@ struct Window {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   std::set<std::string> listening;  // events the page listens to
+  bool close_asked = false;         // the page is making its owed saves before the window closes
+  bool may_close = false;           // the page has answered (or the wait ran out): the next close goes through
 };
+
+// How long a closing window waits for its page to make the saves it still owes.
+inline constexpr unsigned kCloseFlushMs = 2000;
+// The page's function that makes its owed saves; a promise that settles when they are written.
+inline constexpr const char* kFlushHook = "__fennwoldFlushSaves";
 
 // A hook that may add response headers before an asset is answered.
 using AssetHook = std::function<void(const std::string& key, HeaderList& headers)>;
@@ -170,6 +177,8 @@ class App {
 
  private:
   void activate();
+  // Asks the window's page to make its owed saves, then closes the window (or when the wait runs out).
+  void flush_then_close(Window& w);
   void finish_command(WebKitURISchemeRequest* request, Outcome outcome);
 
   config::AppContext context_;

@@ -113,7 +113,7 @@ export function FieldPreview(props: {
           {(got.notes ?? []).map((note, i) => (
             <span class="fenn-ans-note" key={i}>
               {' '}
-              {note}
+              {typeof note === 'string' ? note : note.message}
             </span>
           ))}
         </>

@@ -85,7 +85,7 @@ class TestSession implements AnsweringSession {
         code: 'syntax',
         message: 'Enter an answer before checking.',
       };
-      return { recorded: false, status: 'fail', variant, parts: [v], snapshot: this.snapshot() };
+      return { recorded: false, status: 'fail', variant, verdicts: [v], snapshot: this.snapshot() };
     }
     const pass = String(given).trim() === '42';
     const v: LearnerVerdict = pass
@@ -103,7 +103,7 @@ class TestSession implements AnsweringSession {
       recorded: true,
       status: pass ? 'pass' : 'fail',
       variant,
-      parts: [v],
+      verdicts: [v],
       gatesPassed: pass ? ['g1'] : [],
       snapshot: this.snapshot(),
     };

@@ -218,7 +218,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
     const result = await run(() => (review ? review.submit(id, sent) : session.submit(id, sent)));
     if (!result) return;
     const newLocal: Record<string, LearnerVerdict> = {};
-    if (!result.recorded) for (const v of result.parts) if (v.part) newLocal[v.part] = v;
+    if (!result.recorded) for (const v of result.verdicts) if (v.part) newLocal[v.part] = v;
     setLocal(newLocal);
     const after = result.snapshot.exercises[id];
     const earned = earnedMistakes(
@@ -241,7 +241,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
     }
     const message = submissionMessage({
       recorded: result.recorded,
-      verdicts: result.parts,
+      verdicts: result.verdicts,
       labels,
       several: parts.length > 1,
       hintAppeared,

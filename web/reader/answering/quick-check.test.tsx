@@ -47,7 +47,7 @@ class CheckSession implements Partial<AnsweringSession> {
       part: { ...this.check.part, verdict, lastInput: answer as string },
       expected: passed ? this.expected : undefined,
     });
-    return { verdict, passed, snapshot: this.snapshot() };
+    return { verdict, passed, snapshot: this.snapshot() } as CheckResult;
   }
   previewCheck(_id: string, text: string) {
     return { tex: text };
@@ -134,7 +134,7 @@ describe('quick check', () => {
       { id: 'b', label: 'Add tea' },
       { id: 'c', label: 'Pour' },
     ];
-    const session = new CheckSession({ id: 'a', answerType: 'order' }, undefined, { choices: ['a', 'c', 'b'] });
+    const session = new CheckSession({ id: 'a', answerType: 'order' }, undefined, 'a, c, b');
     const q = quick(session, checkNode({ choices }));
     fireEvent.click(q.view.getByText('Show answer'));
     const items = [...q.view.container.querySelectorAll('#check-c1-answer-shown ol > li')].map((li) => li.textContent);

@@ -4,14 +4,12 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import { addExerciseStyles } from '../../styles/reader-sheets';
-import type { Words } from '../../i18n/words';
 import { hintsOf, solutionOf } from '../answers/exercise';
 import { BlockFrame } from '../controls/block-frame';
 import { childNodes, type ContentNode } from '../package/content';
 import { useRenderEnv, type NodeProps } from '../render/context';
 import { blockName } from '../render/figure-caption';
 import { HintsBlock, type ShownHint } from '../render/hints';
-import { MathElement } from '../render/math-element';
 import { NodeList } from '../render/nodes';
 import { mentionsHint } from '../render/texts';
 import { workingMode } from '../package/model';
@@ -47,22 +45,18 @@ function ChoiceContent({ choice }: { choice: NodeChoice | undefined; id: string 
   return kids.length ? <NodeList nodes={kids} /> : <>{text(choice.node.label) ?? choice.id}</>;
 }
 
-/** The expected answer: the chosen items with their content (numbered for an order), or the TeX. */
-export function ExpectedAnswer({ check, node, words }: { check: CheckView; node: ContentNode; words: Words }) {
-  const expected = check.expected;
+/** The expected answer: the chosen items with their content (numbered for an order), or its text. */
+export function ExpectedAnswer({ check, node }: { check: CheckView; node: ContentNode }) {
+  const expected = check.expected ?? '';
   const choices = nodeChoices(node);
-  const ids = typeof expected === 'object' && expected?.choices ? expected.choices : undefined;
-  if (ids && choices.length) {
-    const item = (id: string) => {
-      const choice = choices.find((c) => c.id === id);
-      return choice ? <ChoiceContent choice={choice} id={id} /> : <>{id}</>;
-    };
+  const ids = expected.split(',').map((id) => id.trim());
+  if (choices.length && ids.every((id) => choices.some((c) => c.id === id))) {
+    const item = (id: string) => <ChoiceContent choice={choices.find((c) => c.id === id)} id={id} />;
     if (ids.length === 1) return <span class="fenn-check-answer-option">{item(ids[0])}</span>;
     const items = ids.map((id) => <li key={id}>{item(id)}</li>);
     return check.part.answerType === 'order' ? <ol>{items}</ol> : <ul>{items}</ul>;
   }
-  const tex = typeof expected === 'string' ? expected : (expected?.tex ?? '');
-  return <MathElement tex={words.tex(tex)} display={false} />;
+  return <span class="fenn-check-answer-text">{expected}</span>;
 }
 
 /** The quick check, drawn by the renderer for `fenn:check`. */
@@ -180,7 +174,7 @@ export function QuickCheck({ node, session: ctx }: NodeProps) {
               <div class="fenn-check-answer" data-answer="true" id={`${domId}-answer-shown`} tabIndex={-1}>
                 <p>
                   {words.t(check.passed ? 'check.right' : 'check.answer')}
-                  <ExpectedAnswer check={check} node={node} words={words} />
+                  <ExpectedAnswer check={check} node={node} />
                 </p>
                 {solution ? (
                   <div class="fenn-check-solution" data-solution="true">

@@ -57,10 +57,10 @@ export interface PartView {
   readonly lastInput?: AnswerInput;
 }
 
-/** What a preview of typed text gives: its reading as TeX, notes, or the problem found. */
+/** What a preview of typed text gives: its reading as TeX, notes on how it was read, or the problem found. */
 export interface PreviewView {
   readonly tex?: string;
-  readonly notes?: readonly string[];
+  readonly notes?: readonly ({ readonly message: string } | string)[];
   readonly problem?: { readonly message: string; readonly code?: string };
 }
 
@@ -118,8 +118,8 @@ export interface CheckView {
   readonly part: PartView;
   readonly passed: boolean;
   readonly revealed: boolean;
-  /** The expected answer's TeX text, or the ids of the expected choices. */
-  readonly expected?: string | { readonly tex?: string; readonly choices?: readonly string[] };
+  /** The expected answer's text once passed or revealed (a choice or order answer's ids joined by ", "). */
+  readonly expected?: string;
   readonly hints: readonly HintView[];
   readonly hintsAvailable: number;
 }
@@ -144,7 +144,8 @@ export interface SubmitResult {
   readonly recorded: boolean;
   readonly status: string;
   readonly variant: number;
-  readonly parts: readonly LearnerVerdict[];
+  /** The learner verdicts of the parts (of the blank or unreadable parts only, when not recorded). */
+  readonly verdicts: readonly LearnerVerdict[];
   readonly gatesPassed?: readonly string[];
   readonly responseMs?: number;
   readonly snapshot: SnapshotView;
