@@ -6,7 +6,7 @@ import { useWords } from '../../i18n/context';
 import { MathElement } from '../render/math-element';
 import type { Draft } from './draft';
 import { pointerWatch } from './pointer-watch';
-import type { LearnerVerdict, PartView, PreviewView } from './session-view';
+import { layoutOf, type LearnerVerdict, type PartView, type PreviewView } from './session-view';
 
 /** How long after the last change a preview counts as settled. */
 export const SETTLE_MS = 700;
@@ -61,8 +61,9 @@ const FIGURE_KINDS = new Set(['line', 'tape', 'grid', 'map']);
 function figureKind(part: PartView): string | undefined {
   const view = part.view as { kind?: unknown } | undefined;
   if (view && typeof view.kind === 'string' && FIGURE_KINDS.has(view.kind)) return view.kind;
-  if (part.layout?.kind === 'figure') {
-    const fig = part.layout.figure as { kind?: unknown } | undefined;
+  const layout = layoutOf(part);
+  if (layout?.kind === 'figure') {
+    const fig = layout.figure as { kind?: unknown } | undefined;
     return typeof fig?.kind === 'string' ? fig.kind : 'line';
   }
   return undefined;

@@ -2,7 +2,7 @@
 // where it starts from, the answer it sends, the text it previews, and the switch between one
 // field and separate fields for vector-like parts. Drafts are values: every change is a new one.
 import type { AnswerInput } from '../answers/input';
-import type { PartLayout, PartView } from './session-view';
+import { layoutOf, type PartLayout, type PartView } from './session-view';
 
 /** A placed position. */
 export interface Position {
@@ -66,14 +66,14 @@ function orderStart(layout: PartLayout | undefined): Pick<Draft, 'order' | 'inde
 export function emptyDraft(part: PartView): Draft {
   const n = part.components ?? 2;
   const cells: Record<string, string> = {};
-  for (const id of askedCells(part.layout)) cells[id] = '';
+  for (const id of askedCells(layoutOf(part))) cells[id] = '';
   return {
     text: '',
     components: Array.from({ length: n }, () => ''),
     mode: 'text',
     choices: [],
-    rows: emptyRows(part.layout),
-    ...orderStart(part.layout),
+    rows: emptyRows(layoutOf(part)),
+    ...orderStart(layoutOf(part)),
     left: [],
     touched: false,
     cells,
@@ -97,7 +97,7 @@ export function initialDraft(part: PartView): Draft {
   if (Array.isArray(last.rows)) return { ...draft, rows: last.rows.map((r) => strings(r) ?? []) };
   const order = strings(last.order);
   if (order) {
-    const items = part.layout?.items?.map((i) => i.id) ?? [];
+    const items = layoutOf(part)?.items?.map((i) => i.id) ?? [];
     if (!order.every((id) => items.includes(id))) return draft;
     const indents = { ...draft.indents };
     const given = Array.isArray(last.indents) ? last.indents : [];
@@ -122,11 +122,11 @@ export function answerOf(part: PartView, draft: Draft): AnswerInput | undefined 
       return draft.rows.every((row) => row.every(blank)) ? undefined : { rows: draft.rows.map((r) => r.slice()) };
     case 'order':
       if (!draft.touched) return undefined;
-      return part.layout?.indent
+      return layoutOf(part)?.indent
         ? { order: draft.order.slice(), indents: draft.order.map((id) => draft.indents[id] ?? 0) }
         : { order: draft.order.slice() };
     case 'table': {
-      const ids = askedCells(part.layout);
+      const ids = askedCells(layoutOf(part));
       if (ids.every((id) => blank(draft.cells[id] ?? ''))) return undefined;
       return { cells: Object.fromEntries(ids.map((id) => [id, draft.cells[id] ?? ''])) };
     }

@@ -1,12 +1,21 @@
 // The note of a locked exercise: which checkpoint opens it and on what, said once per section
 // (later exercises of the section behind the same checkpoint point at the one above).
+import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
-import { walk } from '../package/content';
-import { OutlinesContext } from '../pages/concept-places';
-import { SectionGroupsContext } from '../pages/section-groups';
 import { gateLocation, gateLocationText, type GateChapter } from '../render/texts';
 import type { ExerciseView, SnapshotView } from './session-view';
+
+/** What a lock note needs to know of the book: the section groups and where each checkpoint stands. */
+export interface LockPlaces {
+  /** Exercise id to the ids of every exercise of its section group, in document order. */
+  readonly groups: ReadonlyMap<string, readonly string[]>;
+  /** The chapters with their checkpoints, in book order. */
+  readonly chapters: readonly GateChapter[];
+}
+
+/** The lock places the reading pages provide; empty until a book is open. */
+export const LockPlacesContext = createContext<LockPlaces>({ groups: new Map(), chapters: [] });
 
 /** How a lock note reads: the short form, the note of one exercise, or of several. */
 export type LockForm = 'bare' | 'see-above' | 'one' | 'many';
@@ -26,10 +35,9 @@ export function lockForm(ex: ExerciseView, group: readonly string[], snapshot: S
 /** The lock note drawn at the top of a locked exercise card. */
 export function LockNote(props: { ex: ExerciseView; snapshot: SnapshotView }) {
   const words = useWords();
-  const groups = useContext(SectionGroupsContext);
-  const outlines = useContext(OutlinesContext);
+  const places = useContext(LockPlacesContext);
   const { ex, snapshot } = props;
-  const form = lockForm(ex, groups.get(ex.id) ?? [ex.id], snapshot);
+  const form = lockForm(ex, places.groups.get(ex.id) ?? [ex.id], snapshot);
   if (form === 'bare') {
     return (
       <div class="fenn-ex-lock" data-lock="true">
@@ -47,16 +55,9 @@ export function LockNote(props: { ex: ExerciseView; snapshot: SnapshotView }) {
     );
   }
   const gateId = ex.lock!.gateId;
-  const chapters: GateChapter[] = outlines.outlines.map((o) => {
-    const gates: string[] = [];
-    walk(o.chapter.children, (node) => {
-      if (node.type === 'fenn:gate' && typeof node.id === 'string') gates.push(node.id);
-    });
-    return { gates, number: o.number, title: o.title };
-  });
   const missing = ex.lock!.missing.map((c) => c.title);
   const topics = words.list(missing.length ? missing : (snapshot.gates?.[gateId]?.certifies ?? []).map((c) => c.title));
-  const gate = gateLocationText(gateLocation(gateId, chapters), words);
+  const gate = gateLocationText(gateLocation(gateId, places.chapters), words);
   const block = typeof document === 'undefined' ? null : document.getElementById(`gate-${gateId}`);
   const go = () => {
     const target = document.getElementById(`gate-${gateId}`);

@@ -31,6 +31,14 @@ export interface PartLayout {
   readonly figure?: unknown;
 }
 
+/** A part's layout when it has one (an object with a `kind`). */
+export function layoutOf(part: Pick<PartView, 'layout'>): PartLayout | undefined {
+  const layout = part.layout as { kind?: unknown } | null | undefined;
+  return typeof layout === 'object' && layout !== null && typeof layout.kind === 'string'
+    ? (layout as PartLayout)
+    : undefined;
+}
+
 /** One choice of a choice or order part. */
 export interface PartChoice {
   readonly id: string;
@@ -52,7 +60,8 @@ export interface PartView {
   readonly numeral?: boolean;
   readonly value?: boolean;
   readonly view?: unknown;
-  readonly layout?: PartLayout;
+  /** The layout of a structured part; read it through `layoutOf`. */
+  readonly layout?: unknown;
   readonly verdict?: LearnerVerdict;
   readonly lastInput?: AnswerInput;
 }

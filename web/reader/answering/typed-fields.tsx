@@ -12,7 +12,7 @@ import { useRenderEnv } from '../render/context';
 import type { ContentNode } from '../package/content';
 import { FieldPreview, useSettling, type FieldProps, type FieldTable } from './answer-field';
 import { previewTextOf, switchMode } from './draft';
-import type { PartView } from './session-view';
+import { layoutOf, type PartView } from './session-view';
 
 /** The attributes every typed input shares. */
 const TYPED = {
@@ -229,7 +229,7 @@ export function ComponentField(props: FieldProps) {
 /** A text answer, with the alphabet and whether case counts in its label. */
 export function TextField(props: FieldProps) {
   const words = useWords();
-  const layout = props.part.layout;
+  const layout = layoutOf(props.part);
   const notes: string[] = [];
   if (layout?.alphabet) notes.push(words.t('field.useAlphabet', { alphabet: layout.alphabet }));
   if (layout?.caseSensitive) notes.push(words.t('field.caseCounts'));
@@ -252,7 +252,7 @@ export function TextField(props: FieldProps) {
 export function FractionField(props: FieldProps) {
   const words = useWords();
   const howId = `${props.domId}-how`;
-  const mixed = props.part.layout?.mixed === 'refused' ? words.t('field.noMixed') : words.t('field.mixedHow');
+  const mixed = layoutOf(props.part)?.mixed === 'refused' ? words.t('field.noMixed') : words.t('field.mixedHow');
   return (
     <>
       <label class="fenn-ans-label" for={`${props.domId}-input`}>

@@ -19,7 +19,17 @@ const EXERCISE: ContentNode = {
   type: 'fenn:exercise',
   id: 'x1',
   working: 'off',
-  children: [para('Expand (x + 1)^2.'), { type: 'fenn:answer', id: 'p', answerType: 'expression', expect: '(x + 1)^2' }],
+  children: [
+    para('Expand (x + 1)^2.'),
+    {
+      type: 'fenn:answer',
+      id: 'p',
+      answerType: 'expression',
+      expect: '(x + 1)^2',
+      mistakes: [],
+      options: { free: 'x' },
+    },
+  ],
 };
 
 async function until(test: () => boolean): Promise<void> {
@@ -72,7 +82,9 @@ describe('answering latency', () => {
       // The typed text differs from the last answer, so any verdict shown is stale until the new one comes.
       now += 1000;
       t = performance.now();
-      await act(async () => void view.container.querySelector('form')!.dispatchEvent(new Event('submit', { cancelable: true })));
+      await act(
+        async () => void view.container.querySelector('form')!.dispatchEvent(new Event('submit', { cancelable: true })),
+      );
       await until(() => verdict() !== null && !verdict()!.classList.contains('fenn-verdict--stale'));
       submitToVerdict.push(performance.now() - t);
 
@@ -87,9 +99,9 @@ describe('answering latency', () => {
       [
         `answering latency in happy-dom, median of ${runs}:`,
         row('keypress → preview on the page (a reading shows at once)', keyToPreview),
-        row('anchor: the session\'s preview alone', previewAnchor),
+        row("anchor: the session's preview alone", previewAnchor),
         row('submit → verdict line on the page', submitToVerdict),
-        row('anchor: the session\'s submit alone (memory store)', submitAnchor),
+        row("anchor: the session's submit alone (memory store)", submitAnchor),
       ].join('\n'),
     );
   }, 120_000);
