@@ -54,7 +54,8 @@ export interface ProbePlace {
   readonly drawsValues: boolean;
 }
 
-const NUMERAL_FIX =
+/** The fix of an expected value that a numeral-only answer cannot take as typed; {text} is the value shown. */
+export const NUMERAL_FIX =
   'this answer takes only a plain numeral (:input: numeral, here or from book.yml answers:), but {x} shows its value as "{text}", which a learner cannot type there; give the answer ":input: expression", or set :units: or change the question so that the value shows in plain digits';
 
 const statusText = (v: PartVerdict): string => `${v.status}${v.code !== undefined ? ` (${v.code})` : ''}`;

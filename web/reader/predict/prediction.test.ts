@@ -106,7 +106,7 @@ describe('preparing a prediction', () => {
   it('puts a simple fraction in front of a number that is not an exact decimal', () => {
     const third = preparePrediction(explore({}, { answerType: 'number', expect: '1/3' }), { bookId: 'b' });
     expect(third.expected?.text).toMatch(/^1\/3 \(0\.333/u);
-    expect(third.expected?.value).toMatch(/^0\.333/u);
+    expect(third.expected?.value).toBeCloseTo(1 / 3, 12);
     const half = preparePrediction(explore({}, { answerType: 'number', expect: '0.5' }), { bookId: 'b' });
     expect(half.expected).toEqual({ text: '0.5', tex: '0.5' });
   });

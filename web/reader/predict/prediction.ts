@@ -3,12 +3,12 @@
 // answer shown afterwards.
 import { DEFAULT_WORDS, type Words } from '../../i18n';
 import { evaluateText, makeEnv, type Value } from '../expr';
-import { numberText, valueTex, valueText } from '../math/display';
-import { fractionTex, fractionText, reducedFraction, smallFraction, type Fraction } from '../math/fractions';
+import { reducedFraction, type Fraction } from '../math/fractions';
 import { answerPartOf } from '../answers/answer-part';
 import { AuthorError } from '../answers/author-error';
 import { brokenChecker, type Checker, type Preview } from '../answers/checker';
-import { makeChecker } from '../answers/index';
+import { expectedDisplay, makeChecker } from '../answers/index';
+import type { ExpectedDisplay } from '../answers/expected-display';
 import type { AnswerInput } from '../answers/input';
 import type { NumberChecker } from '../answers/number';
 import type { PartVerdict } from '../answers/verdict';
@@ -16,13 +16,7 @@ import { isNode, type ContentNode } from '../package/content';
 import { exploreScope, predictionLabel, reasonOf } from './explore-scope';
 
 /** The expected answer as the learner sees it after committing. */
-export interface ExpectedDisplay {
-  readonly text: string;
-  readonly tex: string;
-  /** The decimal a fraction stands in front of. */
-  readonly value?: string;
-  readonly choices?: readonly string[];
-}
+export type { ExpectedDisplay };
 
 /** What a prediction is prepared with. */
 export interface PredictionOptions {
@@ -114,57 +108,6 @@ function expectedNumber(expect: string, scope: ReadonlyMap<string, Value>, logBa
   }
 }
 
-/** The expected answer's display before the prediction's own adjustments. */
-function baseDisplay(
-  node: ContentNode,
-  checker: Checker,
-  scope: ReadonlyMap<string, Value>,
-  logBase?: 'e' | 10,
-): ExpectedDisplay | undefined {
-  const spec = checker.spec;
-  if (spec.answerType === 'choice') {
-    const ids = spec.expect
-      .split(',')
-      .map((s) => s.trim())
-      .filter(Boolean);
-    if (ids.length === 0) return undefined;
-    const labels = ids.map((id) => spec.choices.find((c) => c.id === id)?.label || id);
-    return {
-      text: labels.join('; '),
-      tex: labels.map((l) => `\\text{${l.replace(/[\\{}$&#_%^~]/g, (c) => `\\${c}`)}}`).join(';\\ '),
-      choices: ids,
-    };
-  }
-  if (spec.answerType === 'text') {
-    const shown = checker.probes?.expectedText ?? spec.expect;
-    return { text: shown, tex: `\\text{${shown}}` };
-  }
-  try {
-    const value = evaluateText(makeEnv({ vars: new Map(scope), logBase: logBase ?? 'e' }), text(node.expect) ?? '');
-    return { text: valueText(value), tex: valueTex(value) };
-  } catch {
-    const shown = checker.probes?.expectedText;
-    return shown === undefined ? undefined : { text: shown, tex: `\\text{${shown}}` };
-  }
-}
-
-const RATIO = /^\s*-?\s*\d+\s*\/\s*\d+\s*$/;
-
-/** A number's display with a simple fraction in front of its decimal, when one applies. */
-function withSimpleFraction(display: ExpectedDisplay, v: number, expect: string, words: Words): ExpectedDisplay {
-  const fraction = smallFraction(v, 12);
-  if (!fraction) return display;
-  const decimal = numberText(v);
-  const exact = Math.abs(Number(decimal) - v) <= 1e-9 * Math.abs(v);
-  const mixed = words.presentation.fractionForm === 'mixed';
-  if (exact && !mixed && !RATIO.test(expect)) return display;
-  return {
-    text: `${fractionText(fraction, mixed)} (${words.number(decimal)})`,
-    tex: `${fractionTex(fraction, mixed)} \\ (${words.tex(decimal)})`,
-    value: words.number(decimal),
-  };
-}
-
 /** On a number line with fraction ticks, a value on a tick that is not whole reads as a fraction. */
 function lineFraction(v: number, fractions: number, mixed: boolean): ExpectedDisplay | undefined {
   const c = Math.round(v * fractions);
@@ -244,16 +187,13 @@ export function preparePrediction(explore: ContentNode, options: PredictionOptio
     return prepared(part, { scope, ...(start ? { start } : {}), authorError: error });
   }
 
-  let expected = baseDisplay(node, part, scope, options.logBase);
+  // The shown answer is the one every answer shows (a number's simple fraction included), but a
+  // point on a number line in fractions reads as the fraction the learner placed it at.
+  let expected = expectedDisplay(node, scope, words);
   const v = expectedNumber(spec.expect, scope, options.logBase);
-  if (expected && v !== undefined && Number.isFinite(v)) {
-    const ticks = spec.answerType === 'position' ? fractionsOf(view, scope, options.logBase) : undefined;
-    const onTick =
-      ticks !== undefined ? lineFraction(v, ticks, words.presentation.fractionForm === 'mixed') : undefined;
-    if (onTick) expected = onTick;
-    else if (spec.answerType === 'number' && expected.value === undefined) {
-      expected = withSimpleFraction(expected, v, spec.expect, words);
-    }
+  const ticks = spec.answerType === 'position' ? fractionsOf(view, scope, options.logBase) : undefined;
+  if (expected && v !== undefined && Number.isFinite(v) && ticks !== undefined) {
+    expected = lineFraction(v, ticks, words.presentation.fractionForm === 'mixed') ?? expected;
   }
   return prepared(part, {
     scope,

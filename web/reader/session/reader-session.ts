@@ -26,7 +26,7 @@ import { runLearnerCode, type RunResult } from '../answers/code-run';
 import { fillPlaceholders, varsToJson } from '../answers/placeholders';
 import { graderSeed } from '../expr/rng';
 import { isBlank, type AnswerInput } from '../answers/input';
-import { makeChecker, prepareVariant } from '../answers/index';
+import { expectedDisplay, makeChecker, prepareVariant } from '../answers/index';
 import type { Checker, Preview, Problem } from '../answers/checker';
 import type { PartVerdict } from '../answers/verdict';
 import { childNodes, isNode, type ContentNode } from '../package/content';
@@ -168,6 +168,7 @@ export class ReaderSession {
   private readonly preparedCache = new Map<string, PreparedVariant>();
   private readonly valuesCache = new Map<string, VariantValues>();
   private readonly checkParts = new Map<string, Checker>();
+  private readonly checkTexts = new Map<string, string | undefined>();
   private readonly predictionCache = new Map<string, PreparedPrediction>();
   private readonly listeners = new Set<SnapshotListener>();
   /** Exercise id to the chain of its pending code gradings. */
@@ -406,6 +407,7 @@ export class ReaderSession {
       hintFloor: (id) => this.hintFloor(id),
       checkPart: (id) => this.checkPart(id),
       checkState: (id) => this.checkStates.get(id),
+      checkExpected: (id) => this.checkExpected(id),
       code: (id, facts) => this.codeSnapshot(id, facts),
       explore: (id) => this.exploreSnapshot(id),
     };
@@ -1071,13 +1073,21 @@ export class ReaderSession {
     state.input = deepCopy(input);
     state.passed ||= verdict.status === 'pass';
     this.changed();
-    const expected = state.passed ? checker.probes?.expectedText : undefined;
+    const expected = state.passed ? this.checkExpected(checkId) : undefined;
     return {
       verdict: learnerVerdict(verdict, this.verdictWords(node, checker)),
       passed: state.passed,
       ...(expected !== undefined ? { expected } : {}),
       snapshot: this.snapshot(),
     };
+  }
+
+  /** The text of a self-check's expected answer, as every answer shows it. */
+  private checkExpected(checkId: string): string | undefined {
+    const key = `${checkId}\u0000${this.wordsKey}`;
+    if (!this.checkTexts.has(key))
+      this.checkTexts.set(key, expectedDisplay(this.check(checkId), undefined, this.words)?.text);
+    return this.checkTexts.get(key);
   }
 
   /** Marks a self-check revealed. */

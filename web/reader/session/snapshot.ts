@@ -56,6 +56,8 @@ export interface SnapshotSource {
   hintFloor(exerciseId: string): number | undefined;
   checkPart(checkId: string): Checker;
   checkState(checkId: string): CheckState | undefined;
+  /** The text of a self-check's expected answer. */
+  checkExpected(checkId: string): string | undefined;
   code(exerciseId: string, status: ExerciseFacts): CodeSnapshot | undefined;
   explore(exploreId: string): ExploreSnapshot;
 }
@@ -316,7 +318,7 @@ function checkSnapshot(source: SnapshotSource, id: string, node: ContentNode): C
     if (index >= 0) hints.push({ index, mistake: failed, reason: 'mistake' });
   }
   hints.sort((a, b) => a.index - b.index);
-  const expected = state.passed || state.revealed ? checker.probes?.expectedText : undefined;
+  const expected = state.passed || state.revealed ? source.checkExpected(id) : undefined;
   return {
     id,
     part: partSnapshot(checker, verdict, state.input),
