@@ -169,18 +169,24 @@ async function main() {
     else render(chapter, app);
     const rendered = performance.now() - start;
     let framed = 0;
-    // The frame after the one that laid the chapter out has been painted.
+    // The chapter is painted in the rendering step right after the next frame's callbacks; a task
+    // posted from that callback runs once the step is done, before the later parts are drawn.
     await new Promise((resolve) =>
       requestAnimationFrame(() => {
         framed = performance.now() - start;
-        requestAnimationFrame(resolve);
+        setTimeout(resolve, 0);
       }),
     );
+    const firstPaint = performance.now() - start;
+    // A long chapter comes in parts: wait for the last one before counting its formulas.
+    const article = document.querySelector('.fenn-chapter')!;
+    while (article.children.length < outline.chapter.children.length) await new Promise((resolve) => setTimeout(resolve, 20));
     window.__probe = {
       rendered,
       framed,
-      firstPaint: performance.now() - start,
-      blocks: outline.chapter.children.length,
+      firstPaint,
+      whole: performance.now() - start,
+      blocks: article.children.length,
       maths: document.querySelectorAll('.fenn-math').length,
     };
     document.title = 'ready';

@@ -331,7 +331,7 @@ TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
   };
   std::printf(
       "long chapter (300 blocks, 200 formulas): first paint median %.1f ms (min %.1f, max %.1f); render median %.1f "
-      "ms; next frame median %.1f ms; anchor (the same markup inserted at once) first paint median %.1f ms\n",
+      "ms; frame callback median %.1f ms; anchor (the same markup inserted at once) first paint median %.1f ms\n",
       median(paint), *std::min_element(paint.begin(), paint.end()), *std::max_element(paint.begin(), paint.end()),
       median(render), median(framed), median(anchor));
   // A bound far above the target, so a loaded machine does not fail the suite; the figure is printed.

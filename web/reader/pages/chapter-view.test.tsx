@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, waitFor, configure } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import type { ContentNode } from '../package/content';
-import { ChapterView } from './chapter-view';
+import { ChapterView, FIRST_BLOCKS, PARTED_ABOVE } from './chapter-view';
 import { GateBlock, gateRuleText, type GateFacts, type GateSnapshot } from './gate-block';
 import { buildOutlines } from './outlines';
 
@@ -170,5 +170,38 @@ describe('gate block', () => {
   it('says the progress is loading without a session', () => {
     const { container } = render(<GateBlock node={node} hasSession={false} facts={facts({})} />);
     expect(container.textContent).toContain('Loading your progress…');
+  });
+});
+
+describe('a long chapter in parts', () => {
+  const blocks = (n: number): ContentNode[] => [
+    { type: 'heading', depth: 1, children: [t('Long')] },
+    ...Array.from({ length: n - 2 }, (_, i): ContentNode => ({ type: 'paragraph', children: [t(`Paragraph ${i}.`)] })),
+    { type: 'paragraph', children: [t('The end'), { type: 'footnoteReference', identifier: 'n' }] },
+    { type: 'footnoteDefinition', identifier: 'n', children: [{ type: 'paragraph', children: [t('A note.')] }] },
+  ];
+  const outlineOf = (n: number) =>
+    buildOutlines([{ file: 'long.md', children: blocks(n) }], ['review', 'progress'], undefined, undefined, 1)[0];
+  const drawn = (view: ReturnType<typeof render>) => view.container.querySelector('.fenn-chapter')!.children.length;
+
+  it('draws the first screen at once and the rest after, with the notes at the end', async () => {
+    const outline = outlineOf(PARTED_ABOVE + 40);
+    const view = render(<ChapterView outline={outline} />);
+    expect(drawn(view)).toBe(FIRST_BLOCKS);
+    expect(view.container.querySelector('.fenn-footnotes')).toBeNull();
+    await waitFor(() => expect(view.container.querySelector('.fenn-footnotes')).not.toBeNull());
+    // Every block but the note's definition, then the notes.
+    expect(drawn(view)).toBe(outline.chapter.children.length);
+    expect(view.container.querySelector('.fenn-chapter > p:last-of-type')!.textContent).toBe('The end1');
+  });
+
+  it('draws a chapter whole when asked, and a short one always', () => {
+    // Each block draws one element, the note's definition none, and the notes one more.
+    const long = outlineOf(PARTED_ABOVE + 40);
+    expect(drawn(render(<ChapterView outline={long} whole />))).toBe(long.chapter.children.length);
+    cleanup();
+    const short = outlineOf(PARTED_ABOVE - 1);
+    expect(short.chapter.children.length).toBe(PARTED_ABOVE);
+    expect(drawn(render(<ChapterView outline={short} />))).toBe(PARTED_ABOVE);
   });
 });

@@ -1,6 +1,6 @@
 // The chapter view: a chapter's content tree drawn as an article, with the page's node
 // components, the chapter's anchors, its values and its numbered notes.
-import { useMemo } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { ComponentType } from 'preact';
 import { useWords } from '../../i18n/context';
 import { walk, type ContentNode } from '../package/content';
@@ -72,15 +72,44 @@ function Footnotes({ numbers, definitions }: ReturnType<typeof footnoteNumbers>)
   );
 }
 
+/** A chapter with more top-level blocks than this reaches the screen in parts. */
+export const PARTED_ABOVE = 60;
+/** The blocks drawn before the first paint of a chapter drawn in parts. */
+export const FIRST_BLOCKS = 16;
+/** The blocks added in each later part. */
+export const LATER_BLOCKS = 60;
+
+/**
+ * How many top-level blocks are drawn: a long chapter starts with its first screen's worth and
+ * adds the rest part by part after the first paint, so the learner sees the chapter at once;
+ * `whole` draws everything at once (an address names a place that may lie further down).
+ */
+function useDrawnBlocks(count: number, whole: boolean): number {
+  const parted = !whole && count > PARTED_ABOVE;
+  const [drawn, setDrawn] = useState(parted ? FIRST_BLOCKS : count);
+  const shown = parted ? Math.min(drawn, count) : count;
+  useEffect(() => {
+    if (shown >= count) return;
+    const timer = setTimeout(() => setDrawn(Math.min(count, shown + LATER_BLOCKS)), 0);
+    return () => clearTimeout(timer);
+  }, [shown, count]);
+  return shown;
+}
+
 /** One chapter as an article; extra node components join those the page registered. */
 export function ChapterView({
   outline,
   extraRenderers,
+  whole = false,
 }: {
   outline: ChapterOutline;
   extraRenderers?: Readonly<Record<string, ComponentType<NodeProps>>>;
+  /** Draw the whole chapter before the first paint: the address names a place in it. */
+  whole?: boolean;
 }) {
   const outer = useRenderEnv();
+  const blocks = outline.chapter.children;
+  const drawn = useDrawnBlocks(blocks.length, whole);
   const notes = useMemo(() => footnoteNumbers(outline.chapter.children), [outline]);
   // Only a chapter with more formulas than the first screen holds waits for any of them.
   const deferral = useMemo(
@@ -101,8 +130,8 @@ export function ChapterView({
     <RenderContext.Provider value={env}>
       <MathDeferralContext.Provider value={deferral}>
         <article class="fenn-chapter" data-chapter={outline.slug}>
-          <NodeList nodes={outline.chapter.children} />
-          <Footnotes {...notes} />
+          <NodeList nodes={drawn < blocks.length ? blocks.slice(0, drawn) : blocks} />
+          {drawn < blocks.length ? null : <Footnotes {...notes} />}
         </article>
       </MathDeferralContext.Provider>
     </RenderContext.Provider>
