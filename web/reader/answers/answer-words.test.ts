@@ -1,3 +1,4 @@
+import { readdirSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_WORDS, type CatalogueText } from '../../i18n';
 import { en } from '../../i18n/en';
@@ -19,6 +20,20 @@ describe('answer words', () => {
       return JSON.stringify(found) === JSON.stringify([...given].sort()) ? [] : [`${key}: ${found} vs ${given}`];
     });
     expect(wrong).toEqual([]);
+  });
+
+  it('lists every message key the checkers name in their sources', () => {
+    const folder = new URL('.', import.meta.url);
+    const sources = readdirSync(folder).filter((name) => name.endsWith('.ts') && !name.endsWith('.test.ts'));
+    const named = new Set(
+      sources.flatMap((name) =>
+        [
+          ...readFileSync(new URL(name, folder), 'utf8').matchAll(/'((?:answer|input|alphabet|verdict)\.[A-Za-z.]+)'/g),
+        ].map((m) => m[1]),
+      ),
+    );
+    expect(named.size).toBeGreaterThan(100);
+    expect([...named].filter((key) => !Object.hasOwn(ANSWER_PARAMS, key))).toEqual([]);
   });
 
   it.each([
