@@ -65,7 +65,7 @@ export function partSnapshot(checker: Checker, verdict: LearnerVerdict | undefin
     previewable: checker.authorError === undefined && PREVIEWABLE.has(type),
   };
   if (spec.choices.length > 0 && type !== 'order') {
-    out.choices = spec.choices.map((c) => ({ id: c.id, label: c.label }));
+    out.choices = structuredClone(spec.choices);
   }
   if (type === 'choice') out.multiple = spec.options.multiple?.trim() === 'true';
   if (COMPONENT_TYPES.has(type)) {

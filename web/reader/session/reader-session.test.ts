@@ -368,6 +368,27 @@ describe('sections, reviews and the overview', () => {
     expect(host.since('e1', shown.ts)).toMatchObject({ submissions: 1, passed: true });
   });
 
+  it('startReview runs the due items through the session and sums them up', async () => {
+    const { session, store, clock } = await learnedA();
+    const runner = session.startReview();
+    for (let i = 0; i < 50 && !runner.snapshot().current?.presentedAt; i++) await new Promise((r) => setTimeout(r, 0));
+    const first = runner.snapshot().current;
+    expect(first).toMatchObject({ state: 'current', concepts: [{ id: 'a', title: 'Adding' }] });
+    const id = first?.exerciseId as string;
+    clock.advance(1000);
+    await runner.reveal(id, { confirmSpendLast: true });
+    expect(runner.snapshot().current).toMatchObject({ state: 'answered', first: { status: 'revealed' } });
+    await runner.next();
+    const done = runner.snapshot();
+    expect(done.finished).toBe(true);
+    expect(done.summary).toMatchObject({ answered: 1, revealed: 1, needsAnotherLook: [{ conceptId: 'a' }] });
+    expect((await store.listAttempts(BOOK)).at(-1)).toMatchObject({ exerciseId: id, revealed: true, review: true });
+    // Started once: one shown record for the one presentation.
+    expect((await store.listShown(BOOK)).filter((r) => r.ts >= (first?.presentedAt as number))).toHaveLength(1);
+    expect(session.snapshot().concepts.a.state).toBe('shaky');
+    runner.close();
+  });
+
   it('the knowledge overview counts concepts, names what certified them and what opens the locked ones', async () => {
     const { session, dueAt } = await learnedA();
     const overview = session.overview(dueAt - 1);

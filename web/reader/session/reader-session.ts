@@ -737,7 +737,7 @@ export class ReaderSession {
       if (blank.length > 0)
         return this.notRecorded(
           variant,
-          blank.map((c) => learner(c, c.check(given(c.id)))),
+          blank.map((c) => learner(c, c.check(undefined))),
         );
 
       const verdict = checkSubmission(prepared, answers as Submission);

@@ -6,6 +6,7 @@ import type { RatingName } from '../../records/cards';
 import type { FeedbackDetail } from '../answers/verdict';
 import type { Problem } from '../answers/checker';
 import type { AnswerInput } from '../answers/input';
+import type { AnswerChoice } from '../answers/answer-part';
 import type { ExpectedDisplay } from '../predict/prediction';
 
 export type { ExpectedDisplay };
@@ -53,7 +54,8 @@ export interface PartSnapshot {
   readonly id: string;
   readonly answerType: string;
   readonly previewable: boolean;
-  readonly choices?: readonly { readonly id: string; readonly label: string }[];
+  /** The options as the book gives them, with their rich content. */
+  readonly choices?: readonly AnswerChoice[];
   readonly multiple?: boolean;
   readonly components?: number;
   readonly view?: unknown;
