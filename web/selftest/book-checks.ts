@@ -3,6 +3,7 @@
 // keep their place and skip.
 import { appRootChecks } from './app-root-checks';
 import type { KeptFacts } from './kept-facts';
+import { pythonChecks } from './python-checks';
 import { readerChecks } from './reader-checks';
 import { bookFacts, type BookFacts, type PackageReader } from './book-facts';
 import { APP_ORIGIN } from './local-address';
@@ -34,6 +35,12 @@ export interface BookCheckContext {
   launchedAtMs?: number;
   readProgress(bookId: string): Promise<unknown>;
   readRecords(bookId: string): Promise<unknown>;
+  /** Whether the page runs Python in its code cells and code exercises. */
+  pythonInPage?: boolean;
+  /** The time limit of a Python step. */
+  pythonMs?: number;
+  /** The launch platform (the select-all key of a code editor depends on it). */
+  platform: string;
 }
 
 /** The book checks of both passes, in their order. */
@@ -158,6 +165,9 @@ export function bookChecks(context: BookCheckContext, kept: KeptFacts): BookChec
     ? reader.secondPass
     : reader.secondPass.map((c) => notBuilt(c.name, SUBJECT.readerScreen));
 
+  const python = pythonChecks({ ...context, book: () => book, kept });
+  const pythonSecond = context.pythonInPage ? python : python.map((c) => notBuilt(c.name, SUBJECT.pythonInPage));
+
   return {
     firstPass: [
       appOrigin,
@@ -175,9 +185,7 @@ export function bookChecks(context: BookCheckContext, kept: KeptFacts): BookChec
       },
       ...appRoot('-after-reload', 'pageReloadToSessionReadyMs'),
       ...readerSecond,
-      notBuilt('python-cell', SUBJECT.pythonInPage),
-      notBuilt('python-stop', SUBJECT.pythonInPage),
-      notBuilt('code-exercise-graded', SUBJECT.pythonInPage),
+      ...pythonSecond,
       network,
     ],
   };

@@ -44,6 +44,8 @@ export interface SelfTestContext {
   appRoot?: boolean;
   /** Whether the page shows the reader screen, which the chapter, exercise, prediction and hint checks work. */
   readerScreen?: boolean;
+  /** Whether the page runs Python in its code cells and code exercises. */
+  pythonInPage?: boolean;
   /** Timings known before the run starts (when the page's first script ran). */
   timings?: Record<string, number>;
   /** Reads a package; the reader's own by default. */
@@ -190,11 +192,12 @@ export async function runSelfTest(
   const stashed = await context.unstash();
   const current = () => networkRecord(win.performance, context.violations());
   const launchedAtMs = context.info.selfTest?.launchedAtMs;
+  const { platform } = context.info;
 
   if (stashed === null || stashed === undefined) {
     const timings: Record<string, number> = { ...context.timings };
     const facts: KeptFacts = {};
-    const checks = bookChecks({ ...context, timings, launchedAtMs, networks: () => [current()] }, facts);
+    const checks = bookChecks({ ...context, timings, launchedAtMs, platform, networks: () => [current()] }, facts);
     const results = await pass(
       context,
       '',
@@ -224,7 +227,10 @@ export async function runSelfTest(
   if (!isStash(stashed)) throw new Error('the value kept across the reload is not a first pass of this self-test');
   const timings = { ...stashed.timings };
   const facts: KeptFacts = { ...stashed.facts };
-  const checks = bookChecks({ ...context, timings, launchedAtMs, networks: () => [stashed.network, current()] }, facts);
+  const checks = bookChecks(
+    { ...context, timings, launchedAtMs, platform, networks: () => [stashed.network, current()] },
+    facts,
+  );
   const results = await pass(
     context,
     'AfterReload',

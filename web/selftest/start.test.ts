@@ -69,6 +69,7 @@ describe('startSelfTest', () => {
       firstScriptAtMs: 2000,
       appRoot: false,
       readerScreen: false,
+      pythonInPage: false,
     };
     return { start, storage, reports, seenDuringRun };
   }

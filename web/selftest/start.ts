@@ -45,6 +45,8 @@ export interface SelfTestStart {
   appRoot: boolean;
   /** Whether the page shows the reader screen. */
   readerScreen: boolean;
+  /** Whether the page runs Python in its code cells and code exercises. */
+  pythonInPage: boolean;
 }
 
 type Storage = Pick<globalThis.Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -107,6 +109,7 @@ export async function startSelfTest(start: SelfTestStart): Promise<void> {
         violations: () => start.violations.records(),
         appRoot: start.appRoot,
         readerScreen: start.readerScreen,
+        pythonInPage: start.pythonInPage,
         timings,
       },
       (event) => commands.selfTestProgress(progressEvent(event)),

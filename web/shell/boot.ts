@@ -45,7 +45,7 @@ async function boot(): Promise<void> {
   if (app && !app.textContent) app.textContent = 'Fennwold';
   if (!info.selfTest || !violations) return;
   // No app root or reader screen is mounted yet, so nothing sets the reader's state attributes
-  // on the root and there is no chapter to work.
+  // on the root and there is no chapter, exercise or code cell to work.
   await startSelfTest({
     win: window,
     info,
@@ -55,6 +55,7 @@ async function boot(): Promise<void> {
     firstScriptAtMs,
     appRoot: false,
     readerScreen: false,
+    pythonInPage: false,
   });
 }
 
