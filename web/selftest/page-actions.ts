@@ -43,3 +43,12 @@ export function exerciseElement(doc: Document, id: string): HTMLElement | null {
   const all = mainElement(doc)?.querySelectorAll<HTMLElement>('[data-exercise-id]') ?? [];
   return [...all].find((e) => e.getAttribute('data-exercise-id') === id) ?? null;
 }
+
+/** Fills a prediction form as the self-test answers it: the first choice when none is chosen, "1" in each empty number or text field. */
+export function fillPrediction(form: Element): void {
+  const radios = [...form.querySelectorAll<HTMLInputElement>('input[type="radio"]')];
+  if (radios.length > 0 && !radios.some((r) => r.checked)) radios[0].click();
+  for (const input of form.querySelectorAll<HTMLInputElement>('input')) {
+    if ((input.id.endsWith('-number') || input.id.endsWith('-text')) && input.value === '') typeInto(input, '1');
+  }
+}

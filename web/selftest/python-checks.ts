@@ -6,7 +6,14 @@ import { putCode, editorCode } from './code-editor';
 import { guardedCheck } from './guarded-check';
 import { GUARD_EXPECTATIONS } from './guard-expectations';
 import type { KeptFacts } from './kept-facts';
-import { chapterHeading, contentsChapterLinks, enabled, exerciseElement, mainElement, typeInto } from './page-actions';
+import {
+  chapterHeading,
+  contentsChapterLinks,
+  enabled,
+  exerciseElement,
+  fillPrediction,
+  mainElement,
+} from './page-actions';
 import { pollUntil } from './poll';
 import { SelfTestFailure, SelfTestSkip, type Check } from './results';
 import type { ContentNode } from '../reader/package/content';
@@ -69,10 +76,7 @@ export function pythonChecks(context: PythonCheckContext): Check[] {
     for (let round = 0; round < 8; round += 1) {
       const open = block.querySelector('.fenn-predict[data-committed="false"]');
       if (!open) return;
-      const radios = [...open.querySelectorAll<HTMLInputElement>('input[type="radio"]')];
-      if (radios.length > 0 && !radios.some((r) => r.checked)) radios[0].click();
-      for (const input of open.querySelectorAll<HTMLInputElement>('input'))
-        if ((input.id.endsWith('-number') || input.id.endsWith('-text')) && input.value === '') typeInto(input, '1');
+      fillPrediction(open);
       await wait(win, 150);
       open.querySelector<HTMLButtonElement>('.fenn-predict-commit')?.click();
       await wait(win, 300);

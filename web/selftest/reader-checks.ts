@@ -13,6 +13,7 @@ import {
   contentsChapterLinks,
   enabled,
   exerciseElement,
+  fillPrediction,
   mainElement,
   typeInto,
 } from './page-actions';
@@ -302,11 +303,7 @@ export function readerChecks(context: ReaderCheckContext): { firstPass: Check[];
       15_000,
     );
     const form = predictionOf(doc.getElementById(anchor))!;
-    const radios = [...form.querySelectorAll<HTMLInputElement>('input[type="radio"]')];
-    if (radios.length > 0 && !radios.some((r) => r.checked)) radios[0].click();
-    for (const input of form.querySelectorAll<HTMLInputElement>('input')) {
-      if ((input.id.endsWith('-number') || input.id.endsWith('-text')) && input.value === '') typeInto(input, '1');
-    }
+    fillPrediction(form);
     await wait(win, 150);
     const clickedAt = Date.now();
     commit.click();
