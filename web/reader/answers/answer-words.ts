@@ -164,6 +164,11 @@ export const ANSWER_PARAMS: Readonly<Record<string, readonly string[]>> = Object
   'alphabet.smallLettersRange': [],
   'alphabet.range': ['from', 'to'],
   'alphabet.space': [],
+  'try.blank': [],
+  'try.noRuntime': [],
+  'try.runtimeFailed': [],
+  'try.timeout': [],
+  'try.stopped': [],
   'verdict.seeHint': [],
   'verdict.codeMiss': [],
 });
