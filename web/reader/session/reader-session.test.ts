@@ -172,6 +172,41 @@ describe('recording', () => {
     ]);
   });
 
+  it("with one part of two blank, records nothing and returns only the blank part's verdict", async () => {
+    const store = new MemoryStore();
+    const session = await ReaderSession.open({
+      ...bookArgs(store, new TestClock(), {}),
+      chapters: [
+        {
+          file: 'two-parts',
+          children: [
+            {
+              type: 'fenn:exercise',
+              id: 'pair',
+              concepts: ['a'],
+              children: [
+                { type: 'fenn:answer', id: 'x', answerType: 'number', expect: '1' },
+                { type: 'fenn:answer', id: 'y', answerType: 'number', expect: '2' },
+              ],
+            },
+          ],
+        },
+      ],
+    });
+    const result = await session.submit('pair', { x: '1' });
+    expect(result.verdicts).toEqual([
+      { part: 'y', status: 'fail', code: 'syntax', message: 'Enter an answer before checking.' },
+    ]);
+    expect(result.recorded).toBe(false);
+    expect(await store.listAttempts(BOOK)).toEqual([]);
+    const both = await session.submit('pair', { x: '1', y: '3' });
+    expect(both.verdicts.map((v) => [v.part, v.status])).toEqual([
+      ['x', 'pass'],
+      ['y', 'fail'],
+    ]);
+    expect((await store.listAttempts(BOOK))[0].submission).toEqual({ x: '1', y: '3' });
+  });
+
   it('two quick submissions of the same answer are both recorded, in call order', async () => {
     const { store, session } = await opened();
     const [a, b] = await Promise.all([session.submit('e1', { p: '4' }), session.submit('e1', { p: '4' })]);
