@@ -146,6 +146,15 @@ describe('author checks of an exercise', () => {
     expect(found[0].message.startsWith('answer "a", expect: is a vector, but this is a number answer')).toBe(true);
   });
 
+  it('reports an expression whose expect is undefined at the sample points as sampling-failed, for the variant', () => {
+    const ex = exercise([answer({ answerType: 'expression', expect: 'sqrt(-1 - x^2)', options: { free: 'x' } })]);
+    const [found] = findings(ex);
+    expect(found).toMatchObject({ kind: 'sampling-failed', variant: 0, part: 'a' });
+    expect(
+      found.message.startsWith('exercise "ex", variant 0: answer "a", expect: expect has a real value at only 0'),
+    ).toBe(true);
+  });
+
   it('reports values that cannot be drawn: a where per variant, unreadable vars once', () => {
     const where = findings(exercise([answer()], { variants: 2, vars: 'b = randint(1, 3)', where: 'b > 5' }));
     expect(where.map((f) => [f.kind, f.variant, f.part])).toEqual([
