@@ -22,6 +22,13 @@ import { MemoryStore } from '../../../web/records/store';
 import { MarksMargin } from '../../../web/reader/marks/margin';
 import { MarksState } from '../../../web/reader/marks/marks-state';
 import { passages } from '../../../web/reader/marks/passages';
+import type { Graph } from '../../../web/reader/package/book';
+import { conceptPlaces, OutlinesContext } from '../../../web/reader/pages/concept-places';
+import { PAGE_RENDERERS } from '../../../web/reader/pages/renderers';
+import { SessionKnowledgePage } from '../../../web/reader/pages/session-knowledge';
+import { SessionReviewPage } from '../../../web/reader/pages/session-review';
+import { ReaderSession } from '../../../web/reader/session';
+import { CHAPTERS, DeferredGrader, GRADERS, GRAPH, TestClock } from '../../../web/reader/session/testing/book';
 
 declare global {
   interface Window {
@@ -192,6 +199,10 @@ async function main() {
     document.title = 'ready';
     return;
   }
+  if (params.get('view')) {
+    await sessionView(app, params.get('view')!);
+    return;
+  }
   if (params.get('marks')) {
     // Two open questions on one paragraph, in the margin of the sample chapter.
     const outline = buildOutlines([chapters.two], ['review', 'progress'], undefined, undefined, 1)[0];
@@ -204,7 +215,13 @@ async function main() {
       <WordsContext.Provider value={DEFAULT_WORDS}>
         <RenderContext.Provider value={{ ...DEFAULT_RENDER_ENV, renderers }}>
           <main class="page">
-            <MarksMargin marks={marks} outline={outline} highlight={para.index} onOpen={() => undefined}>
+            <MarksMargin
+              marks={marks}
+              outline={outline}
+              highlight={params.get('hover') ? undefined : para.index}
+              onOpen={() => undefined}
+              onAsk={() => undefined}
+            >
               <ChapterView outline={outline} />
             </MarksMargin>
           </main>
@@ -213,16 +230,23 @@ async function main() {
       app,
     );
     await document.fonts.ready;
+    if (params.get('hover')) {
+      // A mouse resting on the questioned paragraph offers the dashed "?" below its markers.
+      const target = document.querySelector('.fenn-chapter > p')!;
+      target.dispatchEvent(new PointerEvent('pointerover', { pointerType: 'mouse', bubbles: true }));
+    }
     await new Promise((resolve) => setTimeout(resolve, 600));
+    const hover = document.querySelector('.fenn-marks-hover')?.getBoundingClientRect();
     const column = document.querySelector('.fenn-chapter')!.getBoundingClientRect();
     const paragraph = document.querySelector('.fenn-chapter > p')!.getBoundingClientRect();
-    const markers = [...document.querySelectorAll('.fenn-marks-marker')].map((m) => m.getBoundingClientRect());
+    const markers = [...document.querySelectorAll('.fenn-marks-margin .fenn-marks-marker')].map((m) => m.getBoundingClientRect());
     const outlined = document.querySelector('.fenn-marks-outline')?.getBoundingClientRect();
     window.__probe = {
       columnRight: column.right,
       paragraph: { top: paragraph.top, height: paragraph.height, left: paragraph.left, width: paragraph.width },
       markers: markers.map((m) => ({ left: m.left, top: m.top, width: m.width })),
       outline: outlined && { top: outlined.top, left: outlined.left, width: outlined.width, height: outlined.height },
+      hover: hover && { left: hover.left, top: hover.top, width: hover.width },
     };
     document.title = 'ready';
     return;
@@ -255,6 +279,77 @@ async function main() {
       return clicks;
     },
     link: link && { x: link.left + link.width / 2, y: link.top + link.height / 2 },
+  };
+  document.title = 'ready';
+}
+
+/** The review or knowledge page over a real reader session on the memory store, after a checkpoint. */
+async function sessionView(app: HTMLElement, view: string) {
+  const clock = new TestClock(Date.UTC(2026, 4, 4, 9));
+  const session = await ReaderSession.open({
+    bookId: 'book',
+    version: '1.0.0',
+    graph: GRAPH,
+    chapters: CHAPTERS,
+    store: new MemoryStore(),
+    clock: clock.read,
+    graders: GRADERS,
+    codeGraders: { python: new DeferredGrader() },
+  });
+  await session.submit('e1', { p: '5' });
+  await session.submit('e2', { p: String(2 * Number(session.snapshot().exercises.e2.values.n.text)) });
+  clock.now = (session.snapshot().concepts.a.dueAt as number) + 60_000;
+  session.refresh();
+  const outlines = buildOutlines(CHAPTERS, ['review', 'progress'], undefined, undefined, 1);
+  const links = {
+    review: '#/review',
+    progress: '#/progress',
+    chapter: (o: { slug: string }, anchor?: string) => `#/${o.slug}${anchor ? `/${anchor}` : ''}`,
+  };
+  const graph = GRAPH as Graph;
+  const env = {
+    ...DEFAULT_RENDER_ENV,
+    renderers: PAGE_RENDERERS,
+    session: { session, backend: 'memory', now: clock.read, inApp: true },
+    book: { id: 'book', title: 'Test', version: '1.0.0', concepts: graph.concepts },
+  };
+  render(
+    <WordsContext.Provider value={DEFAULT_WORDS}>
+      <RenderContext.Provider value={env}>
+        <OutlinesContext.Provider value={{ sections: conceptPlaces(outlines, graph), href: links.chapter, outlines }}>
+          <main class="page">
+            {view === 'know' ? (
+              <SessionKnowledgePage store="open" outlines={outlines} links={links} />
+            ) : (
+              <SessionReviewPage store="open" outlines={outlines} links={links} />
+            )}
+          </main>
+        </OutlinesContext.Provider>
+      </RenderContext.Provider>
+    </WordsContext.Provider>,
+    app,
+  );
+  const until = async (test: () => unknown) => {
+    for (let i = 0; i < 200 && !test(); i++) await new Promise((resolve) => setTimeout(resolve, 20));
+  };
+  const button = (text: string) => [...document.querySelectorAll('button')].find((b) => b.textContent === text);
+  if (view !== 'know') await until(() => document.querySelector('[data-review="active"]'));
+  if (view === 'review-answered' || view === 'review-done') {
+    button('I don’t remember')?.click();
+    await until(() => document.querySelector('[data-rating]'));
+  }
+  if (view === 'review-done') {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    button('Finish the review')?.click();
+    await until(() => document.querySelector('[data-review="finished"]'));
+  }
+  await document.fonts.ready;
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  window.scrollTo(0, 0);
+  window.__probe = {
+    review: document.querySelector('[data-review]')?.getAttribute('data-review') ?? null,
+    know: document.querySelectorAll('.fenn-know-concepts li').length,
+    text: document.querySelector('main')!.textContent,
   };
   document.title = 'ready';
 }

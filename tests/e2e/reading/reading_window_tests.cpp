@@ -299,6 +299,37 @@ TEST_F(ReadingWindow, QuestionMarkersSitBesideTheColumnAndStack) {
   EXPECT_NEAR(narrow["markers"][0]["left"].get<double>(), narrow["columnRight"].get<double>() - 30.0, 0.5);
 }
 
+TEST_F(ReadingWindow, ReviewAndKnowledgePagesOverASession) {
+  fenn::testing::ensure_display();
+  auto cases = run_cases(
+      {
+          {"review-light-wide", "view=review", 1280, 900, false},
+          {"review-dark-narrow", "view=review", 420, 860, true},
+          {"review-answered-dark-wide", "view=review-answered", 1280, 900, true},
+          {"review-done-light-wide", "view=review-done", 1280, 900, false},
+          {"review-done-dark-narrow", "view=review-done", 420, 900, true},
+          {"know-light-wide", "view=know", 1280, 900, false},
+          {"know-dark-wide", "view=know", 1280, 900, true},
+          {"know-light-narrow", "view=know", 420, 900, false},
+          {"margin-hover-wide", "marks=1&hover=1", 1280, 700, false},
+      },
+      120);
+  for (const auto& c : cases) ASSERT_FALSE(c.probe.is_null()) << c.name;
+  EXPECT_EQ(cases[0].probe["review"], "active");
+  EXPECT_NE(cases[0].probe["text"].get<std::string>().find("Question 1 of 1"), std::string::npos);
+  EXPECT_EQ(cases[2].probe["review"], "active");
+  EXPECT_NE(cases[2].probe["text"].get<std::string>().find("You looked at the solution"), std::string::npos);
+  EXPECT_EQ(cases[3].probe["review"], "finished");
+  EXPECT_NE(cases[3].probe["text"].get<std::string>().find("Needs another look"), std::string::npos);
+  EXPECT_EQ(cases[5].probe["know"], 3);
+  // The hover "?" takes the next place on its passage: beside the column, below the two markers.
+  const auto& hover = cases[8].probe;
+  ASSERT_TRUE(hover["hover"].is_object()) << hover.dump();
+  EXPECT_NEAR(hover["hover"]["left"].get<double>(), hover["markers"][0]["left"].get<double>(), 0.5);
+  EXPECT_NEAR(hover["hover"]["top"].get<double>(), hover["markers"][0]["top"].get<double>() + 64, 0.5);
+  EXPECT_NEAR(hover["hover"]["width"].get<double>(), 28, 0.5);
+}
+
 TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
   fenn::testing::ensure_display();
   // The chapter drawn by the renderer, and beside it the anchor: the same finished markup put

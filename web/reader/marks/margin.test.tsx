@@ -17,7 +17,6 @@ const t = (value: string): ContentNode => ({ type: 'text', value });
 const chapterOutlines = (...chapters: { file: string; children: ContentNode[] }[]) =>
   buildOutlines(chapters, ['review', 'progress'], undefined, undefined, 1);
 
-
 describe('passages to elements', () => {
   const p = (domId?: string) => ({ domId });
   it.each([

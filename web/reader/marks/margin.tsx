@@ -139,6 +139,10 @@ export function MarksMargin(props: {
   };
 
   useLayoutEffect(measure, [props.marks.entries.value, props.outline, props.highlight, flash, hover]);
+  // Resizes and loaded fonts measure with the latest marks, outline and hover, not those of the
+  // render that set the observers up.
+  const latestMeasure = useRef(measure);
+  latestMeasure.current = measure;
 
   const keepHover = () => {
     if (linger.current !== undefined) clearTimeout(linger.current);
@@ -228,15 +232,16 @@ export function MarksMargin(props: {
     if (!el) return;
     addMarksStyles(el.ownerDocument);
     const win = el.ownerDocument.defaultView;
-    const observer = win && 'ResizeObserver' in win ? new win.ResizeObserver(() => measure()) : undefined;
+    const observer = win && 'ResizeObserver' in win ? new win.ResizeObserver(() => latestMeasure.current()) : undefined;
     observer?.observe(el);
     const article = el.querySelector('.fenn-chapter');
     if (article) observer?.observe(article);
-    win?.addEventListener('resize', measure);
-    void el.ownerDocument.fonts?.ready.then(measure);
+    const remeasure = () => latestMeasure.current();
+    win?.addEventListener('resize', remeasure);
+    void el.ownerDocument.fonts?.ready.then(remeasure);
     return () => {
       observer?.disconnect();
-      win?.removeEventListener('resize', measure);
+      win?.removeEventListener('resize', remeasure);
     };
   }, [props.outline]);
 
