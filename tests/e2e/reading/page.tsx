@@ -22,13 +22,12 @@ import { MemoryStore } from '../../../web/records/store';
 import { MarksMargin } from '../../../web/reader/marks/margin';
 import { MarksState } from '../../../web/reader/marks/marks-state';
 import { passages } from '../../../web/reader/marks/passages';
-import type { Graph } from '../../../web/reader/package/book';
 import { conceptPlaces, OutlinesContext } from '../../../web/reader/pages/concept-places';
 import { PAGE_RENDERERS } from '../../../web/reader/pages/renderers';
 import { SessionKnowledgePage } from '../../../web/reader/pages/session-knowledge';
 import { SessionReviewPage } from '../../../web/reader/pages/session-review';
-import { ReaderSession } from '../../../web/reader/session';
-import { CHAPTERS, DeferredGrader, GRADERS, GRAPH, TestClock } from '../../../web/reader/session/testing/book';
+import { CHAPTERS } from '../../../web/reader/session/testing/book';
+import { BOOK_GRAPH, openTestBook, passCheckpoint } from '../../../web/reader/pages/testing/session-book';
 
 declare global {
   interface Window {
@@ -285,20 +284,8 @@ async function main() {
 
 /** The review or knowledge page over a real reader session on the memory store, after a checkpoint. */
 async function sessionView(app: HTMLElement, view: string) {
-  const clock = new TestClock(Date.UTC(2026, 4, 4, 9));
-  const session = await ReaderSession.open({
-    bookId: 'book',
-    version: '1.0.0',
-    graph: GRAPH,
-    chapters: CHAPTERS,
-    store: new MemoryStore(),
-    clock: clock.read,
-    graders: GRADERS,
-    codeGraders: { python: new DeferredGrader() },
-  });
-  await session.submit('e1', { p: '5' });
-  await session.submit('e2', { p: String(2 * Number(session.snapshot().exercises.e2.values.n.text)) });
-  clock.now = (session.snapshot().concepts.a.dueAt as number) + 60_000;
+  const { session, clock } = await openTestBook();
+  clock.now = (await passCheckpoint(session)) + 60_000;
   session.refresh();
   const outlines = buildOutlines(CHAPTERS, ['review', 'progress'], undefined, undefined, 1);
   const links = {
@@ -306,17 +293,16 @@ async function sessionView(app: HTMLElement, view: string) {
     progress: '#/progress',
     chapter: (o: { slug: string }, anchor?: string) => `#/${o.slug}${anchor ? `/${anchor}` : ''}`,
   };
-  const graph = GRAPH as Graph;
   const env = {
     ...DEFAULT_RENDER_ENV,
     renderers: PAGE_RENDERERS,
     session: { session, backend: 'memory', now: clock.read, inApp: true },
-    book: { id: 'book', title: 'Test', version: '1.0.0', concepts: graph.concepts },
+    book: { id: 'book', title: 'Test', version: '1.0.0', concepts: BOOK_GRAPH.concepts },
   };
   render(
     <WordsContext.Provider value={DEFAULT_WORDS}>
       <RenderContext.Provider value={env}>
-        <OutlinesContext.Provider value={{ sections: conceptPlaces(outlines, graph), href: links.chapter, outlines }}>
+        <OutlinesContext.Provider value={{ sections: conceptPlaces(outlines, BOOK_GRAPH), href: links.chapter, outlines }}>
           <main class="page">
             {view === 'know' ? (
               <SessionKnowledgePage store="open" outlines={outlines} links={links} />

@@ -4,15 +4,14 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, configure, fireEvent, render, waitFor } from '@testing-library/preact';
 import type { ComponentChildren } from 'preact';
-import { MemoryStore } from '../../records/store';
 import { DEFAULT_RENDER_ENV, RenderContext, withEnv } from '../render/context';
-import { ReaderSession } from '../session';
-import { CHAPTERS, DeferredGrader, GRADERS, GRAPH, TestClock } from '../session/testing/book';
+import type { ReaderSession } from '../session';
+import { CHAPTERS, TestClock } from '../session/testing/book';
+import { BOOK_GRAPH, openTestBook, passCheckpoint, rightAnswer } from './testing/session-book';
 import { ChapterView } from './chapter-view';
 import { conceptPlaces, OutlinesContext } from './concept-places';
 import { DUE_REFRESH_MS } from './due-reviews';
 import { buildOutlines } from './outlines';
-import type { Graph } from '../package/book';
 import { PAGE_RENDERERS } from './renderers';
 import { ReviewEntry } from './review-entry';
 import { SessionKnowledgePage, sessionDue } from './session-knowledge';
@@ -33,39 +32,13 @@ const links = {
   progress: '#/progress',
   chapter: (o: { slug: string }, anchor?: string) => `#/${o.slug}${anchor ? `/${anchor}` : ''}`,
 };
-// The test book's graph, as the opened book gives it to the pages.
-const graph = GRAPH as Graph;
-const places = { sections: conceptPlaces(outlines, graph), href: links.chapter, outlines };
-
-async function open() {
-  const clock = new TestClock(Date.UTC(2026, 4, 4, 9));
-  const session = await ReaderSession.open({
-    bookId: 'book',
-    version: '1.0.0',
-    graph: GRAPH,
-    chapters: CHAPTERS,
-    store: new MemoryStore(),
-    clock: clock.read,
-    graders: GRADERS,
-    codeGraders: { python: new DeferredGrader() },
-  });
-  return { session, clock };
-}
-
-/** The right answer to an exercise of the test book on its current variant. */
-function rightAnswer(session: ReaderSession, id: string): string {
-  const n = Number(session.snapshot().exercises[id].values.n?.text);
-  return { e1: '5', e2: String(2 * n), e4: String(n + 1) }[id] ?? '';
-}
+const places = { sections: conceptPlaces(outlines, BOOK_GRAPH), href: links.chapter, outlines };
 
 /** The learner passes the gate on Adding, and time runs on until Adding is due. */
 async function dueForReview() {
-  const opened = await open();
-  const { session, clock } = opened;
-  await session.submit('e1', { p: '5' });
-  await session.submit('e2', { p: rightAnswer(session, 'e2') });
-  clock.now = (session.snapshot().concepts.a.dueAt as number) + 1000;
-  session.refresh();
+  const opened = await openTestBook();
+  opened.clock.now = (await passCheckpoint(opened.session)) + 1000;
+  opened.session.refresh();
   return opened;
 }
 
@@ -74,7 +47,7 @@ function inPage(session: ReaderSession | null, clock: TestClock, page: Component
   const env = withEnv(DEFAULT_RENDER_ENV, {
     renderers: PAGE_RENDERERS,
     session: { session, backend: 'memory', now: clock.read, inApp: true },
-    book: { id: 'book', title: 'Test', version: '1.0.0', concepts: graph.concepts },
+    book: { id: 'book', title: 'Test', version: '1.0.0', concepts: BOOK_GRAPH.concepts },
   });
   return render(
     <RenderContext.Provider value={env}>
@@ -132,7 +105,7 @@ describe('the review page over the session', () => {
   });
 
   it('says there is nothing to review before any checkpoint, and waits while there is no session', async () => {
-    const { session, clock } = await open();
+    const { session, clock } = await openTestBook();
     const view = reviewPage(session, clock);
     await waitFor(() => expect(view.getByText(/^Nothing to review yet\./)).toBeTruthy());
     cleanup();
@@ -143,10 +116,8 @@ describe('the review page over the session', () => {
 
 describe('the knowledge page over the session', () => {
   it('shows what the learner knows, and turns a topic due on the 30-second tick', async () => {
-    const { session, clock } = await open();
-    await session.submit('e1', { p: '5' });
-    await session.submit('e2', { p: rightAnswer(session, 'e2') });
-    const dueAt = session.snapshot().concepts.a.dueAt as number;
+    const { session, clock } = await openTestBook();
+    const dueAt = await passCheckpoint(session);
     clock.now = dueAt - 10_000;
     vi.useFakeTimers();
     const view = inPage(session, clock, <SessionKnowledgePage store="open" outlines={outlines} links={links} />);
@@ -169,10 +140,8 @@ describe('the knowledge page over the session', () => {
   });
 
   it('feeds the review entry, which shows the due count once the tick finds it', async () => {
-    const { session, clock } = await open();
-    await session.submit('e1', { p: '5' });
-    await session.submit('e2', { p: rightAnswer(session, 'e2') });
-    const dueAt = session.snapshot().concepts.a.dueAt as number;
+    const { session, clock } = await openTestBook();
+    const dueAt = await passCheckpoint(session);
     vi.useFakeTimers();
     function Bar() {
       const due = useDueReviews(sessionDue(session), clock.read);
@@ -190,7 +159,7 @@ describe('the knowledge page over the session', () => {
 
 describe('the checkpoint block over the session', () => {
   it('follows the session from not passed to just passed, with what the pass opened', async () => {
-    const { session, clock } = await open();
+    const { session, clock } = await openTestBook();
     const view = inPage(session, clock, <ChapterView outline={outlines[0]} />);
     const gate = () => view.container.querySelector<HTMLElement>('.fenn-gate')!;
     expect(gate().getAttribute('data-passed')).toBe('false');
