@@ -27,6 +27,7 @@ import list from './list';
 import marks from './marks';
 import pkg from './package';
 import passage from './passage';
+import predict from './predict';
 import pdf from './pdf';
 import reading from './reading';
 import refusal from './refusal';
@@ -73,6 +74,7 @@ export const en: Catalogue = Object.freeze({
   ...marks,
   ...pkg,
   ...passage,
+  ...predict,
   ...pdf,
   ...reading,
   ...refusal,
