@@ -5,6 +5,7 @@ import { appRootChecks } from './app-root-checks';
 import type { KeptFacts } from './kept-facts';
 import { pythonChecks } from './python-checks';
 import { readerChecks } from './reader-checks';
+import { reviewCopy } from './review-copy';
 import { bookFacts, type BookFacts, type PackageReader } from './book-facts';
 import { APP_ORIGIN } from './local-address';
 import { networkSummary, NETWORK_PROBE, NETWORK_PROBE_ORIGIN, type NetworkRecord } from './network';
@@ -39,6 +40,9 @@ export interface BookCheckContext {
   pythonInPage?: boolean;
   /** The time limit of a Python step. */
   pythonMs?: number;
+  /** Whether the page has the review mode, which a review copy opens in. */
+  reviewMode?: boolean;
+  readReviewDraft?(key: string): Promise<string | null>;
   /** The launch platform (the select-all key of a code editor depends on it). */
   platform: string;
 }
@@ -98,8 +102,7 @@ export function bookChecks(context: BookCheckContext, kept: KeptFacts): BookChec
   const reviewMode: Check = {
     name: 'review-mode',
     run: async () => {
-      // The review mode itself (a book opened as a review copy) is not part of this build.
-      if (book?.review) return notBuiltSkip(SUBJECT.reviewMode);
+      if (book?.review) return context.reviewMode ? reviewCopy(context) : notBuiltSkip(SUBJECT.reviewMode);
       const loaded = win.performance
         .getEntriesByType('resource')
         .map((entry) => entry.name)

@@ -46,6 +46,8 @@ export interface SelfTestContext {
   readerScreen?: boolean;
   /** Whether the page runs Python in its code cells and code exercises. */
   pythonInPage?: boolean;
+  /** Whether the page has the review mode, which a review copy opens in. */
+  reviewMode?: boolean;
   /** Timings known before the run starts (when the page's first script ran). */
   timings?: Record<string, number>;
   /** Reads a package; the reader's own by default. */

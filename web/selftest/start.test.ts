@@ -70,6 +70,7 @@ describe('startSelfTest', () => {
       appRoot: false,
       readerScreen: false,
       pythonInPage: false,
+      reviewMode: false,
     };
     return { start, storage, reports, seenDuringRun };
   }

@@ -47,6 +47,8 @@ export interface SelfTestStart {
   readerScreen: boolean;
   /** Whether the page runs Python in its code cells and code exercises. */
   pythonInPage: boolean;
+  /** Whether the page has the review mode. */
+  reviewMode: boolean;
 }
 
 type Storage = Pick<globalThis.Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -110,6 +112,7 @@ export async function startSelfTest(start: SelfTestStart): Promise<void> {
         appRoot: start.appRoot,
         readerScreen: start.readerScreen,
         pythonInPage: start.pythonInPage,
+        reviewMode: start.reviewMode,
         timings,
       },
       (event) => commands.selfTestProgress(progressEvent(event)),

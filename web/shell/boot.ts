@@ -44,8 +44,8 @@ async function boot(): Promise<void> {
   const app = document.getElementById('app');
   if (app && !app.textContent) app.textContent = 'Fennwold';
   if (!info.selfTest || !violations) return;
-  // No app root or reader screen is mounted yet, so nothing sets the reader's state attributes
-  // on the root and there is no chapter, exercise or code cell to work.
+  // No app root, reader screen or review mode is mounted yet, so nothing sets the reader's state
+  // attributes on the root and there is no chapter, exercise, code cell or review panel to work.
   await startSelfTest({
     win: window,
     info,
@@ -56,6 +56,7 @@ async function boot(): Promise<void> {
     appRoot: false,
     readerScreen: false,
     pythonInPage: false,
+    reviewMode: false,
   });
 }
 
