@@ -16,9 +16,11 @@ struct Window;
 
 namespace fenn::documents::help {
 
+// The help window's label, the page it loads, and its title.
 inline constexpr std::string_view kLabel = "help";
 inline constexpr std::string_view kPage = "/index.html?help=window";
 inline constexpr std::string_view kTitle = "Fennwold Help";
+// The Help menu's item that opens the window, and the key it is given.
 inline constexpr std::string_view kItemTitle = "Fennwold Help";
 inline constexpr std::string_view kKey = "F1";
 

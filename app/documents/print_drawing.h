@@ -16,6 +16,7 @@ typedef struct _cairo cairo_t;
 
 namespace fenn::documents::print_edition {
 
+// The refusals of a print edition that cannot be printed: not a PDF, unreadable, empty.
 inline constexpr std::string_view kNotAPdf = "the print edition is not a PDF; rebuild the book with `fenn build --pdf`";
 inline constexpr std::string_view kUnreadable =
     "Fennwold cannot read the print edition as a PDF; rebuild the book with `fenn build --pdf`";

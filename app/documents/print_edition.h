@@ -20,6 +20,7 @@ namespace fenn::documents::print_edition {
 // How a print ended: nothing when printed or cancelled, else the toolkit's error sentence.
 using Ended = std::optional<std::string>;
 
+// The refusal of a print while another dialog is open over the window.
 inline constexpr std::string_view kAnotherDialog = "another dialog is open in this window; close it, then print again";
 
 // Starts printing over `parent` (main thread); answers when the print ends. A later print
