@@ -8,6 +8,8 @@ import type { ContentNode } from '../package/content';
 import { buildOutlines } from './outlines';
 import { OutlinesContext } from './concept-places';
 import { ReviewPage, type ReviewRun } from './review-page';
+import { createRuntimesHolder } from '../../shell/runtimes-holder';
+import type { BookRuntimes } from '../../runtime/book-runtimes';
 import { comesBackText, reviewCountSentence, reviewFeedback } from './review-texts';
 
 afterEach(cleanup);
@@ -163,6 +165,43 @@ describe('review page', () => {
       <ReviewPage {...common} store="open" learnedAny start={() => Promise.reject(new Error('read-only'))} />,
     );
     await waitFor(() => expect(failing.getByText(/^The review could not start/)).toBeTruthy());
+  });
+});
+
+describe('code questions in a review', () => {
+  it('start Python once, ahead of the first of them, through the runtimes holder', async () => {
+    const host = new ModelHost();
+    host.kindOf = ((id: string) => (id === 'eb' ? 'code' : 'declarative')) as ModelHost['kindOf'];
+    const boots: string[] = [];
+    const holder = createRuntimesHolder(
+      () => ({ runtimes: { python: { boot: async () => boots.push('python') } } }) as unknown as BookRuntimes,
+    );
+    holder.open({}, () => DEFAULT_WORDS);
+    const start = async () => {
+      const queue = host.progress.reviewSession(host.now);
+      return new ReviewSession(host, host.now, queue.items, queue.unavailable);
+    };
+    const view = render(
+      <ReviewPage
+        store="open"
+        inApp
+        start={start}
+        outlines={outlines}
+        links={links}
+        now={() => host.now}
+        learnedAny
+        exercise={(id) => ({ type: 'fenn:exercise', id, ...(id === 'eb' ? { grader: 'graders/g.py::check' } : {}) })}
+        Exercise={Card}
+        prepareCode={holder.prepareChapter}
+      />,
+    );
+    await waitFor(() => expect(view.getByText('Question 1 of 3')).toBeTruthy());
+    await waitFor(() => expect(boots).toEqual(['python']));
+    fireEvent.click(view.getByText('right'));
+    await waitFor(() => expect(view.getByText('Next question')).toBeTruthy());
+    fireEvent.click(view.getByText('Next question'));
+    await waitFor(() => expect(view.getByText('Question 2 of 3')).toBeTruthy());
+    expect(boots).toEqual(['python']);
   });
 });
 

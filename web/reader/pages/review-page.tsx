@@ -48,6 +48,8 @@ export interface ReviewPageProps {
   readonly exercise: (id: string) => ContentNode | undefined;
   /** The exercise card, answering through the run. */
   readonly Exercise: ComponentType<{ node: ContentNode; run: ReviewRun; item: ItemSnapshot }>;
+  /** Starts what the run's code exercises need (Python), given them as a chapter's blocks, before they come up. */
+  readonly prepareCode?: (blocks: { readonly children: readonly ContentNode[] }) => void;
 }
 
 /** The page of spaced reviews: runs the due items one by one through the reader session. */
@@ -89,6 +91,16 @@ export function ReviewPage(props: ReviewPageProps) {
       opened?.close();
     };
   }, [props.store, serial]);
+
+  // A run with code questions starts Python once, ahead of the first of them.
+  const prepared = useRef<ReviewRun | null>(null);
+  useEffect(() => {
+    if (!snap || !run || prepared.current === run || !props.prepareCode) return;
+    prepared.current = run;
+    const code = snap.items.filter((i) => i.kind === 'code').map((i) => props.exercise(i.exerciseId));
+    const blocks = code.filter((n): n is ContentNode => n !== undefined);
+    if (blocks.length > 0) props.prepareCode({ children: blocks });
+  }, [snap, run]);
 
   const current = snap?.current;
   useEffect(() => {

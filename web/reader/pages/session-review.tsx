@@ -42,6 +42,8 @@ export interface SessionReviewPageProps {
   readonly store: 'open' | 'busy' | 'pending' | 'none';
   readonly outlines: readonly ChapterOutline[];
   readonly links: PageLinks;
+  /** Starts the runtimes code questions need (the runtimes holder's `prepareChapter`). */
+  readonly prepareCode?: (blocks: { readonly children: readonly ContentNode[] }) => void;
 }
 
 /** The review page of the book the render context's session holds. */
@@ -64,6 +66,7 @@ export function SessionReviewPage(props: SessionReviewPageProps): ComponentChild
       learnedAny={learnedAny}
       exercise={(id) => session?.blocks.exercises.get(id)}
       Exercise={ReviewExercise}
+      prepareCode={props.prepareCode}
     />
   );
 }
