@@ -70,26 +70,34 @@ function Card({ node, run }: { node: ContentNode; run: ReviewRun; item: ItemSnap
   );
 }
 
+/** The review page over a model host's due items, with the stand-in card; `more` changes its props. */
+function pageOver(host: ModelHost, more: Partial<Parameters<typeof ReviewPage>[0]> = {}) {
+  const start = async () => {
+    const queue = host.progress.reviewSession(host.now);
+    return new ReviewSession(host, host.now, queue.items, queue.unavailable);
+  };
+  return (
+    <ReviewPage
+      store="open"
+      inApp
+      start={start}
+      outlines={outlines}
+      links={links}
+      now={() => host.now}
+      learnedAny
+      exercise={(id) => ({ type: 'fenn:exercise', id })}
+      Exercise={Card}
+      {...more}
+    />
+  );
+}
+
 describe('review page', () => {
   it('walks a review on the progress model: ratings, feedback and the summary', { timeout: 30_000 }, async () => {
     const host = new ModelHost();
-    const start = async () => {
-      const queue = host.progress.reviewSession(host.now);
-      return new ReviewSession(host, host.now, queue.items, queue.unavailable);
-    };
     const view = render(
       <OutlinesContext.Provider value={places}>
-        <ReviewPage
-          store="open"
-          inApp
-          start={start}
-          outlines={outlines}
-          links={links}
-          now={() => host.now}
-          learnedAny
-          exercise={(id) => ({ type: 'fenn:exercise', id, showTime: id === 'ea' })}
-          Exercise={Card}
-        />
+        {pageOver(host, { exercise: (id) => ({ type: 'fenn:exercise', id, showTime: id === 'ea' }) })}
       </OutlinesContext.Provider>,
     );
     const page = () => view.container.querySelector('section.fenn-review')!;
@@ -177,23 +185,11 @@ describe('code questions in a review', () => {
       () => ({ runtimes: { python: { boot: async () => boots.push('python') } } }) as unknown as BookRuntimes,
     );
     holder.open({}, () => DEFAULT_WORDS);
-    const start = async () => {
-      const queue = host.progress.reviewSession(host.now);
-      return new ReviewSession(host, host.now, queue.items, queue.unavailable);
-    };
     const view = render(
-      <ReviewPage
-        store="open"
-        inApp
-        start={start}
-        outlines={outlines}
-        links={links}
-        now={() => host.now}
-        learnedAny
-        exercise={(id) => ({ type: 'fenn:exercise', id, ...(id === 'eb' ? { grader: 'graders/g.py::check' } : {}) })}
-        Exercise={Card}
-        prepareCode={holder.prepareChapter}
-      />,
+      pageOver(host, {
+        exercise: (id) => ({ type: 'fenn:exercise', id, ...(id === 'eb' ? { grader: 'graders/g.py::check' } : {}) }),
+        prepareCode: holder.prepareChapter,
+      }),
     );
     await waitFor(() => expect(view.getByText('Question 1 of 3')).toBeTruthy());
     await waitFor(() => expect(boots).toEqual(['python']));
