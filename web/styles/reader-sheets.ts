@@ -70,6 +70,10 @@ const WORKING_CSS = `/* The scratch paper panel: toggle, rows with their statuse
 .fenn-work-toggle { display: inline-flex; align-items: center; gap: .4rem; min-height: 44px; background: none; border: 0; color: var(--fenn-accent); font: 560 .9rem var(--fenn-font-ui); cursor: pointer; }
 .fenn-work-chevron { display: inline-block; transition: transform var(--fenn-duration) var(--fenn-ease); }
 .fenn-work-toggle[aria-expanded="true"] .fenn-work-chevron { transform: rotate(90deg); }
+.fenn-work-lines { list-style: none; padding: 0; margin: .4rem 0; }
+.fenn-work-n { min-width: 1.6em; text-align: right; color: var(--fenn-ink-muted); font: .8125rem var(--fenn-font-ui); font-variant-numeric: tabular-nums; }
+.fenn-work-help { font: .875rem/1.45 var(--fenn-font-ui); color: var(--fenn-ink-muted); margin: .2rem 0 .4rem; }
+.fenn-work-status { flex: 0 1 45%; font: .8125rem var(--fenn-font-ui); }
 .fenn-work-line { display: flex; gap: .5rem; align-items: center; min-height: 44px; padding: 0 .5rem; border: 1.5px solid var(--fenn-field-border); border-radius: 8px; background: var(--fenn-surface-raised); margin: .4rem 0; }
 .fenn-work-line[data-status="holds"]:not([data-folded="true"]) { border-color: var(--fenn-pass); }
 .fenn-work-line[data-status="differs"]:not([data-folded="true"]) { border-color: var(--fenn-fail); }

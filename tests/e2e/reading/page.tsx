@@ -28,6 +28,7 @@ import { SessionKnowledgePage } from '../../../web/reader/pages/session-knowledg
 import { SessionReviewPage } from '../../../web/reader/pages/session-review';
 import { CHAPTERS } from '../../../web/reader/session/testing/book';
 import { BOOK_GRAPH, openTestBook, passCheckpoint } from '../../../web/reader/pages/testing/session-book';
+import { answeringPage } from './answering';
 
 declare global {
   interface Window {
@@ -152,6 +153,11 @@ let clicks = 0;
 async function main() {
   const app = document.getElementById('app')!;
   const chapterName = params.get('chapter') ?? 'two';
+  if (params.get('answering')) {
+    window.__probe = await answeringPage(app, params);
+    document.title = 'ready';
+    return;
+  }
   if (params.get('bench')) {
     const blocks = Number(params.get('blocks') ?? 300);
     const formulas = Number(params.get('formulas') ?? 200);

@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -367,4 +368,37 @@ TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
       median(render), median(framed), median(anchor));
   // A bound far above the target, so a loaded machine does not fail the suite; the figure is printed.
   EXPECT_LT(median(paint), 2000.0);
+}
+
+TEST_F(ReadingWindow, AnExerciseIsAnsweredWrongThenRightWithHintAndScratchRows) {
+  fenn::testing::ensure_display();
+  Case timing{"answering-timing", "answering=1&runs=50", 1280, 900, false, false};
+  auto cases = run_cases(
+      {
+          {"answering-light-wide", "answering=1&shot=passed", 1280, 900, false},
+          {"answering-dark-narrow", "answering=1&shot=open", 420, 900, true},
+          timing,
+      },
+      120);
+  const auto& passed = find(cases, "answering-light-wide").probe;
+  ASSERT_FALSE(passed.contains("failed")) << passed.dump();
+  EXPECT_NE(passed["wrong"].get<std::string>().find("\u2717"), std::string::npos) << passed.dump();
+  EXPECT_EQ(passed["rows"], (std::vector<std::string>{"d = 100 m", "t = 20 s", "v = d / t"}));
+  EXPECT_EQ(passed["saved"], passed["rows"]) << passed.dump();
+  EXPECT_EQ(passed["attempts"], (std::vector<std::string>{"fail", "pass"})) << passed.dump();
+  EXPECT_EQ(passed["state"], "passed");
+  EXPECT_EQ(passed["focused"], "exercise-runner-speed-success");
+  const auto& open = find(cases, "answering-dark-narrow").probe;
+  ASSERT_FALSE(open.contains("failed")) << open.dump();
+  EXPECT_EQ(open["state"], "open");
+  // Keypress to the preview painted and submit to the verdict painted, medians of 50 in this
+  // window; the bounds are loose for a loaded machine, the README keeps the figures.
+  const auto& t = find(cases, "answering-timing").probe;
+  ASSERT_FALSE(t.contains("failed")) << t.dump();
+  std::printf(
+      "answering in the real window, median of %d: keypress to preview painted %.1f ms, submit to "
+      "verdict painted %.1f ms\n",
+      t["runs"].get<int>(), t["keyToPreview"].get<double>(), t["submitToVerdict"].get<double>());
+  EXPECT_LT(t["keyToPreview"].get<double>(), 500);
+  EXPECT_LT(t["submitToVerdict"].get<double>(), 1000);
 }

@@ -135,13 +135,18 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
   const formKey = ex ? `${ex.variant}|${ex.revealed ? ex.revealed.variant : '-'}|${retry}` : 'none';
 
   // Drafts live with the form key: a new variant, a reveal or a retry starts them afresh.
+  // The drafts are held in a reference as well, so a submission in the same task as the last keystroke sends it.
   const [drafts, setDrafts] = useState<{ key: string; byPart: Record<string, Draft> }>({ key: '', byPart: {} });
-  const byPart = drafts.key === formKey ? drafts.byPart : Object.fromEntries(parts.map((p) => [p.id, initialDraft(p)]));
+  const draftsRef = useRef(drafts);
+  const held = draftsRef.current.key === formKey ? draftsRef.current : drafts;
+  const byPart = held.key === formKey ? held.byPart : Object.fromEntries(parts.map((p) => [p.id, initialDraft(p)]));
+  // A new form key starts fresh drafts and drops local verdicts; drafts typed for this key already stay.
   useEffect(() => {
-    if (drafts.key !== formKey) {
-      setDrafts({ key: formKey, byPart });
-      setLocal({});
+    if (draftsRef.current.key !== formKey) {
+      draftsRef.current = { key: formKey, byPart };
+      setDrafts(draftsRef.current);
     }
+    setLocal({});
   }, [formKey]);
 
   // Shown once: when first seen on screen, the variant is recorded as shown.
@@ -210,7 +215,10 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
     if (!session || !snapshot || !ex || state !== 'open' || busyRef.current) return;
     const sent: Record<string, AnswerInput> = {};
     for (const p of parts) {
-      const answer = answerOf(p, byPart[p.id] ?? initialDraft(p));
+      const answer = answerOf(
+        p,
+        (draftsRef.current.key === formKey ? draftsRef.current.byPart : byPart)[p.id] ?? initialDraft(p),
+      );
       if (answer !== undefined) sent[p.id] = answer;
     }
     const refocus = parts.length > 0 && parts.every((p) => p.answerType === 'choice' || p.answerType === 'order');
@@ -331,7 +339,8 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
   };
 
   const editPart = (partId: string, draft: Draft) => {
-    setDrafts({ key: formKey, byPart: { ...byPart, [partId]: draft } });
+    draftsRef.current = { key: formKey, byPart: { ...byPart, [partId]: draft } };
+    setDrafts(draftsRef.current);
     if (local[partId]) {
       const { [partId]: _, ...rest } = local;
       setLocal(rest);
