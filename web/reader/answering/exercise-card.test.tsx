@@ -328,6 +328,19 @@ describe('the exercise card', () => {
     expect(c.view.container.querySelector('[role="alert"]')).toBeNull();
   });
 
+  it('sends the last keystroke when the submission comes in the same task', async () => {
+    const session = new TestSession();
+    const c = card(session);
+    const input = c.input();
+    const form = c.view.container.querySelector('form')!;
+    await act(async () => {
+      input.value = '42';
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      form.dispatchEvent(new Event('submit', { cancelable: true }));
+    });
+    expect(session.calls).toContain('submit {"a":"42"}');
+  });
+
   it('records the variant as shown once it is on screen', async () => {
     let report: ((entries: { isIntersecting: boolean }[]) => void) | undefined;
     vi.stubGlobal(
