@@ -236,6 +236,81 @@ function valueDisplay(part: AnswerPart, env: Env, words: Words): ExpectedDisplay
   return { ...shown, ...point };
 }
 
+/** What a display by answer type is given: the part, its node and scope, and the checker maker. */
+interface DisplayArgs {
+  readonly make: MakeChecker;
+  readonly node: ContentNode;
+  readonly part: AnswerPart;
+  readonly scope: Scope;
+  readonly env: Env;
+  readonly words: Words;
+}
+
+/** A display of what the part's checker expects, or nothing when the checker is broken. */
+const checked =
+  (show: (args: DisplayArgs, json: unknown) => ExpectedDisplay | undefined) =>
+  (args: DisplayArgs): ExpectedDisplay | undefined => {
+    const json = expectedJson(args.make, args.node, args.part, args.scope, args.words);
+    return json === undefined ? undefined : show(args, json);
+  };
+
+/** A text as the checker reads it back: the expected JSON's text, or the JSON itself. */
+function textDisplay(json: unknown): ExpectedDisplay | undefined {
+  const t = typeof json === 'string' ? json : isRecord(json) && typeof json.text === 'string' ? json.text : undefined;
+  return t === undefined ? undefined : { text: t, tex: texText(t) };
+}
+
+/** A direction: the expected vector as written, and which of its multiples pass. */
+function directionDisplay({ part, env, words }: DisplayArgs): ExpectedDisplay {
+  const shown = shownOrWritten(env, part.expect);
+  const key =
+    part.options.sign?.trim() === 'positive' ? 'answer.expected.positiveMultiple' : 'answer.expected.nonzeroMultiple';
+  const multiple = answerText(words, { key });
+  return { text: `${shown.text}, ${multiple}`, tex: `${shown.tex},\\ ${texText(multiple)}` };
+}
+
+/** A fraction: the checker reads expect back exactly, and its expected value is that fraction. */
+function fractionDisplay(part: AnswerPart, json: unknown): ExpectedDisplay | undefined {
+  if (!isRecord(json) || typeof json.num !== 'number' || typeof json.den !== 'number') return undefined;
+  const f = { num: json.num, den: json.den };
+  const mixed = part.options.form?.trim() === 'mixed';
+  return { text: fractionText(f, mixed), tex: fractionTex(f, mixed) };
+}
+
+/** An expression: the formula as written when it uses a free letter, else its value. */
+function expressionDisplay({ part, scope, env, words }: DisplayArgs): ExpectedDisplay | undefined {
+  const free = (part.options.free ?? '')
+    .split(',')
+    .map((s) => s.trim())
+    .filter((s) => s !== '');
+  let tree: Node | undefined;
+  try {
+    tree = parseExpression(part.expect, { mode: 'author', names: new Set([...scope.keys(), ...free]) });
+  } catch {
+    tree = undefined;
+  }
+  if (tree && free.length > 0) {
+    const used = new Set<string>();
+    walk(tree, (n) => {
+      if (n.type === 'name') used.add(n.name);
+    });
+    if (free.some((f) => used.has(f))) return { text: expressionText(tree), tex: textbookTex(tree) };
+  }
+  return valueDisplay(part, env, words);
+}
+
+/** The displays of the answer types not shown by their value; the others show it. */
+const DISPLAYS: Readonly<Record<string, (args: DisplayArgs) => ExpectedDisplay | undefined>> = {
+  matrix: checked(({ env, part }) => shownOrWritten(env, part.expect)),
+  direction: checked(directionDisplay),
+  text: checked((_, json) => textDisplay(json)),
+  order: checked(({ part }, json) => orderDisplay(part, json)),
+  table: checked(({ part, env }, json) => tableDisplay(part, env, json)),
+  fraction: checked(({ part }, json) => fractionDisplay(part, json)),
+  choice: ({ part, env }) => choiceDisplay(part, env),
+  expression: expressionDisplay,
+};
+
 /**
  * The expected answer of an answer node for the learner, or nothing when it
  * cannot be made. The scope defaults to an empty one (self-checks have no
@@ -249,61 +324,6 @@ export function expectedDisplayWith(
 ): ExpectedDisplay | undefined {
   const part = answerPartOf(node);
   const env = makeEnv({ vars: scope });
-  switch (part.answerType) {
-    case 'matrix':
-    case 'direction':
-    case 'text':
-    case 'order':
-    case 'table': {
-      const json = expectedJson(make, node, part, scope, words);
-      if (json === undefined) return undefined;
-      if (part.answerType === 'order') return orderDisplay(part, json);
-      if (part.answerType === 'table') return tableDisplay(part, env, json);
-      if (part.answerType === 'text') {
-        const t =
-          typeof json === 'string' ? json : isRecord(json) && typeof json.text === 'string' ? json.text : undefined;
-        return t === undefined ? undefined : { text: t, tex: texText(t) };
-      }
-      const shown = shownOrWritten(env, part.expect);
-      if (part.answerType === 'matrix') return shown;
-      const key =
-        part.options.sign?.trim() === 'positive'
-          ? 'answer.expected.positiveMultiple'
-          : 'answer.expected.nonzeroMultiple';
-      const multiple = answerText(words, { key });
-      return { text: `${shown.text}, ${multiple}`, tex: `${shown.tex},\\ ${texText(multiple)}` };
-    }
-    case 'fraction': {
-      // The fraction checker reads expect back exactly; its expected value is that fraction.
-      const json = expectedJson(make, node, part, scope, words);
-      if (!isRecord(json) || typeof json.num !== 'number' || typeof json.den !== 'number') return undefined;
-      const f = { num: json.num, den: json.den };
-      const mixed = part.options.form?.trim() === 'mixed';
-      return { text: fractionText(f, mixed), tex: fractionTex(f, mixed) };
-    }
-    case 'choice':
-      return choiceDisplay(part, env);
-    case 'expression': {
-      const free = (part.options.free ?? '')
-        .split(',')
-        .map((s) => s.trim())
-        .filter((s) => s !== '');
-      let tree: Node | undefined;
-      try {
-        tree = parseExpression(part.expect, { mode: 'author', names: new Set([...scope.keys(), ...free]) });
-      } catch {
-        tree = undefined;
-      }
-      if (tree && free.length > 0) {
-        const used = new Set<string>();
-        walk(tree, (n) => {
-          if (n.type === 'name') used.add(n.name);
-        });
-        if (free.some((f) => used.has(f))) return { text: expressionText(tree), tex: textbookTex(tree) };
-      }
-      return valueDisplay(part, env, words);
-    }
-    default:
-      return valueDisplay(part, env, words);
-  }
+  const display = Object.hasOwn(DISPLAYS, part.answerType) ? DISPLAYS[part.answerType] : undefined;
+  return display ? display({ make, node, part, scope, env, words }) : valueDisplay(part, env, words);
 }
