@@ -316,7 +316,6 @@ SECOND_PASS_CHECKS = [
 ]
 # The checks whose subject this build lacks, each with the subject its skip names.
 NOT_BUILT = {
-    "pdf-frame": "the PDF view",
     "book-opened": "the app root",
     "store": "the app root",
     "session": "the app root",
@@ -355,11 +354,16 @@ def self_test_sample_book(env):
     check(names == SHELL_CHECKS + FIRST_PASS_CHECKS + SECOND_PASS_CHECKS, f"checks {names}")
     summary = report["summary"]
     check(summary["reloaded"] is True, "the second pass did not run after a reload")
-    check(summary["skipped"] == [n for n in names if n in NOT_BUILT], f"skipped {summary['skipped']}")
-    for name, subject in NOT_BUILT.items():
-        check(checks[name]["detail"] == {"reason": "not built yet: " + subject}, f"{name}: {checks[name]}")
+    skips = {name: "not built yet: " + subject for name, subject in NOT_BUILT.items()}
+    # The PDF shows in its frame, but this engine sends the frame no load event to wait for.
+    skips[
+        "pdf-frame"
+    ] = "this window's engine shows a PDF in a blob: frame through its own PDF viewer but never fires the frame's load event"
+    check(summary["skipped"] == [n for n in names if n in skips], f"skipped {summary['skipped']}")
+    for name, reason in skips.items():
+        check(checks[name]["detail"] == {"reason": reason}, f"{name}: {checks[name]}")
     for name in names:
-        check(name in NOT_BUILT or "skipped" not in checks[name], f"{name} skipped: {checks[name]}")
+        check(name in skips or "skipped" not in checks[name], f"{name} skipped: {checks[name]}")
 
     detail = checks["launch"]["detail"]
     check(detail["platform"] == "linux" and detail["host"] == "framework-linux", f"detail {detail}")

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/page_runner.h"
 #include "../support/test_page.h"
 #include "base/testing/xvfb.h"
 #include "config/context.h"
@@ -40,156 +41,17 @@ std::shared_ptr<e2e::TestPageAssets> page_assets(const fs::path& dist) {
   return std::make_shared<e2e::TestPageAssets>(std::move(files));
 }
 
-// One page shown in one window: what it is, how the window is set, and what came back.
-struct Case {
-  std::string name;
-  std::string query;
-  int width = 1280, height = 900;
-  bool dark = false;
-  bool screenshot = true;
-  bool click_link = false;  // click the page's external link with the pointer, then ask again
-  nlohmann::json probe;
-};
-
-// Opens each case's window in turn; the next window opens before the last one closes, so the
-// loop runs until every case has reported.
-class Runner {
- public:
-  Runner(App& app, std::vector<Case>& cases, fs::path shots) : app_(app), cases_(cases), shots_(std::move(shots)) {}
-
-  void start(size_t index) {
-    if (index >= cases_.size()) {
-      if (current_) gtk_widget_destroy(current_);
-      app_.exit(0);
-      return;
-    }
-    Case& c = cases_[index];
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", c.dark ? TRUE : FALSE, nullptr);
-    WindowOptions options;
-    options.label = "main";
-    options.path = "/reading.html?" + c.query;
-    options.width = c.width;
-    options.height = c.height;
-    options.full_pace_when_hidden = true;
-    Window& w = app_.open_window(options);
-    GtkWidget* previous = current_;
-    current_ = w.window;
-    if (previous) gtk_widget_destroy(previous);
-    index_ = index;
-    g_signal_connect(w.view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer self) {
-                       const char* title = webkit_web_view_get_title(v);
-                       if (title && std::string(title) == "ready") static_cast<Runner*>(self)->ready(v);
-                     }),
-                     this);
-  }
-
- private:
-  void ready(WebKitWebView* view) {
-    webkit_web_view_evaluate_javascript(
-        view, "JSON.stringify(window.__probe)", -1, nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer self) {
-          auto* r = static_cast<Runner*>(self);
-          auto* v = WEBKIT_WEB_VIEW(source);
-          JSCValue* value = webkit_web_view_evaluate_javascript_finish(v, result, nullptr);
-          Case& c = r->cases_[r->index_];
-          if (value) {
-            char* text = jsc_value_to_string(value);
-            c.probe = nlohmann::json::parse(text, nullptr, false);
-            g_free(text);
-            g_object_unref(value);
-          }
-          if (c.click_link && !r->clicked_) {
-            r->clicked_ = true;
-            r->click(v, c.probe["link"]["x"].get<double>(), c.probe["link"]["y"].get<double>());
-            return;
-          }
-          r->clicked_ = false;
-          if (!c.screenshot) {
-            r->start(r->index_ + 1);
-            return;
-          }
-          webkit_web_view_get_snapshot(
-              v, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-              +[](GObject* source2, GAsyncResult* result2, gpointer self2) {
-                auto* r2 = static_cast<Runner*>(self2);
-                cairo_surface_t* surface =
-                    webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source2), result2, nullptr);
-                if (surface) {
-                  fs::create_directories(r2->shots_);
-                  auto file = r2->shots_ / (r2->cases_[r2->index_].name + ".png");
-                  cairo_surface_write_to_png(surface, file.c_str());
-                  cairo_surface_destroy(surface);
-                }
-                r2->start(r2->index_ + 1);
-              },
-              r);
-        },
-        this);
-  }
-
-  // A pointer click delivered to the web view as GTK delivers one, then the page is asked again.
-  void click(WebKitWebView* view, double x, double y) {
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-      GdkEvent* event = gdk_event_new(type);
-      event->button.window = GDK_WINDOW(g_object_ref(window));
-      event->button.x = x;
-      event->button.y = y;
-      event->button.button = 1;
-      event->button.time = GDK_CURRENT_TIME;
-      gdk_event_set_device(event, pointer);
-      gtk_widget_event(GTK_WIDGET(view), event);
-      gdk_event_free(event);
-    }
-    view_ = view;
-    g_timeout_add(
-        800,
-        +[](gpointer self) -> gboolean {
-          auto* r = static_cast<Runner*>(self);
-          r->ready(r->view_);
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
-
-  App& app_;
-  std::vector<Case>& cases_;
-  bool clicked_ = false;
-  WebKitWebView* view_ = nullptr;
-  fs::path shots_;
-  GtkWidget* current_ = nullptr;
-  size_t index_ = 0;
-};
-
-const Case& find(const std::vector<Case>& cases, const std::string& name) {
-  return *std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
-}
+using e2e::Case;
+using e2e::find;
+using e2e::Runner;
 
 std::vector<Case> run_cases(std::vector<Case> cases, unsigned seconds, std::vector<std::string>* opened = nullptr) {
-  static const CommandTable table{{}, {}};
-  auto assets = page_assets(fs::path(FENN_SOURCE_DIR) / "web" / "dist");
-  App app(config::build_app_context(assets), &table, false);
-  app.set_uri_launcher([opened](GtkWindow*, const std::string& uri) {
-    if (opened) opened->push_back(uri);
-  });
-  const char* shots = std::getenv("FENN_SCREENSHOT_DIR");
-  Runner runner(app, cases, shots ? fs::path(shots) : fs::path(FENN_BINARY_DIR) / "screenshots");
-  app.set_setup([&](App&) -> std::optional<int> {
-    runner.start(0);
-    return std::nullopt;
-  });
-  guint timer = g_timeout_add_seconds(
-      seconds,
-      +[](gpointer a) -> gboolean {
-        static_cast<App*>(a)->exit(3);
-        return G_SOURCE_CONTINUE;
-      },
-      &app);
-  auto [code, asked] = app.run();
-  g_source_remove(timer);
-  EXPECT_EQ(code, 0) << "the pages did not all report in time";
-  return cases;
+  return e2e::run_cases(page_assets(fs::path(FENN_SOURCE_DIR) / "web" / "dist"), std::move(cases), seconds,
+                        "/reading.html?", [opened](App& app) {
+                          app.set_uri_launcher([opened](GtkWindow*, const std::string& uri) {
+                            if (opened) opened->push_back(uri);
+                          });
+                        });
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ const HELP_CSS = `.fenn-help{min-height:100vh;background:var(--fenn-paper);color
 .fenn-help-topics{margin-bottom:1.5rem}
 .fenn-help-search label{display:block;font-weight:600;font-size:.875rem;margin-bottom:.35rem}
 .fenn-help-search input{box-sizing:border-box;width:100%;min-height:2.5rem;padding:.4rem .7rem;font:inherit;color:var(--fenn-ink);background:var(--fenn-surface-raised);border:1px solid var(--fenn-field-border);border-radius:6px}
-.fenn-help-search input:focus-visible,.fenn-help a:focus-visible,.fenn-help h1:focus-visible{outline:2px solid var(--fenn-focus);outline-offset:2px}
+.fenn-help-search input:focus-visible,.fenn-help a:focus-visible{outline:2px solid var(--fenn-focus);outline-offset:2px}
+.fenn-help h1:focus{outline:none}
 .fenn-help-status{min-height:1.4em;margin:.5rem 0;font-size:.875rem;color:var(--fenn-ink-muted)}
 .fenn-help-list{list-style:none;margin:0;padding:0;display:flex;flex-wrap:wrap;gap:.35rem 1rem;font-size:.9375rem}
 .fenn-help-list a{color:var(--fenn-accent);text-decoration:none}
