@@ -75,7 +75,7 @@ describe('expectedAnswers', () => {
   it('answers the sample exercise with the text its checker expects, which the checker passes', async () => {
     const book = await bookFacts(zipFiles(packageFiles(sampleFiles())), 'first-steps.fenn');
     const exercise = book.exercises.get('runner-speed')!;
-    const answers = expectedAnswers(exercise, book.bookId, 0);
+    const answers = await expectedAnswers(exercise, book.bookId, 0);
     expect(answers).toEqual([{ part: 'speed', text: expect.any(String) }]);
     const { prepareVariant, checkSubmission } = await import('../reader/answers');
     const verdict = checkSubmission(prepareVariant(exercise, { bookId: book.bookId, variant: 0 }), {
@@ -84,7 +84,7 @@ describe('expectedAnswers', () => {
     expect(verdict.status).toBe('pass');
   });
 
-  it('draws each variant from its own values', () => {
+  it('draws each variant from its own values', async () => {
     const exercise: ContentNode = {
       type: 'fenn:exercise',
       id: 'double',
@@ -92,7 +92,7 @@ describe('expectedAnswers', () => {
       vars: 'a = randint(1, 1000)',
       children: [{ type: 'fenn:answer', id: 'x', answerType: 'number', expect: '2*a' }],
     };
-    const texts = [0, 1, 2, 3].map((v) => expectedAnswers(exercise, 'b', v)[0].text);
+    const texts = await Promise.all([0, 1, 2, 3].map(async (v) => (await expectedAnswers(exercise, 'b', v))[0].text));
     expect(texts.every((t) => t !== undefined && /^\d+$/.test(t))).toBe(true);
     expect(new Set(texts).size).toBeGreaterThan(1);
     expect(texts.every((t) => Number(t) % 2 === 0)).toBe(true);

@@ -178,7 +178,7 @@ export function readerChecks(context: ReaderCheckContext): { firstPass: Check[];
       },
       5000,
     );
-    const answers = expectedAnswers(book.exercises.get(id)!, book.bookId, variant);
+    const answers = await expectedAnswers(book.exercises.get(id)!, book.bookId, variant);
     const fieldOf = (part: string) =>
       [...(exerciseElement(doc, id)?.querySelectorAll('[data-part]') ?? [])]
         .find((p) => p.getAttribute('data-part') === part)

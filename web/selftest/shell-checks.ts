@@ -1,7 +1,6 @@
 // The shell checks: the first checks of a self-test, which work the native side through the same
 // host layer the reader uses and prove the promises the reader relies on.
 import type { HostCommands, LaunchInfo, LibraryItem } from '../shell/host/commands';
-import { LearnerStore } from '../records/store';
 import type { AttemptRecord } from '../records/types';
 import { toHex } from '../reader/package/encoding';
 
@@ -203,6 +202,8 @@ export function shellChecks(info: LaunchInfo, { win, host, commands }: ShellChec
     run: async () => {
       const driver = await commands.openProfileDb(SHELL_PROFILE);
       try {
+        // The learner store is loaded here, not with the page's start, which does not need it.
+        const { LearnerStore } = await import('../records/store');
         const store = await LearnerStore.open(driver);
         const t0 = Date.now();
         await store.installBook({ bookId: SELF_TEST_BOOK_ID, version: '1.0.0', installedAt: t0 });
