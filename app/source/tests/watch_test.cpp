@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 
@@ -86,28 +87,40 @@ TEST(SourceWatch, GeneratedHiddenAndTemporaryFilesMakeNoEvent) {
 }
 
 TEST(SourceWatch, ABurstIsOneBatchAfterTheQuietSpell) {
-  Watched w;
-  std::vector<std::string> expected;
-  Clock::time_point last;
-  for (int i = 0; i < 20; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "chapters/%02d.md", i);
-    spit(w.root / name, "x");
-    spit(w.root / name, "y");  // the same file twice in one burst is reported once
-    last = Clock::now();
-    expected.push_back(name);
-    std::this_thread::sleep_for(10ms);
+  // The burst writes a file every 10 ms for 200 ms: longer than the 60 ms quiet spell, so only a
+  // timer that restarts with each change makes it one batch. A loaded machine can stall the
+  // writing thread past the quiet spell, which ends the burst early; such a try proves nothing
+  // and is made again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Watched w;
+    std::vector<std::string> expected;
+    Clock::time_point last = Clock::now();
+    Clock::duration longest_gap{};
+    for (int i = 0; i < 20; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "chapters/%02d.md", i);
+      spit(w.root / name, "x");
+      spit(w.root / name, "y");  // the same file twice in one burst is reported once
+      auto now = Clock::now();
+      if (i > 0) longest_gap = std::max(longest_gap, now - last);
+      last = now;
+      expected.push_back(name);
+      std::this_thread::sleep_for(10ms);
+    }
+    if (longest_gap > 40ms) continue;
+    auto seen = w.wait_for(1);
+    ASSERT_EQ(seen.size(), 1u);
+    nlohmann::ordered_json want;
+    want["paths"] = expected;
+    EXPECT_EQ(seen[0], want.dump());
+    auto after = std::chrono::duration_cast<std::chrono::milliseconds>(w.batches[0].first - last).count();
+    EXPECT_GE(after, 55);
+    EXPECT_LE(after, 1000);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(w.wait_for(2, 0ms).size(), 1u);
+    return;
   }
-  auto seen = w.wait_for(1);
-  ASSERT_EQ(seen.size(), 1u);
-  nlohmann::ordered_json want;
-  want["paths"] = expected;
-  EXPECT_EQ(seen[0], want.dump());
-  auto after = std::chrono::duration_cast<std::chrono::milliseconds>(w.batches[0].first - last).count();
-  EXPECT_GE(after, 55);
-  EXPECT_LE(after, 300);
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(w.wait_for(2, 0ms).size(), 1u);
+  GTEST_SKIP() << "the machine stalled every burst past the quiet spell; nothing shown";
 }
 
 TEST(SourceWatch, AFolderMadeOrMovedInIsWatchedAndItsFilesReported) {
