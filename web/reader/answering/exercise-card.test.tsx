@@ -3,11 +3,12 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, configure, fireEvent, render, waitFor } from '@testing-library/preact';
 import type { ContentNode } from '../package/content';
 import { DEFAULT_RENDER_ENV, RenderContext, withEnv } from '../render/context';
-import { ExerciseCard } from './exercise-card';
+import { ExerciseCard, ReviewRunContext } from './exercise-card';
 import type {
   AnsweringSession,
   ExerciseView,
   LearnerVerdict,
+  ReviewRunView,
   RevealFacts,
   SnapshotView,
   SubmitResult,
@@ -339,6 +340,40 @@ describe('the exercise card', () => {
       form.dispatchEvent(new Event('submit', { cancelable: true }));
     });
     expect(session.calls).toContain('submit {"a":"42"}');
+  });
+
+  it('answers through the review run in review mode, with its own reveal text and no count notes', async () => {
+    const session = new TestSession({ spent: true, countsAgainAt: NOW });
+    const sent: string[] = [];
+    const run: ReviewRunView = {
+      item: { hints: [], passed: false, fresh: true, firstAnswer: false },
+      submit: async (id, answers) => {
+        sent.push(`${id} ${JSON.stringify(answers)}`);
+        return session.submit(id, answers);
+      },
+      reveal: async (id) => void sent.push(`reveal ${id}`),
+    };
+    const env = withEnv(DEFAULT_RENDER_ENV, { session: { session, backend: 'sql', now: () => NOW, inApp: true } });
+    const view = render(
+      <RenderContext.Provider value={env}>
+        <ReviewRunContext.Provider value={run}>
+          <ExerciseCard node={node({ working: 'arithmetic' })} session={env.session} />
+        </ReviewRunContext.Provider>
+      </RenderContext.Provider>,
+    );
+    expect(view.container.querySelector('.fenn-ex-note')).toBeNull();
+    const toggle = view.container.querySelector('.fenn-work-toggle')!;
+    expect(toggle.getAttribute('aria-expanded')).toBe('false');
+    fireEvent.click(view.getByText('Show solution'));
+    expect(view.container.querySelector('[data-confirm] p[id$="-confirm-text"]')!.textContent).toMatch(
+      /^It shows how this one is done/,
+    );
+    expect(view.container.querySelector('[data-warning]')).toBeNull();
+    await act(async () => void fireEvent.click(view.getByText('Show the solution')));
+    fireEvent.input(view.container.querySelector('#exercise-e1-a-input')!, { target: { value: '42' } });
+    await act(async () => void fireEvent.submit(view.container.querySelector('form')!));
+    expect(sent).toEqual(['reveal e1', 'e1 {"a":"42"}']);
+    expect(session.calls.some((c) => c.startsWith('reveal'))).toBe(false);
   });
 
   it('records the variant as shown once it is on screen', async () => {

@@ -5,6 +5,7 @@ import { useState } from 'preact/hooks';
 import { AnswerField, SETTLE_MS } from './answer-field';
 import { answerOf, initialDraft, type Draft } from './draft';
 import { TYPED_FIELDS } from './typed-fields';
+import { PlaneContext, type PlaneProps } from './plane-position-field';
 import type { LearnerVerdict, PartView, PreviewView } from './session-view';
 
 afterEach(cleanup);
@@ -251,5 +252,51 @@ describe('verdict line', () => {
     expect(line.className).toBe('fenn-verdict fenn-verdict--fail fenn-verdict--stale');
     expect(line.textContent).toBe('✗Too big. (before your edit)');
     expect($(container, '#ex-e1-a-input').getAttribute('aria-invalid')).toBeNull();
+  });
+});
+
+describe('plane position field', () => {
+  const view = { kind: 'plane', xmin: -5, xmax: 5, ymin: 0, ymax: 10 };
+
+  it('places the position from typed coordinates, the other from the plane centre', () => {
+    const drafts: Draft[] = [];
+    const p = part('position', { view });
+    const { container } = render(<Harness part={p} drafts={drafts} />);
+    const x = $(container, '#ex-e1-a-x');
+    expect(x.getAttribute('aria-label')).toBe('Speed, x coordinate');
+    expect(container.querySelectorAll('[data-sign-toggle]')).toHaveLength(1);
+    fireEvent.input(x, { target: { value: '2.5' } });
+    expect(answerOf(p, drafts.at(-1)!)).toEqual({ x: 2.5, y: 5 });
+  });
+
+  it('leaves the position alone and names the comma in a book that writes points', () => {
+    const drafts: Draft[] = [];
+    const { container } = render(<Harness part={part('position', { view })} drafts={drafts} />);
+    fireEvent.input($(container, '#ex-e1-a-y'), { target: { value: '2,5' } });
+    expect(drafts).toEqual([]);
+    expect($(container, '#ex-e1-a-coords-problem').textContent).not.toBe('');
+    expect($(container, '#ex-e1-a-y').getAttribute('aria-invalid')).toBe('true');
+    expect($(container, '#ex-e1-a-x').getAttribute('aria-invalid')).toBeNull();
+  });
+
+  it('writes a moved marker into the inputs at three decimals, keeping a text that reads the same', () => {
+    let move: ((p: { x: number; y: number }) => void) | undefined;
+    const Plane = (props: PlaneProps) => {
+      move = props.onMove;
+      return <div data-plane={props.label} />;
+    };
+    const { container } = render(
+      <PlaneContext.Provider value={Plane}>
+        <Harness part={part('position', { view })} />
+      </PlaneContext.Provider>,
+    );
+    expect(container.querySelector('[data-plane]')!.getAttribute('data-plane')).toBe(
+      'Speed: a plane to place the marker on',
+    );
+    act(() => move!({ x: 1.23456, y: 2 }));
+    expect([$(container, '#ex-e1-a-x').value, $(container, '#ex-e1-a-y').value]).toEqual(['1.235', '2']);
+    fireEvent.input($(container, '#ex-e1-a-y'), { target: { value: '2.000' } });
+    act(() => move!({ x: 1.23456, y: 2 }));
+    expect($(container, '#ex-e1-a-y').value).toBe('2.000');
   });
 });

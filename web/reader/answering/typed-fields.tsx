@@ -12,6 +12,7 @@ import { useRenderEnv } from '../render/context';
 import type { ContentNode } from '../package/content';
 import { FieldPreview, useSettling, type FieldProps, type FieldTable } from './answer-field';
 import { previewTextOf, switchMode } from './draft';
+import { PlanePositionField } from './plane-position-field';
 import { layoutOf, type PartView } from './session-view';
 
 /** The attributes every typed input shares. */
@@ -328,4 +329,5 @@ export const TYPED_FIELDS: FieldTable = {
   text: TextField,
   fraction: FractionField,
   choice: ChoiceList,
+  'plane-position': PlanePositionField,
 };
