@@ -11,6 +11,19 @@ import type {
   WorkingRecord,
 } from './types';
 
+/** How many rows of a table a book has, and the id and stamp of its last row (0 without rows): enough to tell a table that only grew. */
+export interface RowMark {
+  count: number;
+  lastId: number;
+  lastTs: number;
+}
+
+/** The row marks of a book's attempts and shown rows, which a saved progress replay is checked against. */
+export interface ProgressMark {
+  attempts: RowMark;
+  shown: RowMark;
+}
+
 /** Every record of a profile, each table in its listing order. */
 export interface ProfileDump {
   books: BookRecord[];
@@ -34,11 +47,16 @@ export interface Backend {
   listAttempts(bookId: string, exerciseId?: string): Promise<AttemptRecord[]>;
   /**
    * A book's attempts in id order as the progress replay needs them: without parts,
-   * duration and submission, except the attempts on the exercises in `whole`.
+   * duration and submission, except the attempts on the exercises in `whole`; only those
+   * after the attempt `afterId` when it is given.
    */
-  listAttemptTimeline(bookId: string, whole: readonly string[]): Promise<AttemptRecord[]>;
+  listAttemptTimeline(bookId: string, whole: readonly string[], afterId?: number): Promise<AttemptRecord[]>;
   insertShown(shown: ShownRecord): Promise<void>;
   listShown(bookId: string, exerciseId?: string): Promise<ShownRecord[]>;
+  /** A book's shown rows stored after the row `afterRow` (its row id), in stored order. */
+  listShownAfter(bookId: string, afterRow: number): Promise<ShownRecord[]>;
+  /** The row marks of a book's attempts and shown rows. */
+  progressMark(bookId: string): Promise<ProgressMark>;
   insertHint(hint: HintRecord): Promise<void>;
   listHints(bookId: string, exerciseId?: string): Promise<HintRecord[]>;
   insertPrediction(prediction: PredictionRecord): Promise<number>;

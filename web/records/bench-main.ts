@@ -1,11 +1,12 @@
 // Records 100,000 attempts across 1,000 exercises into a real SQLite file, then
 // loads the book's progress from it, and prints the times and the file size.
-import { mkdtempSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { MonotonicClock } from './clock';
 import { openNodeSqlite } from './node-sqlite';
 import { loadRecords, Progress } from './progress';
+import { ProgressCache, type ProgressCacheShelf } from './progress-cache';
 import { loadProgress } from './progress-load';
 import { ATTEMPTS, benchAttempt, benchBook, EXERCISES } from './bench-book';
 import { buildProgressIndex } from './progress-index';
@@ -53,6 +54,7 @@ async function main(): Promise<void> {
     }
     if (!progress) throw new Error('no rounds');
 
+    const median = (list: number[]) => [...list].sort((a, b) => a - b)[list.length >> 1];
     const loadStart = performance.now();
     const now = Date.now();
     const summary = await loadRecords(reopened, book, now);
@@ -69,38 +71,102 @@ async function main(): Promise<void> {
     const full = new Progress(index, { attempts, shown, gates, concepts }).reconcile().progress;
     full.exerciseStatus('ex-0');
     const modelMs = performance.now() - modelStart;
-    const same =
+    const equal = (a: Progress, b: Progress) =>
       [...index.exercises.keys()].every(
-        (id) => JSON.stringify(full.exerciseStatus(id)) === JSON.stringify(progress.exerciseStatus(id)),
+        (id) => JSON.stringify(a.exerciseStatus(id)) === JSON.stringify(b.exerciseStatus(id)),
       ) &&
-      [...index.gates.keys()].every(
-        (id) => JSON.stringify(full.gateStatus(id)) === JSON.stringify(progress.gateStatus(id)),
-      ) &&
-      JSON.stringify(full.reviewSession(now)) === JSON.stringify(progress.reviewSession(now));
+      [...index.gates.keys()].every((id) => JSON.stringify(a.gateStatus(id)) === JSON.stringify(b.gateStatus(id))) &&
+      JSON.stringify(a.reviewSession(now)) === JSON.stringify(b.reviewSession(now)) &&
+      JSON.stringify(a.pending()) === JSON.stringify(b.pending());
+    const same = equal(full, progress);
     if (!same) throw new Error('the loaded progress differs from the full replay');
 
-    // One answer on the loaded model, as the reader applies it before storing the rows.
-    let model = progress;
-    const applyTimes: number[] = [];
-    for (let k = 0; k < 21; k++) {
-      const ts = clock.next(Date.now());
-      const start = performance.now();
-      model = model.applyAttempt({
-        id: ATTEMPTS + k + 1,
-        bookId: book.bookId,
-        exerciseId: `ex-${(k * 37) % EXERCISES}`,
-        variant: 0,
-        ts,
-        status: 'fail',
-        parts: [],
-        hintsUsed: 0,
-        revealed: false,
-        review: false,
-      }).progress;
-      applyTimes.push(performance.now() - start);
+    // The derived cache in a file beside the database: built once, then each round the
+    // anchor and a load from the saved replays.
+    const cacheFile = join(dir, 'progress-cache.json');
+    const shelf: ProgressCacheShelf = {
+      read: async () => {
+        try {
+          return readFileSync(cacheFile, 'utf8');
+        } catch {
+          return undefined;
+        }
+      },
+      write: async (_book, text) => writeFileSync(cacheFile, text),
+    };
+    const cache = new ProgressCache(shelf);
+    let start = performance.now();
+    await cache.load(reopened, index);
+    const cacheRebuildMs = performance.now() - start;
+    start = performance.now();
+    await cache.settled();
+    const cacheSaveMs = performance.now() - start;
+    const cachedTimes: number[] = [];
+    const cachedAnchorTimes: number[] = [];
+    let cached: Progress | undefined;
+    for (let round = 0; round < 7; round++) {
+      start = performance.now();
+      await leanRead('SELECT id, ts FROM attempts WHERE book_id = ? ORDER BY id');
+      cachedAnchorTimes.push(performance.now() - start);
+      start = performance.now();
+      const loaded = await cache.load(reopened, index);
+      if (loaded.outcome !== 'hit') throw new Error(`the saved replays were not used (${loaded.outcome})`);
+      cached = loaded.progress.reconcile().progress;
+      cached.exerciseStatus('ex-0');
+      cachedTimes.push(performance.now() - start);
     }
-    applyTimes.sort((a, b) => a - b);
-    const median = (list: number[]) => [...list].sort((a, b) => a - b)[list.length >> 1];
+    if (!cached || !equal(full, cached))
+      throw new Error('the progress from the saved replays differs from the full replay');
+
+    // One answer on the loaded model, as the reader applies it before storing the rows;
+    // then on the model from the saved replays.
+    const applyOn = (from: Progress, firstId: number) => {
+      let model = from;
+      const times: number[] = [];
+      for (let k = 0; k < 21; k++) {
+        const ts = clock.next(Date.now());
+        const begin = performance.now();
+        model = model.applyAttempt({
+          id: firstId + k,
+          bookId: book.bookId,
+          exerciseId: `ex-${(k * 37) % EXERCISES}`,
+          variant: 0,
+          ts,
+          status: 'fail',
+          parts: [],
+          hintsUsed: 0,
+          revealed: false,
+          review: false,
+        }).progress;
+        times.push(performance.now() - begin);
+      }
+      return median(times);
+    };
+    const applyCachedMedian = applyOn(cached, ATTEMPTS + 1000);
+
+    // A session's worth of answers stored after the cache was saved: the next load extends it.
+    const writer = openNodeSqlite(file);
+    const wstore = await LearnerStore.open(writer);
+    for (let i = 0; i < 50; i++) {
+      const { attempt } = benchAttempt(book.bookId, ATTEMPTS + i, clock.next(Date.now()));
+      await wstore.addAttempt(attempt);
+    }
+    await writer.close();
+    start = performance.now();
+    const extended = await cache.load(reopened, index);
+    extended.progress.reconcile().progress.exerciseStatus('ex-0');
+    const cacheExtendMs = performance.now() - start;
+    if (extended.outcome !== 'extended') throw new Error(`the saved replays were not extended (${extended.outcome})`);
+    await cache.settled();
+    const fullAfter = new Progress(index, {
+      attempts: await reopened.listAttempts(book.bookId),
+      shown: await reopened.listShown(book.bookId),
+      gates: await reopened.listGates(book.bookId),
+      concepts: await reopened.listConcepts(book.bookId),
+    });
+    if (!equal(fullAfter, extended.progress)) throw new Error('the extended progress differs from the full replay');
+
+    const applyMedian = applyOn(progress, ATTEMPTS + 1);
 
     const size =
       statSync(file).size +
@@ -122,7 +188,15 @@ async function main(): Promise<void> {
         fullReplayMs: Math.round(modelMs),
         loadSummaryMs: Math.round(loadMs),
         progressEqualsFullReplay: same,
-        applyAttemptMedianMs: Number(applyTimes[10].toFixed(1)),
+        applyAttemptMedianMs: Number(applyMedian.toFixed(1)),
+        cachedLoadMedianMs: Number(median(cachedTimes).toFixed(1)),
+        cachedLoadMaxMs: Number(Math.max(...cachedTimes).toFixed(1)),
+        cachedAnchorMedianMs: Number(median(cachedAnchorTimes).toFixed(1)),
+        cacheRebuildMs: Math.round(cacheRebuildMs),
+        cacheSaveMs: Math.round(cacheSaveMs),
+        cacheBytes: statSync(cacheFile).size,
+        cacheExtendedBy50Ms: Number(cacheExtendMs.toFixed(1)),
+        applyAttemptOnCachedMedianMs: Number(applyCachedMedian.toFixed(1)),
         databaseBytes: size,
         databaseMiB: Number((size / 1048576).toFixed(1)),
         gatesPassed: summary.gates.filter((g) => g.passed).length,

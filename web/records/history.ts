@@ -164,15 +164,20 @@ function readChoiceAnswer(value: unknown): string[] | undefined {
 }
 
 /** The answers already tried on each choice part, pooled over all variants. */
-class TriedAnswers {
-  private readonly wrong = new Map<string, Set<string>>();
-  private readonly unidentified = new Map<string, number>();
+export class TriedAnswers {
+  constructor(
+    private readonly parts: readonly ChoicePart[],
+    readonly wrong = new Map<string, Set<string>>(parts.map((p) => [p.id, new Set<string>()])),
+    readonly unidentified = new Map<string, number>(parts.map((p) => [p.id, 0])),
+  ) {}
 
-  constructor(private readonly parts: readonly ChoicePart[]) {
-    for (const p of parts) {
-      this.wrong.set(p.id, new Set());
-      this.unidentified.set(p.id, 0);
-    }
+  /** An independent copy, for a replay that goes on from here. */
+  clone(): TriedAnswers {
+    return new TriedAnswers(
+      this.parts,
+      new Map([...this.wrong].map(([id, set]) => [id, new Set(set)])),
+      new Map(this.unidentified),
+    );
   }
 
   record(attempt: TimelineAttempt): void {
@@ -216,17 +221,17 @@ class TriedAnswers {
 
 // ---- Replay ------------------------------------------------------------------------
 
-/** Replays one exercise's shown rows and attempts into its history. */
-export function exerciseHistory<A extends TimelineAttempt>(
-  exercise: ExerciseShape,
-  shownRows: readonly TimelineShown[],
-  attempts: readonly A[],
-  options: HistoryOptions = {},
-): ExerciseHistory<A> {
-  const recoveryMs = options.recoveryMs ?? DEFAULT_RECOVERY_MS;
-  const variants = Math.max(1, exercise.variants);
-  const h: ExerciseHistory<A> = {
-    exerciseId: exercise.id,
+/** Where a replay stands between two rows: the history so far and what the next rows need of the earlier ones. */
+export interface ReplayState<A = TimelineAttempt> {
+  readonly h: ExerciseHistory<A>;
+  readonly counters: Map<number, { fails: number; submissions: number }>;
+  readonly tried: TriedAnswers;
+  fresh: boolean;
+}
+
+function emptyHistory<A>(exerciseId: string): ExerciseHistory<A> {
+  return {
+    exerciseId,
     currentVariant: 0,
     failsOnCurrent: 0,
     submissionsOnCurrent: 0,
@@ -241,14 +246,58 @@ export function exerciseHistory<A extends TimelineAttempt>(
     firstReviewSubmissions: [],
     attempts: 0,
   };
-  const counters = new Map<number, { fails: number; submissions: number }>();
+}
+
+/** A history whose containers belong to it alone (the rows and passes in them are shared, being never changed). */
+function copyHistory<A>(h: ExerciseHistory<A>): ExerciseHistory<A> {
+  return {
+    ...h,
+    lastSeen: new Map(h.lastSeen),
+    lastRevealed: new Map(h.lastRevealed),
+    choiceSubmitted: new Set(h.choiceSubmitted),
+    spent: new Set(h.spent),
+    spentAt: new Map(h.spentAt),
+    eliminated: new Set(h.eliminated),
+    passedVariants: new Set(h.passedVariants),
+    passes: [...h.passes],
+    firstReviewSubmissions: [...h.firstReviewSubmissions],
+  };
+}
+
+/** The state of a replay before its first row. */
+export function startReplay<A>(exercise: ExerciseShape): ReplayState<A> {
+  return {
+    h: emptyHistory<A>(exercise.id),
+    counters: new Map(),
+    tried: new TriedAnswers(exercise.allChoice ? exercise.choiceParts : []),
+    fresh: true,
+  };
+}
+
+/** An independent copy of a replay's state. */
+export function copyReplay<A>(state: ReplayState<A>): ReplayState<A> {
+  return {
+    h: copyHistory(state.h),
+    counters: new Map([...state.counters].map(([v, c]) => [v, { ...c }])),
+    tried: state.tried.clone(),
+    fresh: state.fresh,
+  };
+}
+
+/** Replays rows already in replay order (see `mergeTimeline`) into a state, changing it. */
+export function replayRows<A extends TimelineAttempt>(
+  exercise: ExerciseShape,
+  state: ReplayState<A>,
+  entries: Iterable<TimelineEntry<TimelineShown, A>>,
+  recoveryMs: number,
+): void {
+  const { h, counters, tried } = state;
+  const variants = Math.max(1, exercise.variants);
   const counter = (v: number) => {
     let c = counters.get(v);
     if (!c) counters.set(v, (c = { fails: 0, submissions: 0 }));
     return c;
   };
-  const tried = new TriedAnswers(exercise.allChoice ? exercise.choiceParts : []);
-  let fresh = true;
   const isEliminated = (v: number): boolean =>
     h.eliminatedAt !== undefined && !((h.lastRevealed.get(v) ?? -Infinity) >= h.eliminatedAt);
   const makeCurrent = (v: number, reset: boolean) => {
@@ -264,7 +313,7 @@ export function exerciseHistory<A extends TimelineAttempt>(
     h.spentAt.set(v, ts);
   };
 
-  for (const entry of mergeTimeline(shownRows, attempts)) {
+  for (const entry of entries) {
     const { row } = entry;
     const v = row.variant;
     if (!Number.isInteger(v) || v < 0 || v >= variants) continue;
@@ -272,10 +321,10 @@ export function exerciseHistory<A extends TimelineAttempt>(
 
     if (entry.kind === 'shown') {
       if (v === h.currentVariant) {
-        if (variants === 1) fresh = true;
+        if (variants === 1) state.fresh = true;
       } else {
         makeCurrent(v, true);
-        fresh = true;
+        state.fresh = true;
       }
       continue;
     }
@@ -284,9 +333,9 @@ export function exerciseHistory<A extends TimelineAttempt>(
     if (v !== h.currentVariant) makeCurrent(v, false);
     h.attempts++;
     if (attempt.review) h.lastReviewAt = attempt.ts;
-    if (attempt.review && attempt.status !== 'grader-error' && fresh) {
+    if (attempt.review && attempt.status !== 'grader-error' && state.fresh) {
       h.firstReviewSubmissions.push(attempt);
-      fresh = false;
+      state.fresh = false;
     }
 
     if (attempt.revealed) {
@@ -335,11 +384,112 @@ export function exerciseHistory<A extends TimelineAttempt>(
       moveOn();
     }
   }
+}
 
-  const current = counter(h.currentVariant);
+/**
+ * The history a replay's state adds up to; the state is left as it was unless `consume`
+ * says it will not be used again, which saves a copy.
+ */
+export function finishReplay<A>(exercise: ExerciseShape, state: ReplayState<A>, consume = false): ExerciseHistory<A> {
+  const h = consume ? state.h : copyHistory(state.h);
+  const variants = Math.max(1, exercise.variants);
+  const current = state.counters.get(h.currentVariant) ?? { fails: 0, submissions: 0 };
   h.failsOnCurrent = current.fails;
   h.submissionsOnCurrent = current.submissions;
   h.countedPass = h.passes.find((p) => p.counts);
-  for (let x = 0; x < variants; x++) if (isEliminated(x)) h.eliminated.add(x);
+  for (let x = 0; x < variants; x++) {
+    if (h.eliminatedAt !== undefined && !((h.lastRevealed.get(x) ?? -Infinity) >= h.eliminatedAt)) h.eliminated.add(x);
+  }
   return h;
+}
+
+/** Replays one exercise's shown rows and attempts into its history. */
+export function exerciseHistory<A extends TimelineAttempt>(
+  exercise: ExerciseShape,
+  shownRows: readonly TimelineShown[],
+  attempts: readonly A[],
+  options: HistoryOptions = {},
+): ExerciseHistory<A> {
+  const state = startReplay<A>(exercise);
+  replayRows(exercise, state, mergeTimeline(shownRows, attempts), options.recoveryMs ?? DEFAULT_RECOVERY_MS);
+  return finishReplay(exercise, state, true);
+}
+
+/**
+ * A replay that can take later rows without the earlier ones: the state after every
+ * row stamped before the last stamp, the rows at that stamp (a later row with the
+ * same stamp can still come before them) and the history as it stands.
+ */
+export interface ResumableHistory<A = TimelineAttempt> {
+  readonly base: ReplayState<A>;
+  readonly tailTs: number;
+  readonly tailShown: readonly TimelineShown[];
+  readonly tailAttempts: readonly A[];
+  readonly history: ExerciseHistory<A>;
+}
+
+/** Replays rows from a state (left as it was), keeping what the next rows will need. */
+function resumeFrom<A extends TimelineAttempt>(
+  exercise: ExerciseShape,
+  from: ReplayState<A>,
+  shownRows: readonly TimelineShown[],
+  attempts: readonly A[],
+  recoveryMs: number,
+): ResumableHistory<A> {
+  const merged = mergeTimeline(shownRows, attempts);
+  const tailTs = merged.length > 0 ? merged[merged.length - 1].row.ts : -Infinity;
+  let split = merged.length;
+  while (split > 0 && merged[split - 1].row.ts === tailTs) split--;
+  const base = copyReplay(from);
+  replayRows(exercise, base, merged.slice(0, split), recoveryMs);
+  const top = copyReplay(base);
+  replayRows(exercise, top, merged.slice(split), recoveryMs);
+  return {
+    base,
+    tailTs,
+    tailShown: shownRows.filter((r) => r.ts === tailTs),
+    tailAttempts: attempts.filter((r) => r.ts === tailTs),
+    history: finishReplay(exercise, top, true),
+  };
+}
+
+/** Replays one exercise's rows as `exerciseHistory` does, keeping the replay open for later rows. */
+export function resumableHistory<A extends TimelineAttempt>(
+  exercise: ExerciseShape,
+  shownRows: readonly TimelineShown[],
+  attempts: readonly A[],
+  options: HistoryOptions = {},
+): ResumableHistory<A> {
+  return resumeFrom(exercise, startReplay<A>(exercise), shownRows, attempts, options.recoveryMs ?? DEFAULT_RECOVERY_MS);
+}
+
+/**
+ * The replay with later rows added, equal to replaying every row from the start; nothing
+ * when a new row is stamped before the replay's last stamp, which only the whole rows can place.
+ */
+export function extendHistory<A extends TimelineAttempt>(
+  exercise: ExerciseShape,
+  from: ResumableHistory<A>,
+  shownRows: readonly TimelineShown[],
+  attempts: readonly A[],
+  options: HistoryOptions = {},
+): ResumableHistory<A> | undefined {
+  if (shownRows.length + attempts.length === 0) return from;
+  if (shownRows.some((r) => !(r.ts >= from.tailTs)) || attempts.some((r) => !(r.ts >= from.tailTs))) return undefined;
+  return resumeFrom(
+    exercise,
+    from.base,
+    [...from.tailShown, ...shownRows],
+    [...from.tailAttempts, ...attempts],
+    options.recoveryMs ?? DEFAULT_RECOVERY_MS,
+  );
+}
+
+/** The tried-answers record of a choice exercise's replay, rebuilt from saved sets and counts. */
+export function restoredTried(
+  exercise: ExerciseShape,
+  wrong: ReadonlyMap<string, Set<string>>,
+  unidentified: ReadonlyMap<string, number>,
+): TriedAnswers {
+  return new TriedAnswers(exercise.allChoice ? exercise.choiceParts : [], new Map(wrong), new Map(unidentified));
 }

@@ -30,6 +30,8 @@ export {
   type ReviewQueue,
 } from './progress';
 export { type BookContent, buildProgressIndex, type ProgressIndex } from './progress-index';
+export { type CachedProgressSource, type CacheOutcome, ProgressCache, type ProgressCacheShelf } from './progress-cache';
+export { indexedDbCacheShelf, memoryCacheShelf } from './progress-cache-shelf';
 export { loadProgress, type ProgressSource } from './progress-load';
 export { ReviewRunner, type ReviewHost, ReviewSession, SessionError, type SessionSnapshot } from './review';
 export { META_TABLE, migrate, MIGRATIONS, readRow, RECORD_TABLES, SCHEMA_VERSION } from './schema';

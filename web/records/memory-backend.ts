@@ -1,4 +1,4 @@
-import type { Backend, ProfileDump } from './backend';
+import type { Backend, ProfileDump, ProgressMark, RowMark } from './backend';
 import { compareCodePoints } from './canonical';
 import { NO_PARTS } from './schema';
 import type {
@@ -118,10 +118,10 @@ export class MemoryBackend implements Backend {
     );
   }
 
-  async listAttemptTimeline(bookId: string, whole: readonly string[]) {
+  async listAttemptTimeline(bookId: string, whole: readonly string[], afterId = 0) {
     const read = new Set(whole);
     return this.t.attempts
-      .filter((a) => a.bookId === bookId)
+      .filter((a) => a.bookId === bookId && (a.id as number) > afterId)
       .map((a): AttemptRecord =>
         read.has(a.exerciseId)
           ? copy(a)
@@ -147,6 +147,27 @@ export class MemoryBackend implements Backend {
     return copy(
       this.t.shown.filter((s) => s.bookId === bookId && (exerciseId === undefined || s.exerciseId === exerciseId)),
     );
+  }
+
+  /** Shown rows are numbered by their place in the table, as SQLite numbers rows that are never deleted one by one. */
+  async listShownAfter(bookId: string, afterRow: number) {
+    return copy(this.t.shown.filter((s, i) => s.bookId === bookId && i + 1 > afterRow));
+  }
+
+  async progressMark(bookId: string): Promise<ProgressMark> {
+    const mark = <T extends { bookId: string; ts: number }>(rows: readonly T[], id: (row: T, i: number) => number) => {
+      const m: RowMark = { count: 0, lastId: 0, lastTs: 0 };
+      rows.forEach((row, i) => {
+        if (row.bookId !== bookId) return;
+        m.count++;
+        if (id(row, i) > m.lastId) {
+          m.lastId = id(row, i);
+          m.lastTs = row.ts;
+        }
+      });
+      return m;
+    };
+    return { attempts: mark(this.t.attempts, (a) => a.id as number), shown: mark(this.t.shown, (_, i) => i + 1) };
   }
 
   async insertHint(h: HintRecord) {

@@ -4,95 +4,16 @@ import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { openNodeSqlite } from './node-sqlite';
 import { Progress } from './progress';
-import { buildProgressIndex, type ContentNode } from './progress-index';
+import { buildProgressIndex } from './progress-index';
 import { loadProgress } from './progress-load';
 import { LearnerStore, MemoryStore } from './store';
-import type { AttemptRecord, AttemptStatus, ShownRecord } from './types';
+import { book, history, progressView, T0 } from './testing/progress-history';
+import type { AttemptRecord } from './types';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-progress-load-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 let files = 0;
 const sqlite = async () => LearnerStore.open(openNodeSqlite(join(dir, `p${files++}.sqlite3`)));
-
-const T0 = Date.UTC(2026, 4, 1, 8, 30);
-const ex = (id: string, concepts: string[], variants: number, children: ContentNode[]): ContentNode => ({
-  type: 'fenn:exercise',
-  id,
-  concepts,
-  variants,
-  children,
-});
-const choice = (id: string, options: string[]): ContentNode => ({
-  type: 'fenn:answer',
-  id,
-  answerType: 'choice',
-  choices: options.map((o) => ({ id: o })),
-});
-const number: ContentNode = { type: 'fenn:answer', id: 'n', answerType: 'number' };
-
-// Two plain exercises and two whose misses count against their choices, behind gates.
-const book = {
-  bookId: 'bk',
-  graph: { concepts: { a: { title: 'A', requires: [] }, b: { title: 'B', requires: ['a'] } } },
-  chapters: [
-    {
-      file: 'one.md',
-      children: [
-        ex('n1', ['a'], 3, [number]),
-        ex('c1', ['a'], 3, [choice('p', ['x', 'y', 'z', 'w'])]),
-        { type: 'fenn:gate', id: 'ga', certifies: ['a'], requires: { kind: 'k-of', k: 1, exercises: ['n1', 'c1'] } },
-      ],
-    },
-    {
-      file: 'two.md',
-      children: [
-        ex('n2', ['b'], 2, [number]),
-        ex('c2', ['b'], 2, [choice('q', ['x', 'y', 'z'])]),
-        { type: 'fenn:gate', id: 'gb', certifies: ['b'], requires: { kind: 'all', exercises: ['n2', 'c2'] } },
-      ],
-    },
-  ],
-};
-
-/** A fixed pseudo-random history: answers with parts and submissions, showings, rows of another book and exercise. */
-function history(): { attempts: AttemptRecord[]; shown: ShownRecord[] } {
-  let seed = 11;
-  const rand = (n: number) => {
-    seed = (seed * 1103515245 + 12345) % 2147483648;
-    return Math.floor(seed / 65536) % n;
-  };
-  const ids = ['n1', 'c1', 'n2', 'c2', 'gone'];
-  const statuses: AttemptStatus[] = ['pass', 'fail', 'fail', 'grader-error', 'error'];
-  const attempts: AttemptRecord[] = [];
-  const shown: ShownRecord[] = [];
-  for (let step = 0; step < 400; step++) {
-    const exerciseId = ids[rand(ids.length)];
-    const variant = rand(2);
-    const ts = T0 + step * 6 * 3600_000;
-    const bookId = rand(10) === 0 ? 'other' : 'bk';
-    if (rand(4) === 0) {
-      shown.push({ bookId, exerciseId, variant, ts });
-      continue;
-    }
-    const status = statuses[rand(statuses.length)];
-    const answer = ['x', 'y', 'z', 'w'][rand(4)];
-    attempts.push({
-      bookId,
-      exerciseId,
-      variant,
-      ts,
-      status,
-      hintsUsed: rand(3),
-      revealed: rand(8) === 0,
-      review: rand(3) === 0,
-      // The choice answered is told either by the verdict or only by the submission.
-      parts: rand(2) === 0 ? [{ part: exerciseId === 'c2' ? 'q' : 'p', status, observed: answer }] : [],
-      submission: { [exerciseId === 'c2' ? 'q' : 'p']: answer },
-      durationMs: 100 + step,
-    });
-  }
-  return { attempts, shown };
-}
 
 describe.each([
   ['memory', async () => new MemoryStore() as LearnerStore],
@@ -112,14 +33,7 @@ describe.each([
     });
     const loaded = await loadProgress(store, index);
     const now = T0 + 500 * 6 * 3600_000;
-    const view = (p: Progress) => ({
-      exercises: [...index.exercises.keys()].map((id) => p.exerciseStatus(id)),
-      gates: [...index.gates.keys()].map((id) => p.gateStatus(id)),
-      concepts: [...index.concepts.keys()].map((id) => p.conceptStatus(id, now)),
-      review: p.reviewSession(now),
-      pending: p.pending(),
-      latest: p.latestTs,
-    });
+    const view = (p: Progress) => progressView(p, index, now);
     expect(view(loaded)).toEqual(view(full));
     // The history is rich enough to matter: choice misses eliminate, and gates pass.
     // Enough misses on different choices to rule some variants out, which only whole rows show.

@@ -3,7 +3,9 @@ import {
   chooseVariant,
   DEFAULT_RECOVERY_MS,
   exerciseHistory,
+  extendHistory,
   type ExerciseHistory,
+  type ResumableHistory,
   type Pass,
   type PassReason,
 } from './history';
@@ -312,6 +314,8 @@ interface Carry {
   replays: ReadonlyMap<string, ExerciseHistory<AttemptRecord>>;
   groups: Map<string, ExerciseRows>;
   latestTs: number;
+  /** Replays kept open for later rows, for exercises whose rows the model does not hold. */
+  resumable?: ReadonlyMap<string, ResumableHistory<AttemptRecord>>;
 }
 
 interface Derivation {
@@ -335,6 +339,7 @@ export class Progress {
   private readonly replays = new Map<string, ExerciseHistory<AttemptRecord>>();
   /** Each exercise's rows, in stored order. */
   private readonly groups: Map<string, ExerciseRows>;
+  private readonly resumable: ReadonlyMap<string, ResumableHistory<AttemptRecord>>;
   private readonly recordedGates = new Map<string, number>();
   private readonly storedConcepts = new Map<string, ConceptRecord>();
   private readonly derivation: Derivation;
@@ -366,6 +371,7 @@ export class Progress {
       gates: mine(records.gates),
       concepts: mine(records.concepts),
     };
+    this.resumable = carry?.resumable ?? new Map();
     if (carry) {
       this.latestTs = carry.latestTs;
       this.groups = carry.groups;
@@ -437,6 +443,32 @@ export class Progress {
       }
       this.learned.set(concept.id, entry);
     }
+  }
+
+  /**
+   * The model of a book whose exercises' replays were made elsewhere (kept open, so
+   * later rows go on from them), with its gate and concept rows and the latest stamp
+   * of all its attempts and shown rows.
+   */
+  static fromReplays(
+    index: ProgressIndex,
+    replays: ReadonlyMap<string, ResumableHistory<AttemptRecord>>,
+    records: Pick<ProgressRecords, 'gates' | 'concepts'>,
+    latestTs: number,
+    options: ProgressOptions = {},
+  ): Progress {
+    const histories = new Map<string, ExerciseHistory<AttemptRecord>>();
+    for (const id of index.exercises.keys()) {
+      const replay = replays.get(id);
+      if (!replay) throw new ProgressError(`no replay given for exercise ${q(id)}`);
+      histories.set(id, replay.history);
+    }
+    return new Progress(index, records, options, {
+      replays: histories,
+      groups: new Map(),
+      latestTs,
+      resumable: replays,
+    });
   }
 
   // ---- Learning ----------------------------------------------------------------------
@@ -822,10 +854,18 @@ export class Progress {
 
     const replays = new Map(this.replays);
     const groups = new Map(this.groups);
+    const resumable = new Map(this.resumable);
     let latestTs = this.latestTs;
-    // Only the exercises that get rows are regrouped and replayed again.
+    // Only the exercises that get rows are regrouped and replayed again; an open replay
+    // goes on from where it stands instead.
     const changed = new Map<string, { attempts: AttemptRecord[]; shown: ShownRecord[] }>();
+    const added = new Map<string, { attempts: AttemptRecord[]; shown: ShownRecord[] }>();
     const groupOf = (exerciseId: string) => {
+      if (this.resumable.has(exerciseId)) {
+        let more = added.get(exerciseId);
+        if (!more) added.set(exerciseId, (more = { attempts: [], shown: [] }));
+        return more;
+      }
       let group = changed.get(exerciseId);
       if (!group) {
         const old = groups.get(exerciseId);
@@ -845,6 +885,25 @@ export class Progress {
       if (r.ts > latestTs) latestTs = r.ts;
       groupOf(r.exerciseId)?.shown.push(r);
     }
+    for (const [id, more] of added) {
+      const next = extendHistory(
+        this.exercise(id),
+        this.resumable.get(id) as ResumableHistory<AttemptRecord>,
+        more.shown,
+        more.attempts,
+        {
+          recoveryMs: this.options.recoveryMs,
+        },
+      );
+      if (!next) {
+        throw new ProgressError(
+          `a row for exercise ${q(id)} is stamped before the latest row of its history, which this model holds ` +
+            'only as a replay; load the progress again to place it',
+        );
+      }
+      resumable.set(id, next);
+      replays.set(id, next.history);
+    }
     return new Progress(
       this.index,
       {
@@ -854,7 +913,7 @@ export class Progress {
         concepts: [...concepts.values()],
       },
       this.options,
-      { replays, groups, latestTs },
+      { replays, groups, latestTs, resumable },
     );
   }
 

@@ -1,4 +1,4 @@
-import type { Backend, ProfileDump } from './backend';
+import type { Backend, ProfileDump, ProgressMark } from './backend';
 import { canonicalJson } from './canonical';
 import type { SqlDriver } from './driver';
 import { readRow, TIMELINE_COLUMNS } from './schema';
@@ -82,14 +82,14 @@ export class SqlBackend implements Backend {
     return this.list(readRow.attempts, `SELECT * FROM attempts WHERE ${w.sql} ORDER BY id`, w.params);
   }
 
-  async listAttemptTimeline(bookId: string, whole: readonly string[]) {
+  async listAttemptTimeline(bookId: string, whole: readonly string[], afterId = 0) {
     // One JSON text for the whole history: a long history then costs no row object
     // per attempt (here or in the plug-in's answer), and no parts are parsed for the
     // many attempts whose parts the replay never reads.
     const found = await this.db.all(
       `SELECT json_group_array(json_array(${TIMELINE_COLUMNS.join(', ')})) AS timeline ` +
-        `FROM (SELECT ${TIMELINE_COLUMNS.join(', ')} FROM attempts WHERE book_id = ? ORDER BY id)`,
-      [bookId],
+        `FROM (SELECT ${TIMELINE_COLUMNS.join(', ')} FROM attempts WHERE book_id = ? AND id > ? ORDER BY id)`,
+      [bookId, afterId],
     );
     const rows = JSON.parse(String(found[0]?.timeline ?? '[]')) as unknown[][];
     // An aggregate keeps its input's order in practice, not by promise.
@@ -106,8 +106,9 @@ export class SqlBackend implements Backend {
       (
         await this.list(
           readRow.attempts,
-          'SELECT * FROM attempts WHERE book_id = ? AND exercise_id IN (SELECT value FROM json_each(?)) ORDER BY id',
-          [bookId, JSON.stringify(whole)],
+          'SELECT * FROM attempts WHERE book_id = ? AND id > ? AND exercise_id IN (SELECT value FROM json_each(?)) ' +
+            'ORDER BY id',
+          [bookId, afterId, JSON.stringify(whole)],
         )
       ).map((a) => [a.id, a]),
     );
@@ -125,6 +126,30 @@ export class SqlBackend implements Backend {
   listShown(bookId: string, exerciseId?: string) {
     const w = where([['book_id', bookId]], [['exercise_id', exerciseId]]);
     return this.list(readRow.shown, `SELECT * FROM shown WHERE ${w.sql} ORDER BY rowid`, w.params);
+  }
+
+  listShownAfter(bookId: string, afterRow: number) {
+    return this.list(readRow.shown, 'SELECT * FROM shown WHERE book_id = ? AND rowid > ? ORDER BY rowid', [
+      bookId,
+      afterRow,
+    ]);
+  }
+
+  async progressMark(bookId: string): Promise<ProgressMark> {
+    // One read for both tables (through the plug-in each read is a round trip); the count and
+    // last id come from the index, and only the last row is looked up for its stamp.
+    const mark = (id: string, table: string) =>
+      `(SELECT json_array(n, last, coalesce((SELECT ts FROM ${table} WHERE ${id} = last), 0)) ` +
+      `FROM (SELECT count(*) AS n, coalesce(max(${id}), 0) AS last FROM ${table} WHERE book_id = ?))`;
+    const [row] = await this.db.all(
+      `SELECT ${mark('id', 'attempts')} AS attempts, ${mark('rowid', 'shown')} AS shown`,
+      [bookId, bookId],
+    );
+    const read = (text: unknown) => {
+      const [count, lastId, lastTs] = JSON.parse(String(text)) as number[];
+      return { count, lastId, lastTs };
+    };
+    return { attempts: read(row.attempts), shown: read(row.shown) };
   }
 
   async insertHint(h: HintRecord) {

@@ -443,6 +443,35 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
     ['body', 'list 1'],
   ],
   [
+    'rows after a mark: attempts after an id, shown rows after a row, and the marks of both',
+    async (s) => {
+      const empty = await s.progressMark('b');
+      await s.addAttempt(attempt({ ts: 1_000_010 }));
+      await s.addAttempt(attempt({ bookId: 'other', ts: 11 }));
+      await s.addAttempt(attempt({ exerciseId: 'f', ts: 12 }));
+      for (const [bookId, ts] of [
+        ['b', 20],
+        ['other', 21],
+        ['b', 22],
+      ] as const)
+        await s.addShown({ bookId, exerciseId: 'e', variant: 0, ts });
+      return [
+        empty,
+        await s.progressMark('b'),
+        (await s.listAttemptTimeline('b', ['f'], 1)).map((a) => [a.id, a.exerciseId, a.parts.length]),
+        (await s.listShownAfter('b', 1)).map((r) => r.ts),
+        await outcome(s.listShownAfter('b', -1)),
+      ];
+    },
+    [
+      { attempts: { count: 0, lastId: 0, lastTs: 0 }, shown: { count: 0, lastId: 0, lastTs: 0 } },
+      { attempts: { count: 2, lastId: 3, lastTs: 12 }, shown: { count: 2, lastId: 3, lastTs: 22 } },
+      [[3, 'f', 1]],
+      [22],
+      { error: 'invalid-record', message: 'afterRow must be an integer >= 0' },
+    ],
+  ],
+  [
     'dump and emptiness cover every table',
     async (s) => {
       const empty = await s.isEmpty();

@@ -1,4 +1,4 @@
-import type { Backend, ProfileDump } from './backend';
+import type { Backend, ProfileDump, ProgressMark } from './backend';
 import type { SqlDriver } from './driver';
 import { StoreError } from './errors';
 import { MemoryBackend } from './memory-backend';
@@ -62,6 +62,10 @@ function optText(name: string, value: unknown): void {
 
 function needVariant(value: unknown): void {
   if (!Number.isSafeInteger(value) || (value as number) < 0) throw badArgument('variant must be an integer >= 0');
+}
+
+function needRowId(name: string, value: unknown): void {
+  if (!Number.isSafeInteger(value) || (value as number) < 0) throw badArgument(`${name} must be an integer >= 0`);
 }
 
 function isBlank(line: string): boolean {
@@ -146,13 +150,14 @@ export class LearnerStore {
     );
   }
   /** A book's attempts as the progress replay reads them: see `Backend.listAttemptTimeline`. */
-  listAttemptTimeline(bookId: string, whole: readonly string[] = []): Promise<AttemptRecord[]> {
+  listAttemptTimeline(bookId: string, whole: readonly string[] = [], afterId = 0): Promise<AttemptRecord[]> {
     return this.call(
       () => {
         needText('bookId', bookId);
         whole.forEach((id, i) => needText(`whole[${i}]`, id));
+        needRowId('afterId', afterId);
       },
-      (b) => b.listAttemptTimeline(bookId, whole),
+      (b) => b.listAttemptTimeline(bookId, whole, afterId),
     );
   }
 
@@ -169,6 +174,25 @@ export class LearnerStore {
         optText('exerciseId', exerciseId);
       },
       (b) => b.listShown(bookId, exerciseId),
+    );
+  }
+
+  /** A book's shown rows stored after the row `afterRow`: see `Backend.listShownAfter`. */
+  listShownAfter(bookId: string, afterRow: number): Promise<ShownRecord[]> {
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        needRowId('afterRow', afterRow);
+      },
+      (b) => b.listShownAfter(bookId, afterRow),
+    );
+  }
+
+  /** The row marks of a book's attempts and shown rows: see `Backend.progressMark`. */
+  progressMark(bookId: string): Promise<ProgressMark> {
+    return this.call(
+      () => needText('bookId', bookId),
+      (b) => b.progressMark(bookId),
     );
   }
 

@@ -5,6 +5,8 @@
 import { benchBook } from '../records/bench-book';
 import { Progress } from '../records/progress';
 import { buildProgressIndex } from '../records/progress-index';
+import { ProgressCache } from '../records/progress-cache';
+import { indexedDbCacheShelf } from '../records/progress-cache-shelf';
 import { loadProgress } from '../records/progress-load';
 import { TIMELINE_COLUMNS } from '../records/schema';
 import { LearnerStore } from '../records/store';
@@ -29,6 +31,26 @@ export async function run(rounds = 7): Promise<string> {
     const progress = (await loadProgress(store, index)).reconcile().progress;
     progress.exerciseStatus('ex-0');
     load.push(performance.now() - start);
+  }
+  // The derived cache in the window's IndexedDB: built once, then each round the anchor
+  // and a load from the saved replays.
+  const cache = new ProgressCache(indexedDbCacheShelf('progress-bench'));
+  let begin = performance.now();
+  const built = await cache.load(store, index);
+  const cacheRebuild = performance.now() - begin;
+  await cache.settled();
+  const cachedAnchor: number[] = [];
+  const cached: number[] = [];
+  const outcomes: string[] = [built.outcome];
+  for (let round = 0; round < rounds; round++) {
+    begin = performance.now();
+    await driver.all('SELECT id, ts FROM attempts WHERE book_id = ? ORDER BY id', [book.bookId]);
+    cachedAnchor.push(performance.now() - begin);
+    begin = performance.now();
+    const loaded = await cache.load(store, index);
+    loaded.progress.reconcile().progress.exerciseStatus('ex-0');
+    cached.push(performance.now() - begin);
+    outcomes.push(loaded.outcome);
   }
   // Where one load's time goes: the lean read, the other reads, the replay, the reconciling.
   const whole = [...index.exercises.values()].filter((e) => e.allChoice).map((e) => e.id);
@@ -64,5 +86,15 @@ export async function run(rounds = 7): Promise<string> {
   parts.textParse = performance.now() - start;
   parts.textBytes = answer[0].timeline.length;
   await driver.close();
-  return JSON.stringify({ attempts, anchor, load, parts, userAgent: navigator.userAgent });
+  return JSON.stringify({
+    attempts,
+    anchor,
+    load,
+    parts,
+    cached,
+    cachedAnchor,
+    cacheRebuild,
+    outcomes,
+    userAgent: navigator.userAgent,
+  });
 }
