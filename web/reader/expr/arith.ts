@@ -3,7 +3,6 @@
 
 import { ExprError, ExprUndefined, lm, type LearnerMessage } from './errors';
 import { inverse } from './numeric';
-import type { CompareOp } from './parser';
 import { Unit, dimensionText } from './units';
 import {
   kindMessage,
@@ -410,6 +409,9 @@ function sameItems(a: Value, b: Value): boolean {
     return a.kind === 'string' && b.kind === 'string' && a.value === b.value;
   return compare('==', a, b);
 }
+
+/** The comparison operators. */
+export type CompareOp = '<' | '<=' | '>' | '>=' | '==' | '!=';
 
 /** One comparison of a pair. */
 export function compare(op: CompareOp, a: Value, b: Value): boolean {

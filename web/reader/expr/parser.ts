@@ -3,6 +3,7 @@
 // strict; learner mode reads what people type (implicit products, Unicode
 // operators, superscripts) and gives hints for typical slips.
 
+import type { CompareOp } from './arith';
 import { ExprError, lm, type LearnerMessage, type Span } from './errors';
 import { ELEMENTARY, INDEX_AGGREGATES, isFunctionName, LEARNER_CONSTANTS } from './names';
 import {
@@ -68,8 +69,6 @@ export interface LogicNode extends Base {
   left: Node;
   right: Node;
 }
-/** The comparison operators. */
-export type CompareOp = '<' | '<=' | '>' | '>=' | '==' | '!=';
 /** A comparison, possibly chained as in a < b <= c. */
 export interface CompareNode extends Base {
   type: 'compare';

@@ -1,7 +1,8 @@
 // TeX of syntax trees, and how a value's TeX is embedded into an author's
 // formula or broken across lines.
 
-import { precedence as printPrecedence, type CallNode, type CompareOp, type Node } from '../expr/parser';
+import type { CompareOp } from '../expr/arith';
+import { precedence as printPrecedence, type CallNode, type Node } from '../expr/parser';
 import { texText } from './display';
 
 const GREEK = new Set([

@@ -2,7 +2,7 @@
 // checked by the reader, and the supported capabilities.
 import { ManifestError } from './errors';
 import type { ContentNode } from './content';
-import { parseCapability } from './model';
+import { parseCapability } from './capability';
 import { CHAPTER_PATH } from './rules.mjs';
 
 /** A chapter as the manifest lists it: its file, title and the capabilities it needs. */

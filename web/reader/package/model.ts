@@ -13,6 +13,7 @@ import {
   walk,
 } from './content';
 import type { Manifest } from './book';
+import { parseCapability } from './capability';
 
 /** The longest book description the library panel shows. */
 export const descriptionLimit = 1500;
@@ -118,13 +119,8 @@ export function fullTitle(manifest: Pick<Manifest, 'title' | 'subtitle'>): strin
   return manifest.subtitle ? `${manifest.title}: ${manifest.subtitle}` : manifest.title;
 }
 
-const CAPABILITY = /^([a-z][a-z0-9-]*)@(\d+(?:\.\d+)*)$/;
-
 /** "name@version" read from a capability text, or undefined. */
-export function parseCapability(text: string): { name: string; version: string } | undefined {
-  const m = CAPABILITY.exec(text.trim());
-  return m ? { name: m[1], version: m[2] } : undefined;
-}
+export { parseCapability };
 /** Reads a capability text under the name the checkers use. */
 export const readCapability = parseCapability;
 
