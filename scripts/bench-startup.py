@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Measures start-up: from exec of the program to the first script of its page, in the real
-WebKitGTK window under Xvfb, over several self-test runs of the sample book.
+WebKitGTK window under Xvfb, over several self-test runs of the sample book; then, taking turns
+in the same run, exec to the shelf painted, exec to the sample book's first chapter painted, and
+a bare WebKitGTK window's exec to its first script (the anchor), each driven by WebKitWebDriver.
 
-Usage: python3 scripts/bench-startup.py [--program build/app/fennwold] [--book build/first-steps.fenn] [--runs 10]
-(bash scripts/build.sh makes both). Prints one line per run and a summary line.
+Usage: dbus-run-session -- python3 scripts/bench-startup.py [--program build/app/fennwold]
+       [--book build/first-steps.fenn] [--runs 10]
+(bash scripts/build.sh makes both). Prints one line per run and a summary line per measure.
 """
 import argparse
 import json
@@ -58,6 +61,7 @@ def main():
     parser.add_argument("--program", type=Path, default=ROOT / "build" / "app" / "fennwold")
     parser.add_argument("--book", type=Path, default=ROOT / "build" / "first-steps.fenn")
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--bare", type=Path, default=ROOT / "build" / "tests" / "e2e" / "bare_webkit_window")
     args = parser.parse_args()
     for p in (args.program, args.book):
         if not p.exists():
@@ -76,17 +80,69 @@ def main():
                 f"run {i + 1}: exec to first script {m['execToFirstScriptMs']:.0f} ms "
                 f"(launch to first script {m['launchToFirstScriptMs']} ms), exec to exit {m['execToExitMs']:.0f} ms"
             )
+        first = [m["execToFirstScriptMs"] for m in runs]
+        total = [m["execToExitMs"] for m in runs]
+        print(
+            f"start-up, exec to the page's first script: median {statistics.median(first):.0f} ms "
+            f"(min {min(first):.0f}, max {max(first):.0f}) over {len(runs)} runs; "
+            f"whole self-test run median {statistics.median(total):.0f} ms"
+        )
+        window_runs(args.program, args.book, args.bare, display, args.runs)
     finally:
         if xvfb:
             xvfb.terminate()
             xvfb.wait()
-    first = [m["execToFirstScriptMs"] for m in runs]
-    total = [m["execToExitMs"] for m in runs]
-    print(
-        f"start-up, exec to the page's first script: median {statistics.median(first):.0f} ms "
-        f"(min {min(first):.0f}, max {max(first):.0f}) over {len(runs)} runs; "
-        f"whole self-test run median {statistics.median(total):.0f} ms"
+
+
+def window_runs(program, book, bare, display, runs):
+    """Exec to shelf painted and exec to first chapter painted, beside the bare window's exec to
+    first script, in turns; each start on a copy of a learner's data folder that was stocked once."""
+    import shutil
+
+    sys.path.insert(0, str(ROOT / "tests" / "e2e" / "reader"))
+    from webdriver import Driver
+
+    painted = (
+        "const e = performance.getEntriesByName(arguments[0])[0];"
+        " return e ? performance.timeOrigin + e.startTime : null"
     )
+
+    def timed(binary, args, data, script, *script_args):
+        env = {**os.environ, "DISPLAY": display, "XDG_DATA_HOME": data, "NO_AT_BRIDGE": "1"}
+        d = Driver(binary, args, env)
+        try:
+            at = d.wait_for(script, *script_args, seconds=60)
+        finally:
+            d.quit()
+        return at - d.exec_ms
+
+    with tempfile.TemporaryDirectory(prefix="fenn-bench-") as base:
+        stocked = Path(base) / "stocked"
+        stocked.mkdir()
+        timed(program, [], str(stocked), painted, "fennwold:shelf-painted")  # stocks the shelf, warms caches
+        timed(bare, [], str(stocked), "return window.firstScriptAtMs")
+        results = {"bare": [], "shelf": [], "chapter": []}
+        for i in range(runs):
+            data = Path(base) / f"run-{i}"
+            shutil.copytree(stocked, data)
+            results["bare"].append(timed(bare, [], str(data), "return window.firstScriptAtMs"))
+            results["shelf"].append(timed(program, [], str(data), painted, "fennwold:shelf-painted"))
+            results["chapter"].append(timed(program, [str(book)], str(data), painted, "fennwold:chapter-painted"))
+            print(
+                f"window run {i + 1}: bare first script {results['bare'][-1]:.0f} ms, shelf painted "
+                f"{results['shelf'][-1]:.0f} ms, first chapter painted {results['chapter'][-1]:.0f} ms"
+            )
+    anchor = statistics.median(results["bare"])
+    for name, label in (
+        ("bare", "bare WebKitGTK window, exec to first script (anchor)"),
+        ("shelf", "exec to the shelf painted"),
+        ("chapter", "exec to the first chapter painted"),
+    ):
+        m = statistics.median(results[name])
+        print(
+            f"{label}: median {m:.0f} ms (min {min(results[name]):.0f}, max {max(results[name]):.0f}), "
+            f"{m / anchor:.2f}x the anchor"
+        )
 
 
 if __name__ == "__main__":

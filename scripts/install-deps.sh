@@ -14,7 +14,7 @@ apt_packages=(
   python3 python3-pytest units
   shared-mime-info desktop-file-utils
   poppler-utils clang libclang-rt-14-dev clang-format black
-  locales xdotool
+  locales xdotool webkit2gtk-driver
 )
 
 sudo_cmd=()

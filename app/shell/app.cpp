@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -154,6 +155,26 @@ void App::post(std::function<void()> task) {
 
 void App::spawn(std::function<void()> task) { g_thread_pool_push(pool_, new Task{std::move(task)}, nullptr); }
 
+bool App::automation_requested() {
+  const char* flag = std::getenv("FENNWOLD_WEBDRIVER");
+  return flag && std::string_view(flag) == "1" && std::getenv("WEBKIT_INSPECTOR_SERVER");
+}
+
+WebKitWebContext* App::web_context() const {
+  // One context per process, its storage (local storage, IndexedDB, caches) under the app's own
+  // data and cache folders rather than folders named after the executable.
+  static WebKitWebContext* context = [this] {
+    const std::string data = (data_dir() / "webview").string();
+    const std::string cache = (std::filesystem::path(g_get_user_cache_dir()) / context_.app_id / "webview").string();
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                        "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    return made;
+  }();
+  return context;
+}
+
 std::filesystem::path App::data_dir() const { return std::filesystem::path(g_get_user_data_dir()) / context_.app_id; }
 
 std::optional<std::filesystem::path> App::resource_dir() const {
@@ -235,7 +256,7 @@ void App::activate() {
   static bool scheme_registered = false;
   if (!scheme_registered) {
     scheme_registered = true;
-    WebKitWebContext* web = webkit_web_context_get_default();
+    WebKitWebContext* web = web_context();
     std::string scheme(config::kScheme);
     webkit_web_context_register_uri_scheme(
         web, scheme.c_str(),
@@ -252,6 +273,24 @@ void App::activate() {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    if (automation_requested()) {
+      webkit_web_context_set_automation_allowed(web, TRUE);
+      g_signal_connect(web, "automation-started",
+                       G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+                         WebKitApplicationInfo* info = webkit_application_info_new();
+                         webkit_application_info_set_name(info, "fennwold");
+                         webkit_automation_session_set_application_info(session, info);
+                         webkit_application_info_unref(info);
+                         // The driver drives the main window, which was made for it.
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer) -> WebKitWebView* {
+                                            Window* main = g_app ? g_app->window("main") : nullptr;
+                                            return main ? main->view : nullptr;
+                                          }),
+                                          nullptr);
+                       }),
+                       nullptr);
+    }
   }
 
   std::optional<int> stop;
@@ -285,7 +324,10 @@ Window& App::open_window(const WindowOptions& options) {
     g_object_unref(pixbuf);
   }
 
-  GtkWidget* view = webkit_web_view_new();
+  // Only the main window of a run the test harness started may be driven from outside.
+  const bool automated = options.label == "main" && automation_requested();
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
+                                            "is-controlled-by-automation", automated, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

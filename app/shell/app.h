@@ -24,6 +24,7 @@ typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _GThreadPool GThreadPool;
 typedef struct _SoupMessageHeaders SoupMessageHeaders;
@@ -147,6 +148,11 @@ class App {
   // Runs blocking work on the async runtime's worker threads.
   void spawn(std::function<void()> task);
 
+  // The process's web context, whose storage lies under the app's data folder.
+  WebKitWebContext* web_context() const;
+  // Whether the test harness started this run for WebDriver (FENNWOLD_WEBDRIVER=1 beside the
+  // driver's inspector server); only then may the main window be driven from outside.
+  static bool automation_requested();
   // The per-user application data folder joined with the application identifier.
   std::filesystem::path data_dir() const;
   // The program's resource folder (next to the program), when there is one.

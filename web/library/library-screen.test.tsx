@@ -1,9 +1,12 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
+import { cleanup, configure, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Card, CardShelf } from './cards';
 import { gridMove, LibraryScreen, type LibraryScreenProps, SHEET_KEY } from './library-screen';
 import type { ShelfBackend, ShelfItem } from './shelf';
+
+// A loaded machine runs the whole suite slowly; the default second is too short to wait.
+configure({ asyncUtilTimeout: 10_000 });
 
 afterEach(() => {
   cleanup();

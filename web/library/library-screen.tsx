@@ -11,6 +11,7 @@ import { placeOf } from '../shell/places-store';
 import { SettingsDialog } from '../shell/settings-dialog';
 import { pageStorage } from '../shell/use-settings';
 import { useAnnouncer } from '../shell/announcer';
+import { markPaintedOnce, SHELF_PAINTED } from '../shell/paint-mark';
 import { type Note, unreadNote } from './arrival-texts';
 import { BookPanel, type BeforeBlock, type PdfAction } from './book-panel';
 import { CardCover } from './card-cover';
@@ -299,6 +300,10 @@ export function LibraryScreen(props: LibraryScreenProps) {
     if (!selected || !ordered.some((e) => e.id === selected)) setSelected(ordered[0]?.id);
   }, [ordered, wanted, fresh, allLoaded, selected]);
 
+  useEffect(() => {
+    if (allLoaded) markPaintedOnce(SHELF_PAINTED);
+  }, [allLoaded]);
+
   const current = ordered.find((e) => e.id === selected);
   const currentStanding = current ? (standings.get(current.id) ?? { started: false }) : undefined;
 
@@ -514,7 +519,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
             {words.t('library.help')}
           </a>
         )}
-        <SettingsDialog profile={profile} storage={storage} />
+        <SettingsDialog profile={profile} storage={storage} class="lib-settings-button" />
         {!empty && addButton}
       </header>
       <main class={`lib-main${narrow || empty ? ' lib-main--single' : ''}`} id="main">

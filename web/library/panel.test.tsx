@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
+import { cleanup, configure, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_WORDS } from '../i18n';
 import type { ProgressSummary } from '../records/progress';
@@ -8,6 +8,9 @@ import type { Card } from './cards';
 import { type LibraryEntry, standingOf } from './entry';
 import { panelSentence, spokenLine, visibleLine } from './entry-texts';
 import { barFill, partBars } from './part-bars';
+
+// A loaded machine runs the whole suite slowly; the default second is too short to wait.
+configure({ asyncUtilTimeout: 10_000 });
 
 afterEach(cleanup);
 

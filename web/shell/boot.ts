@@ -1,12 +1,21 @@
 // Entry of the page. It marks when the page's first script ran, starts collecting the page's
-// policy violations, connects the command channel and, in a self-test run, runs the self-test.
+// policy violations, connects the command channel, mounts the help page or, in the reader window,
+// the app root (with the learner's records opened once for the page) and, in a self-test run,
+// runs the self-test.
 import '../styles/main.css';
 import { firstScriptAtMs } from './first-script';
+import { h, render } from 'preact';
 import { collectViolations, startSelfTest } from '../selftest/start';
+import { startRecords } from '../records/boot';
+import { ReaderSession } from '../reader/session';
+import { AppRoot } from './app-root';
 import { installBridge } from './bridge';
-import { hostCommands } from './host/commands';
-import { hostName } from './host/hosts';
+import { checkHost } from './host/contract';
+import { hostCommands, type LaunchInfo } from './host/commands';
+import { hostName, pageHost } from './host/hosts';
 import { installFlushHook } from './pending-saves';
+import type { OpenSession } from './session-status';
+import { pageStorage } from './use-settings';
 
 // Before anything else, so no refusal of the page's own start goes unrecorded.
 const violations = collectViolations(window);
@@ -17,47 +26,72 @@ async function showHelp(): Promise<void> {
   mountHelp(document.getElementById('app')!);
 }
 
+/** Opens the reader session of a book on the store the screen gives it. */
+const openSession: OpenSession = ({ words, codeGraders, ...options }) =>
+  ReaderSession.open({
+    ...options,
+    ...(codeGraders !== undefined ? { codeGraders: codeGraders as never } : {}),
+    ...(words ? { words: words() } : {}),
+  });
+
+/** Mounts the app root; answers false when the page showed the help page instead. */
+async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams): Promise<boolean> {
+  const host = await checkHost(pageHost().catch(() => undefined));
+  if (query.has('help')) {
+    if (!host?.openHelp) {
+      await showHelp();
+      return false;
+    }
+    // Asked for from the page's address: the host's help window shows it, this one the library.
+    query.delete('help');
+    query.delete('library');
+    const rest = query.toString();
+    history.replaceState(history.state, '', `${location.pathname}?library${rest ? `&${rest}` : ''}`);
+    host.openHelp().catch((e) => console.error('Fennwold: the host could not show the help window', e));
+  }
+  const records = startRecords({ host, launchProfile: info?.profile, storage: pageStorage(), page: document });
+  const app = document.getElementById('app');
+  if (app) render(h(AppRoot, { host, records, openSession }), app);
+  return true;
+}
+
 async function boot(): Promise<void> {
   const query = new URLSearchParams(location.search);
   // The help window may call no command, so it is told apart before the first one.
   if (query.get('help') === 'window') return showHelp();
+  // A book source window has a page of its own.
+  if (!query.has('help') && query.has('source')) return;
   installBridge();
   installFlushHook(window);
-  const root = document.documentElement;
-  let info;
+  let info: LaunchInfo | undefined;
   try {
     info = await hostCommands.launchInfo();
   } catch (e) {
-    if (query.has('help')) return showHelp();
     console.error('Fennwold: launch_info failed', e);
-    return;
   }
-  if (query.has('help')) {
-    // Asked for from the page's address: the host's help window shows it, the reader stays.
-    query.delete('help');
-    const rest = query.toString();
-    history.replaceState(history.state, '', location.pathname + (rest ? '?' + rest : '') + location.hash);
-    hostCommands.openHelp().catch((e) => console.error('Fennwold: the host could not show the help window', e));
-  }
-  const host = hostName(info.platform);
-  root.setAttribute('data-host', host);
-  const app = document.getElementById('app');
-  if (app && !app.textContent) app.textContent = 'Fennwold';
-  if (!info.selfTest || !violations) return;
-  // No app root, reader screen or review mode is mounted yet, so nothing sets the reader's state
-  // attributes on the root and there is no chapter, exercise, code cell or review panel to work.
-  await startSelfTest({
-    win: window,
-    info,
-    host,
-    commands: hostCommands,
-    violations,
-    firstScriptAtMs,
-    appRoot: false,
-    readerScreen: false,
-    pythonInPage: false,
-    reviewMode: false,
-  });
+  const host = hostName(info?.platform);
+  document.documentElement.setAttribute('data-host', host);
+  if (!(await mountReader(info, query))) return;
+  if (!info?.selfTest || !violations) return;
+  const launch = info;
+  setTimeout(
+    () =>
+      void startSelfTest({
+        win: window,
+        info: launch,
+        host,
+        commands: hostCommands,
+        violations,
+        firstScriptAtMs,
+        // The runner's app-root and reader checks are switched on by the self-test's own
+        // change, together with its expectations of them.
+        appRoot: false,
+        readerScreen: false,
+        pythonInPage: false,
+        reviewMode: false,
+      }),
+    0,
+  );
 }
 
 void boot();

@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""The reader window as a learner meets it: the real program under Xvfb, driven through
+WebKitWebDriver with real clicks and keys, each case on a data folder of its own.
+
+Usage: reader_e2e.py CASE --program PATH [--screenshots DIR]
+Run it inside a session bus of its own (dbus-run-session), as CTest does: the program is a unique
+application and a second launch hands its book over on that bus.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from webdriver import KEY, Driver  # noqa: E402
+
+CASES = {}
+
+
+def case(fn):
+    CASES[fn.__name__.replace("_", "-")] = fn
+    return fn
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+SCREEN = "return document.documentElement.getAttribute('data-screen')"
+ATTRS = """const r = document.documentElement; const out = {};
+for (const a of r.getAttributeNames()) if (a.startsWith('data-')) out[a] = r.getAttribute(a);
+return out;"""
+SHELF_READY = "return document.querySelector('[data-library-count]') && !document.querySelector('.lib-entry [data-entry-line]')?.textContent.startsWith('…') && document.querySelector('[data-library-count]').getAttribute('data-library-count')"
+CHAPTER = "const h = document.querySelector('main#main .fenn-chapter h1'); return h && [location.hash, h.textContent]"
+ACTIVE = "const a = document.activeElement; return a ? (a.getAttribute('data-entry') || a.getAttribute('data-action') || a.textContent.trim().slice(0, 40)) : null"
+
+
+class Env:
+    def __init__(self, program, work, shots):
+        self.program = program
+        self.work = work
+        self.shots = shots
+        self.data = work / "xdg"
+        self.data.mkdir()
+        self.xvfb = None
+
+    def environ(self):
+        env = dict(os.environ, XDG_DATA_HOME=str(self.data), NO_AT_BRIDGE="1", DISPLAY=self.display())
+        return env
+
+    def display(self):
+        if self.xvfb is None:
+            read_fd, write_fd = os.pipe()
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
+                pass_fds=(write_fd,),
+                stderr=subprocess.DEVNULL,
+            )
+            os.close(write_fd)
+            with os.fdopen(read_fd) as f:
+                self._display = ":" + f.readline().strip()
+        return self._display
+
+    def start(self, *args):
+        return Driver(self.program, [str(a) for a in args], self.environ())
+
+    def sample_book(self):
+        return self.program.parent / "resources" / "starter-shelf" / "first-steps.fenn"
+
+    def shot(self, driver, name):
+        if self.shots:
+            self.shots.mkdir(parents=True, exist_ok=True)
+            time.sleep(0.3)
+            driver.screenshot(str(self.shots / f"{name}.png"))
+
+    def close(self):
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+
+
+def program_running():
+    """Whether the program holds its application name on this test's session bus."""
+    r = subprocess.run(
+        [
+            "dbus-send",
+            "--session",
+            "--print-reply",
+            "--dest=org.freedesktop.DBus",
+            "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.NameHasOwner",
+            "string:org.fennwold.Fennwold",
+        ],
+        capture_output=True,
+        text=True,
+    )
+    return "boolean true" in r.stdout
+
+
+def close_window(driver, env=None):
+    """Quits the way a learner does (Ctrl+Q in the program's window) and waits until the program
+    has ended (a start before that would hand over to it instead of starting anew)."""
+    if env is not None:
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--class", "fennwold"],
+            env=env.environ(),
+            capture_output=True,
+            text=True,
+        )
+        for wid in found.stdout.split()[:1]:
+            subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "ctrl+q"], env=env.environ(), timeout=20)
+    driver.quit()
+    deadline = time.time() + 30
+    while program_running():
+        if time.time() > deadline:
+            raise Failure("the program did not end after its window closed")
+        time.sleep(0.1)
+
+
+def focus_selected_entry(d):
+    # Tab from the top of the page until the shelf's selected book has the focus.
+    d.run("document.activeElement?.blur(); window.focus();")
+    for _ in range(12):
+        d.keys(KEY["Tab"])
+        if d.run("return document.activeElement?.getAttribute('role') === 'option'"):
+            return
+    raise Failure(f"Tab never reached the shelf; focus on {d.run(ACTIVE)!r}")
+
+
+@case
+def new_learner(env):
+    """Empty data folder: the shelf with the starter book; open it by keys; the next chapter by a
+    click; close; start again: the shelf says where the learner stopped and Continue goes there."""
+    d = env.start()
+    try:
+        check(d.wait_for(SHELF_READY, what="the shelf") == "1", "the shelf does not hold one book")
+        attrs = d.run(ATTRS)
+        check(attrs.get("data-screen") == "library" and attrs.get("data-host") == "framework-linux", f"root {attrs}")
+        d.wait_for("return document.documentElement.getAttribute('data-store') === 'sqlite-native'", what="the store")
+        check(
+            d.run("return document.querySelector('.lib-entry [data-entry-line]').textContent") == "Not started", "line"
+        )
+        env.shot(d, "shelf-new-learner")
+        focus_selected_entry(d)
+        d.keys(KEY["Enter"])
+        first = d.wait_for(CHAPTER, what="the first chapter")
+        attrs = d.run(ATTRS)
+        check(attrs.get("data-screen") == "book" and attrs.get("data-book-source") == "package", f"root {attrs}")
+        check(attrs.get("data-package-status") in ("signed", "unsigned"), f"root {attrs}")
+        check(d.run("return location.search") == "?book=last", "the address does not name the last book")
+        d.click(".chapter-nav-link--next")
+        second = d.wait_for(
+            f"const h = document.querySelector('main#main .fenn-chapter h1'); "
+            f"return h && location.hash !== {first[0]!r} && [location.hash, h.textContent]",
+            what="the next chapter",
+        )
+        check(second[1] != first[1], f"the next chapter has the first one's title {second}")
+        slug = second[0].removeprefix("#/")
+        d.wait_for(
+            f"return (localStorage.getItem('fennwold:places') || '').includes('\"chapter\":\"{slug}\"')",
+            what=f"the reading place at {slug}",
+        )
+    finally:
+        close_window(d, env)
+    d = env.start()
+    try:
+        d.wait_for(SHELF_READY, what="the shelf after a restart")
+        line = d.wait_for(
+            "const l = document.querySelector('.lib-entry [data-entry-line]').textContent; return l !== 'Not started' && l"
+        )
+        check(second[1] in line, f"the shelf line {line!r} does not say {second[1]!r}")
+        check(d.run("return document.querySelector('[data-action=continue]').textContent") == "Continue", "no Continue")
+        d.click("[data-action=continue]")
+        again = d.wait_for(CHAPTER, what="the chapter after Continue")
+        check(again == second, f"Continue opened {again}, not {second}")
+    finally:
+        close_window(d, env)
+
+
+@case
+def open_while_running(env):
+    """A second launch with a book hands it to the running window, which opens it."""
+    d = env.start()
+    try:
+        d.wait_for(SHELF_READY, what="the shelf")
+        r = subprocess.run(
+            [str(env.program), str(env.sample_book())], env=env.environ(), capture_output=True, timeout=60
+        )
+        check(r.returncode == 0, f"the second launch ended with {r.returncode}: {r.stderr!r}")
+        d.wait_for(CHAPTER, what="the handed book in the running window")
+        attrs = d.run(ATTRS)
+        check(attrs.get("data-screen") == "book" and attrs.get("data-book-id"), f"root {attrs}")
+    finally:
+        close_window(d, env)
+
+
+@case
+def damaged_package(env):
+    """A damaged package on the command line ends on the refusal view, never a blank window."""
+    bad = env.work / "damaged.fenn"
+    bad.write_bytes(b"PK\x03\x04" + b"\x00" * 40 + b"not a book")
+    d = env.start(bad)
+    try:
+        d.wait_for("return document.querySelector('.refusal[data-refusal]')", what="the refusal")
+        attrs = d.run(ATTRS)
+        check(attrs.get("data-screen") == "library" and attrs.get("data-book-source") == "refused", f"root {attrs}")
+        text = d.run("return document.querySelector('.refusal').textContent")
+        check("Fennwold did not open “damaged.fenn”." in text and "Nothing from it was shown or run." in text, text)
+        check(
+            d.run("return document.activeElement?.classList.contains('lib-title')"), "the title does not have the focus"
+        )
+        env.shot(d, "refusal")
+    finally:
+        close_window(d, env)
+
+
+@case
+def keyboard_only(env):
+    """Every screen by keys: the shelf's tab order, the settings dialog closed by Escape, a book
+    opened with Enter, the contents and the chapter links reached with Tab."""
+    d = env.start()
+    try:
+        d.wait_for(SHELF_READY, what="the shelf")
+        d.run("document.activeElement?.blur()")
+        order = []
+        for _ in range(9):
+            d.keys(KEY["Tab"])
+            order.append(d.run(ACTIVE))
+        for wanted in ("Help", "Settings", "+ Add book", "shelf:", "Start"):
+            check(
+                any(o and o.startswith(wanted) for o in order) or (wanted == "Start" and "continue" in order),
+                f"Tab order {order} lacks {wanted}",
+            )
+        # The settings dialog opens from the keyboard and Escape closes it, focus back on its button.
+        d.run("document.querySelector('.lib-settings-button').focus()")
+        d.keys(KEY["Enter"])
+        d.wait_for("return document.querySelector('dialog.settings-dialog')?.open", what="the settings dialog")
+        env.shot(d, "settings-dialog")
+        d.keys(KEY["Escape"])
+        d.wait_for("return !document.querySelector('dialog.settings-dialog').open", what="Escape to close the dialog")
+        check(d.run("return document.activeElement?.classList.contains('lib-settings-button')"), "focus did not return")
+        focus_selected_entry(d)
+        d.keys(KEY["Enter"])
+        d.wait_for(CHAPTER, what="the chapter")
+        d.run("document.activeElement?.blur()")
+        d.keys(KEY["Tab"])
+        check(
+            d.run("return document.activeElement?.classList.contains('skip-link')"),
+            f"the first Tab stop is {d.run(ACTIVE)!r}",
+        )
+        d.keys(KEY["Enter"])
+        check(d.run("return document.activeElement?.tagName") == "H1", "the skip link did not reach the text")
+        for _ in range(60):
+            d.keys(KEY["Tab"])
+            if d.run("return document.activeElement?.classList.contains('chapter-nav-link--next')"):
+                break
+        else:
+            raise Failure("Tab never reached the next chapter link")
+        before = d.run("return location.hash")
+        d.keys(KEY["Enter"])
+        d.wait_for(f"return location.hash !== {before!r}", what="the next chapter by Enter")
+    finally:
+        close_window(d, env)
+
+
+@case
+def screenshots(env):
+    """The shelf with its panel, the narrow window's sheet and the reader screen, light and dark,
+    wide and narrow."""
+    d = env.start()
+    try:
+        d.wait_for(SHELF_READY, what="the shelf")
+        for scheme in ("light", "dark"):
+            d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+            for width, height, size in ((1280, 860, "wide"), (400, 860, "narrow")):
+                d.window_size(width, height)
+                d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+                d.wait_for(SHELF_READY, what="the shelf")
+                env.shot(d, f"shelf-{size}-{scheme}")
+                if size == "narrow":
+                    d.click(".lib-entry")
+                    d.wait_for("return document.querySelector('[data-library-sheet]')", what="the sheet")
+                    env.shot(d, f"panel-sheet-{size}-{scheme}")
+                    d.click("[data-library-sheet] [data-action=continue]")
+                else:
+                    d.click("[data-action=continue]")
+                d.wait_for(CHAPTER, what="the chapter")
+                env.shot(d, f"reader-{size}-{scheme}")
+                d.click(".library-button")
+                d.wait_for(SHELF_READY, what="the shelf again")
+    finally:
+        close_window(d, env)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--program", required=True, type=Path)
+    parser.add_argument("--screenshots", type=Path)
+    args = parser.parse_args()
+    if not shutil.which("WebKitWebDriver"):
+        print(f"FAILED {args.case}: WebKitWebDriver is missing (Debian webkit2gtk-driver)", file=sys.stderr)
+        return 1
+    work = Path(tempfile.mkdtemp(prefix="fenn-reader-e2e-"))
+    env = Env(args.program.resolve(), work, args.screenshots.resolve() if args.screenshots else None)
+    try:
+        CASES[args.case](env)
+    except Failure as e:
+        print(f"FAILED {args.case}: {e}", file=sys.stderr)
+        return 1
+    finally:
+        env.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,17 @@
+// Performance marks of the first paint of a screen, which the start-up benchmark reads.
+
+/** The mark set when the shelf with its cards was first painted. */
+export const SHELF_PAINTED = 'fennwold:shelf-painted';
+/** The mark set when a chapter was first painted. */
+export const CHAPTER_PAINTED = 'fennwold:chapter-painted';
+
+/** Marks the next frame after this one (what was just rendered is then on screen), once per page. */
+export function markPaintedOnce(name: string): void {
+  if (typeof performance === 'undefined' || typeof requestAnimationFrame === 'undefined') return;
+  if (performance.getEntriesByName(name).length > 0) return;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      if (performance.getEntriesByName(name).length === 0) performance.mark(name);
+    }, 0),
+  );
+}

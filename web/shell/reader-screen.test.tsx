@@ -1,0 +1,171 @@
+// @vitest-environment happy-dom
+import { act, cleanup, configure, render, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { StoreOpener, StoreState } from '../records/opener';
+import { MemoryStore } from '../records/store';
+import type { OpenedBook } from '../reader/package/open';
+import { assetType, ReaderScreen } from './reader-screen';
+import type { OpenSession } from './session-status';
+
+// A loaded machine runs the whole suite slowly; the default second is too short to wait.
+configure({ asyncUtilTimeout: 10_000 });
+
+const heading = (text: string, depth = 1) => ({ type: 'heading', depth, children: [{ type: 'text', value: text }] });
+const book = (manifest: Record<string, unknown> = {}): OpenedBook =>
+  ({
+    book: {
+      manifest: {
+        id: 'tides',
+        title: 'Tides',
+        subtitle: 'A first course',
+        version: '1.0.0',
+        language: 'en',
+        authors: [],
+        ...manifest,
+      },
+      graph: { concepts: {} },
+      chapters: [
+        { file: 'one.md', children: [heading('One'), heading('Waves', 2)] },
+        { file: 'two.md', children: [heading('Two')] },
+      ],
+      assets: {},
+      graders: {},
+    },
+    data: {},
+    missing: [],
+    origin: { kind: 'dev' },
+  }) as unknown as OpenedBook;
+
+/** An opener whose states the test sends. */
+function opener(): StoreOpener & { send(state: StoreState): void } {
+  const listeners = new Set<(s: StoreState) => void>();
+  let last: StoreState | undefined;
+  return {
+    profile: 'default',
+    ready: new Promise(() => {}),
+    subscribe(l) {
+      listeners.add(l);
+      if (last) l(last);
+      return () => listeners.delete(l);
+    },
+    requestPersistence: async () => undefined,
+    send(state) {
+      last = state;
+      for (const l of listeners) l(state);
+    },
+  };
+}
+
+const root = document.documentElement;
+beforeEach(() => {
+  localStorage.clear();
+  history.replaceState(null, '', '/index.html?book=last');
+});
+afterEach(() => {
+  cleanup();
+  root.removeAttribute('data-session');
+  root.removeAttribute('data-session-error');
+});
+
+describe('reader screen', () => {
+  it('titles the review view with the view and the full title', async () => {
+    history.replaceState(null, '', '/index.html#/review');
+    render(<ReaderScreen opened={book()} />);
+    await waitFor(() => expect(document.title).toBe('Review · Tides: A first course'));
+  });
+
+  it('shows the first chapter for an empty route, records the place, and lists one unclassed group without parts', async () => {
+    const view = render(<ReaderScreen opened={book()} now={() => 42} />);
+    expect(view.container.querySelector('main#main h1')!.textContent).toBe('One');
+    const groups = view.container.querySelectorAll('#toc > div:not(.toc-settings):not(.toc-source)');
+    const withChapters = [...groups].filter((g) => g.querySelector('.toc-chapters'));
+    expect(withChapters).toHaveLength(1);
+    expect(withChapters[0].getAttribute('class')).toBeNull();
+    expect(JSON.parse(localStorage.getItem('fennwold:places')!)).toEqual({
+      'tides@en': { chapter: 'one', number: 1, title: 'One', at: 42 },
+    });
+    expect(view.container.querySelector('.chapter-nav-link--next')!.getAttribute('href')).toBe('#/two');
+    expect(view.container.querySelector('.chapter-nav-link--prev')).toBeNull();
+  });
+
+  it('says there is no such chapter for an unknown slug', () => {
+    history.replaceState(null, '', '/index.html#/nowhere');
+    const view = render(<ReaderScreen opened={book()} />);
+    expect(view.container.querySelector('main h1')!.textContent).toBe('No such chapter');
+    expect(view.container.textContent).toContain('This book has no chapter called “nowhere”.');
+  });
+
+  it('follows the store: busy, then ready, with data-session in step', async () => {
+    const state = opener();
+    const session = { refresh: vi.fn() };
+    const open: OpenSession = vi.fn(async () => session);
+    const view = render(<ReaderScreen opened={book()} state={state} openSession={open} hostName="framework-linux" />);
+    act(() => state.send({ kind: 'busy' }));
+    await waitFor(() => expect(root.getAttribute('data-session')).toBe('busy'));
+    expect(view.container.querySelector('[data-banner="busy"]')!.textContent).toContain('another Fennwold window');
+    act(() => state.send({ kind: 'open', store: new MemoryStore(), backend: 'sqlite-native' }));
+    await waitFor(() => expect(root.getAttribute('data-session')).toBe('ready'));
+    expect(view.container.querySelector('[data-banner]')).toBeNull();
+    expect(open).toHaveBeenCalledWith(expect.objectContaining({ bookId: 'tides', version: '1.0.0', language: 'en' }));
+  });
+
+  it('opens in memory when the learner store refuses, and says progress is not saved here', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const state = opener();
+    let calls = 0;
+    const open: OpenSession = async ({ store }) => {
+      calls++;
+      if (!(store instanceof MemoryStore) || calls === 1) throw new TypeError('no tables');
+      return { refresh() {} };
+    };
+    const view = render(<ReaderScreen opened={book()} state={state} openSession={open} hostName="framework-linux" />);
+    act(() => state.send({ kind: 'open', store: new MemoryStore(), backend: 'sqlite-native' }));
+    await waitFor(() => expect(root.getAttribute('data-session')).toBe('ready'));
+    expect(root.getAttribute('data-session-error')).toBe('TypeError: no tables');
+    expect(view.container.querySelector('[data-banner="memory"]')!.textContent).toBe(
+      "Progress won't be saved in this app.",
+    );
+    expect(warn).toHaveBeenCalled();
+    warn.mockRestore();
+  });
+
+  it('gives the store message instead when the store itself opened in memory with one', async () => {
+    const state = opener();
+    const view = render(<ReaderScreen opened={book()} state={state} openSession={async () => ({ refresh() {} })} />);
+    act(() =>
+      state.send({
+        kind: 'open',
+        store: new MemoryStore(),
+        backend: 'memory',
+        learnerMessage: 'A newer Fennwold saved your progress.',
+      }),
+    );
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-banner="memory"]')!.textContent).toBe(
+        "A newer Fennwold saved your progress. Until then, progress won't be saved.",
+      ),
+    );
+  });
+
+  it('focuses the know page title on a change of route to it, not when mounted on it', async () => {
+    history.replaceState(null, '', '/index.html#/progress');
+    const first = render(<ReaderScreen opened={book()} />);
+    expect(document.activeElement).not.toBe(document.getElementById('fenn-know-title'));
+    first.unmount();
+    history.replaceState(null, '', '/index.html#/one');
+    render(<ReaderScreen opened={book()} />);
+    location.hash = '#/progress';
+    window.dispatchEvent(new HashChangeEvent('hashchange'));
+    await waitFor(() => expect(document.activeElement).toBe(document.getElementById('fenn-know-title')));
+  });
+
+  it.each([
+    ['cover.PNG', 'image/png'],
+    ['a/b.jpeg', 'image/jpeg'],
+    ['x.svg', 'image/svg+xml'],
+    ['data.csv', undefined],
+    ['noext', undefined],
+  ])('asset %s has type %s', (name, type) => {
+    expect(assetType(name)).toBe(type);
+  });
+});

@@ -1,0 +1,547 @@
+// The reader screen: the frame around a book's chapters with its bar, banners,
+// contents and chapter navigation; it follows the address's route, records
+// where the learner is, and keeps the reader session for the pages below.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { WordsContext } from '../i18n/context';
+import type { Words } from '../i18n/words';
+import type { StoreOpener } from '../records/opener';
+import { firstChapterNumber, fullTitle } from '../reader/package/model';
+import type { OpenedBook } from '../reader/package/open';
+import { ChapterView } from '../reader/pages/chapter-view';
+import { conceptPlaces, OutlinesContext } from '../reader/pages/concept-places';
+import { contentsGroups, type ContentsGroup } from '../reader/pages/contents';
+import { buildOutlines, type ChapterOutline } from '../reader/pages/outlines';
+import { sectionGroups, SectionGroupsContext } from '../reader/pages/section-groups';
+import { DEFAULT_RENDER_ENV, RenderContext, type RenderEnv } from '../reader/render/context';
+import { chapterRoute, parseRoute, type Route, viewRoute } from '../reader/routes';
+import { CapabilitiesBanner, PackageBanner, StoreBanners, ThisBookNote, WhatsNewBanner } from './banners';
+import { bookWords } from './language-choice';
+import { placeWords } from './place-words';
+import { recordPlace } from './places-store';
+import { pushPresentation } from './presentation';
+import { CHAPTER_PAINTED, markPaintedOnce } from './paint-mark';
+import { READER_NODE_COMPONENTS } from './reader-nodes';
+import { ReadingModeControl, useReadingMode } from './reading-mode';
+import type { WhatsNew } from './seen-versions';
+import { type OpenSession, useSessionStatus } from './session-status';
+import { SettingsDialog } from './settings-dialog';
+import { pageStorage, useSettings } from './use-settings';
+
+/** The view names a chapter's address name may not take. */
+export const RESERVED_ROUTES = ['review', 'progress'] as const;
+
+/** The chapter outlines of an opened book. */
+export function bookOutlines(opened: OpenedBook): ChapterOutline[] {
+  const m = opened.book.manifest;
+  return buildOutlines(
+    opened.book.chapters,
+    RESERVED_ROUTES,
+    [...(m.front ?? []), ...(m.back ?? [])],
+    m.packaged?.numbers,
+    firstChapterNumber(m),
+  );
+}
+
+const IMAGE_TYPES: Record<string, string> = {
+  png: 'image/png',
+  jpg: 'image/jpeg',
+  jpeg: 'image/jpeg',
+  gif: 'image/gif',
+  webp: 'image/webp',
+  svg: 'image/svg+xml',
+};
+
+/** The type an asset's address gets, by its extension in any case; none for other files. */
+export function assetType(name: string): string | undefined {
+  const dot = name.lastIndexOf('.');
+  return dot < 0 ? undefined : IMAGE_TYPES[name.slice(dot + 1).toLowerCase()];
+}
+
+/** Object addresses of a book's image assets, made on first request and revoked when the book goes. */
+function useAssetUrls(assets: Readonly<Record<string, Uint8Array>>): (name: string) => string | undefined {
+  const made = useMemo(() => new Map<string, string>(), [assets]);
+  useEffect(
+    () => () => {
+      for (const url of made.values()) URL.revokeObjectURL(url);
+      made.clear();
+    },
+    [made],
+  );
+  return (name) => {
+    const hit = made.get(name);
+    if (hit) return hit;
+    const type = assetType(name);
+    const bytes = Object.hasOwn(assets, name) ? assets[name] : undefined;
+    if (!type || !bytes) return undefined;
+    const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type }));
+    made.set(name, url);
+    return url;
+  };
+}
+
+/** A route read from the address; `quiet` when the screen set it itself, so nothing scrolls. */
+export interface RouteState {
+  route: Route;
+  quiet: boolean;
+}
+
+/** The route of the address's fragment, and a way to replace it quietly. */
+export function useRoute(win: Window = window): [RouteState, (fragment: string) => void] {
+  const [state, setState] = useState<RouteState>(() => ({ route: parseRoute(win.location.hash) ?? {}, quiet: false }));
+  useEffect(() => {
+    const change = () => {
+      const parsed = parseRoute(win.location.hash);
+      if (parsed) setState({ route: parsed, quiet: false });
+    };
+    win.addEventListener('hashchange', change);
+    return () => win.removeEventListener('hashchange', change);
+  }, [win]);
+  const replace = (fragment: string) => {
+    win.history.replaceState(win.history.state, '', fragment);
+    setState({ route: parseRoute(fragment) ?? {}, quiet: true });
+  };
+  return [state, replace];
+}
+
+/** What the reader screen is given. */
+export interface ReaderScreenProps {
+  opened: OpenedBook;
+  state?: StoreOpener;
+  now?: () => number;
+  code?: unknown;
+  openSession?: OpenSession;
+  onLibrary?: () => void;
+  hostName?: string;
+  whatsNew?: WhatsNew;
+  storage?: Storage;
+  profile?: string;
+}
+
+function ChapterNav({ prev, next, words }: { prev?: ChapterOutline; next?: ChapterOutline; words: Words }) {
+  if (!prev && !next) return null;
+  return (
+    <nav class="chapter-nav" aria-label={words.t('app.chapters')}>
+      {prev ? (
+        <a class="chapter-nav-link chapter-nav-link--prev" rel="prev" href={chapterRoute(prev.slug)}>
+          <span class="chapter-nav-dir">{words.t('app.previousChapter')}</span>
+          <span class="chapter-nav-title">{prev.title}</span>
+        </a>
+      ) : (
+        <span />
+      )}
+      {next ? (
+        <a class="chapter-nav-link chapter-nav-link--next" rel="next" href={chapterRoute(next.slug)}>
+          <span class="chapter-nav-dir">{words.t('app.nextChapter')}</span>
+          <span class="chapter-nav-title">{next.title}</span>
+        </a>
+      ) : (
+        <span />
+      )}
+    </nav>
+  );
+}
+
+function NoSuchChapter({ slug, first, words }: { slug: string; first?: ChapterOutline; words: Words }) {
+  return (
+    <article class="fenn-chapter">
+      <h1 class="fenn-h fenn-h1" tabIndex={-1}>
+        {words.t('app.noSuchChapter')}
+      </h1>
+      <p>
+        {words.t('app.noChapterCalled', { slug })}{' '}
+        <a href={first ? chapterRoute(first.slug) : '#/'}>{words.t('app.startAtBeginning')}</a>
+      </p>
+    </article>
+  );
+}
+
+function Contents({
+  groups,
+  current,
+  section,
+  words,
+}: {
+  groups: readonly ContentsGroup[];
+  current?: ChapterOutline;
+  section?: string;
+  words: Words;
+}) {
+  return (
+    <>
+      {groups.map((group, g) => {
+        const cls =
+          group.number !== undefined ? 'toc-part' : group.front ? 'toc-front' : group.back ? 'toc-back' : undefined;
+        const attrs = {
+          ...(group.number !== undefined ? { 'data-toc-part': String(group.number) } : {}),
+          ...(group.front ? { 'data-toc-front': '' } : {}),
+          ...(group.back ? { 'data-toc-back': '' } : {}),
+        };
+        const titleId = group.number !== undefined ? `toc-part-${group.number}` : undefined;
+        return (
+          <div class={cls} {...attrs} key={g}>
+            {group.number !== undefined && (
+              <p class="toc-part-title" id={titleId}>
+                <span class="toc-part-number">{words.t('app.part', { n: group.number })}</span> {group.title}
+              </p>
+            )}
+            <ol class="toc-chapters" aria-labelledby={titleId}>
+              {group.entries.map((entry) => {
+                if (entry.kind === 'coming')
+                  return (
+                    <li
+                      class="toc-chapter toc-chapter--coming"
+                      data-toc-coming={String(entry.coming.number)}
+                      key={`c${entry.coming.number}`}
+                    >
+                      <span class="toc-coming">
+                        <span class="toc-number">{words.number(entry.coming.number)}</span> {entry.coming.title}
+                        <span class="fenn-visually-hidden">{words.t('app.comingLater')}</span>
+                      </span>
+                    </li>
+                  );
+                const outline = entry.chapter.outline;
+                const isCurrent = outline === current;
+                return (
+                  <li class={`toc-chapter${isCurrent ? ' toc-chapter--current' : ''}`} key={outline.slug}>
+                    <a
+                      class="toc-chapter"
+                      href={chapterRoute(outline.slug)}
+                      aria-current={isCurrent && !section ? 'page' : undefined}
+                    >
+                      {outline.number !== undefined && <span class="toc-number">{words.number(outline.number)}</span>}
+                      <span>{outline.title}</span>
+                    </a>
+                    {isCurrent && outline.sections.some((s) => s.depth === 2) && (
+                      <ol class="toc-sections">
+                        {outline.sections
+                          .filter((s) => s.depth === 2)
+                          .map((s) => (
+                            <li key={s.id}>
+                              <a
+                                href={chapterRoute(outline.slug, s.id)}
+                                aria-current={section === s.id ? 'location' : undefined}
+                              >
+                                {s.title}
+                              </a>
+                            </li>
+                          ))}
+                      </ol>
+                    )}
+                  </li>
+                );
+              })}
+            </ol>
+          </div>
+        );
+      })}
+    </>
+  );
+}
+
+/** The reader screen for one opened book. */
+export function ReaderScreen({
+  opened,
+  state,
+  now = Date.now,
+  code,
+  openSession,
+  onLibrary,
+  hostName,
+  whatsNew,
+  storage = pageStorage(),
+  profile = 'default',
+}: ReaderScreenProps) {
+  const { book } = opened;
+  const m = book.manifest;
+  const settings = useSettings(profile, storage);
+  const words = useMemo(() => bookWords(m, settings), [m, settings]);
+  const wordsRef = useRef(words);
+  wordsRef.current = words;
+  useLayoutEffect(() => pushPresentation(words, m.language), [words, m.language]);
+  const outlines = useMemo(() => bookOutlines(opened), [opened]);
+  const groups = useMemo(() => contentsGroups(outlines, m.parts, m.packaged?.coming ?? []), [outlines, m]);
+  const places = useMemo(
+    () => ({
+      sections: conceptPlaces(outlines, book.graph),
+      href: (o: ChapterOutline, a?: string) => chapterRoute(o.slug, a),
+      outlines,
+    }),
+    [outlines, book.graph],
+  );
+  const groupsOfSections = useMemo(() => sectionGroups(book.chapters), [book.chapters]);
+  const [{ route, quiet }] = useRoute();
+  const [mode, setMode] = useReadingMode(storage);
+  const [tocOpen, setTocOpen] = useState(false);
+  const where = placeWords(hostName, words);
+  const assetUrl = useAssetUrls(book.assets);
+
+  const sessionOptions = useMemo(
+    () => ({
+      bookId: m.id,
+      version: m.version,
+      graph: book.graph,
+      chapters: book.chapters,
+      clock: now,
+      ...(Object.keys(book.graders).length > 0 ? { graders: book.graders } : {}),
+      ...(code !== undefined ? { codeGraders: code } : {}),
+      ...(m.expr?.log !== undefined ? { logBase: m.expr.log } : {}),
+      language: m.language,
+      words: () => wordsRef.current,
+    }),
+    [opened, code],
+  );
+  const { status, lost, message } = useSessionStatus(openSession, sessionOptions, state);
+  useEffect(() => {
+    if (status.kind === 'ready') status.session.refresh();
+  }, [words]);
+  const backend =
+    lost !== undefined
+      ? 'failed'
+      : status.kind === 'ready'
+        ? status.backend
+        : status.kind === 'failed'
+          ? 'memory'
+          : status.kind;
+
+  const view = 'view' in route ? route.view : undefined;
+  const slug = 'chapter' in route ? route.chapter : undefined;
+  const section = 'chapter' in route ? route.section : undefined;
+  const index = view ? -1 : slug === undefined ? 0 : outlines.findIndex((o) => o.slug === slug);
+  const current = index >= 0 ? outlines[index] : undefined;
+
+  // The document's title.
+  const full = fullTitle(m);
+  useEffect(() => {
+    const head =
+      current?.title ??
+      (view === 'review' ? words.t('app.review') : view === 'progress' ? words.t('app.whatYouKnow') : undefined);
+    document.title = head ? `${head} · ${full}` : full;
+  }, [current, view, words, full]);
+
+  useEffect(() => {
+    if (current) markPaintedOnce(CHAPTER_PAINTED);
+  }, [current]);
+
+  // The reading place.
+  useEffect(() => {
+    if (!current) return;
+    const sectionTitle = section ? current.sections.find((s) => s.id === section)?.title : undefined;
+    recordPlace(storage, m.id, m.language, {
+      chapter: current.slug,
+      ...(current.number !== undefined ? { number: current.number } : {}),
+      title: current.title,
+      ...(section ? { section } : {}),
+      ...(sectionTitle ? { sectionTitle } : {}),
+      at: now(),
+    });
+  }, [current, section]);
+
+  // Scroll and focus on a change of chapter, section or view.
+  const main = useRef<HTMLElement>(null);
+  const initial = useRef(true);
+  useEffect(() => {
+    const first = initial.current;
+    initial.current = false;
+    setTocOpen(false);
+    if (view) {
+      if (!first) window.scrollTo(0, 0);
+      if (view === 'progress' && !first) document.getElementById('fenn-know-title')?.focus({ preventScroll: true });
+      return;
+    }
+    if (!current || quiet || (section && /^@mark-/.test(section))) return;
+    if (section) {
+      const target = main.current?.querySelector<HTMLElement>(`[id="${CSS.escape(section)}"]`);
+      if (target) {
+        target.scrollIntoView({ block: 'start' });
+        if (/~\d{1,6}$/.test(section) && !target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
+        target.focus({ preventScroll: true });
+      } else if (!first) window.scrollTo(0, 0);
+      return;
+    }
+    if (!first) {
+      window.scrollTo(0, 0);
+      main.current?.querySelector<HTMLElement>('h1')?.focus({ preventScroll: true });
+    }
+  }, [view, current, section]);
+
+  // Keyboard focus stays clear of the sticky bar.
+  useEffect(() => {
+    let keyboard = false;
+    const key = () => (keyboard = true);
+    const pointer = () => (keyboard = false);
+    const focus = (e: FocusEvent) => {
+      const el = e.target as HTMLElement | null;
+      if (
+        !keyboard ||
+        !el ||
+        el === document.body ||
+        el.tagName === 'MAIN' ||
+        el.closest('.app-bar') ||
+        el.classList.contains('skip-link')
+      )
+        return;
+      requestAnimationFrame(() => {
+        if (document.activeElement !== el || !keyboard) return;
+        const box = el.getBoundingClientRect();
+        const bar = document.querySelector('.app-bar')?.getBoundingClientRect();
+        if (!bar || box.height === 0 || box.height > window.innerHeight) return;
+        if (box.bottom > 0 && box.top < bar.bottom) window.scrollBy(0, box.top - bar.bottom - 12);
+      });
+    };
+    document.addEventListener('keydown', key, true);
+    document.addEventListener('pointerdown', pointer, true);
+    document.addEventListener('focusin', focus);
+    return () => {
+      document.removeEventListener('keydown', key, true);
+      document.removeEventListener('pointerdown', pointer, true);
+      document.removeEventListener('focusin', focus);
+    };
+  }, []);
+
+  const env: RenderEnv = useMemo(
+    () => ({
+      ...DEFAULT_RENDER_ENV,
+      renderers: READER_NODE_COMPONENTS,
+      session: { session: status.kind === 'ready' ? status.session : null, backend, now, inApp: where.app },
+      link: (file, anchor) => {
+        const target = file ? outlines.find((o) => o.chapter.file === file) : undefined;
+        return chapterRoute((target ?? current ?? outlines[0])?.slug ?? '', anchor);
+      },
+      book: {
+        id: m.id,
+        title: m.title,
+        version: m.version,
+        concepts: book.graph.concepts,
+        ...(m.expr?.log !== undefined ? { logBase: m.expr.log } : {}),
+        assetUrl,
+      },
+    }),
+    [status, backend, outlines, current, m, book.graph, where.app],
+  );
+
+  const skip = (e: Event) => {
+    e.preventDefault();
+    const h1 = main.current?.querySelector<HTMLElement>('h1');
+    if (h1) {
+      if (!h1.hasAttribute('tabindex')) h1.setAttribute('tabindex', '-1');
+      h1.focus();
+    }
+  };
+
+  const origin = opened.origin;
+  const firstHref = outlines[0] ? chapterRoute(outlines[0].slug) : '#/';
+  const storeState = {
+    lost,
+    kind: status.kind,
+    backend: status.kind === 'ready' ? status.backend : undefined,
+    message,
+  };
+  return (
+    <WordsContext.Provider value={words}>
+      <OutlinesContext.Provider value={places}>
+        <SectionGroupsContext.Provider value={groupsOfSections}>
+          <div class={`app${tocOpen ? ' app--toc-open' : ''}`}>
+            <a class="skip-link" href="#main" onClick={skip}>
+              {words.t('app.skip')}
+            </a>
+            <header class="app-bar">
+              <button
+                type="button"
+                class="toc-toggle"
+                aria-expanded={tocOpen}
+                aria-controls="toc"
+                onClick={() => setTocOpen(!tocOpen)}
+              >
+                <span class="toc-toggle-icon" aria-hidden="true" />
+                <span class="toc-toggle-text">{words.t('app.contents')}</span>
+              </button>
+              <a class="book-title" href={firstHref}>
+                {m.title}
+              </a>
+              <div class="fenn-bar-end">
+                {current && <ReadingModeControl mode={mode} onChange={setMode} place="bar" words={words} />}
+                <a
+                  class="fenn-bar-link"
+                  href={viewRoute('progress')}
+                  aria-current={view === 'progress' ? 'page' : undefined}
+                >
+                  {words.t('app.whatYouKnow')}
+                </a>
+                {onLibrary && (
+                  <button
+                    type="button"
+                    class="open-book library-button"
+                    title={words.t('app.libraryTitle')}
+                    onClick={onLibrary}
+                  >
+                    {words.t('app.library')}
+                  </button>
+                )}
+              </div>
+            </header>
+            <div class="app-banners">
+              <WhatsNewBanner whatsNew={whatsNew} words={words} />
+              {origin.kind === 'package' && <PackageBanner verification={origin.verification} words={words} />}
+              <CapabilitiesBanner
+                missing={opened.missing}
+                titleOf={(file) => outlines.find((o) => o.chapter.file === file)?.title ?? file}
+                words={words}
+              />
+              <StoreBanners
+                state={storeState}
+                place={where.place}
+                restart={where.restart}
+                inApp={where.app}
+                words={words}
+              />
+            </div>
+            <nav id="toc" class="toc" aria-label={words.t('app.contents')}>
+              {current && <ReadingModeControl mode={mode} onChange={setMode} place="contents" words={words} />}
+              <div class="toc-settings">
+                <SettingsDialog
+                  profile={profile}
+                  storage={storage}
+                  book={{ id: m.id, ...(m.audience ? { audience: m.audience } : {}) }}
+                  class="open-book settings-button toc-settings-button"
+                />
+              </div>
+              <h2 class="toc-heading">{words.t('app.contents')}</h2>
+              <Contents groups={groups} current={current} section={section} words={words} />
+              <ul class="toc-chapters toc-views">
+                <li>
+                  <a href={viewRoute('progress')} aria-current={view === 'progress' ? 'page' : undefined}>
+                    {words.t('app.whatYouKnow')}
+                  </a>
+                </li>
+              </ul>
+              {origin.kind === 'package' && (
+                <ThisBookNote file={origin.name} verification={origin.verification} words={words} />
+              )}
+            </nav>
+            <main id="main" class="page" ref={main}>
+              {view ? (
+                <article class="fenn-chapter">
+                  <h1 class="fenn-h fenn-h1" id={view === 'progress' ? 'fenn-know-title' : undefined} tabIndex={-1}>
+                    {words.t(view === 'review' ? 'app.review' : 'app.whatYouKnow')}
+                  </h1>
+                </article>
+              ) : current ? (
+                <RenderContext.Provider value={env}>
+                  {current.number !== undefined && (
+                    <div class="chapter-head">
+                      <p class="chapter-eyebrow">{words.t('app.chapter', { n: current.number })}</p>
+                    </div>
+                  )}
+                  <ChapterView key={current.slug} outline={current} />
+                  {<ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />}
+                </RenderContext.Provider>
+              ) : (
+                <NoSuchChapter slug={slug ?? ''} first={outlines[0]} words={words} />
+              )}
+            </main>
+          </div>
+        </SectionGroupsContext.Provider>
+      </OutlinesContext.Provider>
+    </WordsContext.Provider>
+  );
+}
