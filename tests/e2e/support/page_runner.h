@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class Runner {
   Runner(shell::App& app, std::vector<Case>& cases, std::filesystem::path shots, std::string prefix)
       : app_(app), cases_(cases), shots_(std::move(shots)), prefix_(std::move(prefix)) {}
 
+  // Opens the window of the case at `index`, or ends the loop after the last case.
   void start(size_t index) {
     if (index >= cases_.size()) {
       if (current_) gtk_widget_destroy(current_);
@@ -147,8 +149,11 @@ class Runner {
   size_t index_ = 0;
 };
 
+// The case named `name`; throws when there is none, so a misnamed case fails its test.
 inline const Case& find(const std::vector<Case>& cases, const std::string& name) {
-  return *std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
+  auto it = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
+  if (it == cases.end()) throw std::out_of_range("no case named \"" + name + "\"");
+  return *it;
 }
 
 // Runs the cases one after another in an app serving `assets`, each page at `prefix` + its query,
