@@ -100,7 +100,6 @@ class Lines {
 
 namespace BookCover {
 
-
 enum class Weight { regular, medium, semibold };
 
 struct ShadowRoom {
