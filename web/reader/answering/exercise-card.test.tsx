@@ -376,6 +376,13 @@ describe('the exercise card', () => {
     expect(session.calls.some((c) => c.startsWith('reveal'))).toBe(false);
   });
 
+  it('shows only the question of a code exercise, which has a card of its own', () => {
+    const c = card(new TestSession(), node({ grader: 'graders/g.py::check' }));
+    expect(c.root().getAttribute('data-state')).toBe('code');
+    expect(c.root().textContent).toBe('What is six times seven?');
+    expect(c.view.container.querySelector('form')).toBeNull();
+  });
+
   it('records the variant as shown once it is on screen', async () => {
     let report: ((entries: { isIntersecting: boolean }[]) => void) | undefined;
     vi.stubGlobal(

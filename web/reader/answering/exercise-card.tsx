@@ -379,6 +379,19 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
       : words.t('exercise.labelBare');
   const name = node.enumerator ? undefined : blockName(node, resolver) || undefined;
 
+  // A code exercise is answered with code, by a card of its own; this one shows only its question.
+  if (node.grader !== undefined || node.runtime !== undefined) {
+    return (
+      <BlockFrame kind="exercise" id={domId} label={label} name={name}>
+        <RenderContext.Provider value={withEnv(env, { resolver })}>
+          <div class="fenn-ex" data-exercise-id={id} data-state="code">
+            <NodeList nodes={proseOf(node)} />
+          </div>
+        </RenderContext.Provider>
+      </BlockFrame>
+    );
+  }
+
   return (
     <BlockFrame kind="exercise" id={domId} label={label} name={name}>
       <RenderContext.Provider value={withEnv(env, { resolver })}>
