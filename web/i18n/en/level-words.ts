@@ -5,6 +5,14 @@ import type { Catalogue } from '../catalogue';
 /** English texts for young children; the child texts stand in for any they leave out. */
 export const young: Catalogue = {
   'explore.locked': 'Guess first. Then try it.',
+  'predict.compare.exact': 'You said {mine}. It is {expected}. Spot on!',
+  'predict.compare.within': 'You said {mine}. It is {expected}. Very close: you got it!',
+  'predict.compare.offBy': 'You said {mine}. It is {expected}. That is {off} away. Try it and see!',
+  'predict.compare.numberRight': 'You said {mine}. It is {expected}. You got it!',
+  'predict.compare.numberOff': 'You said {mine}. It is {expected}. That is {off} away. Try it and see!',
+  'predict.compare.numberMiss': 'You said {mine}. It is {expected}. Try it and see!',
+  'predict.compare.choiceRight': 'You said {mine}. You got it!',
+  'predict.compare.choiceMiss': 'You said {mine}. It is {expected}. Try it and see!',
 };
 
 /** English texts for children, in place of the catalogue's where they differ. */
@@ -27,6 +35,22 @@ export const child: Catalogue = {
   'input.fix.vectorAB': 'Like this: (a, b).',
   'explore.locked': 'Make your guess first, then try it.',
   'predict.commit': "That's my guess",
+  'predict.compare.broken':
+    'This guess could not be checked, because of a mistake in the book. You can try the controls now.',
+  'predict.compare.exact': 'You guessed {mine}, and the answer is {expected}. Spot on! Now try it and see why.',
+  'predict.compare.within':
+    'You guessed {mine}, and the answer is {expected}. Close enough: you got it! Now try it and see why.',
+  'predict.compare.offBy':
+    'You guessed {mine}, and the answer is {expected}. You were {off} away. Now try it and see why.',
+  'predict.compare.numberRight':
+    'You guessed {mine}, and the answer is {expected}. You got it! Now try it and see why.',
+  'predict.compare.numberOff':
+    'You guessed {mine}, and the answer is {expected}. You were off by {off}. Now try it and see why.',
+  'predict.compare.numberMiss': 'You guessed {mine}, and the answer is {expected}. Now try it and see why.',
+  'predict.compare.choiceRight': 'You guessed {mine}, and that is what happens. You got it! Now try it and see why.',
+  'predict.compare.choiceMiss': 'You guessed {mine}, but the answer is {expected}. Now try it and see why.',
+  'predict.compare.right': 'You guessed {mine}, and the answer is {expected}. You got it! Now try it and see why.',
+  'predict.compare.miss': 'You guessed {mine}, but the answer is {expected}. Now try it and see why.',
 };
 
 /** English texts for teenagers, in place of the catalogue's where they differ. */

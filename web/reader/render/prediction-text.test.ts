@@ -116,4 +116,12 @@ describe('the prediction comparison', () => {
   it('reads and writes numbers with the decimal comma of the words', () => {
     expect(predictionText(number('2,5', false, '3'), wordsFor('uk', 'adult'))).toContain('0,5');
   });
+
+  it('speaks to young readers and children in their own words', () => {
+    const right = number('12', true, '12');
+    expect(predictionText(right, wordsFor('en', 'young'))).toBe('You said 12. It is 12. You got it!');
+    expect(predictionText(number('10', false, '12'), wordsFor('en', 'child'))).toBe(
+      'You guessed 10, and the answer is 12. You were off by 2. Now try it and see why.',
+    );
+  });
 });
