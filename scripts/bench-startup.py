@@ -116,6 +116,9 @@ def window_runs(program, book, bare, display, runs):
             d.quit()
         return at - d.exec_ms
 
+    # The sample book as the starter shelf put it there: the same bytes open it at once (another
+    # build of it would ask which copy to keep).
+    shelf_copy = Path(program).parent / "resources" / "starter-shelf" / "first-steps.fenn"
     with tempfile.TemporaryDirectory(prefix="fenn-bench-") as base:
         stocked = Path(base) / "stocked"
         stocked.mkdir()
@@ -127,7 +130,7 @@ def window_runs(program, book, bare, display, runs):
             shutil.copytree(stocked, data)
             results["bare"].append(timed(bare, [], str(data), "return window.firstScriptAtMs"))
             results["shelf"].append(timed(program, [], str(data), painted, "fennwold:shelf-painted"))
-            results["chapter"].append(timed(program, [str(book)], str(data), painted, "fennwold:chapter-painted"))
+            results["chapter"].append(timed(program, [str(shelf_copy)], str(data), painted, "fennwold:chapter-painted"))
             print(
                 f"window run {i + 1}: bare first script {results['bare'][-1]:.0f} ms, shelf painted "
                 f"{results['shelf'][-1]:.0f} ms, first chapter painted {results['chapter'][-1]:.0f} ms"

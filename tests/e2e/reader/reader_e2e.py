@@ -281,7 +281,7 @@ def screenshots(env):
         d.wait_for(SHELF_READY, what="the shelf")
         for scheme in ("light", "dark"):
             d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
-            for width, height, size in ((1280, 860, "wide"), (400, 860, "narrow")):
+            for width, height, size in ((1280, 860, "wide"), (420, 860, "narrow")):
                 d.window_size(width, height)
                 d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
                 d.wait_for(SHELF_READY, what="the shelf")

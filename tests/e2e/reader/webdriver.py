@@ -18,6 +18,30 @@ def free_port():
         return s.getsockname()[1]
 
 
+# The program's application name on the session bus.
+APP_NAME = "org.fennwold.Fennwold"
+
+
+def bus_name_taken(name):
+    """Whether a process holds the name on the session bus (false without one)."""
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        return False
+    r = subprocess.run(
+        [
+            "dbus-send",
+            "--session",
+            "--print-reply",
+            "--dest=org.freedesktop.DBus",
+            "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.NameHasOwner",
+            f"string:{name}",
+        ],
+        capture_output=True,
+        text=True,
+    )
+    return "boolean true" in r.stdout
+
+
 class WebDriverError(Exception):
     pass
 
@@ -145,6 +169,12 @@ class Driver:
                     os.kill(pid, signal.SIGTERM)
                 except ProcessLookupError:
                     pass
+        # A unique program's next start would hand over to this one while its bus name lingers.
+        deadline = time.time() + 10
+        while time.time() < deadline and (
+            any(Path(f"/proc/{pid}").exists() for pid in children) or bus_name_taken(APP_NAME)
+        ):
+            time.sleep(0.1)
 
 
 # Key names of the WebDriver protocol.
