@@ -15,6 +15,8 @@ apt_packages=(
   shared-mime-info desktop-file-utils
   poppler-utils clang libclang-rt-14-dev clang-format black
   locales xdotool webkit2gtk-driver
+  # Headless Chromium runs the browser build's database worker on its real road (OPFS).
+  chromium
 )
 
 sudo_cmd=()

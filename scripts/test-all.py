@@ -226,8 +226,27 @@ def pyodide_suite(setup):
     return checked(tally, rc)
 
 
+def browser_suite(setup):
+    """The browser database worker in headless Chromium. Its runner skips every test, with
+    the reason, only when Chromium cannot start; the skips then show in the totals."""
+    name = "browser worker in Chromium"
+    runner = setup.root / "web" / "records" / "browser" / "run-chromium.mjs"
+    if not runner.exists():
+        return Tally(name).fail(f"{runner.relative_to(setup.root)} is missing")
+    out = setup.results / "browser-worker.json"
+    rc = run(["node", runner, "--json", out], cwd=setup.root / "web")
+    try:
+        data = json.loads(out.read_text())
+        tally = Tally(name, passed=len(data["passed"]))
+        tally.failed = [f"{test}: {why}" for test, why in data["failed"]]
+        tally.skipped = [(test, why) for test, why in data["skipped"]]
+    except (OSError, ValueError, KeyError, TypeError):
+        return Tally(name).fail("no readable report")
+    return checked(tally, rc)
+
+
 # The suites in order: the web build comes first because the program embeds the page.
-SUITES = (web_suite, ctest_suite, pytest_suite, script_suite, pyodide_suite)
+SUITES = (web_suite, browser_suite, ctest_suite, pytest_suite, script_suite, pyodide_suite)
 
 
 def summary(tallies):
