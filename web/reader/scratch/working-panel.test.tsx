@@ -228,6 +228,27 @@ describe('saving the scratch paper', () => {
     expect(fresh.view.container.querySelector('[data-working-put-away]')).toBeNull();
   });
 
+  it('sums up what the folded paper holds: its written lines and a drawing', async () => {
+    const store = new MemoryStore();
+    const bookId = `book-${book + 1}`;
+    await store.saveWorking({ bookId, exerciseId: 'e1', variant: 0, lines: ['a', '', 'b'], updatedAt: 1 });
+    await store.saveScratch({
+      bookId,
+      exerciseId: 'e1',
+      variant: 0,
+      strokes: [{ pointer: 'pen', points: [0.1, 0.1, 0.5] }],
+      updatedAt: 1,
+    });
+    const p = panel({ store });
+    await waitFor(() =>
+      expect(p.view.container.querySelector('#exercise-e1-work-toggle')!.getAttribute('aria-expanded')).toBe('true'),
+    );
+    fireEvent.click(p.view.container.querySelector('#exercise-e1-work-toggle')!);
+    expect(p.view.container.querySelector('#exercise-e1-work-toggle')!.textContent).toBe(
+      '›Scratch paper (2 lines, a drawing)',
+    );
+  });
+
   it('says a quick check paper is not kept and never calls the store', async () => {
     const calls = [vi.fn(), vi.fn(), vi.fn(), vi.fn()];
     const store: WorkStore = {
