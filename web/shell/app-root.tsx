@@ -24,9 +24,11 @@ import { type BookPhase, type LibraryOptions, nextPhaseKey, type Phase, writeScr
 import { placeWords } from './place-words';
 import { pushPresentation } from './presentation';
 import { ProgressContext } from './progress-context';
-import { bookOutlines, ReaderScreen } from './reader-screen';
+import { bookOutlines } from './book-outlines';
+import { SHELF_PAINTED } from './paint-mark';
 import { noteSeen } from './seen-versions';
 import type { OpenSession } from './session-status';
+import type { ReaderScreen as ReaderScreenType } from './reader-screen';
 import { immediateChoice, runStart } from './start';
 import { pageStorage, useSettings } from './use-settings';
 
@@ -146,6 +148,32 @@ export function AppRoot(props: AppRootProps) {
   const fileInput = useRef<HTMLInputElement>(null);
   const wordsRef = useRef(words);
   wordsRef.current = words;
+  // The reader screen (with the session, the answer checkers and KaTeX) loads apart from the
+  // shelf, so the shelf paints without waiting for it.
+  const [Reader, setReader] = useState<typeof ReaderScreenType | undefined>(undefined);
+  const loadReader = useMemo(() => {
+    let loading: Promise<void> | undefined;
+    return () =>
+      (loading ??= import('./reader-screen').then(
+        (m) => setReader(() => m.ReaderScreen),
+        (error) => console.error('Fennwold: the reader screen could not be loaded', error),
+      ));
+  }, []);
+  useEffect(() => {
+    if (phase.kind === 'book' || phase.kind === 'opening') void loadReader();
+  }, [phase.kind]);
+  useEffect(() => {
+    // Once the shelf is on screen, the reader loads in the background for the first Open.
+    if (typeof PerformanceObserver === 'undefined') return;
+    const observer = new PerformanceObserver(() => void loadReader());
+    try {
+      observer.observe({ type: 'mark' });
+    } catch {
+      return;
+    }
+    if (performance.getEntriesByName(SHELF_PAINTED).length > 0) void loadReader();
+    return () => observer.disconnect();
+  }, []);
 
   // The root element says which screen is shown.
   useLayoutEffect(() => writeScreenAttributes(win.document.documentElement, phase, host?.name), [phase, host]);
@@ -591,8 +619,9 @@ export function AppRoot(props: AppRootProps) {
       case 'opening':
         return <OpeningView name={phase.name} words={words} />;
       case 'book':
+        if (!Reader) return <OpeningView name={phase.opened.book.manifest.title} words={words} />;
         return (
-          <ReaderScreen
+          <Reader
             key={phase.key}
             opened={phase.opened}
             state={opener}

@@ -7,7 +7,6 @@ import { firstScriptAtMs } from './first-script';
 import { h, render } from 'preact';
 import { collectViolations, startSelfTest } from '../selftest/start';
 import { startRecords } from '../records/boot';
-import { ReaderSession } from '../reader/session';
 import { AppRoot } from './app-root';
 import { installBridge } from './bridge';
 import { checkHost } from './host/contract';
@@ -27,12 +26,15 @@ async function showHelp(): Promise<void> {
 }
 
 /** Opens the reader session of a book on the store the screen gives it. */
-const openSession: OpenSession = ({ words, codeGraders, ...options }) =>
-  ReaderSession.open({
+const openSession: OpenSession = async ({ words, codeGraders, ...options }) => {
+  // Loaded with the reader screen, apart from the shelf.
+  const { ReaderSession } = await import('../reader/session');
+  return ReaderSession.open({
     ...options,
     ...(codeGraders !== undefined ? { codeGraders: codeGraders as never } : {}),
     ...(words ? { words: words() } : {}),
   });
+};
 
 /** Mounts the app root; answers false when the page showed the help page instead. */
 async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams): Promise<boolean> {

@@ -5,16 +5,17 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { WordsContext } from '../i18n/context';
 import type { Words } from '../i18n/words';
 import type { StoreOpener } from '../records/opener';
-import { firstChapterNumber, fullTitle } from '../reader/package/model';
+import { fullTitle } from '../reader/package/model';
 import type { OpenedBook } from '../reader/package/open';
 import { ChapterView } from '../reader/pages/chapter-view';
 import { conceptPlaces, OutlinesContext } from '../reader/pages/concept-places';
 import { contentsGroups, type ContentsGroup } from '../reader/pages/contents';
-import { buildOutlines, type ChapterOutline } from '../reader/pages/outlines';
+import type { ChapterOutline } from '../reader/pages/outlines';
 import { sectionGroups, SectionGroupsContext } from '../reader/pages/section-groups';
 import { DEFAULT_RENDER_ENV, RenderContext, type RenderEnv } from '../reader/render/context';
 import { chapterRoute, parseRoute, type Route, viewRoute } from '../reader/routes';
 import { CapabilitiesBanner, PackageBanner, StoreBanners, ThisBookNote, WhatsNewBanner } from './banners';
+import { bookOutlines } from './book-outlines';
 import { bookWords } from './language-choice';
 import { placeWords } from './place-words';
 import { recordPlace } from './places-store';
@@ -26,21 +27,6 @@ import type { WhatsNew } from './seen-versions';
 import { type OpenSession, useSessionStatus } from './session-status';
 import { SettingsDialog } from './settings-dialog';
 import { pageStorage, useSettings } from './use-settings';
-
-/** The view names a chapter's address name may not take. */
-export const RESERVED_ROUTES = ['review', 'progress'] as const;
-
-/** The chapter outlines of an opened book. */
-export function bookOutlines(opened: OpenedBook): ChapterOutline[] {
-  const m = opened.book.manifest;
-  return buildOutlines(
-    opened.book.chapters,
-    RESERVED_ROUTES,
-    [...(m.front ?? []), ...(m.back ?? [])],
-    m.packaged?.numbers,
-    firstChapterNumber(m),
-  );
-}
 
 const IMAGE_TYPES: Record<string, string> = {
   png: 'image/png',
