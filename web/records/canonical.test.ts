@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canonicalCopy, canonicalJson, compareCodePoints, plainData } from './canonical';
+import { canonicalCopy, canonicalJson, compareCodePoints, plainData, sortedPlain } from './canonical';
 import { StoreError } from './errors';
 
 describe('canonicalJson', () => {
@@ -95,5 +95,31 @@ describe('plainData', () => {
     const out = plainData({ part: 'a', observed }) as { observed: object };
     expect(Object.getPrototypeOf(out.observed)).toBe(Object.prototype);
     expect(canonicalJson(out)).toBe('{"observed":{"__proto__":{"x":1},"y":2},"part":"a"}');
+  });
+});
+
+describe('sortedPlain', () => {
+  // Each value as read back from the store; the export text must not change.
+  it.each([
+    ['members out of order, nested', { b: 1, a: { d: [{ z: 1, y: 2 }], c: null } }],
+    ['undefined members dropped', { b: undefined, a: 1, c: [1, { e: undefined, d: 'x' }] }],
+    ['integer-like keys', { '10': 1, '9': 2, a: 3 }],
+    ['astral keys above private-use ones', { '\u{1F600}': 1, '\uE000': 2, Z: 3 }],
+    ['a member named __proto__', JSON.parse('{"y": 2, "__proto__": {"x": 1}}')],
+    ['numbers and texts', { n: -0, f: 0.1, big: 1e21, s: 'a"b\n' }],
+  ])('writes as the canonical copy does: %s', (_what, value) => {
+    const sorted = sortedPlain(value);
+    expect(JSON.stringify(sorted, null, 2)).toBe(JSON.stringify(canonicalCopy(value), null, 2));
+    expect(Object.getPrototypeOf(sorted)).toBe(Object.prototype);
+  });
+
+  it('keeps what is in order already and leaves its input unchanged', () => {
+    const inOrder = { a: [1, { b: 2 }], c: 'x' };
+    expect(sortedPlain(inOrder)).toBe(inOrder);
+    const mixed = { a: inOrder, b: { d: 1, c: 2 } };
+    const out = sortedPlain(mixed);
+    expect(out.a).toBe(inOrder);
+    expect(Object.keys(out.b)).toEqual(['c', 'd']);
+    expect(Object.keys(mixed.b)).toEqual(['d', 'c']);
   });
 });

@@ -102,6 +102,49 @@ export function canonicalCopy<T = unknown>(value: unknown, label = 'record'): T 
   return JSON.parse(canonicalJson(value, label)) as T;
 }
 
+/** Sets a member as data, even one named __proto__ (plain assignment would change the prototype). */
+function put(out: Record<string, unknown>, key: string, value: unknown): void {
+  if (key === '__proto__')
+    Object.defineProperty(out, key, { value, enumerable: true, writable: true, configurable: true });
+  else out[key] = value;
+}
+
+/**
+ * What `canonicalCopy` gives for plain data known to be JSON-safe (records read back from
+ * the store), made without the round trip through text: members in code-point order and
+ * undefined members dropped. Parts already in that form are kept, not copied, so the
+ * result may share them with the value.
+ */
+export function sortedPlain<T>(value: T): T {
+  if (value === null || typeof value !== 'object') return value;
+  if (Array.isArray(value)) {
+    let out: unknown[] | undefined;
+    for (let i = 0; i < value.length; i++) {
+      const item = sortedPlain(value[i]);
+      if (item !== value[i]) (out ??= value.slice())[i] = item;
+    }
+    return (out ?? value) as T;
+  }
+  const record = value as Record<string, unknown>;
+  const keys = Object.keys(record);
+  let inOrder = true;
+  for (let i = 0; i < keys.length && inOrder; i++) {
+    if (record[keys[i]] === undefined || (i > 0 && compareCodePoints(keys[i - 1], keys[i]) >= 0)) inOrder = false;
+  }
+  if (inOrder) {
+    let out: Record<string, unknown> | undefined;
+    for (const key of keys) {
+      const item = sortedPlain(record[key]);
+      if (item !== record[key]) put((out ??= { ...record }), key, item);
+    }
+    return (out ?? record) as T;
+  }
+  const out: Record<string, unknown> = {};
+  for (const key of keys.filter((k) => record[k] !== undefined).sort(compareCodePoints))
+    put(out, key, sortedPlain(record[key]));
+  return out as T;
+}
+
 /**
  * Turns what a grader or checker produced into plain data that JSON can hold,
  * without losing what it said: non-finite numbers and big integers become

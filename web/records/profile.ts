@@ -1,5 +1,5 @@
 import type { ProfileDump } from './backend';
-import { canonicalCopy } from './canonical';
+import { canonicalCopy, sortedPlain } from './canonical';
 import { MESSAGE_ISSUES, StoreError } from './errors';
 import type { RecordKind } from './types';
 import {
@@ -327,11 +327,16 @@ export function parseProfile(input: unknown): ProfileDocument {
   return doc;
 }
 
-/** The export document of a profile's records, each record in canonical form, with an empty reader part. */
+/**
+ * The export document of a profile's records, each record in canonical form, with an empty
+ * reader part. The dump's records were checked when stored and read back as plain data, so
+ * putting their members in order is all that is left to do; the document may share parts
+ * with the dump.
+ */
 export function exportDocument(dump: ProfileDump): ProfileDocument {
   const doc = { format: PROFILE_FORMAT, version: PROFILE_VERSION } as ProfileDocument;
   for (const list of LISTS) {
-    (doc as unknown as Record<string, unknown[]>)[list.name] = dump[list.name].map((r) => canonicalCopy(r, 'record'));
+    (doc as unknown as Record<string, unknown[]>)[list.name] = dump[list.name].map(sortedPlain);
   }
   doc.reader = emptyReaderPart();
   return doc;

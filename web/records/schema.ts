@@ -152,6 +152,28 @@ export const TIMELINE_COLUMNS = Object.freeze([
   'review',
 ] as const);
 
+/**
+ * The attempt columns a whole read selects as JSON arrays (see `readRow.wholeAttempts`): the
+ * JSON columns come parsed by SQLite when they hold valid JSON text, and a last value says
+ * whether they did.
+ */
+export const WHOLE_ATTEMPT_SELECT = Object.freeze([
+  'id',
+  'book_id',
+  'exercise_id',
+  'variant',
+  'ts',
+  'status',
+  "CASE WHEN typeof(parts) = 'text' AND json_valid(parts) THEN json(parts) END",
+  'hints_used',
+  'revealed',
+  'review',
+  'duration_ms',
+  "CASE WHEN typeof(submission) = 'text' AND json_valid(submission) THEN json(submission) END",
+  "typeof(parts) = 'text' AND json_valid(parts) AND " +
+    "(submission IS NULL OR (typeof(submission) = 'text' AND json_valid(submission)))",
+] as const);
+
 /** The parts of a timeline attempt read without them: one shared, frozen empty list. */
 export const NO_PARTS: AttemptRecord['parts'] = Object.freeze([]) as unknown as AttemptRecord['parts'];
 
@@ -298,6 +320,61 @@ export const readRow = {
       } as AttemptRecord,
       { durationMs: r.optInteger('duration_ms'), submission: r.optJson('submission') },
     );
+  },
+  /**
+   * A whole read's rows (values in `WHOLE_ATTEMPT_SELECT` order) as attempts, members in
+   * code-point order; a row that is not plainly well formed is answered `undefined`, for the
+   * caller to read through `attempts`, which names what is wrong.
+   */
+  wholeAttempts(rows: readonly (readonly unknown[])[]): (AttemptRecord | undefined)[] {
+    const out: (AttemptRecord | undefined)[] = new Array(rows.length);
+    for (let i = 0; i < rows.length; i++) {
+      const [
+        id,
+        bookId,
+        exerciseId,
+        variant,
+        ts,
+        status,
+        parts,
+        hintsUsed,
+        revealed,
+        review,
+        durationMs,
+        submission,
+        ok,
+      ] = rows[i];
+      if (
+        ok !== 1 ||
+        typeof bookId !== 'string' ||
+        typeof exerciseId !== 'string' ||
+        typeof status !== 'string' ||
+        !isSafeInteger(id) ||
+        !isSafeInteger(variant) ||
+        !isSafeInteger(ts) ||
+        !isSafeInteger(hintsUsed) ||
+        (revealed !== 0 && revealed !== 1) ||
+        (review !== 0 && review !== 1) ||
+        !(durationMs === null || isSafeInteger(durationMs))
+      ) {
+        out[i] = undefined;
+        continue;
+      }
+      const record: Row = { bookId };
+      if (durationMs !== null) record.durationMs = durationMs;
+      record.exerciseId = exerciseId;
+      record.hintsUsed = hintsUsed;
+      record.id = id;
+      record.parts = parts;
+      record.revealed = revealed === 1;
+      record.review = review === 1;
+      record.status = status;
+      if (submission !== null) record.submission = submission;
+      record.ts = ts;
+      record.variant = variant;
+      out[i] = record as unknown as AttemptRecord;
+    }
+    return out;
   },
   /** A timeline read's rows (values in `TIMELINE_COLUMNS` order) as attempts without parts, duration and submission. */
   timeline(bookId: string, rows: readonly (readonly unknown[])[]): AttemptRecord[] {

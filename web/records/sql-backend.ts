@@ -1,7 +1,7 @@
 import type { Backend, ProfileDump, ProgressMark } from './backend';
 import { canonicalJson } from './canonical';
 import type { SqlDriver } from './driver';
-import { readRow, TIMELINE_COLUMNS } from './schema';
+import { readRow, TIMELINE_COLUMNS, WHOLE_ATTEMPT_SELECT } from './schema';
 import type {
   AttemptRecord,
   BookRecord,
@@ -331,7 +331,7 @@ export class SqlBackend implements Backend {
   async dump(): Promise<ProfileDump> {
     return {
       books: await this.list(readRow.books, 'SELECT * FROM books ORDER BY book_id'),
-      attempts: await this.list(readRow.attempts, 'SELECT * FROM attempts ORDER BY id'),
+      attempts: await this.allAttempts(),
       shown: await this.list(readRow.shown, 'SELECT * FROM shown ORDER BY rowid'),
       hints: await this.list(readRow.hints, 'SELECT * FROM hints ORDER BY rowid'),
       predictions: await this.list(readRow.predictions, 'SELECT * FROM predictions ORDER BY id'),
@@ -341,6 +341,33 @@ export class SqlBackend implements Backend {
       scratch: await this.list(readRow.scratch, 'SELECT * FROM scratch ORDER BY book_id, exercise_id, variant'),
       marks: await this.list(readRow.marks, 'SELECT * FROM marks ORDER BY id'),
     };
+  }
+
+  /**
+   * Every attempt in id order. The rows come as one JSON text built by SQLite, with their JSON
+   * columns already parsed: a long history then costs no row object per attempt and no parse per
+   * column. A row that is not plainly well formed is read again on its own, through the column
+   * readers, so damage is still reported naming the column.
+   */
+  private async allAttempts(): Promise<AttemptRecord[]> {
+    const [found] = await this.db.all(
+      `SELECT json_group_array(json_array(${WHOLE_ATTEMPT_SELECT.join(', ')})) AS rows ` +
+        'FROM (SELECT * FROM attempts ORDER BY id)',
+    );
+    const rows = JSON.parse(String(found?.rows ?? '[]')) as unknown[][];
+    // An aggregate keeps its input's order in practice, not by promise.
+    for (let i = 1; i < rows.length; i++) {
+      if ((rows[i][0] as number) < (rows[i - 1][0] as number)) {
+        return this.list(readRow.attempts, 'SELECT * FROM attempts ORDER BY id');
+      }
+    }
+    const records = readRow.wholeAttempts(rows);
+    for (let i = 0; i < records.length; i++) {
+      if (records[i]) continue;
+      const [row] = await this.db.all('SELECT * FROM attempts WHERE rowid = ?', [rows[i][0]]);
+      records[i] = readRow.attempts(row);
+    }
+    return records as AttemptRecord[];
   }
 
   async isEmpty() {

@@ -472,6 +472,20 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
     ],
   ],
   [
+    'the export writes every attempt in canonical form, optional members only when present',
+    async (s) => {
+      await s.addAttempt(attempt({ submission: { b: [{ d: 1, c: 'é' }], '10': 1, '9': 2 }, durationMs: 7 }));
+      await s.addAttempt(attempt({ ts: 11, parts: [] }));
+      const doc = await s.exportProfile();
+      return JSON.stringify(doc.attempts);
+    },
+    '[{"bookId":"b","durationMs":7,"exerciseId":"e","hintsUsed":0,"id":1,' +
+      '"parts":[{"part":"a","status":"fail"}],"revealed":false,"review":false,"status":"fail",' +
+      '"submission":{"9":2,"10":1,"b":[{"c":"é","d":1}]},"ts":10,"variant":0},' +
+      '{"bookId":"b","exerciseId":"e","hintsUsed":0,"id":2,"parts":[],"revealed":false,"review":false,' +
+      '"status":"fail","ts":11,"variant":0}]',
+  ],
+  [
     'dump and emptiness cover every table',
     async (s) => {
       const empty = await s.isEmpty();
@@ -523,6 +537,19 @@ describe('learner store', () => {
       error: 'corrupt-data',
       message: 'attempts.revealed holds 2; expected 0 or 1',
     });
+  });
+
+  it.each([
+    ['revealed', '2', 'attempts.revealed holds 2; expected 0 or 1'],
+    ['parts', "'[{'", 'attempts.parts holds [{; expected JSON text'],
+    ['submission', "x'00'", 'attempts.submission holds a blob of 1 bytes; expected text'],
+    ['duration_ms', "'long'", 'attempts.duration_ms holds long; expected an integer'],
+  ])('reports a corrupt stored %s when exporting', async (column, value, message) => {
+    const { store, driver } = await sqlStore();
+    await store.addAttempt(attempt());
+    await store.addAttempt(attempt({ ts: 11 }));
+    await driver.run(`UPDATE attempts SET ${column} = ${value} WHERE id = 2`);
+    expect(await outcome(store.exportProfile())).toEqual({ error: 'corrupt-data', message });
   });
 
   it('keeps going after a failed call', async () => {
