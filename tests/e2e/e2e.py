@@ -316,24 +316,17 @@ SECOND_PASS_CHECKS = [
 ]
 # The checks whose subject this build lacks, each with the subject its skip names.
 NOT_BUILT = {
-    "book-opened": "the app root",
-    "store": "the app root",
-    "session": "the app root",
-    "chapter-1-katex": "the reader screen",
-    "chapter-1-interactive": "the reader screen",
-    "exercise-pass": "the reader screen",
-    "progress-written": "the reader screen",
-    "prediction-committed": "the reader screen",
-    "hint-requested": "the reader screen",
-    "book-opened-after-reload": "the app root",
-    "store-after-reload": "the app root",
-    "session-after-reload": "the app root",
-    "progress-read-back": "the reader screen",
-    "prediction-read-back": "the reader screen",
-    "hint-read-back": "the reader screen",
     "python-cell": "Python in the page",
     "python-stop": "Python in the page",
     "code-exercise-graded": "Python in the page",
+}
+# The checks that skip on the sample book, which has no prediction and one exercise with a hint
+# (passed by exercise-pass before hint-requested looks for an open one), with their reasons.
+SAMPLE_SKIPS = {
+    "prediction-committed": "the chapter checked has no prediction to commit",
+    "hint-requested": "no open exercise in the chapter checked has a hint to ask for",
+    "prediction-read-back": "no prediction was committed before the reload",
+    "hint-read-back": "no hint was asked for before the reload",
 }
 
 
@@ -355,6 +348,7 @@ def self_test_sample_book(env):
     summary = report["summary"]
     check(summary["reloaded"] is True, "the second pass did not run after a reload")
     skips = {name: "not built yet: " + subject for name, subject in NOT_BUILT.items()}
+    skips.update(SAMPLE_SKIPS)
     # The PDF shows in its frame, but this engine sends the frame no load event to wait for.
     skips[
         "pdf-frame"
@@ -378,6 +372,24 @@ def self_test_sample_book(env):
     check(sorted(fs_scope) == sorted(["/etc/hosts", str(book.resolve().parent) + "/"]), f"fs-scope {fs_scope}")
     check(checks["app-origin"]["detail"]["origin"] == "fennwold://localhost", f"{checks['app-origin']}")
     check(checks["review-mode"]["detail"] == {"review": False}, f"{checks['review-mode']}")
+    # The reader opened the book from its package into the native store, showed its first chapter
+    # with exercises, took the right answer and kept the pass in the profile's file; after the
+    # reload the pass is shown again.
+    for name in ("book-opened", "book-opened-after-reload"):
+        opened = checks[name]["detail"]
+        check(opened["source"] == "package" and opened["bookId"] == book_id, f"{name} {opened}")
+    for name in ("store", "store-after-reload"):
+        check(checks[name]["detail"] == {"error": None, "store": "sqlite-native"}, f"{name} {checks[name]}")
+    check(checks["session"]["detail"] == "ready", f"session {checks['session']}")
+    check(checks["chapter-1-katex"]["detail"]["title"] == "Average speed", f"{checks['chapter-1-katex']}")
+    check(checks["chapter-1-katex"]["detail"]["fontLoaded"] is True, f"{checks['chapter-1-katex']}")
+    check(checks["exercise-pass"]["detail"]["exercise"] == "runner-speed", f"{checks['exercise-pass']}")
+    written = checks["progress-written"]["detail"]
+    check(written["attempts"] == 1 and written["file"].endswith("/profiles/self-test.sqlite3"), f"written {written}")
+    read_back = checks["progress-read-back"]["detail"]
+    check(read_back == {"attemptsInFile": 1, "exercise": "runner-speed", "state": "passed"}, f"{read_back}")
+    for timing in ("openToSessionReadyMs", "openToSessionReadyAfterReloadMs", "pageToChapter1InteractiveMs"):
+        check(timing in summary["timings"], f"no {timing} in {summary['timings']}")
     # The print and save dialogs came up over the reader window and were cancelled.
     check(checks["print-dialog"]["detail"]["sheet"] == "GtkPrintUnixDialog", f"{checks['print-dialog']}")
     saves = checks["save-dialog"]["detail"]["sheets"]
@@ -406,7 +418,8 @@ def self_test_sample_book(env):
     check(checks["network"]["detail"]["requests"] > 0, f"network {checks['network']}")
 
     envf = report["env"]
-    check(envf["url"] == "fennwold://localhost/index.html", f"url {envf['url']}")
+    # The reader screen puts the chapter shown in the address's fragment.
+    check(envf["url"].startswith("fennwold://localhost/index.html#/"), f"url {envf['url']}")
     check("AppleWebKit" in envf["userAgent"] and "Linux" in envf["userAgent"], f"agent {envf['userAgent']}")
     check(envf["secureContext"] is True, "not a secure context")
     check(summary["servedFrom"] == "fennwold://localhost", f"served from {summary['servedFrom']}")
@@ -452,8 +465,9 @@ def self_test_fails_a_garbage_book(env):
 
 @case
 def self_test_fails_a_zip_that_is_not_a_book(env):
-    # A real ZIP archive: the shell checks pass, the package reader refuses it, and every check
-    # after book-read is not run; the run ends without a reload.
+    # A real ZIP archive: the shell checks pass; the reader refuses to open it, so book-opened, the
+    # first book check that needs the book, fails with the page's own words and every check after
+    # it is not run; the run ends without a reload.
     path = env.work / "notes.fenn"
     with zipfile.ZipFile(path, "w") as z:
         z.writestr("notes.txt", "not a book\n")
@@ -464,14 +478,15 @@ def self_test_fails_a_zip_that_is_not_a_book(env):
     checks = report["checks"]
     names = [c["name"] for c in checks]
     check(names == SHELL_CHECKS + FIRST_PASS_CHECKS, f"checks {names}")
-    at = names.index("book-read")
+    at = names.index("book-opened")
     check(checks[1]["ok"] is True, f"package-read {checks[1]}")
-    check(all(c["ok"] for c in checks[:at]), f"before book-read {[c for c in checks[:at] if not c['ok']]}")
+    check(all(c["ok"] for c in checks[:at]), f"before book-opened {[c for c in checks[:at] if not c['ok']]}")
     check(
-        not checks[at]["ok"] and checks[at]["error"].startswith("the package does not open: "),
-        f"book-read {checks[at]}",
+        checks[at]["error"].startswith("the package did not open (data-book-source=refused): ")
+        and "notes.fenn" in checks[at]["error"],
+        f"book-opened {checks[at]}",
     )
-    check(all(c["error"] == "not run: book-read failed" for c in checks[at + 1 :]), f"later {checks[at + 1:]}")
+    check(all(c["error"] == "not run: book-opened failed" for c in checks[at + 1 :]), f"later {checks[at + 1:]}")
     check(report["summary"]["reloaded"] is False, "a failed first pass reloaded")
 
 

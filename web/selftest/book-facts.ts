@@ -40,6 +40,11 @@ function kids(node: ContentNode): ContentNode[] {
   return Array.isArray(node.children) ? node.children.filter((c) => typeof c === 'object' && c !== null) : [];
 }
 
+/** Whether an exercise has a hint a learner may ask for (one that answers no mistake). */
+export function hasRequestableHint(exercise: ContentNode): boolean {
+  return kids(exercise).some((c) => c.type === 'fenn:hint' && c.mistake === undefined);
+}
+
 function hasCode(node: ContentNode): boolean {
   return typeof node.code === 'string' && node.code.trim() !== '';
 }
@@ -71,7 +76,7 @@ export function chapterStats(
       const parts = kids(node);
       if (node.grader === undefined) {
         stats.fieldExercises += 1;
-        if (parts.some((c) => c.type === 'fenn:hint' && c.mistake === undefined)) stats.requestableHints += 1;
+        if (hasRequestableHint(node)) stats.requestableHints += 1;
       } else if (parts.some((c) => c.type === 'fenn:solution' && hasCode(c))) {
         stats.gradedCodeExercises += 1;
       }

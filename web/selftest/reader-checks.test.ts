@@ -18,6 +18,8 @@ afterEach(() => {
 });
 
 interface ReaderOptions {
+  /** The page shows only the sample's exercise, whose hint is the chapter's only one. */
+  onlyTheSample?: boolean;
   /** The reader checks answers but never marks a right one passed. */
   neverPasses?: boolean;
   /** The page shows no exercise at all. */
@@ -51,11 +53,15 @@ function readerPage(options: ReaderOptions = {}) {
           </form>
         </div>
       </section>
-      <section id="exercise-other">
+      ${
+        options.onlyTheSample
+          ? ''
+          : `<section id="exercise-other">
         <div data-exercise-id="other" data-state="open" data-variant="0">
           <div class="fenn-ex-actions"><button type="button">Hint</button></div>
         </div>
       </section>`
+      }`
       }
       <section id="explore-guess">
         <div class="fenn-predict" data-committed="false">
@@ -167,6 +173,18 @@ describe('readerChecks on a page that keeps the markup contract', () => {
     expect(run.checks[1].error).toBe(
       'not checked: exercise runner-speed did not pass (see exercise-pass), so there is no pass to find in the file',
     );
+  });
+
+  it('lets hint-requested skip when the only exercise with a hint is the one just passed', async () => {
+    const page = readerPage({ onlyTheSample: true });
+    page.showChapter2();
+    const run = await runChecks(checksFor(page).checks.firstPass.slice(2, 6), null);
+    expect(run.checks.map((c) => [c.name, c.ok, c.skipped ?? false])).toEqual([
+      ['exercise-pass', true, false],
+      ['progress-written', true, false],
+      ['prediction-committed', true, false],
+      ['hint-requested', true, true],
+    ]);
   });
 
   it('turns a skip into a failure when the book has what the page does not show', async () => {

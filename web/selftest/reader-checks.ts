@@ -1,12 +1,12 @@
 // The book checks that work the reader screen like a learner: the first chapter with exercises
 // and its mathematics, an exercise answered rightly, a prediction committed and a hint asked for,
 // each write confirmed in the profile's database file; after the reload, that each comes back.
-import type { BookFacts } from './book-facts';
 import type { KeptFacts } from './kept-facts';
 import { waitForCommit } from './database-commit';
 import { expectedAnswers } from './expected-answers';
 import { guardedCheck } from './guarded-check';
-import { GUARD_EXPECTATIONS } from './guard-expectations';
+import { counted, GUARD_EXPECTATIONS } from './guard-expectations';
+import { hasRequestableHint, type BookFacts } from './book-facts';
 import {
   buttonLabelled,
   chapterHeading,
@@ -78,13 +78,20 @@ export function readerChecks(context: ReaderCheckContext): { firstPass: Check[];
     if (!book) throw new SelfTestFailure('the book facts are missing (book-read did not run)');
     return book;
   };
-  const guarded = (name: string, run: () => Promise<unknown>): Check => ({
+  const guarded = (name: string, run: () => Promise<unknown>, expect = GUARD_EXPECTATIONS[name]): Check => ({
     name,
     run: guardedCheck(run, () => {
       const book = context.book();
-      return book ? GUARD_EXPECTATIONS[name](book) : null;
+      return book ? expect(book) : null;
     }),
   });
+  // The exercise exercise-pass passed is no longer open, so its hint cannot be asked for: a
+  // chapter whose only exercise with a hint is that one has nothing left for hint-requested.
+  const hintExpectation = (book: BookFacts) => {
+    const passed = kept.exercise ? book.exercises.get(kept.exercise.id) : undefined;
+    const n = book.firstChapter.requestableHints - (passed && hasRequestableHint(passed) ? 1 : 0);
+    return n > 0 ? `the chapter checked has ${counted(n, 'exercise')} with a hint to ask for` : null;
+  };
   const readProgress = async () => (await context.readProgress(kept.bookId ?? facts().bookId)) as FileAttempt[];
   const readRecords = async () => (await context.readRecords(kept.bookId ?? facts().bookId)) as FileRecords;
   const exerciseState = (id: string) => exerciseElement(doc, id)?.getAttribute('data-state') ?? null;
@@ -325,27 +332,31 @@ export function readerChecks(context: ReaderCheckContext): { firstPass: Check[];
     return { anchor, predictionsInFile: reading.predictions.length, committedAfterMs: ms };
   });
 
-  const hintRequested = guarded('hint-requested', async () => {
-    const withHint = [
-      ...(mainElement(doc)?.querySelectorAll<HTMLElement>('[data-exercise-id][data-state="open"]') ?? []),
-    ]
-      .map((el) => ({ el, button: buttonLabelled(el.querySelector('.fenn-ex-actions') ?? el, 'Hint') }))
-      .find(({ el, button }) => button !== null && el.querySelector('.fenn-ex-actions') !== null);
-    if (!withHint) return skip('no open exercise in the chapter checked has a hint to ask for');
-    const id = withHint.el.getAttribute('data-exercise-id')!;
-    const clickedAt = Date.now();
-    withHint.button!.click();
-    await pollUntil(
-      `exercise ${id}'s hint to show`,
-      () => exerciseElement(doc, id)?.querySelector('.fenn-hint[data-hint-reason="request"]'),
-      10_000,
-    );
-    const { reading, ms } = await waitForCommit('the hint', readRecords, (r) =>
-      r.hints.some((h) => h.exerciseId === id && h.requested && h.ts >= clickedAt),
-    );
-    kept.hint = { id };
-    return { exercise: id, hintsInFile: reading.hints.length, committedAfterMs: ms };
-  });
+  const hintRequested = guarded(
+    'hint-requested',
+    async () => {
+      const withHint = [
+        ...(mainElement(doc)?.querySelectorAll<HTMLElement>('[data-exercise-id][data-state="open"]') ?? []),
+      ]
+        .map((el) => ({ el, button: buttonLabelled(el.querySelector('.fenn-ex-actions') ?? el, 'Hint') }))
+        .find(({ el, button }) => button !== null && el.querySelector('.fenn-ex-actions') !== null);
+      if (!withHint) return skip('no open exercise in the chapter checked has a hint to ask for');
+      const id = withHint.el.getAttribute('data-exercise-id')!;
+      const clickedAt = Date.now();
+      withHint.button!.click();
+      await pollUntil(
+        `exercise ${id}'s hint to show`,
+        () => exerciseElement(doc, id)?.querySelector('.fenn-hint[data-hint-reason="request"]'),
+        10_000,
+      );
+      const { reading, ms } = await waitForCommit('the hint', readRecords, (r) =>
+        r.hints.some((h) => h.exerciseId === id && h.requested && h.ts >= clickedAt),
+      );
+      kept.hint = { id };
+      return { exercise: id, hintsInFile: reading.hints.length, committedAfterMs: ms };
+    },
+    hintExpectation,
+  );
 
   const progressReadBack: Check = {
     name: 'progress-read-back',
@@ -357,7 +368,8 @@ export function readerChecks(context: ReaderCheckContext): { firstPass: Check[];
         `exercise ${passed.id} to settle`,
         () => {
           const s = exerciseState(passed.id);
-          return s !== null && s !== 'pending' ? s : null;
+          // "unavailable" is the card before the session's view of the exercise has come in.
+          return s !== null && s !== 'pending' && s !== 'unavailable' ? s : null;
         },
         10_000,
       );

@@ -85,10 +85,10 @@ async function boot(): Promise<void> {
         commands: hostCommands,
         violations,
         firstScriptAtMs,
-        // The runner's app-root and reader checks are switched on by the self-test's own
-        // change, together with its expectations of them.
-        appRoot: false,
-        readerScreen: false,
+        // The app root and its reader screen are mounted above; no code cell runs Python in the
+        // page yet and there is no review mode, so those checks skip as not built.
+        appRoot: true,
+        readerScreen: true,
         pythonInPage: false,
         reviewMode: false,
       }),
