@@ -13,6 +13,7 @@ import { contentsGroups, type ContentsGroup } from '../reader/pages/contents';
 import type { ChapterOutline } from '../reader/pages/outlines';
 import { sectionGroups, SectionGroupsContext } from '../reader/pages/section-groups';
 import { DEFAULT_RENDER_ENV, RenderContext, type RenderEnv } from '../reader/render/context';
+import { ReadingSettingsContext, StoreContext } from '../reader/scratch/work-store';
 import { chapterRoute, parseRoute, type Route, viewRoute } from '../reader/routes';
 import { CapabilitiesBanner, PackageBanner, StoreBanners, ThisBookNote, WhatsNewBanner } from './banners';
 import { bookOutlines } from './book-outlines';
@@ -405,6 +406,17 @@ export function ReaderScreen({
     [status, backend, outlines, current, m, book.graph, where.app],
   );
 
+  // Scratch work is kept in the store the session writes to, and the settings say how examples behave.
+  const readyStore = status.kind === 'ready' ? status.store : null;
+  const workStore = useMemo(
+    () => ({ store: readyStore, bookId: m.id, ...(m.expr?.log !== undefined ? { logBase: m.expr.log } : {}) }),
+    [readyStore, m],
+  );
+  const readingSettings = useMemo(
+    () => (settings.pressExamples ? { pressExamples: true } : {}),
+    [settings.pressExamples],
+  );
+
   const skip = (e: Event) => {
     e.preventDefault();
     const h1 = main.current?.querySelector<HTMLElement>('h1');
@@ -513,13 +525,17 @@ export function ReaderScreen({
                 </article>
               ) : current ? (
                 <RenderContext.Provider value={env}>
-                  {current.number !== undefined && (
-                    <div class="chapter-head">
-                      <p class="chapter-eyebrow">{words.t('app.chapter', { n: current.number })}</p>
-                    </div>
-                  )}
-                  <ChapterView key={current.slug} outline={current} />
-                  {<ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />}
+                  <StoreContext.Provider value={workStore}>
+                    <ReadingSettingsContext.Provider value={readingSettings}>
+                      {current.number !== undefined && (
+                        <div class="chapter-head">
+                          <p class="chapter-eyebrow">{words.t('app.chapter', { n: current.number })}</p>
+                        </div>
+                      )}
+                      <ChapterView key={current.slug} outline={current} />
+                      {<ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />}
+                    </ReadingSettingsContext.Provider>
+                  </StoreContext.Provider>
                 </RenderContext.Provider>
               ) : (
                 <NoSuchChapter slug={slug ?? ''} first={outlines[0]} words={words} />

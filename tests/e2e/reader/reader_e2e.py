@@ -301,6 +301,65 @@ def screenshots(env):
         close_window(d, env)
 
 
+CARD = '.fenn-ex[data-exercise-id="runner-speed"]'
+CARD_STATE = f"const c = document.querySelector('{CARD}'); return c && c.getAttribute('data-state')"
+CARD_READY = f"const c = document.querySelector('{CARD}'); const s = c && c.getAttribute('data-state'); return s !== 'pending' && s"
+VERDICT = f"const v = document.querySelector('{CARD} .fenn-verdict'); return v && v.getAttribute('data-status')"
+ROWS = "return [...document.querySelectorAll('.fenn-work-input')].map((i) => i.value)"
+
+
+def open_exercise_chapter(d):
+    d.wait_for(SHELF_READY, what="the shelf")
+    focus_selected_entry(d)
+    d.keys(KEY["Enter"])
+    d.wait_for(CHAPTER, what="a chapter")
+    if not d.run(f"return document.querySelector('{CARD}')"):
+        d.click(".chapter-nav-link--next")
+    return d.wait_for(CARD_READY, what="the exercise card over the session")
+
+
+def type_into(d, css, text):
+    d.click(css)
+    d.keys(*text)
+
+
+@case
+def answer_and_close(env):
+    """A new learner answers the sample's exercise wrong, takes a hint, answers right, writes three
+    scratch rows and quits at once; started again, the attempts, the pass and the rows are there."""
+    d = env.start()
+    try:
+        check(open_exercise_chapter(d) == "open", "the exercise is not open")
+        answer = f"{CARD} input.fenn-ans-input"
+        type_into(d, answer, "4 m/s")
+        d.keys(KEY["Enter"])
+        check(d.wait_for(VERDICT, what="the first verdict") == "fail", "a wrong answer did not fail")
+        d.click(f"{CARD} .fenn-ex-actions button:not([type=submit]):not([data-action])")
+        d.wait_for(f"return document.querySelector('{CARD} .fenn-hint')", what="the hint")
+        d.run(f"document.querySelector('{answer}').select()")
+        d.keys(*"5 m/s")
+        d.keys(KEY["Enter"])
+        check(d.wait_for(CARD_STATE + " === 'passed' && 'passed'", what="the pass") == "passed", "no pass")
+        d.click(f"{CARD} .fenn-work-toggle")
+        type_into(d, f"{CARD} .fenn-work-input", "d = 100 m")
+        for row in ("t = 20 s", "v = d / t"):
+            d.keys(KEY["Enter"])
+            d.keys(*row)
+        check(d.run(ROWS) == ["d = 100 m", "t = 20 s", "v = d / t"], f"rows {d.run(ROWS)}")
+        env.shot(d, "answer-and-close")
+    finally:
+        close_window(d, env)
+    d = env.start()
+    try:
+        state = open_exercise_chapter(d)
+        check(state == "passed", f"the pass was not kept: the card is {state!r}, root {d.run(ATTRS)}")
+        rows = d.wait_for(ROWS + ".join('|') || null", what="the saved scratch rows")
+        check(rows == "d = 100 m|t = 20 s|v = d / t", f"the scratch rows came back as {rows!r}")
+        check(d.run(VERDICT) == "pass", "the last verdict is not the pass")
+    finally:
+        close_window(d, env)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))

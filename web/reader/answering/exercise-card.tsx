@@ -61,15 +61,19 @@ export function valuesResolver(values: Readonly<Record<string, ValueView>> | und
   };
 }
 
-/** The session and its snapshot, followed through the session's subscription. */
+/** The session's snapshot, followed through its subscription; read at once when the session arrives. */
 export function useSnapshot(session: AnsweringSession | null): SnapshotView | undefined {
-  const [snapshot, setSnapshot] = useState<SnapshotView | undefined>(() => session?.snapshot());
+  const [held, setHeld] = useState<{ session: AnsweringSession | null; snapshot?: SnapshotView }>(() => ({
+    session,
+    snapshot: session?.snapshot(),
+  }));
   useEffect(() => {
     if (!session) return;
-    setSnapshot(session.snapshot());
-    return session.subscribe(setSnapshot);
+    setHeld({ session, snapshot: session.snapshot() });
+    return session.subscribe((snapshot) => setHeld({ session, snapshot }));
   }, [session]);
-  return snapshot;
+  // A session that has just arrived is read now, so the card never draws a moment without it.
+  return held.session === session ? held.snapshot : session?.snapshot();
 }
 
 /** A polite announcer for one block: say a text, and the live region that says it. */

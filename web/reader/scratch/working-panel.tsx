@@ -1,7 +1,7 @@
 // The scratch paper under an exercise or a quick check: numbered rows to work an answer out in,
 // checked line by line on request or evaluated live as a calculator, a reference card of what may
 // be written, and the drawing area; for an exercise the rows are saved with the learner's work.
-import { useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import { addWorkingStyles } from '../../styles/reader-sheets';
 import type { Words } from '../../i18n/words';
@@ -204,8 +204,8 @@ export function WorkingPanel(props: WorkingPanelProps) {
     return true;
   };
 
-  // After an edit the caret goes where the edit said.
-  useEffect(() => {
+  // After an edit the caret goes where the edit said, before the next key arrives.
+  useLayoutEffect(() => {
     const to = caret.current;
     if (!to) return;
     caret.current = undefined;
