@@ -383,6 +383,35 @@ describe('the exercise card', () => {
     expect(c.view.container.querySelector('form')).toBeNull();
   });
 
+  it('reads a session that has just arrived at once, never drawing itself unavailable meanwhile', () => {
+    const seen: string[] = [];
+    const session = new TestSession();
+    const draw = (s: TestSession | null) => {
+      const env = withEnv(DEFAULT_RENDER_ENV, {
+        session: { session: s, backend: s ? 'sql' : 'pending', now: () => NOW, inApp: true },
+      });
+      return (
+        <RenderContext.Provider value={env}>
+          <ExerciseCard node={node()} session={env.session} />
+        </RenderContext.Provider>
+      );
+    };
+    const view = render(draw(null));
+    const observer = new MutationObserver(() => undefined);
+    observer.observe(view.container, {
+      attributes: true,
+      subtree: true,
+      attributeFilter: ['data-state'],
+      attributeOldValue: true,
+    });
+    view.rerender(draw(session));
+    // Every state the card passed through: the old value of each change.
+    for (const record of observer.takeRecords()) seen.push(record.oldValue ?? '');
+    observer.disconnect();
+    expect(view.container.querySelector('.fenn-ex')!.getAttribute('data-state')).toBe('open');
+    expect(seen).not.toContain('unavailable');
+  });
+
   it('records the variant as shown once it is on screen', async () => {
     let report: ((entries: { isIntersecting: boolean }[]) => void) | undefined;
     vi.stubGlobal(
