@@ -235,13 +235,16 @@ async function main() {
       app,
     );
     await document.fonts.ready;
+    await new Promise((resolve) => setTimeout(resolve, 600));
     if (params.get('hover')) {
-      // A mouse resting on the questioned paragraph offers the dashed "?" below its markers.
+      // A mouse resting on the questioned paragraph offers the dashed "?" below its markers. The
+      // display's own pointer may rest on another passage: that one is offered then, as it should.
       const target = document.querySelector('.fenn-chapter > p')!;
       target.dispatchEvent(new PointerEvent('pointerover', { pointerType: 'mouse', bubbles: true }));
+      await new Promise((resolve) => setTimeout(resolve, 300));
     }
-    await new Promise((resolve) => setTimeout(resolve, 600));
-    const hover = document.querySelector('.fenn-marks-hover')?.getBoundingClientRect();
+    const hovering = document.querySelector('.fenn-marks-hover');
+    const hover = hovering?.getBoundingClientRect();
     const column = document.querySelector('.fenn-chapter')!.getBoundingClientRect();
     const paragraph = document.querySelector('.fenn-chapter > p')!.getBoundingClientRect();
     const markers = [...document.querySelectorAll('.fenn-marks-margin .fenn-marks-marker')].map((m) => m.getBoundingClientRect());
@@ -252,6 +255,8 @@ async function main() {
       markers: markers.map((m) => ({ left: m.left, top: m.top, width: m.width })),
       outline: outlined && { top: outlined.top, left: outlined.left, width: outlined.width, height: outlined.height },
       hover: hover && { left: hover.left, top: hover.top, width: hover.width },
+      hoverPassage: hovering ? Number(hovering.getAttribute('data-passage')) : null,
+      questioned: para.index,
     };
     document.title = 'ready';
     return;

@@ -185,12 +185,16 @@ TEST_F(ReadingWindow, ReviewAndKnowledgePagesOverASession) {
   EXPECT_EQ(cases[3].probe["review"], "finished");
   EXPECT_NE(cases[3].probe["text"].get<std::string>().find("Needs another look"), std::string::npos);
   EXPECT_EQ(cases[5].probe["know"], 3);
-  // The hover "?" takes the next place on its passage: beside the column, below the two markers.
+  // The hover "?" stands beside the column at its passage's next marker place: on the questioned
+  // paragraph, below its two markers (unless the display's own pointer rests on another passage).
   const auto& hover = cases[8].probe;
   ASSERT_TRUE(hover["hover"].is_object()) << hover.dump();
-  EXPECT_NEAR(hover["hover"]["left"].get<double>(), hover["markers"][0]["left"].get<double>(), 0.5);
-  EXPECT_NEAR(hover["hover"]["top"].get<double>(), hover["markers"][0]["top"].get<double>() + 64, 0.5);
   EXPECT_NEAR(hover["hover"]["width"].get<double>(), 28, 0.5);
+  EXPECT_GE(hover["hover"]["left"].get<double>(), hover["columnRight"].get<double>() + 11.5);
+  if (hover["hoverPassage"] == hover["questioned"]) {
+    EXPECT_NEAR(hover["hover"]["left"].get<double>(), hover["markers"][0]["left"].get<double>(), 0.5);
+    EXPECT_NEAR(hover["hover"]["top"].get<double>(), hover["markers"][0]["top"].get<double>() + 64, 0.5);
+  }
 }
 
 TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
