@@ -15,6 +15,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,7 @@
 // Last: Xlib's macros would change the names above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -477,6 +480,86 @@ bool close_window_of(pid_t pid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The X windows titled `title` on the display, by id, with their size.
+struct XWindow {
+  unsigned long id;
+  int width, height;
+};
+std::vector<XWindow> windows_titled(const std::string& title) {
+  std::vector<XWindow> found;
+  std::istringstream tree(shell_run("xwininfo -root -tree").second);
+  std::regex line(R"re(^\s*(0x[0-9a-f]+) "([^"]*)".*\s(\d+)x(\d+)\+)re");
+  std::smatch m;
+  for (std::string text; std::getline(tree, text);)
+    if (std::regex_search(text, m, line) && m[2] == title)
+      found.push_back({std::stoul(m[1], nullptr, 16), std::stoi(m[3]), std::stoi(m[4])});
+  return found;
+}
+
+// Saves what an X window shows as a PNG; answers how many colours it shows (1 for a blank window).
+int save_window(unsigned long id, const fs::path& png) {
+  if (!gtk_init_check(nullptr, nullptr)) return 0;
+  GdkWindow* window = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), id);
+  if (!window) return 0;
+  GdkPixbuf* shot =
+      gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
+  g_object_unref(window);
+  if (!shot) return 0;
+  gdk_pixbuf_save(shot, png.c_str(), "png", nullptr, nullptr);
+  std::set<std::uint32_t> colours;
+  const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  for (int y = 0; y < gdk_pixbuf_get_height(shot) && colours.size() < 64; y += 7)
+    for (int x = 0; x < gdk_pixbuf_get_width(shot); x += 7) {
+      const guchar* p = pixels + y * stride + x * channels;
+      colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+  g_object_unref(shot);
+  return static_cast<int>(colours.size());
+}
+
+}  // namespace
+
+TEST(DesktopHelp, FennwoldHelpChosenTwiceOverTheBusShowsOneHelpWindowWithTheDocument) {
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  fs::path dir = DesktopSession::dir / "help";
+  fs::create_directories(dir);
+  std::string program = "cd " + quoted(dir.string()) + " && timeout 90 " + quoted(FENNWOLD_PROGRAM) + " 2>" +
+                        quoted((dir / "stderr").string()) + "; echo $? >" + quoted((dir / "code").string());
+  std::thread run([&] { shell_run(program); });
+  auto waited = shell_run("timeout 60 gdbus wait --session org.fennwold.Fennwold");
+  EXPECT_EQ(waited.first, 0) << waited.second;
+  // The menu's item is the application's action; choosing it twice leaves one help window.
+  auto first = shell_run(activate_action("fenn-help"));
+  auto second = shell_run(activate_action("fenn-help"));
+  EXPECT_EQ(first.first, 0) << first.second;
+  EXPECT_EQ(second.first, 0) << second.second;
+  std::vector<XWindow> help;
+  for (int i = 0; i < 100 && help.empty(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    help = windows_titled("Fennwold Help");
+  }
+  // The page draws the document; a moment for its faces and layout.
+  std::this_thread::sleep_for(2s);
+  help = windows_titled("Fennwold Help");
+  ASSERT_EQ(help.size(), 1u) << "windows titled Fennwold Help";
+  EXPECT_EQ(help[0].width, 760);
+  EXPECT_EQ(help[0].height, 820);
+  const char* shots = std::getenv("FENN_SCREENSHOT_DIR");
+  fs::path png = (shots ? fs::path(shots) : fs::path(FENN_BINARY_DIR) / "screenshots") / "help-window-over-dbus.png";
+  fs::create_directories(png.parent_path());
+  EXPECT_GT(save_window(help[0].id, png), 8) << "the help window shows nothing: " << png;
+  // Quitting closes every window and ends the run with 0.
+  for (int i = 0; i < 100 && slurp(dir / "code").empty(); ++i) {
+    shell_run(activate_action("quit"));
+    std::this_thread::sleep_for(100ms);
+  }
+  run.join();
+  EXPECT_EQ(slurp(dir / "code"), "0\n") << slurp(dir / "stderr");
+}
 
 TEST(DesktopWindow, ClosingTheWindowBeforeTheSelfTestReportsFailsIt) {
   if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();

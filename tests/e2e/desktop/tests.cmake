@@ -14,7 +14,7 @@ add_custom_target(fenn_desktop_e2e_page DEPENDS ${FENN_E2E_PAGE_JS})
 add_executable(desktop_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/desktop_e2e_tests.cpp)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 target_link_libraries(desktop_e2e_tests PRIVATE GTest::gtest fenn_desktop fenn_selftest fenn_runtime PkgConfig::X11)
-target_compile_definitions(desktop_e2e_tests PRIVATE FENN_E2E_PAGE="${FENN_E2E_PAGE_JS}"
+target_compile_definitions(desktop_e2e_tests PRIVATE FENN_E2E_PAGE="${FENN_E2E_PAGE_JS}" FENN_BINARY_DIR="${PROJECT_BINARY_DIR}"
                            FENNWOLD_PROGRAM="$<TARGET_FILE:fennwold>")
 add_dependencies(desktop_e2e_tests fenn_desktop_e2e_page fennwold)
 foreach(case DesktopOpen.RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook
@@ -23,6 +23,7 @@ foreach(case DesktopOpen.RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook
              DesktopMenu.EditItemsWorkOnTheFocusedWebView
              DesktopMenu.AboutShowsTheVersionDataAndTwoCreditLines
              DesktopWindow.ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing
+             DesktopHelp.FennwoldHelpChosenTwiceOverTheBusShowsOneHelpWindowWithTheDocument
              DesktopWindow.ClosingTheWindowBeforeTheSelfTestReportsFailsIt)
   add_test(NAME e2e.desktop.${case} COMMAND desktop_e2e_tests --gtest_filter=${case})
   set_tests_properties(e2e.desktop.${case} PROPERTIES TIMEOUT 180)
