@@ -504,6 +504,9 @@ int save_window(unsigned long id, const fs::path& png) {
   if (!gtk_init_check(nullptr, nullptr)) return 0;
   GdkWindow* window = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), id);
   if (!window) return 0;
+  // Windows of tests running beside this one share the display: this one goes on top first.
+  gdk_window_raise(window);
+  gdk_display_sync(gdk_display_get_default());
   GdkPixbuf* shot =
       gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
   g_object_unref(window);
@@ -542,16 +545,20 @@ TEST(DesktopHelp, FennwoldHelpChosenTwiceOverTheBusShowsOneHelpWindowWithTheDocu
     std::this_thread::sleep_for(100ms);
     help = windows_titled("Fennwold Help");
   }
-  // The page draws the document; a moment for its faces and layout.
-  std::this_thread::sleep_for(2s);
-  help = windows_titled("Fennwold Help");
   ASSERT_EQ(help.size(), 1u) << "windows titled Fennwold Help";
   EXPECT_EQ(help[0].width, 760);
   EXPECT_EQ(help[0].height, 820);
   const char* shots = std::getenv("FENN_SCREENSHOT_DIR");
   fs::path png = (shots ? fs::path(shots) : fs::path(FENN_BINARY_DIR) / "screenshots") / "help-window-over-dbus.png";
   fs::create_directories(png.parent_path());
-  EXPECT_GT(save_window(help[0].id, png), 8) << "the help window shows nothing: " << png;
+  // The page draws the document when its start has run; under load that takes a while.
+  int colours = 0;
+  for (int i = 0; i < 60 && colours <= 8; ++i) {
+    std::this_thread::sleep_for(500ms);
+    colours = save_window(help[0].id, png);
+  }
+  EXPECT_GT(colours, 8) << "the help window shows nothing: " << png;
+  EXPECT_EQ(windows_titled("Fennwold Help").size(), 1u) << "windows titled Fennwold Help";
   // Quitting closes every window and ends the run with 0.
   for (int i = 0; i < 100 && slurp(dir / "code").empty(); ++i) {
     shell_run(activate_action("quit"));
