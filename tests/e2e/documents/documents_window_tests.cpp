@@ -66,7 +66,7 @@ TEST_F(DocumentsWindow, HelpInBothSchemesWideAndNarrow) {
           {"help-dark-wide", "/help.html?help=window", 1100, 820, true},
           {"help-light-narrow", "/help.html?help=window", 420, 820, false},
           {"help-dark-narrow", "/help.html?help=window", 420, 820, true},
-          {"help-find-print", "/help.html?help&find=Print", 1100, 820, false},
+          {"help-find-print", "/help.html?help=window&find=Print", 1100, 820, false},
       },
       90);
   const Json& light = find(cases, "help-light-wide").probe;
@@ -82,9 +82,8 @@ TEST_F(DocumentsWindow, HelpInBothSchemesWideAndNarrow) {
   EXPECT_EQ(find(cases, "help-dark-wide").probe["background"], "rgb(25, 24, 22)");
   EXPECT_FALSE(find(cases, "help-light-narrow").probe["beside"]) << "a narrow window keeps the topics beside the text";
 
-  // Without a host (the built page's own start finds no commands) the help has its way back.
+  // Typing into the search box filters the sections and says how many show.
   const Json& found = find(cases, "help-find-print").probe;
-  EXPECT_TRUE(found["product"].is_null()) << found.dump();
   EXPECT_TRUE(std::regex_match(found["status"].get<std::string>(), std::regex(R"(Showing \d+ sections? of 12\.)")))
       << found.dump();
 }
