@@ -69,6 +69,8 @@ async function boot(): Promise<void> {
   try {
     info = await hostCommands.launchInfo();
   } catch (e) {
+    // No commands answer: the page has no host, so help is shown here.
+    if (query.has('help')) return showHelp();
     console.error('Fennwold: launch_info failed', e);
   }
   const host = hostName(info?.platform);
