@@ -142,6 +142,16 @@ App::App(config::AppContext context, const CommandTable* commands, bool unique)
 }
 
 App::~App() {
+  // A window can outlive its app's run (tests make one app after another in one process): its
+  // handlers carry this app and must not reach it once it is gone, so they are cut first.
+  for (auto& win : windows_) {
+    if (win->view) g_signal_handlers_disconnect_by_data(win->view, this);
+    if (win->window) {
+      g_signal_handlers_disconnect_by_data(win->window, this);
+      gtk_widget_destroy(win->window);
+    }
+  }
+  windows_.clear();
   if (pool_) g_thread_pool_free(pool_, FALSE, FALSE);
   if (gtk_app_) g_object_unref(gtk_app_);
   if (g_app == this) g_app = nullptr;
