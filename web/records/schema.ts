@@ -360,18 +360,30 @@ export const readRow = {
         out[i] = undefined;
         continue;
       }
-      const record: Row = { bookId };
-      if (durationMs !== null) record.durationMs = durationMs;
-      record.exerciseId = exerciseId;
-      record.hintsUsed = hintsUsed;
-      record.id = id;
-      record.parts = parts;
-      record.revealed = revealed === 1;
-      record.review = review === 1;
-      record.status = status;
-      if (submission !== null) record.submission = submission;
-      record.ts = ts;
-      record.variant = variant;
+      // One literal per shape, members in code-point order: records of one shape share it.
+      const rv = revealed === 1;
+      const rw = review === 1;
+      const record =
+        durationMs === null
+          ? submission === null
+            ? { bookId, exerciseId, hintsUsed, id, parts, revealed: rv, review: rw, status, ts, variant }
+            : { bookId, exerciseId, hintsUsed, id, parts, revealed: rv, review: rw, status, submission, ts, variant }
+          : submission === null
+            ? { bookId, durationMs, exerciseId, hintsUsed, id, parts, revealed: rv, review: rw, status, ts, variant }
+            : {
+                bookId,
+                durationMs,
+                exerciseId,
+                hintsUsed,
+                id,
+                parts,
+                revealed: rv,
+                review: rw,
+                status,
+                submission,
+                ts,
+                variant,
+              };
       out[i] = record as unknown as AttemptRecord;
     }
     return out;
