@@ -1,6 +1,6 @@
 // Exports a profile of 100,000 attempts (with hints every fifth) from a real SQLite file as the
-// progress file, beside `sqlite3 -json` of the same ten tables, and times a backup tick that
-// finds nothing new.
+// progress file, beside `sqlite3 -json` of the same ten tables (three interleaved rounds,
+// medians compared), and times a backup tick that finds nothing new.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -79,17 +79,28 @@ async function main(): Promise<void> {
 
     const store = await LearnerStore.open(openNodeSqlite(file));
     const where = { storage: undefined };
-    let started = performance.now();
-
-    const { text } = await exportDocument(store, where, 'default');
-    const exportMs = performance.now() - started;
-
-    started = performance.now();
+    // Three interleaved rounds, each the export and then the anchor; the medians are compared.
+    const exportTimes: number[] = [];
+    const sqliteTimes: number[] = [];
+    let text = '';
     let sqliteBytes = 0;
-    for (const table of TABLES) {
-      sqliteBytes += execFileSync('sqlite3', ['-json', file, `SELECT * FROM ${table}`], { maxBuffer: 1 << 30 }).length;
+    let started = 0;
+    for (let round = 0; round < 3; round++) {
+      started = performance.now();
+      text = (await exportDocument(store, where, 'default')).text;
+      exportTimes.push(performance.now() - started);
+      started = performance.now();
+      sqliteBytes = 0;
+      for (const table of TABLES) {
+        sqliteBytes += execFileSync('sqlite3', ['-json', file, `SELECT * FROM ${table}`], {
+          maxBuffer: 1 << 30,
+        }).length;
+      }
+      sqliteTimes.push(performance.now() - started);
     }
-    const sqliteMs = performance.now() - started;
+    const median = (list: number[]) => [...list].sort((a, b) => a - b)[list.length >> 1];
+    const exportMs = median(exportTimes);
+    const sqliteMs = median(sqliteTimes);
 
     let writes = 0;
     const folder = { name: 'bench', path: dir, file: 'fennwold-progress.json' };
@@ -122,8 +133,10 @@ async function main(): Promise<void> {
 
     const mib = (n: number) => `${(n / 1048576).toFixed(1)} MiB`;
     console.log(`attempts: ${ATTEMPTS}`);
-    console.log(`export (store read, canonical records, JSON text): ${exportMs.toFixed(0)} ms, ${mib(text.length)}`);
-    console.log(`sqlite3 -json of the ten tables: ${sqliteMs.toFixed(0)} ms, ${mib(sqliteBytes)}`);
+    console.log(
+      `export (store read, canonical records, JSON text), median of 3: ${exportMs.toFixed(0)} ms, ${mib(text.length)}`,
+    );
+    console.log(`sqlite3 -json of the ten tables, median of 3: ${sqliteMs.toFixed(0)} ms, ${mib(sqliteBytes)}`);
     console.log(`export against sqlite3 -json: ${(exportMs / sqliteMs).toFixed(2)}x`);
     console.log(
       `backup tick with nothing new (export and compare, no write): ${tickMs.toFixed(0)} ms; writes: ${writes}`,
