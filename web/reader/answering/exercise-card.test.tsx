@@ -376,6 +376,34 @@ describe('the exercise card', () => {
     expect(session.calls.some((c) => c.startsWith('reveal'))).toBe(false);
   });
 
+  it('starts a review blank, from memory, and shows the answer given in it once there is one', async () => {
+    const session = new TestSession({
+      lastStatus: 'pass',
+      parts: [{ id: 'a', answerType: 'number', verdict: { status: 'pass', message: 'Correct.' }, lastInput: '42' }],
+    });
+    const drawn = (firstAnswer: boolean) => {
+      const run: ReviewRunView = {
+        item: { hints: [], passed: firstAnswer, fresh: !firstAnswer, firstAnswer },
+        submit: (id, answers) => session.submit(id, answers),
+        reveal: async () => undefined,
+      };
+      const env = withEnv(DEFAULT_RENDER_ENV, { session: { session, backend: 'sql', now: () => NOW, inApp: true } });
+      return (
+        <RenderContext.Provider value={env}>
+          <ReviewRunContext.Provider value={run}>
+            <ExerciseCard node={node()} session={env.session} />
+          </ReviewRunContext.Provider>
+        </RenderContext.Provider>
+      );
+    };
+    const view = render(drawn(false));
+    const input = () => view.container.querySelector<HTMLInputElement>('#exercise-e1-a-input')!;
+    expect(input().value).toBe('');
+    expect(view.container.querySelector('#exercise-e1-a-verdict')).toBeNull();
+    view.rerender(drawn(true));
+    expect(view.container.querySelector('#exercise-e1-a-verdict')!.textContent).toContain('Correct.');
+  });
+
   it('shows only the question of a code exercise, which has a card of its own', () => {
     const c = card(new TestSession(), node({ grader: 'graders/g.py::check' }));
     expect(c.root().getAttribute('data-state')).toBe('code');

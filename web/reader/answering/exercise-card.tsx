@@ -125,8 +125,11 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
   });
 
   const answers = answerNodes(node);
+  // A review is answered from memory: until the learner answers in it, the card shows nothing of
+  // the answers given before.
+  const unanswered = retried || (review !== null && !review.item.firstAnswer);
   const parts: PartView[] = (ex?.parts ?? []).map((p) =>
-    retried ? { ...p, verdict: undefined, lastInput: undefined } : p,
+    unanswered ? { ...p, verdict: undefined, lastInput: undefined } : p,
   );
   const labels = partLabels(
     parts.map((p, i) => ({ id: p.id, label: text(answers[i]?.label) })),
