@@ -6,6 +6,7 @@ import { getCachedCard, pruneCachedCards, putCachedCard } from './card-cache';
 import type { IdbSource } from './package-db';
 import { pageIndexedDb } from './package-db';
 import type { ShelfBackend, ShelfItem } from './shelf';
+import { assetType } from '../reader/package/asset-type';
 
 /** The card format's version: cached cards of any other version are rebuilt from their book. */
 export const CARD_VERSION = 7;
@@ -49,19 +50,10 @@ export interface Card {
 /** A shelf item's card, or the sentence that says why there is none. */
 export type CardOutcome = { card: Card } | { problem: string };
 
-const IMAGE_TYPES: Record<string, string> = {
-  png: 'image/png',
-  jpg: 'image/jpeg',
-  jpeg: 'image/jpeg',
-  gif: 'image/gif',
-  webp: 'image/webp',
-  svg: 'image/svg+xml',
-};
-
 function coverAsset(opened: OpenedBook, name: string | undefined): CardImage | undefined {
   if (!name) return undefined;
   const bytes = opened.book.assets[name];
-  const type = IMAGE_TYPES[name.slice(name.lastIndexOf('.') + 1).toLowerCase()];
+  const type = assetType(name);
   return bytes && type ? { bytes, type } : undefined;
 }
 

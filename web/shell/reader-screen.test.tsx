@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoreOpener, StoreState } from '../records/opener';
 import { MemoryStore } from '../records/store';
 import type { OpenedBook } from '../reader/package/open';
-import { assetType, ReaderScreen } from './reader-screen';
+import { assetType } from '../reader/package/asset-type';
+import { ReaderScreen } from './reader-screen';
 import type { OpenSession } from './session-status';
 
 // A loaded machine runs the whole suite slowly; the default second is too short to wait.

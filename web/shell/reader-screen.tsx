@@ -28,21 +28,7 @@ import type { WhatsNew } from './seen-versions';
 import { type OpenSession, useSessionStatus } from './session-status';
 import { SettingsDialog } from './settings-dialog';
 import { pageStorage, useSettings } from './use-settings';
-
-const IMAGE_TYPES: Record<string, string> = {
-  png: 'image/png',
-  jpg: 'image/jpeg',
-  jpeg: 'image/jpeg',
-  gif: 'image/gif',
-  webp: 'image/webp',
-  svg: 'image/svg+xml',
-};
-
-/** The type an asset's address gets, by its extension in any case; none for other files. */
-export function assetType(name: string): string | undefined {
-  const dot = name.lastIndexOf('.');
-  return dot < 0 ? undefined : IMAGE_TYPES[name.slice(dot + 1).toLowerCase()];
-}
+import { assetType } from '../reader/package/asset-type';
 
 /** Object addresses of a book's image assets, made on first request and revoked when the book goes. */
 function useAssetUrls(assets: Readonly<Record<string, Uint8Array>>): (name: string) => string | undefined {

@@ -226,7 +226,7 @@ bool is_count(const Json& r, int n) {
 }  // namespace
 
 TEST(DesktopOpen, RunningProgramQueuesAnOpenAndTakesASecondLaunchsBook) {
-  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP() << "the child started over D-Bus runs only its own case";
   fs::path dir = DesktopSession::dir / "running";
   fs::create_directories(dir);
   fs::path a = book(dir, "a.fenn"), b = book(dir, "b.txt"), c = book(dir, "c.fenn", "PK\x05\x06more");
@@ -298,7 +298,7 @@ std::string activate_action(const std::string& action) {
 }
 
 TEST(DesktopMenu, LibraryAndOpenBookReachTheMainPageAsTheirEvents) {
-  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP() << "the child started over D-Bus runs only its own case";
   g_reports.clear();
   auto app = make_app();
   std::pair<int, std::string> library, open;
@@ -324,7 +324,7 @@ TEST(DesktopMenu, LibraryAndOpenBookReachTheMainPageAsTheirEvents) {
 }
 
 TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
-  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP() << "the child started over D-Bus runs only its own case";
   g_reports.clear();
   auto app = make_app();
   std::optional<Json> cut, undone;
@@ -347,7 +347,7 @@ TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
 }
 
 TEST(DesktopMenu, AboutShowsTheVersionDataAndTwoCreditLines) {
-  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP() << "the child started over D-Bus runs only its own case";
   g_reports.clear();
   auto app = make_app();
   std::optional<std::vector<std::string>> shown;
@@ -387,7 +387,7 @@ TEST(DesktopMenu, AboutShowsTheVersionDataAndTwoCreditLines) {
 }
 
 TEST(DesktopWindow, ClosingTheLastWindowOfANormalRunExitsZeroAndPrintsNothing) {
-  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP() << "the child started over D-Bus runs only its own case";
   fs::path dir = DesktopSession::dir / "close";
   fs::create_directories(dir);
   // A program that never ends fails the test (exit 124) instead of holding it until the suite's limit.
@@ -527,7 +527,7 @@ int save_window(unsigned long id, const fs::path& png) {
 }  // namespace
 
 TEST(DesktopHelp, FennwoldHelpChosenTwiceOverTheBusShowsOneHelpWindowWithTheDocument) {
-  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP() << "the child started over D-Bus runs only its own case";
   fs::path dir = DesktopSession::dir / "help";
   fs::create_directories(dir);
   std::string program = "cd " + quoted(dir.string()) + " && timeout 90 " + quoted(FENNWOLD_PROGRAM) + " 2>" +
@@ -569,7 +569,7 @@ TEST(DesktopHelp, FennwoldHelpChosenTwiceOverTheBusShowsOneHelpWindowWithTheDocu
 }
 
 TEST(DesktopWindow, ClosingTheWindowBeforeTheSelfTestReportsFailsIt) {
-  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP() << "the child started over D-Bus runs only its own case";
   fs::path dir = DesktopSession::dir / "self-test-closed";
   fs::create_directories(dir);
   fs::path a = book(dir, "a.fenn");
@@ -644,7 +644,7 @@ TEST(DesktopOpen, ActivatedChild) {
 }
 
 TEST(DesktopOpen, OpenStartsTheProgramAndItsBookBecomesTheLaunchBook) {
-  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP();
+  if (std::getenv("FENN_E2E_CHILD_OUT")) GTEST_SKIP() << "the child started over D-Bus runs only its own case";
   fs::path dir = DesktopSession::dir / "activated";
   fs::create_directories(dir);
   fs::path a = book(dir, "a.fenn");
