@@ -19,21 +19,10 @@ import time
 import zipfile
 from pathlib import Path
 
-CASES = {}
+from cases import Cases, Failure, check
 
-
-def case(fn):
-    CASES[fn.__name__.replace("_", "-")] = fn
-    return fn
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+CASES = Cases()
+case = CASES.case
 
 
 class Env:
@@ -711,16 +700,7 @@ def main():
     args = parser.parse_args()
     work = Path(tempfile.mkdtemp(prefix="fenn-e2e-"))
     env = Env(args.program.resolve(), args.source_dir.resolve(), work)
-    try:
-        CASES[args.case](env)
-    except Failure as e:
-        print(f"FAILED {args.case}: {e}", file=sys.stderr)
-        return 1
-    finally:
-        env.close()
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"passed {args.case}")
-    return 0
+    return CASES.run(args.case, env, work)
 
 
 if __name__ == "__main__":

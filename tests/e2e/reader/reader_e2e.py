@@ -18,21 +18,11 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from webdriver import KEY, Driver  # noqa: E402
 
-CASES = {}
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from cases import Cases, Failure, check  # noqa: E402
 
-
-def case(fn):
-    CASES[fn.__name__.replace("_", "-")] = fn
-    return fn
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+CASES = Cases()
+case = CASES.case
 
 
 SCREEN = "return document.documentElement.getAttribute('data-screen')"
@@ -371,16 +361,7 @@ def main():
         return 1
     work = Path(tempfile.mkdtemp(prefix="fenn-reader-e2e-"))
     env = Env(args.program.resolve(), work, args.screenshots.resolve() if args.screenshots else None)
-    try:
-        CASES[args.case](env)
-    except Failure as e:
-        print(f"FAILED {args.case}: {e}", file=sys.stderr)
-        return 1
-    finally:
-        env.close()
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"ok {args.case}")
-    return 0
+    return CASES.run(args.case, env, work)
 
 
 if __name__ == "__main__":

@@ -43,14 +43,20 @@ export {
 export type { PreparedVariant, Submission, VariantOptions } from './exercise';
 export * from './input';
 export { probeChecker } from './author-checks';
+/** The author checks' options and the findings they give, with their kinds and places. */
 export type { AuthorCheckOptions, AuthorFinding, FindingKind, ProbePlace } from './author-checks';
+/** An expected answer as the learner is shown it, as text and TeX. */
 export type { ExpectedDisplay } from './expected-display';
 export * from './code-run';
 export * from './python-error';
 export * from './placeholders';
+/** The layout of a part answered on a figure (line, tape, grid or map). */
 export type { FigureLayout } from './answer-view';
+/** A position answer's value. */
 export type { PositionValue } from './position';
+/** An order answer's layout, its items, and the value it sends. */
 export type { OrderLayout, OrderLayoutItem, OrderValue } from './order';
+/** A table answer's cells, their marks and values, and its layout. */
 export type { CellMark, CellValue, TableLayout, TableLayoutCell } from './table';
 export { CELL_PREVIEW_SEPARATOR } from './table';
 export { expressionErrorWording, isFiniteValue } from './learner-read';

@@ -7,7 +7,9 @@ export * from './numeric';
 export * from './units';
 export * from './values';
 export { parseExpression, parseUnitText, expressionText, childrenOf, walk, isNumericTerm, MAX_DEPTH } from './parser';
+/** A parsed expression's node and the options of parsing. */
 export type { Node, ParseOptions } from './parser';
+/** A comparison operator of the language. */
 export type { CompareOp } from './arith';
 export type { Token, Mode } from './tokens';
 export * from './evaluate';
