@@ -26,6 +26,7 @@ import library from './library';
 import list from './list';
 import marks from './marks';
 import pkg from './package';
+import pages from './pages';
 import passage from './passage';
 import predict from './predict';
 import pdf from './pdf';
@@ -73,6 +74,7 @@ export const en: Catalogue = Object.freeze({
   ...list,
   ...marks,
   ...pkg,
+  ...pages,
   ...passage,
   ...predict,
   ...pdf,
