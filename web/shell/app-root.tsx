@@ -19,9 +19,11 @@ import type { RecordsBoot } from '../records/boot';
 import { bookAddress, libraryAddress, resumeRoute } from './address';
 import { DropOverlay, OpeningView, refusalText } from './banners';
 import { type FennHost, type HostPackage, type OpenBatch, packageBytes } from './host/contract';
-import { screenWords } from './language-choice';
+import { bookWords, screenWords } from './language-choice';
 import { type BookPhase, type LibraryOptions, nextPhaseKey, type Phase, writeScreenAttributes } from './phases';
 import { placeWords } from './place-words';
+import { createRuntimesHolder, type RuntimesHolder } from './runtimes-holder';
+import { useBookRuntimes } from './use-book-runtimes';
 import { pushPresentation } from './presentation';
 import { ProgressContext } from './progress-context';
 import { bookOutlines } from './book-outlines';
@@ -45,6 +47,8 @@ export interface AppRootProps {
   storage?: Storage;
   win?: Window;
   now?: () => number;
+  /** The hold on the shown book's runtimes (the page's own by default). */
+  runtimes?: RuntimesHolder;
   /** The last-book record's store (tests give their own). */
   lastBook?: {
     read: typeof readLastBook;
@@ -62,6 +66,7 @@ const pageLastBook = {
 };
 
 const pageCards = new CardShelf();
+const pageRuntimes = createRuntimesHolder();
 
 /** Lets the browser paint what was just set before the heavy work. */
 const yieldOnce = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
@@ -148,6 +153,13 @@ export function AppRoot(props: AppRootProps) {
   const fileInput = useRef<HTMLInputElement>(null);
   const wordsRef = useRef(words);
   wordsRef.current = words;
+  const settingsRef = useRef(settings);
+  settingsRef.current = settings;
+  const shownBook = phase.kind === 'book' ? phase.opened : undefined;
+  // The runtimes speak in the book's words, as the learner's settings make them now.
+  const code = useBookRuntimes(props.runtimes ?? pageRuntimes, shownBook, () =>
+    bookWords(shownBook!.book.manifest, settingsRef.current),
+  );
   // The reader screen (with the session, the answer checkers and KaTeX) loads apart from the
   // shelf, so the shelf paints without waiting for it.
   const [Reader, setReader] = useState<typeof ReaderScreenType | undefined>(undefined);
@@ -627,6 +639,7 @@ export function AppRoot(props: AppRootProps) {
             state={opener}
             now={now}
             openSession={openSession}
+            code={code}
             onLibrary={backToLibrary}
             hostName={host?.name}
             whatsNew={phase.whatsNew}

@@ -29,6 +29,9 @@ import { type OpenSession, useSessionStatus } from './session-status';
 import { SettingsDialog } from './settings-dialog';
 import { pageStorage, useSettings } from './use-settings';
 import { assetType } from '../reader/package/asset-type';
+import type { BookRuntimes } from '../runtime/book-runtimes';
+import { RuntimesContext, NO_RUNTIMES } from '../reader/code/runtime-context';
+import { useChapterCode } from './use-chapter-code';
 
 /** Object addresses of a book's image assets, made on first request and revoked when the book goes. */
 function useAssetUrls(assets: Readonly<Record<string, Uint8Array>>): (name: string) => string | undefined {
@@ -81,7 +84,8 @@ export interface ReaderScreenProps {
   opened: OpenedBook;
   state?: StoreOpener;
   now?: () => number;
-  code?: unknown;
+  /** The book's runtimes (none: code blocks say they cannot run). */
+  code?: BookRuntimes;
   openSession?: OpenSession;
   onLibrary?: () => void;
   hostName?: string;
@@ -256,7 +260,7 @@ export function ReaderScreen({
       chapters: book.chapters,
       clock: now,
       ...(Object.keys(book.graders).length > 0 ? { graders: book.graders } : {}),
-      ...(code !== undefined ? { codeGraders: code } : {}),
+      ...(code !== undefined ? { codeGraders: code.runtimes } : {}),
       ...(m.expr?.log !== undefined ? { logBase: m.expr.log } : {}),
       language: m.language,
       words: () => wordsRef.current,
@@ -294,6 +298,7 @@ export function ReaderScreen({
   useEffect(() => {
     if (current) markPaintedOnce(CHAPTER_PAINTED);
   }, [current]);
+  useChapterCode(code, current);
 
   // The reading place.
   useEffect(() => {
@@ -422,6 +427,7 @@ export function ReaderScreen({
   };
   return (
     <WordsContext.Provider value={words}>
+      <RuntimesContext.Provider value={code ?? NO_RUNTIMES}>
       <OutlinesContext.Provider value={places}>
         <SectionGroupsContext.Provider value={groupsOfSections}>
           <div class={`app${tocOpen ? ' app--toc-open' : ''}`}>
@@ -530,6 +536,7 @@ export function ReaderScreen({
           </div>
         </SectionGroupsContext.Provider>
       </OutlinesContext.Provider>
+      </RuntimesContext.Provider>
     </WordsContext.Provider>
   );
 }

@@ -18,6 +18,22 @@ export interface RuntimesHolder {
   close(): void;
 }
 
+/** Starts each of the book's runtimes that the chapter's code needs; gives the names it started. */
+export function bootNeeded(
+  book: Pick<BookRuntimes, 'runtimes'>,
+  chapter: { readonly children?: readonly ContentNode[] },
+): string[] {
+  const runtimes = book.runtimes as Readonly<Record<string, { boot(): Promise<unknown> } | undefined>>;
+  const started: string[] = [];
+  for (const name of runtimesNeeded(chapter)) {
+    const runtime = Object.hasOwn(runtimes, name) ? runtimes[name] : undefined;
+    if (!runtime) continue;
+    void runtime.boot();
+    started.push(name);
+  }
+  return started;
+}
+
 /** A holder; `make` builds a book's runtimes (the page's by default). */
 export function createRuntimesHolder(make: typeof bookRuntimes = bookRuntimes): RuntimesHolder {
   let held: BookRuntimes | null = null;
@@ -33,9 +49,7 @@ export function createRuntimesHolder(make: typeof bookRuntimes = bookRuntimes): 
     },
     current: () => held,
     prepareChapter(chapter) {
-      if (!held) return;
-      const runtimes = held.runtimes as Readonly<Record<string, { boot(): Promise<unknown> } | undefined>>;
-      for (const name of runtimesNeeded(chapter)) void runtimes[name]?.boot();
+      if (held) bootNeeded(held, chapter);
     },
     close,
   };

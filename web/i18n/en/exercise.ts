@@ -70,6 +70,7 @@ const exercise: Catalogue = {
   'exercise.asSolved': 'as solved on your own',
   'exercise.correct': 'Correct.',
   'exercise.compare': 'Compare your working with the worked solution below.',
+  'exercise.compareCode': 'Compare your code with the worked solution below.',
   'exercise.countsCheckpoint': 'This counts toward the checkpoint.',
   'exercise.notCountRevealed':
     'This pass does not count {toward}, because the solution of this version was shown first.',

@@ -1,7 +1,9 @@
 // The node components the reading pages register in the render context: the exercise card (with
-// the book's lock places) and quick check of answering, and the checkpoint block over the session.
+// the book's lock places) and quick check of answering, the checkpoint block over the session and
+// the runnable code cell.
 import type { ComponentType } from 'preact';
 import { ANSWERING_RENDERERS } from '../answering/renderers';
+import { CodeCell } from '../code/code-cell';
 import type { NodeProps } from '../render/context';
 import { ExerciseBlock } from './exercise-block';
 import { SessionGateBlock } from './session-gate';
@@ -11,4 +13,5 @@ export const PAGE_RENDERERS: Readonly<Record<string, ComponentType<NodeProps>>> 
   ...ANSWERING_RENDERERS,
   'fenn:exercise': ExerciseBlock,
   'fenn:gate': SessionGateBlock,
+  'fenn:cell': CodeCell,
 });

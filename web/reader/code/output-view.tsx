@@ -1,0 +1,92 @@
+// What a run did: its stop note, printed and error output, the error with its traceback, what
+// the checker's calls printed, and the line that says the output was cut.
+import { useWords } from '../../i18n/context';
+import { errorText, type ShownRun } from './run-texts';
+
+/** What the output view takes. */
+export interface OutputViewProps {
+  run: ShownRun;
+  title: string;
+  id: string;
+  stopNote?: string;
+  /** Say "It printed nothing" for an empty run (runs, not checks). */
+  sayNothing?: boolean;
+}
+
+interface Calls {
+  stdout?: string;
+  stderr?: string;
+  outputTruncated?: boolean;
+}
+
+const callsOf = (run: ShownRun): Calls | undefined =>
+  typeof run.calls === 'object' && run.calls !== null ? (run.calls as Calls) : undefined;
+
+/** The output of one run. */
+export function OutputView({ run, title, id, stopNote, sayNothing = true }: OutputViewProps) {
+  const words = useWords();
+  const status = run.status ?? 'ok';
+  const calls = callsOf(run);
+  const callsText = `${calls?.stdout ?? ''}${calls?.stderr ?? ''}`;
+  const titleId = `${id}-title`;
+  const error = status !== 'timeout' ? run.error : undefined;
+  const traceback = error?.traceback?.trim() && error.traceback.trim() !== error.message.trim() ? error.traceback : '';
+  const produced =
+    run.stdout !== '' ||
+    run.stderr !== '' ||
+    run.error !== undefined ||
+    run.trace !== undefined ||
+    callsText !== '' ||
+    (run.charts?.length ?? 0) > 0;
+  return (
+    <div class="fenn-output" role="group" aria-labelledby={titleId} data-output-status={status} id={id}>
+      <p class="fenn-output-title" id={titleId}>
+        {title}
+      </p>
+      {status === 'stopped' ? (
+        <p class="fenn-output-note" data-tone="stop">
+          {stopNote ?? words.t('output.stoppedEarly')}
+        </p>
+      ) : null}
+      {status === 'timeout' ? (
+        <p class="fenn-output-note" data-tone="stop" data-timeout="">
+          {run.error?.message || words.t('code.timeout')}
+        </p>
+      ) : null}
+      {run.stdout !== '' ? (
+        <pre class="fenn-output-stream" data-stream="stdout" tabIndex={0} aria-label={words.t('output.printed')}>
+          {run.stdout}
+        </pre>
+      ) : null}
+      {run.stderr !== '' ? (
+        <pre class="fenn-output-stream" data-stream="stderr" tabIndex={0} aria-label={words.t('output.stderr')}>
+          {run.stderr}
+        </pre>
+      ) : null}
+      {callsText !== '' ? (
+        <>
+          <p class="fenn-output-note">{words.t('output.calls')}</p>
+          <pre class="fenn-output-stream" data-stream="calls" tabIndex={0} aria-label={words.t('output.callsName')}>
+            {callsText}
+          </pre>
+        </>
+      ) : null}
+      {error ? (
+        <div class="fenn-output-error" data-error-type={error.type}>
+          <p>{errorText(error, words)}</p>
+          {traceback ? (
+            <pre class="fenn-output-traceback" tabIndex={0} aria-label={words.t('output.traceback')}>
+              {traceback}
+            </pre>
+          ) : null}
+        </div>
+      ) : null}
+      {run.outputTruncated || calls?.outputTruncated ? <p class="fenn-output-note">{words.t('output.cut')}</p> : null}
+      {status === 'ok' && !produced && sayNothing ? (
+        <p class="fenn-output-note" data-nothing="">
+          {words.t('output.nothingPrinted')}
+        </p>
+      ) : null}
+    </div>
+  );
+}

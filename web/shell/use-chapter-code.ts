@@ -1,0 +1,22 @@
+// Before a chapter with code shows: its runtimes start booting and the code editor starts loading,
+// so the first cell need not wait for either from the beginning.
+import { useLayoutEffect } from 'preact/hooks';
+import type { BookRuntimes } from '../runtime/book-runtimes';
+import type { ChapterOutline } from '../reader/pages/outlines';
+import { loadCodeEditor } from '../reader/code/editor-load';
+import { bootNeeded } from './runtimes-holder';
+
+/** Boots what the current chapter's code needs and starts the editor's load; nothing for a chapter without code. */
+export function useChapterCode(
+  code: Pick<BookRuntimes, 'runtimes'> | undefined,
+  chapter: ChapterOutline | undefined,
+  loadEditor: () => Promise<unknown> = loadCodeEditor,
+): void {
+  useLayoutEffect(() => {
+    if (!chapter?.usesCode) return;
+    loadEditor().catch(() => {
+      // Each field says so itself and shows plain code.
+    });
+    if (code) bootNeeded(code, chapter.chapter);
+  }, [code, chapter]);
+}
