@@ -7,16 +7,13 @@ import type { LibraryEntry, Standing } from './entry';
 import { entryStatus, type PanelStore } from './entry-texts';
 import { barFill, partBars } from './part-bars';
 import { RemoveControl } from './remove-control';
-import { seriesLine } from './series';
+import { type BeforeLine, seriesLine } from './series';
 
 /** A print edition action of the panel. */
 export type PdfAction = 'read' | 'export' | 'print';
 
 /** The book before in the series, as the panel shows it. */
-export interface BeforeBlock {
-  text: string;
-  number: number;
-  finished: boolean;
+export interface BeforeBlock extends BeforeLine {
   entry?: LibraryEntry;
 }
 

@@ -18,7 +18,7 @@ import { CardCover } from './card-cover';
 import { type Card, CardShelf } from './cards';
 import { type LibraryEntry, shelfEntryId, type Standing, standingOf } from './entry';
 import { entryStatus, type PanelStore, panelSentence, spokenLine, visibleLine } from './entry-texts';
-import { finishedBefore, previousBookSentence, previousInSeries, seriesOrder } from './series';
+import { beforeLine, previousInSeries, seriesOrder, summaryProgress } from './series';
 import type { ShelfBackend } from './shelf';
 
 /** The question of an arrival with its two answers. */
@@ -32,19 +32,23 @@ export interface LibraryQuestion {
   onKeep: () => void;
 }
 
-/** What the library screen is given by the app root. */
-export interface LibraryScreenProps {
-  shelf: ShelfBackend;
-  cards?: CardShelf;
-  embedded?: { card: Card; label: string };
-  state?: StoreOpener;
-  now?: () => number;
+/** What an arrival or a way back asks the library screen to show: a selection, focus, words, a refusal or a question. */
+export interface LibraryRequest {
   select?: { id: string } | { bookId: string; embedded: boolean };
   focus?: 'title' | 'selected' | 'question';
   announce?: Note;
   refusal?: Refusal;
   question?: LibraryQuestion;
   note?: Note | Note[];
+}
+
+/** What the library screen is given by the app root. */
+export interface LibraryScreenProps extends LibraryRequest {
+  shelf: ShelfBackend;
+  cards?: CardShelf;
+  embedded?: { card: Card; label: string };
+  state?: StoreOpener;
+  now?: () => number;
   back?: { title: string; go: () => void };
   busy?: string;
   place: string;
@@ -311,20 +315,9 @@ export function LibraryScreen(props: LibraryScreenProps) {
     const card = current?.card;
     if (!card?.series?.after) return undefined;
     const prev = previousInSeries(ordered, card);
-    let progress;
     const prevSummary = prev ? summaryOf[prev.id] : undefined;
-    if (prevSummary) {
-      progress = {
-        passed: prevSummary.gates.filter((g) => g.passed).length,
-        total: prevSummary.gates.length,
-        started: prevSummary.started,
-      };
-    }
-    const number = prev?.card?.series?.number ?? card.series.number - 1;
-    const facts = { title: prev?.card?.title, number, progress };
-    const text = previousBookSentence(words, card.series, facts);
-    if (!text) return undefined;
-    return { text, number, finished: finishedBefore(facts), entry: prev?.card ? prev : undefined };
+    const line = beforeLine(words, card.series, prev?.card, prevSummary && summaryProgress(prevSummary));
+    return line && { ...line, entry: prev?.card ? prev : undefined };
   }, [current, ordered, summaryOf, words]);
 
   // Announcements: the root's, the selection's once the learner moved it.

@@ -27,8 +27,11 @@ export function seriesOrder<E extends { card?: Card }>(entries: readonly E[]): E
   return out;
 }
 
-/** The entry of the book a card comes after, preferring one in the card's language. */
-export function previousInSeries<E extends { card?: Card }>(entries: readonly E[], card: Card): E | undefined {
+/** The entry of the book a card (or a manifest) comes after, preferring one in its language. */
+export function previousInSeries<E extends { card?: Card }>(
+  entries: readonly E[],
+  card: Pick<Card, 'series' | 'language'>,
+): E | undefined {
   const after = card.series?.after;
   if (!after) return undefined;
   const same = entries.filter((e) => e.card?.bookId === after);
@@ -49,6 +52,19 @@ export interface BookBefore {
   number?: number;
   progress?: { passed: number; total?: number; started: boolean };
 }
+
+/** How far the learner got in a book: gates passed, of how many when known, and whether it was started. */
+export type BookProgress = NonNullable<BookBefore['progress']>;
+
+/** A book's progress summary as the series lines count it. */
+export const summaryProgress = (summary: {
+  gates: readonly { passed: boolean }[];
+  started: boolean;
+}): BookProgress => ({
+  passed: summary.gates.filter((g) => g.passed).length,
+  total: summary.gates.length,
+  started: summary.started,
+});
 
 /** Whether the book before counts as finished: a known total above 0, all passed. */
 export const finishedBefore = (before: BookBefore): boolean =>
@@ -71,4 +87,26 @@ export function previousBookSentence(words: Words, series: Series, before: BookB
     else if (p.passed > 0) tail = words.t('series.passedSome', { n: p.passed });
   }
   return tail ? `${head} ${tail}` : head;
+}
+
+/** The series-before line of a book: its sentence, the number of the book before, and whether that book is finished. */
+export interface BeforeLine {
+  text: string;
+  number: number;
+  finished: boolean;
+}
+
+/** The series-before line from the card of the book before (when it is on the shelf) and the progress in it. */
+export function beforeLine(
+  words: Words,
+  series: Series,
+  previous: Pick<Card, 'title' | 'series'> | undefined,
+  progress: BookProgress | undefined,
+): BeforeLine | undefined {
+  if (!series.after) return undefined;
+  const facts: BookBefore = { number: previous?.series?.number ?? series.number - 1 };
+  if (previous) facts.title = previous.title;
+  if (progress) facts.progress = progress;
+  const text = previousBookSentence(words, series, facts);
+  return text === undefined ? undefined : { text, number: facts.number!, finished: finishedBefore(facts) };
 }

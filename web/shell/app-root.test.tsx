@@ -7,7 +7,8 @@ import type { LastBook } from '../library/last-book';
 import type { ShelfBackend, ShelfItem } from '../library/shelf';
 import type { OpenedBook, OpenResult } from '../reader/package/open';
 import { DEFAULT_WORDS } from '../i18n';
-import { AppRoot, readPrintEdition } from './app-root';
+import { AppRoot } from './app-root';
+import { readPrintEdition } from './print-edition';
 import type { FennHost, OpenBatch } from './host/contract';
 
 // A loaded machine runs the whole suite slowly; the default second is too short to wait.
@@ -26,7 +27,14 @@ function opened(bytes: Uint8Array, name: string): OpenResult {
     return { ok: false, refusal: { name, code: 'corrupt', say: { key: 'refusal.corrupt' }, detail: `${name}: bad` } };
   const book = {
     book: {
-      manifest: { id: m.id, title: m.title, version: m.version, language: 'en', authors: [] },
+      manifest: {
+        id: m.id,
+        title: m.title,
+        version: m.version,
+        language: 'en',
+        authors: [],
+        ...(m.series ? { series: m.series } : {}),
+      },
       graph: { concepts: {} },
       chapters: [
         { file: 'one.md', children: [{ type: 'heading', depth: 1, children: [{ type: 'text', value: 'One' }] }] },
@@ -43,7 +51,11 @@ function opened(bytes: Uint8Array, name: string): OpenResult {
       verification: { status: 'unsigned', trusted: false, problems: [] },
     },
   } as unknown as OpenedBook;
-  if (m.pdf === false) return { ok: true, opened: book };
+  // A string under "pdf" is the print edition's content.
+  if (typeof m.pdf === 'string') {
+    const pdf = encoder.encode(m.pdf);
+    (book as { printEdition?: unknown }).printEdition = { read: async () => ({ ok: true, bytes: pdf }) };
+  }
   return { ok: true, opened: book };
 }
 const open = vi.fn(async (bytes: Uint8Array, name: string) => opened(bytes, name));
@@ -211,6 +223,28 @@ describe('hand-over batches', () => {
   });
 });
 
+describe('a book in a series', () => {
+  it('the reader screen says which shelf book it follows, and its button opens that book', async () => {
+    const series = (number: number, after?: string) => ({ id: 'tides', title: 'Tides', number, after });
+    shelf.items.push({ key: 'one', name: 'one.fenn', addedAt: 0, bytes: pkg('one', '1.0.0', { series: series(1) }) });
+    shelf.items.push({
+      key: 'two',
+      name: 'two.fenn',
+      addedAt: 1,
+      bytes: pkg('two', '1.0.0', { series: series(2, 'one') }),
+    });
+    const view = mount();
+    await waitFor(() => expect(root.getAttribute('data-screen')).toBe('library'));
+    handOver({ packages: [{ name: 'two.fenn', path: '/t', bytes: shelf.items[1].bytes }], problems: [] });
+    await waitFor(() => expect(view.container.querySelector('[data-toc-series] .series-before')).not.toBeNull());
+    const block = view.container.querySelector('[data-toc-series]')!;
+    expect(block.querySelector('.toc-series-place')!.textContent).toBe('Book 2 of Tides');
+    expect(block.querySelector('.series-before')!.textContent).toBe('This book follows Book 1, Title one. Open Book 1');
+    fireEvent.click(block.querySelector('[data-action="open-before"]')!);
+    await waitFor(() => expect(root.getAttribute('data-book-id')).toBe('one'));
+  });
+});
+
 describe('adding and the print edition', () => {
   it('adding a newer version announces the update and selects the new card', async () => {
     shelf.items.push({ key: 'old', name: 'a.fenn', addedAt: 0, bytes: pkg('a', '1.0.0') });
@@ -240,6 +274,49 @@ describe('adding and the print edition', () => {
     expect(await readPrintEdition(entry, { shelf, open, words: DEFAULT_WORDS })).toEqual({
       message: "The print edition could not be read from this book's file: it has no print/book.pdf.",
     });
+  });
+
+  it('reading the print edition shows the pdf phase; its actions go to the host; Escape goes back to the card', async () => {
+    shelf.items.push({ key: 'a', name: 'a.fenn', addedAt: 0, bytes: pkg('a', '1.0.0', { pdf: '%PDF-1.4 a' }) });
+    const saveFile = vi.fn(async () => true);
+    host = { ...host, saveFile };
+    const view = mount();
+    await waitFor(() => expect(view.container.querySelector('[data-action="read-pdf"]')).not.toBeNull());
+    fireEvent.click(view.container.querySelector('[data-action="read-pdf"]')!);
+    await waitFor(() => expect(root.getAttribute('data-screen')).toBe('pdf'));
+    expect(root.getAttribute('data-book-source')).toBe('none');
+    const heading = view.container.querySelector('[data-pdf-view] h1')!;
+    expect(heading.textContent).toBe('Title a');
+    await waitFor(() => expect(document.activeElement).toBe(heading));
+    expect(document.title).toBe('Title a · Print edition');
+    expect(view.container.querySelector('[data-pdf-frame]')!.getAttribute('title')).toBe(
+      'Title a, print edition (PDF)',
+    );
+
+    fireEvent.click(view.container.querySelector('[data-pdf-view] [data-action="export-pdf"]')!);
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-pdf-said]')?.getAttribute('data-pdf-said')).toBe('Saved title-a.pdf.'),
+    );
+    expect(saveFile).toHaveBeenCalledWith('title-a.pdf', 'application/pdf', encoder.encode('%PDF-1.4 a'));
+
+    fireEvent.keyDown(window, { key: 'Escape' });
+    await waitFor(() => expect(root.getAttribute('data-screen')).toBe('library'));
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-entry="shelf:a"]')!.getAttribute('aria-selected')).toBe('true'),
+    );
+    await waitFor(() => expect(document.activeElement?.closest('[data-entry="shelf:a"]')).not.toBeNull());
+  });
+
+  it('exporting from the panel saves under the title-made name without leaving the library', async () => {
+    shelf.items.push({ key: 'a', name: 'a.fenn', addedAt: 0, bytes: pkg('a', '1.0.0', { pdf: '%PDF-1.4 a' }) });
+    const saveFile = vi.fn(async () => true);
+    host = { ...host, saveFile };
+    const view = mount();
+    await waitFor(() => expect(view.container.querySelector('[data-action="export-pdf"]')).not.toBeNull());
+    fireEvent.click(view.container.querySelector('[data-action="export-pdf"]')!);
+    await waitFor(() => expect(saveFile).toHaveBeenCalledWith('title-a.pdf', 'application/pdf', expect.anything()));
+    expect(root.getAttribute('data-screen')).toBe('library');
+    expect(view.container.querySelector('[data-action="export-pdf"]')!.closest('.lib')).not.toBeNull();
   });
 
   it('the drop overlay stays while a drag leaves and re-enters child elements', async () => {

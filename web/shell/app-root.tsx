@@ -2,8 +2,9 @@
 // screen phase and is where every book arrives: opened, placed against the
 // shelf, then shown, added, refused or turned into a question.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { printEditionAction } from '../documents/pdf/actions';
+import { PdfView } from '../documents/pdf/pdf-view';
 import { WordsContext } from '../i18n/context';
-import type { Words } from '../i18n/words';
 import { arrivalRefusal, asksLearner, errorReason, type Note, updateQuestion } from '../library/arrival-texts';
 import type { PdfAction } from '../library/book-panel';
 import { cardOf, CardShelf } from '../library/cards';
@@ -17,7 +18,7 @@ import { openPackage as defaultOpenPackage } from '../reader/package';
 import type { OpenedBook, OpenResult, Refusal } from '../reader/package/open';
 import type { RecordsBoot } from '../records/boot';
 import { bookAddress, libraryAddress, resumeRoute } from './address';
-import { DropOverlay, OpeningView, refusalText } from './banners';
+import { DropOverlay, OpeningView } from './banners';
 import { type FennHost, type HostPackage, type OpenBatch, packageBytes } from './host/contract';
 import { bookWords, screenWords } from './language-choice';
 import { type BookPhase, type LibraryOptions, nextPhaseKey, type Phase, writeScreenAttributes } from './phases';
@@ -25,9 +26,11 @@ import { placeWords } from './place-words';
 import { createRuntimesHolder, type RuntimesHolder } from './runtimes-holder';
 import { useBookRuntimes } from './use-book-runtimes';
 import { pushPresentation } from './presentation';
+import { runPrintEdition } from './print-edition';
 import { ProgressContext } from './progress-context';
 import { bookOutlines } from './book-outlines';
 import { SHELF_PAINTED } from './paint-mark';
+import { useSeriesBefore } from './series-before';
 import { noteSeen } from './seen-versions';
 import type { OpenSession } from './session-status';
 import type { ReaderScreen as ReaderScreenType } from './reader-screen';
@@ -86,31 +89,6 @@ const shelfRefusal = (name: string, detail: string): Refusal => ({
   say: { key: 'refusal.shelfUnreadable' },
   detail,
 });
-
-/** The print edition of a shelf entry's book, or the sentence that says why it cannot be read. */
-export async function readPrintEdition(
-  entry: LibraryEntry,
-  {
-    shelf,
-    open,
-    words,
-  }: { shelf: ShelfBackend; open: (bytes: Uint8Array, name: string) => Promise<OpenResult>; words: Words },
-): Promise<{ bytes: Uint8Array } | { message: string }> {
-  const problem = (reason?: string) => ({
-    message: reason ? words.t('pdf.unreadableReason', { reason }) : words.t('pdf.unreadable'),
-  });
-  try {
-    if (entry.kind !== 'shelf' || !entry.item) return problem();
-    const { bytes, name } = await shelf.read(entry.item.key);
-    const result = await open(bytes, name);
-    if (!result.ok) return problem(refusalText(result.refusal, words).replace(/[.\s]+$/u, ''));
-    if (!result.opened.printEdition) return problem(words.t('pdf.noPdfReason'));
-    const read = await result.opened.printEdition.read();
-    return read.ok ? { bytes: read.bytes } : problem(read.reason.replace(/[.\s]+$/u, ''));
-  } catch (error) {
-    return problem(errorReason(error) || undefined);
-  }
-}
 
 /** The app root of the reader window. */
 export function AppRoot(props: AppRootProps) {
@@ -451,28 +429,15 @@ export function AppRoot(props: AppRootProps) {
     showBook(result.opened, resumeFor(result.opened, reason));
   };
 
-  const printEdition = async (entry: LibraryEntry, action: PdfAction): Promise<{ ok: boolean; message?: string }> => {
-    const w = wordsRef.current;
-    setBusy(w.t('library.openingPdf'));
-    const read = await readPrintEdition(entry, { shelf, open, words: w });
-    const pdf = 'bytes' in read ? read.bytes : undefined;
-    const message = 'message' in read ? read.message : undefined;
-    setBusy(undefined);
-    if (!pdf) return { ok: false, message };
-    const title = entry.card?.title ?? entry.name;
-    try {
-      if (action === 'print' && host?.printPdf) await host.printPdf(`${title}.pdf`, pdf);
-      else if (action === 'export' && host?.saveFile) await host.saveFile(`${title}.pdf`, 'application/pdf', pdf);
-      else if (action === 'read' && host?.showPdf) await host.showPdf(`${title}.pdf`, pdf);
-      else if (action === 'read') setPhase({ kind: 'pdf', title, bytes: pdf, select: entry.id });
-      else return { ok: false, message: w.t('pdf.notShown') };
-    } catch (error) {
-      console.error('Fennwold: the print edition could not be shown', error);
-      const reason = errorReason(error);
-      return { ok: false, message: reason ? w.t('pdf.notShownReason', { reason }) : w.t('pdf.notShown') };
-    }
-    return { ok: true };
-  };
+  const printEdition = (entry: LibraryEntry, action: PdfAction) =>
+    runPrintEdition(entry, action, {
+      shelf,
+      open,
+      words: wordsRef.current,
+      host,
+      busy: setBusy,
+      show: (edition) => setPhase({ kind: 'pdf', ...edition }),
+    });
 
   const remove = async (entry: LibraryEntry) => {
     if (entry.kind !== 'shelf' || !entry.item) return;
@@ -612,6 +577,14 @@ export function AppRoot(props: AppRootProps) {
     };
   }, []);
 
+  const seriesBefore = useSeriesBefore(
+    phase.kind === 'book' ? phase.opened : undefined,
+    shelf,
+    cards,
+    words,
+    (entry) => void openFromShelf(entry, 'continue'),
+  );
+
   const progress = useMemo(
     () =>
       opener
@@ -643,11 +616,19 @@ export function AppRoot(props: AppRootProps) {
             onLibrary={backToLibrary}
             hostName={host?.name}
             whatsNew={phase.whatsNew}
+            seriesBefore={seriesBefore}
             storage={storage}
           />
         );
       case 'pdf':
-        return <PdfPhase title={phase.title} onBack={backToLibrary} words={words} />;
+        return (
+          <PdfView
+            title={phase.title}
+            bytes={phase.bytes}
+            onBack={backToLibrary}
+            onSend={(action, frame) => printEditionAction(host, action, phase.title, phase.bytes, frame, words)}
+          />
+        );
       case 'library': {
         const back = phase.back;
         return (
@@ -721,19 +702,5 @@ export function AppRoot(props: AppRootProps) {
         )}
       </ProgressContext.Provider>
     </WordsContext.Provider>
-  );
-}
-
-/** The print edition shown in the window, with the way back to the library. */
-function PdfPhase({ title, onBack, words }: { title: string; onBack: () => void; words: Words }) {
-  return (
-    <div class="lib">
-      <header class="lib-bar">
-        <button type="button" class="lib-quiet" data-action="back-to-shelf" onClick={onBack}>
-          ‹ {words.t('app.library')}
-        </button>
-        <h1 class="lib-title">{title}</h1>
-      </header>
-    </div>
   );
 }

@@ -1,18 +1,10 @@
 // The screen phases of the reader window: what the app root shows, one at a time.
-import type { Refusal } from '../reader/package/open';
 import type { OpenedBook } from '../reader/package/open';
-import type { Note } from '../library/arrival-texts';
-import type { LibraryQuestion } from '../library/library-screen';
+import type { LibraryRequest } from '../library/library-screen';
 import type { WhatsNew } from './seen-versions';
 
-/** What the library phase asks the library screen to show. */
-export interface LibraryOptions {
-  select?: { id: string } | { bookId: string; embedded: boolean };
-  focus?: 'title' | 'selected' | 'question';
-  announce?: Note;
-  refusal?: Refusal;
-  question?: LibraryQuestion;
-  note?: Note | Note[];
+/** What the library phase asks the library screen to show, with the book to go back to. */
+export interface LibraryOptions extends LibraryRequest {
   /** The book phase to go back to. */
   back?: BookPhase;
 }

@@ -26,6 +26,7 @@ import { READER_NODE_COMPONENTS } from './reader-nodes';
 import { ReadingModeControl, useReadingMode } from './reading-mode';
 import type { WhatsNew } from './seen-versions';
 import { type OpenSession, useSessionStatus } from './session-status';
+import { ChapterHead, type SeriesBefore, TocSeries, useBeforeLine } from './series-lines';
 import { SettingsDialog } from './settings-dialog';
 import { pageStorage, useSettings } from './use-settings';
 import { assetType } from '../reader/package/asset-type';
@@ -90,6 +91,8 @@ export interface ReaderScreenProps {
   onLibrary?: () => void;
   hostName?: string;
   whatsNew?: WhatsNew;
+  /** The book before in the series, when it is on the shelf. */
+  seriesBefore?: SeriesBefore;
   storage?: Storage;
   profile?: string;
 }
@@ -225,6 +228,7 @@ export function ReaderScreen({
   onLibrary,
   hostName,
   whatsNew,
+  seriesBefore,
   storage = pageStorage(),
   profile = 'default',
 }: ReaderScreenProps) {
@@ -285,6 +289,8 @@ export function ReaderScreen({
   const section = 'chapter' in route ? route.section : undefined;
   const index = view ? -1 : slug === undefined ? 0 : outlines.findIndex((o) => o.slug === slug);
   const current = index >= 0 ? outlines[index] : undefined;
+  const partNumber = groups.find((g) => g.number !== undefined && g.chapters.some((c) => c.outline === current))?.number;
+  const before = useBeforeLine(m, seriesBefore, state, now, words);
 
   // The document's title.
   const full = fullTitle(m);
@@ -495,6 +501,7 @@ export function ReaderScreen({
                   class="open-book settings-button toc-settings-button"
                 />
               </div>
+              <TocSeries manifest={m} line={before} open={seriesBefore?.open} words={words} />
               <h2 class="toc-heading">{words.t('app.contents')}</h2>
               <Contents groups={groups} current={current} section={section} words={words} />
               <ul class="toc-chapters toc-views">
@@ -519,11 +526,14 @@ export function ReaderScreen({
                 <RenderContext.Provider value={env}>
                   <StoreContext.Provider value={workStore}>
                     <ReadingSettingsContext.Provider value={readingSettings}>
-                      {current.number !== undefined && (
-                        <div class="chapter-head">
-                          <p class="chapter-eyebrow">{words.t('app.chapter', { n: current.number })}</p>
-                        </div>
-                      )}
+                      <ChapterHead
+                        outline={current}
+                        part={partNumber}
+                        first={index === 0}
+                        line={before}
+                        open={seriesBefore?.open}
+                        words={words}
+                      />
                       <ChapterView key={current.slug} outline={current} />
                       {<ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />}
                     </ReadingSettingsContext.Provider>
