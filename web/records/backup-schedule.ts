@@ -1,7 +1,7 @@
 // The automatic backup of a profile's progress: every minute and whenever the
 // page is hidden, the export is written into the learner's chosen folder, but
 // only when there is progress to keep and it changed since the last write.
-import type { ProfileDocument } from './profile';
+import { PROGRESS_LISTS, type ProfileDocument } from './profile';
 import type { StoreOpener, StoreState } from './opener';
 import type { LearnerStore } from './store';
 
@@ -51,21 +51,9 @@ export interface BackupScheduleOptions {
 
 /** How often an automatic backup is written while the page is open. */
 export const BACKUP_EVERY_MS = 60000;
-const RECORD_LISTS = [
-  'attempts',
-  'shown',
-  'hints',
-  'predictions',
-  'concepts',
-  'gates',
-  'working',
-  'scratch',
-  'marks',
-] as const;
-
 /** Whether an export holds a record besides books: only then is it worth a backup. */
 export function holdsProgress(document: ProfileDocument): boolean {
-  return RECORD_LISTS.some((list) => document[list].length > 0);
+  return PROGRESS_LISTS.some((list) => document[list].length > 0);
 }
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));

@@ -34,6 +34,19 @@ export interface ProfileDocument extends ProfileDump {
   reader: ReaderPart;
 }
 
+/** The record lists of an export that count as progress (the book records do not). */
+export const PROGRESS_LISTS = [
+  'attempts',
+  'shown',
+  'hints',
+  'predictions',
+  'concepts',
+  'gates',
+  'working',
+  'scratch',
+  'marks',
+] as const satisfies readonly (keyof ProfileDump)[];
+
 /** A reader part with nothing in it, for profiles exported before exports carried one. */
 export function emptyReaderPart(): ReaderPart {
   return { places: {}, settings: {}, draws: {} };

@@ -594,6 +594,7 @@ export function AppRoot(props: AppRootProps) {
             place: where.place,
             now,
             ...(records?.backups ? { backup: records.backups } : {}),
+            ...(host ? { host } : {}),
           }
         : undefined,
     [opener, host, where.place, records],

@@ -4,6 +4,7 @@ import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { BackupSchedule } from '../records/backup-schedule';
 import type { StoreOpener } from '../records/opener';
+import type { FennHost } from './host/contract';
 
 /** The progress context the settings dialog and the library read. */
 export interface ProgressInfo {
@@ -14,6 +15,8 @@ export interface ProgressInfo {
   place: string;
   now: () => number;
   backup?: BackupSchedule;
+  /** The host's save and open dialogs, for the progress file. */
+  host?: Pick<FennHost, 'saveFile' | 'openFile'>;
 }
 
 /** The progress context; absent outside the app root. */

@@ -23,6 +23,8 @@ import { recordPlace } from './places-store';
 import { pushPresentation } from './presentation';
 import { CHAPTER_PAINTED, markPaintedOnce } from './paint-mark';
 import { READER_NODE_COMPONENTS } from './reader-nodes';
+import { BarMarks, ChapterMarks, ContentsMarks, ReaderMarks } from './reader-marks';
+import { BarReviewEntry, readySession, ViewPage } from './reader-views';
 import { ReadingModeControl, useReadingMode } from './reading-mode';
 import type { WhatsNew } from './seen-versions';
 import { type OpenSession, useSessionStatus } from './session-status';
@@ -250,7 +252,7 @@ export function ReaderScreen({
     [outlines, book.graph],
   );
   const groupsOfSections = useMemo(() => sectionGroups(book.chapters), [book.chapters]);
-  const [{ route, quiet }] = useRoute();
+  const [{ route, quiet }, replaceRoute] = useRoute();
   const [mode, setMode] = useReadingMode(storage);
   const [tocOpen, setTocOpen] = useState(false);
   const where = placeWords(hostName, words);
@@ -436,6 +438,7 @@ export function ReaderScreen({
       <RuntimesContext.Provider value={code ?? NO_RUNTIMES}>
       <OutlinesContext.Provider value={places}>
         <SectionGroupsContext.Provider value={groupsOfSections}>
+          <ReaderMarks store={readyStore} bookId={m.id} outlines={outlines} current={view ? undefined : current} section={section} now={now} replaceRoute={replaceRoute}>
           <div class={`app${tocOpen ? ' app--toc-open' : ''}`}>
             <a class="skip-link" href="#main" onClick={skip}>
               {words.t('app.skip')}
@@ -455,9 +458,11 @@ export function ReaderScreen({
                 {m.title}
               </a>
               <div class="fenn-bar-end">
+                <BarMarks />
+                <BarReviewEntry session={readySession(status)} now={now} current={view === 'review'} />
                 {current && <ReadingModeControl mode={mode} onChange={setMode} place="bar" words={words} />}
                 <a
-                  class="fenn-bar-link"
+                  class="fenn-bar-link fenn-know-link"
                   href={viewRoute('progress')}
                   aria-current={view === 'progress' ? 'page' : undefined}
                 >
@@ -511,17 +516,16 @@ export function ReaderScreen({
                   </a>
                 </li>
               </ul>
+              <ContentsMarks />
               {origin.kind === 'package' && (
                 <ThisBookNote file={origin.name} verification={origin.verification} words={words} />
               )}
             </nav>
             <main id="main" class="page" ref={main}>
               {view ? (
-                <article class="fenn-chapter">
-                  <h1 class="fenn-h fenn-h1" id={view === 'progress' ? 'fenn-know-title' : undefined} tabIndex={-1}>
-                    {words.t(view === 'review' ? 'app.review' : 'app.whatYouKnow')}
-                  </h1>
-                </article>
+                <RenderContext.Provider value={env}>
+                  <ViewPage view={view} status={status.kind} outlines={outlines} bookId={m.id} profile={profile} storage={storage} />
+                </RenderContext.Provider>
               ) : current ? (
                 <RenderContext.Provider value={env}>
                   <StoreContext.Provider value={workStore}>
@@ -534,7 +538,9 @@ export function ReaderScreen({
                         open={seriesBefore?.open}
                         words={words}
                       />
-                      <ChapterView key={current.slug} outline={current} />
+                      <ChapterMarks outline={current}>
+                        <ChapterView key={current.slug} outline={current} />
+                      </ChapterMarks>
                       {<ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />}
                     </ReadingSettingsContext.Provider>
                   </StoreContext.Provider>
@@ -544,6 +550,7 @@ export function ReaderScreen({
               )}
             </main>
           </div>
+          </ReaderMarks>
         </SectionGroupsContext.Provider>
       </OutlinesContext.Provider>
       </RuntimesContext.Provider>

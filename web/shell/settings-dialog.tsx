@@ -1,6 +1,6 @@
 // The settings dialog: the library's language, how the reader speaks inside
 // books, the one experiment, and the learner's progress with its backup.
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { firstSupportedLanguage, LANGUAGES, type Language } from '../i18n/languages';
 import { BackupView } from '../records/backup-view';
 import { useAnnouncer } from './announcer';
@@ -39,6 +39,14 @@ export function SettingsDialog({
   const [open, setOpen] = useState(false);
   const [said, announce] = useAnnouncer();
   const systemLanguage = firstSupportedLanguage(preferred);
+  // The progress file's panel loads when the dialog first opens, apart from the shelf's first paint.
+  const [panel, setPanel] = useState<typeof import('../records/profile-panel') | undefined>(undefined);
+  useEffect(() => {
+    if (!open || panel || !progress) return;
+    import('../records/profile-panel').then(setPanel, (error) =>
+      console.error('Fennwold: the progress file panel could not be loaded', error),
+    );
+  }, [open]);
 
   const save = (change: Partial<ReaderSettings>, drop: (keyof ReaderSettings)[] = []) => {
     const next: ReaderSettings = { ...record, ...change };
@@ -172,6 +180,20 @@ export function SettingsDialog({
             <fieldset class="settings-group settings-progress" data-settings-progress="">
               <legend class="settings-label">{words.t('settings.progress')}</legend>
               <p class="settings-help">{words.t('settings.progressKept', { place: progress.place })}</p>
+              {panel && (
+                <panel.ProfilePanel
+                  state={progress.state}
+                  compact
+                  inApp={progress.inApp}
+                  host={progress.host}
+                  now={progress.now}
+                  announce={announce}
+                  words={words}
+                  profile={profile}
+                  storage={storage}
+                  {...(book ? { bookId: book.id } : {})}
+                />
+              )}
               {progress.backup && <BackupView schedule={progress.backup} words={words} announce={announce} />}
             </fieldset>
           )}

@@ -29,6 +29,7 @@ import pkg from './package';
 import pages from './pages';
 import passage from './passage';
 import predict from './predict';
+import profile from './profile';
 import pdf from './pdf';
 import reading from './reading';
 import refusal from './refusal';
@@ -77,6 +78,7 @@ export const en: Catalogue = Object.freeze({
   ...pages,
   ...passage,
   ...predict,
+  ...profile,
   ...pdf,
   ...reading,
   ...refusal,

@@ -4,7 +4,8 @@ import { cleanup, render, waitFor, configure } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import type { ContentNode } from '../package/content';
 import { ChapterView, FIRST_BLOCKS, PARTED_ABOVE } from './chapter-view';
-import { GateBlock, gateRuleText, type GateFacts, type GateSnapshot } from './gate-block';
+import type { GateSnapshot } from '../session/types';
+import { GateBlock, gateRuleText, type GateFacts } from './gate-block';
 import { buildOutlines } from './outlines';
 
 afterEach(cleanup);
@@ -130,6 +131,8 @@ describe('gate block', () => {
     uncovered: [{ id: 'speed', title: 'Speed' }],
     missed: [{ id: 'speed', title: 'Speed' }],
     covering: ['b', 'c'],
+    notCounted: [],
+    needsReveal: [],
     explanation: ['Pass 2 more exercises (1 of 3 so far).'],
   };
 
@@ -165,6 +168,18 @@ describe('gate block', () => {
     );
     expect(container.querySelector('.fenn-gate-unlocked')!.textContent).toBe('Now open: Acceleration.');
     expect(container.querySelector('.fenn-gate-rule')).toBeNull();
+  });
+
+  it('warns when the device clock is behind the saved progress, and only then', () => {
+    const warned = render(
+      <GateBlock node={node} snapshot={snapshot} clockBehindMs={2 * 3_600_000} hasSession facts={facts({})} />,
+    );
+    expect(warned.container.querySelector('.fenn-gate')!.textContent).toContain(
+      "Your device's clock is about 2 hours behind your saved progress.",
+    );
+    cleanup();
+    const calm = render(<GateBlock node={node} snapshot={snapshot} hasSession facts={facts({})} />);
+    expect(calm.container.querySelector('.fenn-gate')!.textContent).not.toContain('clock');
   });
 
   it('says the progress is loading without a session', () => {

@@ -3,35 +3,11 @@
 import type { Words } from '../../i18n/words';
 import { useWords } from '../../i18n/context';
 import type { ConceptState } from '../../records/types';
+import type { GateConceptSnapshot, GateSnapshot } from '../session/types';
 import { childNodes, type ContentNode } from '../package/content';
 import { BlockFrame } from '../controls/block-frame';
 import { NodeList } from '../render/nodes';
 import { durationText, whenText } from '../render/texts';
-
-/** A concept as a gate snapshot names it. */
-export interface GateConcept {
-  readonly id: string;
-  readonly title: string;
-  readonly state?: ConceptState;
-}
-
-/** What the session says about one gate. */
-export interface GateSnapshot {
-  readonly id: string;
-  readonly chapter: string;
-  readonly passed: boolean;
-  readonly passedAt?: number;
-  readonly certifies: readonly GateConcept[];
-  readonly required: number;
-  readonly counted: readonly string[];
-  readonly uncovered: readonly GateConcept[];
-  readonly missed: readonly GateConcept[];
-  readonly covering: readonly string[];
-  readonly countsAgainAt?: number;
-  readonly explanation: readonly string[];
-  /** How far the device's clock is behind the saved progress, when it is. */
-  readonly clockBehindMs?: number;
-}
 
 /** What the page knows around a gate: its exercises, the concepts it opened, where to reread. */
 export interface GateFacts {
@@ -98,6 +74,8 @@ function focusExercise(id: string, doc: Document): void {
 export function GateBlock(props: {
   node: ContentNode;
   snapshot?: GateSnapshot;
+  /** How far the device's clock is behind the saved progress, when the session warns of it. */
+  clockBehindMs?: number;
   hasSession: boolean;
   justPassed?: boolean;
   facts: GateFacts;
@@ -120,7 +98,8 @@ export function GateBlock(props: {
       ),
     );
   const uncovered = new Set(gate.uncovered.map((c) => c.id));
-  const shown = (c: GateConcept) => (gate.passed ? c.state !== 'open' && c.state !== 'locked' : !uncovered.has(c.id));
+  const shown = (c: GateConceptSnapshot) =>
+    gate.passed ? c.state !== 'open' && c.state !== 'locked' : !uncovered.has(c.id);
   const links = exerciseNames(gate.covering, facts, words);
   return frame(
     <div
@@ -130,9 +109,9 @@ export function GateBlock(props: {
       data-counted={String(gate.counted.length)}
       tabIndex={-1}
     >
-      {gate.clockBehindMs ? (
+      {props.clockBehindMs ? (
         <p class="fenn-gate-explain">
-          {words.t('gate.clockAhead', { duration: durationText(gate.clockBehindMs, words) })}
+          {words.t('gate.clockAhead', { duration: durationText(props.clockBehindMs, words) })}
         </p>
       ) : null}
       {gate.passed ? (

@@ -216,7 +216,7 @@ export function KnowledgePage(props: KnowledgePageProps) {
   }
   return (
     <section class="fenn-know">
-      <h1 class="fenn-h fenn-h1" tabIndex={-1}>
+      <h1 class="fenn-h fenn-h1" id="fenn-know-title" tabIndex={-1}>
         {words.t('know.title')}
       </h1>
       {body}

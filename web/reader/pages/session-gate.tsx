@@ -36,6 +36,14 @@ export function SessionGateBlock({ node, session: context }: NodeProps) {
     now: snapshot?.now ?? context.now(),
     words,
   });
-  const shown = gate && snapshot?.clockAheadWarning ? { ...gate, clockBehindMs: snapshot.clockAheadMs } : gate;
-  return <GateBlock node={node} snapshot={shown} hasSession={session !== null} justPassed={justPassed} facts={facts} />;
+  return (
+    <GateBlock
+      node={node}
+      snapshot={gate}
+      clockBehindMs={snapshot?.clockAheadWarning ? snapshot.clockAheadMs : undefined}
+      hasSession={session !== null}
+      justPassed={justPassed}
+      facts={facts}
+    />
+  );
 }
