@@ -24,7 +24,7 @@ export interface ProgressMark {
   shown: RowMark;
 }
 
-/** Every record of a profile, each table in its listing order. */
+/** Every record of a profile, each table in its listing order, each record in canonical form (members in code-point order). */
 export interface ProfileDump {
   books: BookRecord[];
   attempts: AttemptRecord[];

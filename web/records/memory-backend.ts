@@ -1,5 +1,5 @@
 import type { Backend, ProfileDump, ProgressMark, RowMark } from './backend';
-import { compareCodePoints } from './canonical';
+import { compareCodePoints, sortedPlain } from './canonical';
 import { NO_PARTS } from './schema';
 import type {
   AttemptRecord,
@@ -283,7 +283,7 @@ export class MemoryBackend implements Backend {
   async dump(): Promise<ProfileDump> {
     const t = this.t;
     const all = <T>(m: Map<string, T>) => [...m.values()];
-    return copy({
+    const dump: ProfileDump = copy({
       books: all(t.books).sort(byKeys((b) => b.bookId)),
       attempts: t.attempts,
       shown: t.shown,
@@ -318,6 +318,9 @@ export class MemoryBackend implements Backend {
       ),
       marks: t.marks,
     });
+    for (const name of Object.keys(dump) as (keyof ProfileDump)[])
+      (dump as unknown as Record<string, unknown[]>)[name] = dump[name].map(sortedPlain);
+    return dump;
   }
 
   async isEmpty() {

@@ -1,5 +1,5 @@
 import type { ProfileDump } from './backend';
-import { canonicalCopy, sortedPlain } from './canonical';
+import { canonicalCopy } from './canonical';
 import { MESSAGE_ISSUES, StoreError } from './errors';
 import type { RecordKind } from './types';
 import {
@@ -341,15 +341,14 @@ export function parseProfile(input: unknown): ProfileDocument {
 }
 
 /**
- * The export document of a profile's records, each record in canonical form, with an empty
- * reader part. The dump's records were checked when stored and read back as plain data, so
- * putting their members in order is all that is left to do; the document may share parts
- * with the dump.
+ * The export document of a profile's records with an empty reader part. The dump's records were
+ * checked when stored and come in canonical form, so the document takes its lists as they are
+ * (it shares them with the dump).
  */
 export function exportDocument(dump: ProfileDump): ProfileDocument {
   const doc = { format: PROFILE_FORMAT, version: PROFILE_VERSION } as ProfileDocument;
   for (const list of LISTS) {
-    (doc as unknown as Record<string, unknown[]>)[list.name] = dump[list.name].map(sortedPlain);
+    (doc as unknown as Record<string, unknown[]>)[list.name] = dump[list.name];
   }
   doc.reader = emptyReaderPart();
   return doc;

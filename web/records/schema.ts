@@ -1,4 +1,5 @@
 import type { SqlDriver } from './driver';
+import { sortedPlain } from './canonical';
 import { StoreError } from './errors';
 import type {
   AttemptRecord,
@@ -153,25 +154,23 @@ export const TIMELINE_COLUMNS = Object.freeze([
 ] as const);
 
 /**
- * The attempt columns a whole read selects as JSON arrays (see `readRow.wholeAttempts`): the
- * JSON columns come parsed by SQLite when they hold valid JSON text, and a last value says
- * whether they did.
+ * The attempt columns a whole read selects as JSON arrays (see `readRow.wholeAttempts`), the
+ * parts and submission left out (they come as texts of their own), and a last value saying
+ * whether both of those are text (or the submission is absent): a value that is not text is
+ * not joined into their texts.
  */
-export const WHOLE_ATTEMPT_SELECT = Object.freeze([
+export const WHOLE_ATTEMPT_COLUMNS = Object.freeze([
   'id',
   'book_id',
   'exercise_id',
   'variant',
   'ts',
   'status',
-  "CASE WHEN typeof(parts) = 'text' AND json_valid(parts) THEN json(parts) END",
   'hints_used',
   'revealed',
   'review',
   'duration_ms',
-  "CASE WHEN typeof(submission) = 'text' AND json_valid(submission) THEN json(submission) END",
-  "typeof(parts) = 'text' AND json_valid(parts) AND " +
-    "(submission IS NULL OR (typeof(submission) = 'text' AND json_valid(submission)))",
+  "typeof(parts) = 'text' AND typeof(submission) IN ('text', 'null')",
 ] as const);
 
 /** The parts of a timeline attempt read without them: one shared, frozen empty list. */
@@ -322,28 +321,19 @@ export const readRow = {
     );
   },
   /**
-   * A whole read's rows (values in `WHOLE_ATTEMPT_SELECT` order) as attempts, members in
-   * code-point order; a row that is not plainly well formed is answered `undefined`, for the
+   * A whole read's rows (values in `WHOLE_ATTEMPT_COLUMNS` order) with their parsed parts and
+   * submissions (null when absent) as attempts in canonical form (members in code-point order,
+   * all the way down); a row that is not plainly well formed is answered `undefined`, for the
    * caller to read through `attempts`, which names what is wrong.
    */
-  wholeAttempts(rows: readonly (readonly unknown[])[]): (AttemptRecord | undefined)[] {
+  wholeAttempts(
+    rows: readonly (readonly unknown[])[],
+    allParts: readonly unknown[],
+    submissions: readonly unknown[],
+  ): (AttemptRecord | undefined)[] {
     const out: (AttemptRecord | undefined)[] = new Array(rows.length);
     for (let i = 0; i < rows.length; i++) {
-      const [
-        id,
-        bookId,
-        exerciseId,
-        variant,
-        ts,
-        status,
-        parts,
-        hintsUsed,
-        revealed,
-        review,
-        durationMs,
-        submission,
-        ok,
-      ] = rows[i];
+      const [id, bookId, exerciseId, variant, ts, status, hintsUsed, revealed, review, durationMs, ok] = rows[i];
       if (
         ok !== 1 ||
         typeof bookId !== 'string' ||
@@ -360,6 +350,8 @@ export const readRow = {
         out[i] = undefined;
         continue;
       }
+      const parts = sortedPlain(allParts[i]);
+      const submission = sortedPlain(submissions[i]);
       // One literal per shape, members in code-point order: records of one shape share it.
       const rv = revealed === 1;
       const rw = review === 1;

@@ -1,7 +1,7 @@
 import type { Backend, ProfileDump, ProgressMark } from './backend';
-import { canonicalJson } from './canonical';
+import { canonicalJson, sortedPlain } from './canonical';
 import type { SqlDriver } from './driver';
-import { readRow, TIMELINE_COLUMNS, WHOLE_ATTEMPT_SELECT } from './schema';
+import { readRow, TIMELINE_COLUMNS, WHOLE_ATTEMPT_COLUMNS } from './schema';
 import type {
   AttemptRecord,
   BookRecord,
@@ -329,43 +329,101 @@ export class SqlBackend implements Backend {
   }
 
   async dump(): Promise<ProfileDump> {
+    const canonical = async <T>(reader: (row: Record<string, unknown>) => T, sql: string): Promise<T[]> =>
+      (await this.list(reader, sql)).map(sortedPlain);
     return {
-      books: await this.list(readRow.books, 'SELECT * FROM books ORDER BY book_id'),
+      books: await canonical(readRow.books, 'SELECT * FROM books ORDER BY book_id'),
       attempts: await this.allAttempts(),
-      shown: await this.list(readRow.shown, 'SELECT * FROM shown ORDER BY rowid'),
-      hints: await this.list(readRow.hints, 'SELECT * FROM hints ORDER BY rowid'),
-      predictions: await this.list(readRow.predictions, 'SELECT * FROM predictions ORDER BY id'),
-      concepts: await this.list(readRow.concepts, 'SELECT * FROM concepts ORDER BY book_id, concept_id'),
-      gates: await this.list(readRow.gates, 'SELECT * FROM gates ORDER BY book_id, passed_at, gate_id'),
-      working: await this.list(readRow.working, 'SELECT * FROM working ORDER BY book_id, exercise_id, variant'),
-      scratch: await this.list(readRow.scratch, 'SELECT * FROM scratch ORDER BY book_id, exercise_id, variant'),
-      marks: await this.list(readRow.marks, 'SELECT * FROM marks ORDER BY id'),
+      shown: await this.rowidList(readRow.shown, 'shown'),
+      hints: await this.rowidList(readRow.hints, 'hints'),
+      predictions: await this.rowidList(readRow.predictions, 'predictions'),
+      concepts: await canonical(readRow.concepts, 'SELECT * FROM concepts ORDER BY book_id, concept_id'),
+      gates: await canonical(readRow.gates, 'SELECT * FROM gates ORDER BY book_id, passed_at, gate_id'),
+      working: await canonical(readRow.working, 'SELECT * FROM working ORDER BY book_id, exercise_id, variant'),
+      scratch: await canonical(readRow.scratch, 'SELECT * FROM scratch ORDER BY book_id, exercise_id, variant'),
+      marks: await this.rowidList(readRow.marks, 'marks'),
     };
   }
 
   /**
-   * Every attempt in id order. The rows come as one JSON text built by SQLite, with their JSON
-   * columns already parsed: a long history then costs no row object per attempt and no parse per
-   * column. A row that is not plainly well formed is read again on its own, through the column
-   * readers, so damage is still reported naming the column.
+   * A table's rows in rowid order (the id order of a table whose id is its rowid), in
+   * canonical form, read as one JSON text: the driver then makes no row object per row. When
+   * that text cannot be had (a value JSON cannot hold) or does not come in order, the rows are
+   * read one by one; so is a row the column readers refuse, so that what they report is what
+   * is stored, not what JSON made of it.
    */
-  private async allAttempts(): Promise<AttemptRecord[]> {
-    const [found] = await this.db.all(
-      `SELECT json_group_array(json_array(${WHOLE_ATTEMPT_SELECT.join(', ')})) AS rows ` +
-        'FROM (SELECT * FROM attempts ORDER BY id)',
-    );
-    const rows = JSON.parse(String(found?.rows ?? '[]')) as unknown[][];
+  private async rowidList<T>(reader: (row: Record<string, unknown>) => T, table: string): Promise<T[]> {
+    const slowly = async () => (await this.list(reader, `SELECT * FROM ${table} ORDER BY rowid`)).map(sortedPlain);
+    let columns: string[];
+    let rows: unknown[][];
+    try {
+      columns = (await this.db.all('SELECT name FROM pragma_table_info(?)', [table])).map((r) => String(r.name));
+      const quoted = columns.map((c) => `"${c.replaceAll('"', '""')}"`).join(', ');
+      const [found] = await this.db.all(
+        `SELECT json_group_array(json_array(rowid, ${quoted})) AS rows FROM (SELECT rowid, * FROM ${table} ORDER BY rowid)`,
+      );
+      rows = JSON.parse(String(found?.rows ?? '[]')) as unknown[][];
+    } catch {
+      return slowly();
+    }
     // An aggregate keeps its input's order in practice, not by promise.
     for (let i = 1; i < rows.length; i++) {
-      if ((rows[i][0] as number) < (rows[i - 1][0] as number)) {
-        return this.list(readRow.attempts, 'SELECT * FROM attempts ORDER BY id');
+      if ((rows[i][0] as number) <= (rows[i - 1][0] as number)) return slowly();
+    }
+    const out: T[] = new Array(rows.length);
+    for (let i = 0; i < rows.length; i++) {
+      const row: Record<string, unknown> = {};
+      for (let c = 0; c < columns.length; c++) row[columns[c]] = rows[i][c + 1];
+      try {
+        out[i] = sortedPlain(reader(row));
+      } catch {
+        const [stored] = await this.db.all(`SELECT * FROM ${table} WHERE rowid = ?`, [rows[i][0]]);
+        out[i] = sortedPlain(reader(stored));
       }
     }
-    const records = readRow.wholeAttempts(rows);
+    return out;
+  }
+
+  /**
+   * Every attempt in id order, in canonical form. SQLite hands over three texts: the plain
+   * columns as one JSON array of rows, and the parts and the submissions as they are stored,
+   * each list joined into one JSON array; so a long history costs no row object per attempt and
+   * no parse per column, and SQLite parses no JSON. When those texts do not read back as one
+   * value per attempt (a stored text that is not JSON), or a row is not plainly well formed,
+   * the attempts are read through the column readers, which name what is wrong.
+   */
+  private async allAttempts(): Promise<AttemptRecord[]> {
+    const slowly = async () =>
+      (await this.list(readRow.attempts, 'SELECT * FROM attempts ORDER BY id')).map(sortedPlain);
+    let rows: unknown[][];
+    let parts: unknown[];
+    let submissions: unknown[];
+    try {
+      const [found] = await this.db.all(
+        `SELECT json_group_array(json_array(${WHOLE_ATTEMPT_COLUMNS.join(', ')})) AS rows, ` +
+          // Joined as stored: a value that is not text is marked in its row and read again, and
+          // one that does not read back as one JSON value leaves the lists of another length.
+          `'[' || ifnull(group_concat(parts, ','), '') || ']' AS parts, ` +
+          `'[' || ifnull(group_concat(ifnull(submission, 'null'), ','), '') || ']' AS submissions ` +
+          'FROM (SELECT * FROM attempts ORDER BY id)',
+      );
+      rows = JSON.parse(String(found?.rows ?? '[]')) as unknown[][];
+      parts = JSON.parse(String(found?.parts ?? '[]')) as unknown[];
+      submissions = JSON.parse(String(found?.submissions ?? '[]')) as unknown[];
+    } catch {
+      // A value JSON cannot hold (SQLite refuses it) or a stored text that is not JSON.
+      return slowly();
+    }
+    if (parts.length !== rows.length || submissions.length !== rows.length) return slowly();
+    // An aggregate keeps its input's order in practice, not by promise.
+    for (let i = 1; i < rows.length; i++) {
+      if ((rows[i][0] as number) <= (rows[i - 1][0] as number)) return slowly();
+    }
+    const records = readRow.wholeAttempts(rows, parts, submissions);
     for (let i = 0; i < records.length; i++) {
       if (records[i]) continue;
       const [row] = await this.db.all('SELECT * FROM attempts WHERE rowid = ?', [rows[i][0]]);
-      records[i] = readRow.attempts(row);
+      records[i] = sortedPlain(readRow.attempts(row));
     }
     return records as AttemptRecord[];
   }

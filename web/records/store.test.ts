@@ -540,16 +540,47 @@ describe('learner store', () => {
   });
 
   it.each([
-    ['revealed', '2', 'attempts.revealed holds 2; expected 0 or 1'],
-    ['parts', "'[{'", 'attempts.parts holds [{; expected JSON text'],
-    ['submission', "x'00'", 'attempts.submission holds a blob of 1 bytes; expected text'],
-    ['duration_ms', "'long'", 'attempts.duration_ms holds long; expected an integer'],
-  ])('reports a corrupt stored %s when exporting', async (column, value, message) => {
+    ['attempts', 'revealed', '2', 'attempts.revealed holds 2; expected 0 or 1'],
+    ['attempts', 'parts', "'[{'", 'attempts.parts holds [{; expected JSON text'],
+    // Texts that read as JSON only when joined with the others' must still be refused.
+    ['attempts', 'parts', "'1,2'", 'attempts.parts holds 1,2; expected JSON text'],
+    ['attempts', 'submission', "'{}]'", 'attempts.submission holds {}]; expected JSON text'],
+    ['attempts', 'book_id', "x'00'", 'attempts.book_id holds a blob of 1 bytes; expected text'],
+    ['attempts', 'variant', '1.5', 'attempts.variant holds 1.5; expected an integer'],
+    ['attempts', 'submission', "x'00'", 'attempts.submission holds a blob of 1 bytes; expected text'],
+    ['attempts', 'duration_ms', "'long'", 'attempts.duration_ms holds long; expected an integer'],
+    ['hints', 'book_id', "x'00'", 'hints.book_id holds a blob of 1 bytes; expected text'],
+    ['hints', 'requested', '2', 'hints.requested holds 2; expected 0 or 1'],
+    ['shown', 'ts', "'late'", 'shown.ts holds late; expected an integer'],
+  ])('reports a corrupt stored %s.%s when exporting', async (table, column, value, message) => {
     const { store, driver } = await sqlStore();
-    await store.addAttempt(attempt());
-    await store.addAttempt(attempt({ ts: 11 }));
-    await driver.run(`UPDATE attempts SET ${column} = ${value} WHERE id = 2`);
+    for (const ts of [10, 11]) {
+      await store.addAttempt(attempt({ ts }));
+      await store.addHint({ bookId: 'b', exerciseId: 'e', variant: 0, ts, hint: 0, requested: true });
+      await store.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts });
+    }
+    await driver.run(`UPDATE ${table} SET ${column} = ${value} WHERE rowid = 2`);
     expect(await outcome(store.exportProfile())).toEqual({ error: 'corrupt-data', message });
+  });
+
+  it('exports the same text from SQLite as from memory, stored JSON put in canonical order', async () => {
+    const { store, driver } = await sqlStore();
+    const memory = new MemoryStore();
+    for (const s of [store, memory]) {
+      await s.addAttempt(attempt({ submission: { b: [{ d: 1, c: 'é' }], a: null }, durationMs: 3 }));
+      await s.addAttempt(attempt({ ts: 11, revealed: true }));
+      await s.addHint({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 8, hint: 1, requested: false, mistake: 'sign' });
+      await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 9 });
+      await s.addPrediction({ bookId: 'b', exploreId: 'x', ts: 1, answer: { b: 1, a: null }, correct: false });
+      await s.addMark(mark({ note: 'why?' }));
+    }
+    // Stored by another writer, members out of order and with blanks.
+    await driver.run(`UPDATE attempts SET parts = '[ {"status":"fail", "part":"a"} ]' WHERE id = 1`);
+    const text = async (s: LearnerStore) => JSON.stringify(await s.exportProfile(), null, 2);
+    const [fromSql, fromMemory] = [await text(store), await text(memory)];
+    expect(fromSql).toBe(fromMemory);
+    expect(fromSql).toContain('"submission": {\n        "a": null,\n        "b": [\n          {\n            "c": "é"');
+    expect(await text(store)).toBe(fromSql);
   });
 
   it('keeps going after a failed call', async () => {
