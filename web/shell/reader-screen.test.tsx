@@ -85,8 +85,11 @@ describe('reader screen', () => {
     expect(JSON.parse(localStorage.getItem('fennwold:places')!)).toEqual({
       'tides@en': { chapter: 'one', number: 1, title: 'One', at: 42 },
     });
-    expect(view.container.querySelector('.chapter-nav-link--next')!.getAttribute('href')).toBe('#/two');
-    expect(view.container.querySelector('.chapter-nav-link--prev')).toBeNull();
+    // Pages are the default: the pager leads on, not the chapter navigation.
+    expect(view.container.querySelector('main#main')!.className).toBe('page page--paged');
+    expect(view.container.querySelector('.fenn-pager a.fenn-pager-turn--next')!.getAttribute('href')).toBe('#/two');
+    expect(view.container.querySelector('.fenn-pager a.fenn-pager-turn--prev')).toBeNull();
+    expect(view.container.querySelector('.chapter-nav')).toBeNull();
   });
 
   it('says there is no such chapter for an unknown slug', () => {

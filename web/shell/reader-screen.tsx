@@ -28,13 +28,16 @@ import { BarReviewEntry, readySession, ViewPage } from './reader-views';
 import { ReadingModeControl, useReadingMode } from './reading-mode';
 import type { WhatsNew } from './seen-versions';
 import { type OpenSession, useSessionStatus } from './session-status';
-import { ChapterHead, type SeriesBefore, TocSeries, useBeforeLine } from './series-lines';
+import { ChapterHead, hasChapterHead, type SeriesBefore, TocSeries, useBeforeLine } from './series-lines';
 import { SettingsDialog } from './settings-dialog';
 import { pageStorage, useSettings } from './use-settings';
 import { assetType } from '../reader/package/asset-type';
 import type { BookRuntimes } from '../runtime/book-runtimes';
 import { RuntimesContext, NO_RUNTIMES } from '../reader/code/runtime-context';
 import { useChapterCode } from './use-chapter-code';
+import { bookPages } from '../reader/paging/book-pages';
+import { PageTurn, useNeighbours } from '../reader/paging/page-turn';
+import { findPlace, revealPlace, skipToText, usePagePosition } from './paged-reading';
 
 /** Object addresses of a book's image assets, made on first request and revoked when the book goes. */
 function useAssetUrls(assets: Readonly<Record<string, Uint8Array>>): (name: string) => string | undefined {
@@ -293,6 +296,10 @@ export function ReaderScreen({
   const current = index >= 0 ? outlines[index] : undefined;
   const partNumber = groups.find((g) => g.number !== undefined && g.chapters.some((c) => c.outline === current))?.number;
   const before = useBeforeLine(m, seriesBefore, state, now, words);
+  const paged = mode === 'pages' && current !== undefined;
+  const [page, onPage] = usePagePosition(current?.slug, replaceRoute);
+  const printed = useMemo(() => bookPages(book.chapters, { print: book.printPages }), [book]);
+  const neighbours = useNeighbours(outlines[index - 1], outlines[index + 1], (o) => chapterRoute(o.slug));
 
   // The document's title.
   const full = fullTitle(m);
@@ -311,16 +318,22 @@ export function ReaderScreen({
   // The reading place.
   useEffect(() => {
     if (!current) return;
-    const sectionTitle = section ? current.sections.find((s) => s.id === section)?.title : undefined;
+    // Paged, the place is the page shown: its anchor and the section it lies in.
+    const place = paged ? page?.anchor : section;
+    const sectionTitle = paged
+      ? page?.section?.title
+      : section
+        ? current.sections.find((s) => s.id === section)?.title
+        : undefined;
     recordPlace(storage, m.id, m.language, {
       chapter: current.slug,
       ...(current.number !== undefined ? { number: current.number } : {}),
       title: current.title,
-      ...(section ? { section } : {}),
+      ...(place ? { section: place } : {}),
       ...(sectionTitle ? { sectionTitle } : {}),
       at: now(),
     });
-  }, [current, section]);
+  }, [current, section, paged, page?.anchor, page?.section?.title]);
 
   // Scroll and focus on a change of chapter, section or view.
   const main = useRef<HTMLElement>(null);
@@ -336,9 +349,9 @@ export function ReaderScreen({
     }
     if (!current || quiet || (section && /^@mark-/.test(section))) return;
     if (section) {
-      const target = main.current?.querySelector<HTMLElement>(`[id="${CSS.escape(section)}"]`);
+      const target = findPlace(main.current, section);
       if (target) {
-        target.scrollIntoView({ block: 'start' });
+        revealPlace(target);
         if (/~\d{1,6}$/.test(section) && !target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
         target.focus({ preventScroll: true });
       } else if (!first) window.scrollTo(0, 0);
@@ -346,7 +359,9 @@ export function ReaderScreen({
     }
     if (!first) {
       window.scrollTo(0, 0);
-      main.current?.querySelector<HTMLElement>('h1')?.focus({ preventScroll: true });
+      const title = main.current?.querySelector<HTMLElement>('h1');
+      if (title?.closest('[data-fenn-pages]')) revealPlace(title);
+      title?.focus({ preventScroll: true });
     }
   }, [view, current, section]);
 
@@ -418,11 +433,7 @@ export function ReaderScreen({
 
   const skip = (e: Event) => {
     e.preventDefault();
-    const h1 = main.current?.querySelector<HTMLElement>('h1');
-    if (h1) {
-      if (!h1.hasAttribute('tabindex')) h1.setAttribute('tabindex', '-1');
-      h1.focus();
-    }
+    skipToText(main.current);
   };
 
   const origin = opened.origin;
@@ -521,7 +532,7 @@ export function ReaderScreen({
                 <ThisBookNote file={origin.name} verification={origin.verification} words={words} />
               )}
             </nav>
-            <main id="main" class="page" ref={main}>
+            <main id="main" class={paged ? 'page page--paged' : 'page'} ref={main}>
               {view ? (
                 <RenderContext.Provider value={env}>
                   <ViewPage view={view} status={status.kind} outlines={outlines} bookId={m.id} profile={profile} storage={storage} />
@@ -530,18 +541,31 @@ export function ReaderScreen({
                 <RenderContext.Provider value={env}>
                   <StoreContext.Provider value={workStore}>
                     <ReadingSettingsContext.Provider value={readingSettings}>
-                      <ChapterHead
+                      <PageTurn
+                        enabled={paged}
                         outline={current}
-                        part={partNumber}
-                        first={index === 0}
-                        line={before}
-                        open={seriesBefore?.open}
-                        words={words}
-                      />
-                      <ChapterMarks outline={current}>
-                        <ChapterView key={current.slug} outline={current} />
-                      </ChapterMarks>
-                      {<ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />}
+                        at={section}
+                        head={
+                          hasChapterHead(current, index === 0, before) && (
+                            <ChapterHead
+                              outline={current}
+                              part={partNumber}
+                              first={index === 0}
+                              line={before}
+                              open={seriesBefore?.open}
+                              words={words}
+                            />
+                          )
+                        }
+                        {...neighbours}
+                        {...(printed ? { pages: printed } : {})}
+                        onPage={onPage}
+                      >
+                        <ChapterMarks outline={current}>
+                          <ChapterView key={current.slug} outline={current} whole={section !== undefined} />
+                        </ChapterMarks>
+                      </PageTurn>
+                      {!paged && <ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />}
                     </ReadingSettingsContext.Provider>
                   </StoreContext.Provider>
                 </RenderContext.Provider>

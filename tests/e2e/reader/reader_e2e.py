@@ -116,6 +116,34 @@ def close_window(driver, env=None):
         time.sleep(0.1)
 
 
+NEXT_CHAPTER = ".chapter-nav-link--next, .fenn-pager a.fenn-pager-turn--next"
+PAGER = "const p = document.querySelector('nav.fenn-pager'); return p && [+p.dataset.page, +p.dataset.pages]"
+
+
+def go_to_next_chapter(d):
+    """The next chapter as a learner reaches it: the chapter navigation below a scrolling chapter;
+    in pages (the default), the pager's Next until it offers the next chapter."""
+    for _ in range(60):
+        if d.run(f"return !!document.querySelector('{NEXT_CHAPTER}')"):
+            d.click(NEXT_CHAPTER)
+            return
+        d.click(".fenn-pager button.fenn-pager-turn--next")
+    raise Failure("neither the chapter navigation nor the pager led to the next chapter")
+
+
+def show_exercise(d, exercise_id):
+    """Follows a link to an exercise, as the contents or a lock note would: paged, its page is shown."""
+    d.run(
+        "location.hash = location.hash.split('/').slice(0, 2).join('/') + '/exercise-' + arguments[0]",
+        exercise_id,
+    )
+    d.wait_for(
+        "const e = document.getElementById('exercise-' + arguments[0]); return e && e.getClientRects().length > 0",
+        exercise_id,
+        what=f"the exercise {exercise_id} on screen",
+    )
+
+
 def focus_selected_entry(d):
     # Tab from the top of the page until the shelf's selected book has the focus.
     d.run("document.activeElement?.blur(); window.focus();")
@@ -147,7 +175,7 @@ def new_learner(env):
         check(attrs.get("data-screen") == "book" and attrs.get("data-book-source") == "package", f"root {attrs}")
         check(attrs.get("data-package-status") in ("signed", "unsigned"), f"root {attrs}")
         check(d.run("return location.search") == "?book=last", "the address does not name the last book")
-        d.click(".chapter-nav-link--next")
+        go_to_next_chapter(d)
         second = d.wait_for(
             f"const h = document.querySelector('main#main .fenn-chapter h1'); "
             f"return h && location.hash !== {first[0]!r} && [location.hash, h.textContent]",
@@ -249,10 +277,14 @@ def keyboard_only(env):
         )
         d.keys(KEY["Enter"])
         check(d.run("return document.activeElement?.tagName") == "H1", "the skip link did not reach the text")
-        for _ in range(60):
+        # Paged (the default), Tab reaches the pager: Next turns the page until the pager offers the
+        # next chapter; scrolling, the chapter navigation below the text.
+        for _ in range(120):
             d.keys(KEY["Tab"])
-            if d.run("return document.activeElement?.classList.contains('chapter-nav-link--next')"):
+            if d.run(f"return document.activeElement?.matches('{NEXT_CHAPTER}')"):
                 break
+            if d.run("return document.activeElement?.matches('.fenn-pager button.fenn-pager-turn--next')"):
+                d.keys(KEY["Enter"])
         else:
             raise Failure("Tab never reached the next chapter link")
         before = d.run("return location.hash")
@@ -298,14 +330,23 @@ VERDICT = f"const v = document.querySelector('{CARD} .fenn-verdict'); return v &
 ROWS = "return [...document.querySelectorAll('.fenn-work-input')].map((i) => i.value)"
 
 
-def open_exercise_chapter(d):
+def open_chapter_holding(d, css):
+    """Opens the shelf's book by keys where the learner left it, then the next chapter unless this
+    one holds `css`."""
     d.wait_for(SHELF_READY, what="the shelf")
     focus_selected_entry(d)
     d.keys(KEY["Enter"])
     d.wait_for(CHAPTER, what="a chapter")
-    if not d.run(f"return document.querySelector('{CARD}')"):
-        d.click(".chapter-nav-link--next")
-    return d.wait_for(CARD_READY, what="the exercise card over the session")
+    if not d.run(f"return document.querySelector('{css}')"):
+        go_to_next_chapter(d)
+    d.wait_for(f"return document.querySelector('{css}')", what=f"the chapter holding {css}")
+
+
+def open_exercise_chapter(d):
+    open_chapter_holding(d, CARD)
+    state = d.wait_for(CARD_READY, what="the exercise card over the session")
+    show_exercise(d, "runner-speed")
+    return state
 
 
 def type_into(d, css, text):
@@ -346,6 +387,71 @@ def answer_and_close(env):
         rows = d.wait_for(ROWS + ".join('|') || null", what="the saved scratch rows")
         check(rows == "d = 100 m|t = 20 s|v = d / t", f"the scratch rows came back as {rows!r}")
         check(d.run(VERDICT) == "pass", "the last verdict is not the pass")
+    finally:
+        close_window(d, env)
+
+
+PAGED_HASH = "const h = location.hash.split('/'); return h.length > 2 && location.hash"
+PLACE = "return JSON.parse(localStorage.getItem('fennwold:places') || '{}')"
+
+
+@case
+def paged_reading(env):
+    """Pages are the default: the sample's second chapter in a small window is switched to Scroll
+    and back to Pages by the reading control, turned by keys with the page's anchor in the address
+    and the reading place; started again, the book opens at the same page. With --screenshots, paged
+    reading light and dark, narrow and wide."""
+    d = env.start()
+    try:
+        d.window_size(720, 560)
+        open_chapter_holding(d, CARD)
+        where = d.wait_for(PAGER, what="the pager")
+        check(where[0] == 0 and where[1] >= 2, f"the chapter should start on its first of several pages: {where}")
+        check("page--paged" in d.run("return document.querySelector('main#main').className"), "main is not paged")
+        check(not d.run("return document.querySelector('.chapter-nav')"), "the chapter navigation shows in pages")
+        d.click(".reading-setting--bar input[value=scroll]")
+        d.wait_for("return !document.querySelector('nav.fenn-pager') && document.querySelector('.chapter-nav')",
+                   what="the scrolling chapter with its navigation")
+        d.click(".reading-setting--bar input[value=pages]")
+        d.wait_for(PAGER, what="the pager again")
+        d.run("document.activeElement?.blur()")
+        d.keys(KEY["Right"])
+        where = d.wait_for(PAGER + " && p.dataset.page === '1' && [+p.dataset.page, +p.dataset.pages]",
+                           what="the second page by ArrowRight")
+        fragment = d.wait_for(PAGED_HASH, what="the page's anchor in the address")
+        anchor = fragment.split("/")[2]
+        place = d.wait_for(PLACE + "[Object.keys(JSON.parse(localStorage.getItem('fennwold:places') || '{}'))[0]]",
+                           what="the reading place")
+        check(place.get("section") == anchor, f"the place {place} does not hold the page anchor {anchor!r}")
+        check(d.run("const a = document.activeElement; return !!a && !!a.closest('.fenn-chapter')"),
+              "the turn did not put the focus at the page's start")
+        d.keys(KEY["PageUp"])
+        d.wait_for(PAGER + " && p.dataset.page === '0'", what="the first page by PageUp")
+        d.keys(KEY["PageDown"])
+        d.wait_for(PAGER + " && p.dataset.page === '1'", what="the second page by PageDown")
+        check(d.wait_for(PAGED_HASH) == fragment, "the page anchor changed on the way back and forth")
+    finally:
+        close_window(d, env)
+    d = env.start()
+    try:
+        d.window_size(720, 560)
+        d.wait_for(SHELF_READY, what="the shelf after a restart")
+        focus_selected_entry(d)
+        d.keys(KEY["Enter"])
+        again = d.wait_for(PAGER + " && [location.hash, +p.dataset.page]", what="the page after Continue")
+        check(again == [fragment, 1], f"the book opened at {again}, not page 1 at {fragment}")
+        if env.shots:
+            for scheme in ("light", "dark"):
+                d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+                for width, height, size in ((1280, 860, "wide"), (420, 820, "narrow")):
+                    d.window_size(width, height)
+                    d.wait_for(
+                        f"return innerWidth <= {width} && innerWidth > {width} - 40 && innerHeight > {height} - 80",
+                        what="the window size",
+                    )
+                    time.sleep(0.5)  # the pages are laid out again on the frame after the resize
+                    d.wait_for(PAGER, what="the pager")
+                    env.shot(d, f"paged-{size}-{scheme}")
     finally:
         close_window(d, env)
 

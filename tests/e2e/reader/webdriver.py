@@ -190,4 +190,6 @@ KEY = {
     "Home": "\ue011",
     "End": "\ue010",
     "Shift": "\ue008",
+    "PageUp": "\ue00e",
+    "PageDown": "\ue00f",
 }

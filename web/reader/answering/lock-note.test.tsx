@@ -1,10 +1,16 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, render } from '@testing-library/preact';
+import { cleanup, fireEvent, render } from '@testing-library/preact';
+import { PageEngine } from '../paging/page-engine';
+import { useColumnBoxes } from '../paging/testing/column-boxes';
 import { LockNote, LockPlacesContext, lockForm, type LockPlaces } from './lock-note';
 import type { ExerciseView, SnapshotView } from './session-view';
 
-afterEach(cleanup);
+useColumnBoxes();
+afterEach(() => {
+  cleanup();
+  document.body.innerHTML = '';
+});
 
 const locked = (id: string, gateId?: string): ExerciseView => ({
   id,
@@ -55,5 +61,24 @@ describe('lock notes', () => {
       '🔒 The exercises in this section open once you pass the checkpoint 2 in Chapter 2, on Adding. You can read and explore everything here already.',
     );
     expect(notes[1].textContent).toBe('🔒 Locked for now, like the exercise above.');
+  });
+
+  it('goes to the checkpoint through its page when the chapter is paged, and focuses it', () => {
+    // Pages of 1000 px: the note's exercise on the first, the checkpoint on the second.
+    document.body.innerHTML = `<div data-root=""><article class="fenn-chapter">
+      <section data-h="400" id="exercise-e1"></section><p data-h="500"></p>
+      <section data-h="300" id="gate-g1" tabindex="-1"></section></article></div>`;
+    const engine = new PageEngine(document.querySelector('[data-root]') as HTMLElement);
+    engine.enable(0);
+    const { getByText } = render(
+      <LockPlacesContext.Provider value={places}>
+        <LockNote ex={snapshot.exercises.e1} snapshot={snapshot} />
+      </LockPlacesContext.Provider>,
+      { container: document.getElementById('exercise-e1')! },
+    );
+    fireEvent.click(getByText('Go to the checkpoint'));
+    expect(engine.info()).toMatchObject({ index: 1, first: 2 });
+    expect(document.activeElement?.id).toBe('gate-g1');
+    engine.dispose();
   });
 });

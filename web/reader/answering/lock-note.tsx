@@ -5,6 +5,7 @@ import { useContext } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import { gateLocation, gateLocationText, type GateChapter } from '../render/texts';
 import type { ExerciseView, SnapshotView } from './session-view';
+import { bringIntoView } from '../paging/page-engine';
 
 /** What a lock note needs to know of the book: the section groups and where each checkpoint stands. */
 export interface LockPlaces {
@@ -62,7 +63,8 @@ export function LockNote(props: { ex: ExerciseView; snapshot: SnapshotView }) {
   const go = () => {
     const target = document.getElementById(`gate-${gateId}`);
     if (!target) return;
-    target.scrollIntoView({ block: 'start' });
+    // Paged, the checkpoint's page is shown first; scrolling, it comes to the top.
+    bringIntoView(target, 'start');
     target.focus({ preventScroll: true });
   };
   return (

@@ -12,6 +12,7 @@ import { addMarksStyles } from './marks-views';
 import type { MarkEntry } from './find';
 
 import { passages, type Passage } from './passages';
+import { bringIntoView } from '../paging/page-engine';
 
 /** How long a revealed passage stays outlined. */
 export const REVEAL_OUTLINE_MS = 1800;
@@ -214,7 +215,8 @@ export function MarksMargin(props: {
       : undefined;
     const target = at === undefined ? undefined : elements[at];
     if (target && entry.passage) {
-      target.scrollIntoView?.({ block: 'center' });
+      // Paged, the passage's page is shown first.
+      bringIntoView(target, 'center');
       if (!target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
       target.focus();
       setFlash(entry.passage.index);

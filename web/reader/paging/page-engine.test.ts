@@ -1,69 +1,15 @@
 // @vitest-environment happy-dom
 // The page layout engine over a real DOM with the blocks' heights given: each block's box is
 // stacked from `data-h` below the container's top, as a browser would lay out the column.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { bringIntoView, type PageInfo, PageEngine, pagedEngineOf, resolveIn } from './page-engine';
+import { useColumnBoxes } from './testing/column-boxes';
 
-const ROOT_TOP = 100;
-let scroll = 0;
-
-function rect(top: number, height: number, width = 600): DOMRect {
-  return { top, bottom: top + height, height, width, left: 0, right: width, x: 0, y: top, toJSON: () => ({}) } as DOMRect;
-}
-
-function heightOf(el: Element): number {
-  return Number(el.getAttribute('data-h') ?? 0);
-}
-
+const boxes = useColumnBoxes();
 let shown: PageEngine | null = null;
-
-// Whether a block is hidden by the shown page's sheet (nothing is hidden while measuring).
-function hidden(root: Element, block: Element): boolean {
-  if (!shown?.enabled || root.hasAttribute('data-fenn-measuring')) return false;
-  const { first, last, index } = shown.info();
-  if (block.classList.contains('fenn-pages-head')) return index > 0;
-  const i = [...block.parentElement!.children].indexOf(block);
-  return i < first || i > last;
-}
-
-// Boxes in window coordinates: the head, then the article's shown children one under another.
-function boxOf(this: Element): DOMRect {
-  const root = this.closest('[data-root]');
-  if (!root) return rect(0, 0, 0);
-  const head = root.querySelector('.fenn-pages-head');
-  const headHeight = head && !hidden(root, head) ? heightOf(head) : 0;
-  if (this === root || this.classList.contains('fenn-chapter')) return rect(ROOT_TOP - scroll, 5000);
-  if (this === head) return rect(ROOT_TOP - scroll, headHeight);
-  let block: Element | null = this;
-  while (block && !block.parentElement?.classList.contains('fenn-chapter')) block = block.parentElement;
-  if (!block) return rect(0, 0, 0);
-  let y = ROOT_TOP + headHeight;
-  for (let at = block.previousElementSibling; at; at = at.previousElementSibling) if (!hidden(root, at)) y += heightOf(at);
-  const h = hidden(root, block) ? 0 : heightOf(block);
-  return rect(y - scroll, h, h === 0 ? 0 : 600);
-}
-
-const original = Element.prototype.getBoundingClientRect;
-beforeEach(() => {
-  scroll = 0;
-  Element.prototype.getBoundingClientRect = boxOf;
-  Object.defineProperty(window, 'innerHeight', { configurable: true, value: 1112 });
-  window.scrollTo = ((x: number, y: number) => {
-    scroll = y;
-  }) as typeof window.scrollTo;
-  window.scrollBy = ((x: number, y: number) => {
-    scroll += y;
-  }) as typeof window.scrollBy;
-  Object.defineProperty(window, 'scrollY', { configurable: true, get: () => scroll });
-  window.requestAnimationFrame = ((f: FrameRequestCallback) => {
-    f(0);
-    return 1;
-  }) as typeof window.requestAnimationFrame;
-});
 afterEach(() => {
   shown?.dispose();
   shown = null;
-  Element.prototype.getBoundingClientRect = original;
   document.body.innerHTML = '';
 });
 
@@ -110,9 +56,9 @@ describe('the page layout engine', () => {
   it('turns to the top of the window and focuses the page start', () => {
     const { engine } = chapter(p(600, 'a') + p(600, 'b') + p(600, 'c'));
     engine.enable(0);
-    scroll = 300;
+    boxes.setScroll(300);
     engine.turn(1);
-    expect(scroll).toBe(0);
+    expect(boxes.scroll()).toBe(0);
     expect(document.activeElement?.id).toBe('b');
     expect(document.activeElement?.getAttribute('tabindex')).toBe('-1');
   });

@@ -136,12 +136,13 @@ export class PageEngine {
     return article ? [...article.children] : [];
   }
 
-  /** Switches paging on and shows the page holding `block` (default: the place in the column). */
-  enable(block?: number, reason: PageReason = 'start'): void {
-    const at = block ?? this.placeInColumn();
+  /** Switches paging on and shows the page holding `block`, a block index or an element (default: the place in the column). */
+  enable(block?: number | Element, reason: PageReason = 'start'): void {
+    const at = typeof block === 'number' ? block : block === undefined ? this.placeInColumn() : 0;
     this.enabled = true;
     this.measure(false);
-    this.show(pageOf(this.starts, at));
+    const index = block instanceof Element ? Math.max(0, this.indexOf(block)) : at;
+    this.show(pageOf(this.starts, index));
     this.onChange(this.info(), reason);
   }
 
@@ -211,6 +212,17 @@ export class PageEngine {
     return true;
   }
 
+  /** Lays out again and shows the page holding `target` (a block index or an element) at the top of the window, focused at its start. */
+  goTo(target: number | Element, reason: PageReason = 'turn'): void {
+    if (!this.enabled) return;
+    this.measure(false);
+    const index = typeof target === 'number' ? target : Math.max(0, this.indexOf(target));
+    this.show(pageOf(this.starts, index));
+    this.win.scrollTo(0, 0);
+    this.focusStart();
+    this.onChange(this.info(), reason);
+  }
+
   /** Shows the page holding `element`; false when paging is off. */
   reveal(element: Element, reason: PageReason = 'reveal'): boolean {
     if (!this.enabled) return false;
@@ -228,11 +240,11 @@ export class PageEngine {
     this.win.scrollTo(0, 0);
     const box = element.getBoundingClientRect();
     if (box.bottom > this.usableBottom() && box.top > scrollPaddingTop(this.root.ownerDocument))
-      element.scrollIntoView({ block });
+      element.scrollIntoView?.({ block });
   }
 
-  /** Focuses the page's first block that has a size, without scrolling. */
-  focusStart(): void {
+  /** Focuses the page's first block that has a size, without scrolling; false when it has none. */
+  focusStart(): boolean {
     const { elements } = this.layout;
     const last = pageEnd(this.starts, this.page, elements.length);
     for (let i = this.starts[this.page] ?? 0; i <= last && i < elements.length; i++) {
@@ -241,8 +253,9 @@ export class PageEngine {
       if (box.width === 0 && box.height === 0) continue;
       if (!el.hasAttribute('tabindex') && el.tabIndex < 0) el.setAttribute('tabindex', '-1');
       el.focus({ preventScroll: true });
-      return;
+      return true;
     }
+    return false;
   }
 
   /** Whether the shown page itself can scroll further forward (1) or back (-1). */
@@ -483,15 +496,13 @@ export function bringIntoView(element: Element, block: ScrollLogicalPosition = '
   if (engine) {
     engine.reveal(element);
     engine.scrollTo(element, block);
-  } else element.scrollIntoView({ block });
+  } else element.scrollIntoView?.({ block });
 }
 
-/** Focuses the page start of a paged container; false when it is not paged. */
+/** Focuses the page start of a paged container; false when it is not paged or shows nothing. */
 export function focusPageStart(root: Element): boolean {
   const engine = engines.get(root);
-  if (!engine?.enabled) return false;
-  engine.focusStart();
-  return true;
+  return !!engine?.enabled && engine.focusStart();
 }
 
 /** The element an id names inside a container: by id, or through its engine's page anchors. */
