@@ -304,11 +304,7 @@ SECOND_PASS_CHECKS = [
     "network",
 ]
 # The checks whose subject this build lacks, each with the subject its skip names.
-NOT_BUILT = {
-    "python-cell": "Python in the page",
-    "python-stop": "Python in the page",
-    "code-exercise-graded": "Python in the page",
-}
+NOT_BUILT: dict[str, str] = {}
 # The checks that skip on the sample book, which has no prediction and one exercise with a hint
 # (passed by exercise-pass before hint-requested looks for an open one), with their reasons.
 SAMPLE_SKIPS = {
@@ -324,13 +320,14 @@ def self_test_sample_book(env):
     book = env.sample_book()
     out = env.work / "report.json"
     started = time.time() * 1000
-    r = env.run("--self-test", str(book), "--self-test-out", str(out), "--self-test-timeout", "60", timeout=120)
+    # Python in the page boots its interpreter several times (a cell, a stop, grades): give it time.
+    r = env.run("--self-test", str(book), "--self-test-out", str(out), "--self-test-timeout", "120", timeout=180)
     check(r.returncode == 0, f"exit {r.returncode}: {r.stdout} {r.stderr}")
     line = one_json_line(r.stdout)
     check(out.read_text() == r.stdout, "the report file differs from the printed line")
     report = line["fennwoldSelfTest"]
     check(report["ok"] is True, f"report not ok: {report}")
-    check(line["elapsedMs"] < 60000, f"elapsed {line['elapsedMs']}")
+    check(line["elapsedMs"] < 120000, f"elapsed {line['elapsedMs']}")
     checks = {c["name"]: c for c in report["checks"]}
     names = [c["name"] for c in report["checks"]]
     check(names == SHELL_CHECKS + FIRST_PASS_CHECKS + SECOND_PASS_CHECKS, f"checks {names}")
@@ -351,7 +348,7 @@ def self_test_sample_book(env):
     detail = checks["launch"]["detail"]
     check(detail["platform"] == "linux" and detail["host"] == "framework-linux", f"detail {detail}")
     check(detail["packagePath"] == str(book.resolve()), f"package {detail['packagePath']}")
-    check(detail["profile"] == "self-test" and detail["timeoutMs"] == 60000, f"detail {detail}")
+    check(detail["profile"] == "self-test" and detail["timeoutMs"] == 120000, f"detail {detail}")
     check(checks["package-read"]["detail"]["bytes"] == book.stat().st_size, f"{checks['package-read']}")
     book_id = checks["book-read"]["detail"]["bookId"]
     check(book_id == "org.fennwold.first-steps", f"book id {book_id}")
@@ -377,7 +374,20 @@ def self_test_sample_book(env):
     check(written["attempts"] == 1 and written["file"].endswith("/profiles/self-test.sqlite3"), f"written {written}")
     read_back = checks["progress-read-back"]["detail"]
     check(read_back == {"attemptsInFile": 1, "exercise": "runner-speed", "state": "passed"}, f"{read_back}")
-    for timing in ("openToSessionReadyMs", "openToSessionReadyAfterReloadMs", "pageToChapter1InteractiveMs"):
+    # Python ran in the page: the sample's code chapter ran its cell, stopped a runaway loop by
+    # restarting the worker, and graded the declared wrong program and the worked solution.
+    cell = checks["python-cell"]["detail"]
+    check(cell["chapter"] == "Speeds in Python" and cell["status"] == "ok", f"python-cell {cell}")
+    check(checks["python-stop"]["detail"]["how"] == "terminate", f"python-stop {checks['python-stop']}")
+    graded = checks["code-exercise-graded"]["detail"]
+    check(graded["exercise"] == "speed-function", f"graded {graded}")
+    check(graded["failing"] == {"status": "fail", "code": "upside-down"}, f"graded {graded}")
+    for timing in (
+        "openToSessionReadyMs",
+        "openToSessionReadyAfterReloadMs",
+        "pageToChapter1InteractiveMs",
+        "chapterOpenToPythonResultMs",
+    ):
         check(timing in summary["timings"], f"no {timing} in {summary['timings']}")
     # The print and save dialogs came up over the reader window and were cancelled.
     check(checks["print-dialog"]["detail"]["sheet"] == "GtkPrintUnixDialog", f"{checks['print-dialog']}")

@@ -87,11 +87,11 @@ async function boot(): Promise<void> {
         commands: hostCommands,
         violations,
         firstScriptAtMs,
-        // The app root and its reader screen are mounted above; no code cell runs Python in the
-        // page yet and there is no review mode, so those checks skip as not built.
+        // The app root and its reader screen are mounted above and run Python in the page; there
+        // is no review mode yet, so its check skips as not built.
         appRoot: true,
         readerScreen: true,
-        pythonInPage: false,
+        pythonInPage: true,
         reviewMode: false,
       }),
     0,

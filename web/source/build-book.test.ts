@@ -82,6 +82,7 @@ describe('the build tool', () => {
     expect(opened.manifest.chapters.map((c) => [c.id, c.number, c.title])).toEqual([
       ['01-distance-and-time', 1, 'Distance and time'],
       ['02-average-speed', 2, 'Average speed'],
+      ['03-speeds-in-python', 3, 'Speeds in Python'],
     ]);
     expect(JSON.parse(JSON.stringify(opened.chapters))).toEqual(JSON.parse(JSON.stringify(compiled.chapters)));
     const second = opened.chapters[1].children;
@@ -105,8 +106,10 @@ describe('the build tool', () => {
       '/assets/cover.svg',
       '/content/01-distance-and-time.json',
       '/content/02-average-speed.json',
+      '/content/03-speeds-in-python.json',
       '/data/runs.csv',
       '/graders/g.py',
+      '/graders/speed.py',
       '/graph.json',
       '/manifest.json',
     ]);
@@ -173,7 +176,8 @@ describe('the build tool', () => {
     expect(manifest.chapters.map((c: { id: string }) => c.id)).toEqual(['01-distance-and-time']);
     expect(manifest.coming).toEqual([
       { number: 2, title: 'Average speed', id: '02-average-speed' },
-      { number: 3, title: 'Acceleration' },
+      { number: 3, title: 'Speeds in Python', id: '03-speeds-in-python' },
+      { number: 4, title: 'Acceleration' },
     ]);
     expect([manifest.status, manifest.showComing]).toEqual(['in-progress', true]);
     expect(existsSync(join(out, 'content', '02-average-speed.json'))).toBe(false);

@@ -102,6 +102,9 @@ const CODE_CSS = `/* Code cells and code exercises: editor frame and its plain f
 .fenn-cm, .fenn-output, .fenn-codeblock { hyphens: none; -webkit-hyphens: none; }
 .fenn-cm { max-height: 32rem; overflow: auto; border: 1.5px solid var(--fenn-field-border); border-radius: 8px; background: var(--fenn-surface-raised); font: var(--fenn-code-size) var(--fenn-font-code); }
 .fenn-cm[data-readonly="true"] { background: var(--fenn-surface); }
+.fenn-cm[data-editor="ready"] { border: 0; background: transparent; overflow: visible; max-height: none; }
+.fenn-cm[data-editor="ready"] .cm-scroller { max-height: 32rem; }
+.fenn-cm-keys kbd { font: inherit; padding: 0 .3em; border: 1px solid var(--fenn-rule); border-radius: 4px; }
 .fenn-cm .cm-activeLine { background: transparent; }
 .fenn-cm:focus-within .cm-activeLine { background: color-mix(in srgb, var(--fenn-accent) 8%, transparent); }
 .fenn-cm-loading { min-height: calc(4.5 * 1.55em); margin: 0; padding: .6em .8em; white-space: pre; overflow: auto; }
@@ -110,13 +113,21 @@ const CODE_CSS = `/* Code cells and code exercises: editor frame and its plain f
 @container (max-width: 30rem) { .fenn-cm-keys-run { display: none; } }
 .fenn-code-actions { display: flex; flex-wrap: wrap; gap: .6rem; align-items: center; margin-top: .6rem; }
 .fenn-btn[aria-disabled="true"] { cursor: progress; opacity: .7; }
-.fenn-run-status { font: .85rem var(--fenn-font-ui); color: var(--fenn-ink-muted); }
+.fenn-run-status { display: flex; gap: .6rem; align-items: center; font: .85rem var(--fenn-font-ui); color: var(--fenn-ink-muted); }
+.fenn-run-status[hidden] { display: none; }
 .fenn-run-status[data-tone="error"] { color: var(--fenn-fail); }
 .fenn-busy { position: relative; width: 2.5rem; height: 4px; overflow: hidden; border-radius: 2px; background: var(--fenn-rule); }
 .fenn-busy::after { content: ""; position: absolute; inset: 0 auto 0 0; width: 40%; background: var(--fenn-accent); animation: fenn-sweep 1.1s linear infinite; }
 @keyframes fenn-sweep { from { transform: translateX(-100%); } to { transform: translateX(250%); } }
 @media (prefers-reduced-motion: reduce) { .fenn-busy::after { animation: none; } }
 .fenn-output { margin: .6rem 0; font: var(--fenn-code-size) var(--fenn-font-code); }
+.fenn-output-title { margin: 0 0 .3rem; font: 560 .8rem var(--fenn-font-ui); color: var(--fenn-ink-muted); text-transform: uppercase; letter-spacing: .04em; }
+.fenn-output-stream { padding: .5rem .75rem; border-radius: 6px; background: var(--fenn-surface); }
+.fenn-output-stream[data-stream="stderr"] { color: var(--fenn-warn); }
+.fenn-output-note { font: .85rem var(--fenn-font-ui); }
+.fenn-output-note[data-tone="stop"] { color: var(--fenn-warn); }
+.fenn-scratch { margin-top: .8rem; padding-top: .6rem; border-top: 1px dashed var(--fenn-rule); }
+.fenn-scratch-title { font: 560 .875rem var(--fenn-font-ui); }
 .fenn-output-stream { white-space: pre-wrap; overflow-wrap: anywhere; max-height: 24rem; overflow: auto; margin: 0; }
 .fenn-output-stream--stderr, .fenn-output-error { color: var(--fenn-warn); }
 .fenn-output-error { border-left: 3px solid var(--fenn-fail); padding-left: .6rem; white-space: pre-wrap; overflow-wrap: anywhere; }

@@ -14,10 +14,9 @@ import { LiveRegion } from '../controls/live-region';
 import { childNodes, type ContentNode } from '../package/content';
 import { RenderContext, useRenderEnv, withEnv, type NodeProps } from '../render/context';
 import { blockName } from '../render/figure-caption';
-import { HintsBlock, SolutionBlock, type ShownHint } from '../render/hints';
+import { HintsBlock, type ShownHint } from '../render/hints';
 import { NodeList } from '../render/nodes';
 import type { ValueResolver } from '../render/resolvers';
-import { exerciseErrorText } from '../render/texts';
 import { workingMode } from '../package/model';
 import { WorkingPanel } from '../scratch/working-panel';
 import { AnswerField } from './answer-field';
@@ -37,6 +36,7 @@ import {
 } from './card-state';
 import { answerOf, differsFromLast, initialDraft, type Draft } from './draft';
 import { LockNote } from './lock-note';
+import { RevealedOffer, ShownSolution, StateNotes, useCardOperation, usePresentWhenSeen } from './card-parts';
 import type {
   AnsweringSession,
   ExerciseView,
@@ -105,15 +105,13 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
 
   const [retry, setRetry] = useState(0);
   const [local, setLocal] = useState<Record<string, LearnerVerdict>>({});
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
-  const [error, setError] = useState<string | undefined>(undefined);
   const [facts, setFacts] = useState<RevealFacts | undefined>(undefined);
   const [success, setSuccess] = useState<{ checkpoint?: string } | undefined>(undefined);
   const [moved, setMoved] = useState<{ from: number; text: string } | undefined>(undefined);
   const focusTarget = useRef<'field' | 'continue' | undefined>(undefined);
   const root = useRef<HTMLDivElement>(null);
   const { say, region } = useBlockAnnouncer();
+  const { busy, busyRef, error, run } = useCardOperation(say, ctx.inApp, () => (focusTarget.current = undefined));
 
   const retried = retry > 0 && ex?.lastStatus === 'pass';
   const state: CardState = cardState({
@@ -157,33 +155,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
   }, [formKey]);
 
   // Shown once: when first seen on screen, the variant is recorded as shown.
-  const seen = useRef(false);
-  useEffect(() => {
-    const el = root.current;
-    if (!el || seen.current) return;
-    if (typeof IntersectionObserver === 'undefined') {
-      seen.current = true;
-      presentIfDue();
-      return;
-    }
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) {
-        seen.current = true;
-        observer.disconnect();
-        presentIfDue();
-      }
-    });
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, []);
-  const asked = useRef<number | undefined>(undefined);
-  const presentIfDue = () => {
-    if (!seen.current || !session || !ex || ex.presented || ex.locked || ex.revealed) return;
-    if (asked.current === ex.variant) return;
-    asked.current = ex.variant;
-    session.present(id).catch((e) => console.warn(`Fennwold: exercise "${id}" could not be recorded as shown`, e));
-  };
-  useEffect(presentIfDue, [ex?.variant, ex?.presented, !!session]);
+  usePresentWhenSeen(root, session, ex, id);
 
   // The focus named before an operation goes where it points once the redraw is done.
   useEffect(() => {
@@ -198,24 +170,6 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
     });
   });
 
-  const run = async <T,>(operation: () => Promise<T>): Promise<T | undefined> => {
-    if (busyRef.current) return undefined;
-    busyRef.current = true;
-    setBusy(true);
-    setError(undefined);
-    try {
-      return await operation();
-    } catch (e) {
-      focusTarget.current = undefined;
-      const message = exerciseErrorText(e as { code?: unknown }, words, ctx.inApp);
-      setError(message);
-      say(message);
-      return undefined;
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
-    }
-  };
 
   const submit = async (e?: Event) => {
     e?.preventDefault();
@@ -447,19 +401,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
                 />
               );
             })}
-            {state === 'pending' ? (
-              <p class="fenn-ex-note">
-                {words.t(ctx.backend === 'pending' ? 'exercise.loading' : 'exercise.gettingReady')}
-              </p>
-            ) : null}
-            {state === 'elsewhere' ? (
-              <p class="fenn-ex-note" data-elsewhere="true">
-                {words.t(ctx.inApp ? 'exercise.elsewhereApp' : 'exercise.elsewhere')}
-              </p>
-            ) : null}
-            {state === 'unavailable' ? (
-              <p class="fenn-ex-note fenn-ex-note--error">{words.t('exercise.unavailable')}</p>
-            ) : null}
+            <StateNotes state={state} backend={ctx.backend} inApp={ctx.inApp} />
             {state !== 'passed' && state !== 'revealed' ? <HintsBlock domId={domId} hints={hints} /> : null}
             {state === 'open' && ex ? (
               <div class="fenn-ex-actions">
@@ -541,37 +483,18 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
             />
           ) : null}
           {solution && ex ? (
-            state === 'passed' ? (
-              <SolutionBlock domId={domId} open={!!success}>
-                <NodeList nodes={childNodes(solution)} />
-              </SolutionBlock>
-            ) : state === 'open' && ex.solutionVisible && !review ? (
-              <SolutionBlock domId={domId}>
-                <NodeList nodes={childNodes(solution)} />
-              </SolutionBlock>
-            ) : state === 'revealed' ? (
-              <SolutionBlock domId={domId} open label={words.t('exercise.workedOnRequest')}>
-                <NodeList nodes={childNodes(solution)} />
-              </SolutionBlock>
-            ) : null
+            <ShownSolution domId={domId} state={state} ex={ex} review={!!review} success={!!success}>
+              <NodeList nodes={childNodes(solution)} />
+            </ShownSolution>
           ) : null}
           {state === 'revealed' && ex?.revealed ? (
-            <div class="fenn-ex-offer">
-              <p>
-                {ex.revealed.variant !== ex.variant
-                  ? words.t('exercise.readThenNew', { toward })
-                  : words.t('exercise.readThenAgain')}
-              </p>
-              <button
-                type="button"
-                id={`${domId}-continue`}
-                class="fenn-btn fenn-btn--primary"
-                aria-disabled={busy ? 'true' : undefined}
-                onClick={continueAfterReveal}
-              >
-                {words.t(ex.revealed.variant !== ex.variant ? 'exercise.tryNewVersion' : 'exercise.tryOnOwn')}
-              </button>
-            </div>
+            <RevealedOffer
+              domId={domId}
+              ex={{ ...ex, revealed: ex.revealed }}
+              toward={toward}
+              busy={busy}
+              onContinue={continueAfterReveal}
+            />
           ) : null}
           {state === 'passed' || state === 'revealed' ? <HintsBlock domId={domId} hints={hints} collapsed /> : null}
           {region}
@@ -582,7 +505,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
 }
 
 /** "See the worked solution?": the confirmation before a reveal. */
-function RevealConfirm(props: {
+export function RevealConfirm(props: {
   domId: string;
   texts: { text: string; warning?: string };
   onConfirm: () => void;
@@ -635,12 +558,16 @@ function RevealConfirm(props: {
 }
 
 /** "Correct.", whether the pass counts, the checkpoint sentence and the response time. */
-function SuccessPanel(props: {
+export function SuccessPanel(props: {
   domId: string;
   ex: ExerciseView;
   review: boolean;
   checkpoint?: string;
   hasSolution: boolean;
+  /** The sentence pointing at the worked solution (the working's by default). */
+  compare?: string;
+  /** A checker's comment on the pass. */
+  comment?: string;
   showTime: boolean;
   now: number;
   onRetry: () => void;
@@ -650,8 +577,8 @@ function SuccessPanel(props: {
   const count = countText(ex, props.review, props.now, words);
   const lead = `${props.domId}-success-lead`;
   const time = props.showTime ? responseTimeText(ex.lastResponseMs, words) : undefined;
-  const compare = props.hasSolution && !count.retry ? words.t('exercise.compare') : '';
-  const rest = [count.text, props.checkpoint ?? '', compare].filter(Boolean).join(' ');
+  const compare = props.hasSolution && !count.retry ? (props.compare ?? words.t('exercise.compare')) : '';
+  const rest = [props.comment ?? '', count.text, props.checkpoint ?? '', compare].filter(Boolean).join(' ');
   return (
     <div
       class="fenn-ex-success"
@@ -685,7 +612,7 @@ function SuccessPanel(props: {
 }
 
 /** The note under an open exercise on whether a pass counts. */
-function CountNote({ ex, now, words }: { ex: ExerciseView; now: number; words: Words }) {
+export function CountNote({ ex, now, words }: { ex: ExerciseView; now: number; words: Words }) {
   const note = openNote(ex, now, words);
   return note ? <p class="fenn-ex-note">{note}</p> : null;
 }

@@ -140,6 +140,10 @@ export function CellRunner(props: CellRunnerProps) {
     say(words.t('code.originalBack', { key: `${key}+Z` }));
   };
 
+  useEffect(() => {
+    if (props.autoFocus) field.current?.focus();
+  }, []);
+
   useImperativeHandle(props.handle ?? null, () => ({ run: () => void run(), focusRun: () => runButton.current?.focus() }));
 
   // A cell that runs by itself does so once, the first time it is in view while its runtime is ready.
@@ -229,7 +233,7 @@ export function CellRunner(props: CellRunnerProps) {
         data-busy={spinning ? 'true' : undefined}
         hidden={status === ''}
       >
-        {spinning ? <span class="fenn-spinner" aria-hidden="true" /> : null}
+        {spinning ? <span class="fenn-busy" aria-hidden="true" /> : null}
         {status}
       </p>
       {last ? (

@@ -4,6 +4,7 @@
 import type { Ref } from 'preact';
 import { useEffect, useImperativeHandle, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
+import { addCodeStyles } from '../../styles/reader-sheets';
 import type { Words } from '../../i18n/words';
 import { loadCodeEditor, loadedCodeEditor } from './editor-load';
 import type { CodeEditor, EditorCallbacks } from './editor-types';
@@ -102,6 +103,7 @@ export function CodeField(props: CodeFieldProps) {
   );
 
   useLayoutEffect(() => {
+    addCodeStyles(document);
     let gone = false;
     const create = (module: { createEditor: typeof import('./editor').createEditor }) => {
       if (gone || !host.current) return;
@@ -136,13 +138,15 @@ export function CodeField(props: CodeFieldProps) {
   const mod = modifierWord(words);
   const canRun = !readOnly && props.onRun !== undefined;
   return (
-    <div class="fenn-cm" data-readonly={readOnly ? 'true' : 'false'} data-editor={ready ? 'ready' : 'loading'}>
-      <div ref={host} class="fenn-cm-host" />
-      {!ready && (
-        <pre class="fenn-cm-loading" role="group" aria-label={props.label} aria-busy="true">
-          {plain}
-        </pre>
-      )}
+    <div class="fenn-cm-field">
+      <div class="fenn-cm" data-readonly={readOnly ? 'true' : 'false'} data-editor={ready ? 'ready' : 'loading'}>
+        <div ref={host} class="fenn-cm-host" />
+        {!ready && (
+          <pre class="fenn-cm-loading" role="group" aria-label={props.label} aria-busy="true">
+            {plain}
+          </pre>
+        )}
+      </div>
       <span id={hintId} class="fenn-visually-hidden">
         {keyHint(words, { readOnly, run: props.onRun ? (props.runLabel ?? words.t('code.runsTheCode')) : undefined, stop: !!props.onStop, mod })}
       </span>

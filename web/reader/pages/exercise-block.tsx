@@ -1,14 +1,15 @@
-// The exercise card as a chapter draws it: with the section groups and the checkpoints' places
-// its lock note speaks of.
+// The exercise card as a chapter draws it (the code card for a code exercise): with the section
+// groups and the checkpoints' places its lock note speaks of.
 import { useContext, useMemo } from 'preact/hooks';
 import { ExerciseCard } from '../answering/exercise-card';
+import { CodeExerciseCard } from '../code/code-exercise';
 import { LockPlacesContext, type LockPlaces } from '../answering/lock-note';
 import { walk } from '../package/content';
 import type { NodeProps } from '../render/context';
 import { OutlinesContext } from './concept-places';
 import { SectionGroupsContext } from './section-groups';
 
-/** The exercise card with the book's lock places. */
+/** The exercise card with the book's lock places; a code exercise (a grader or a runtime) gets the code card. */
 export function ExerciseBlock(props: NodeProps) {
   const outlines = useContext(OutlinesContext);
   const groups = useContext(SectionGroupsContext);
@@ -27,7 +28,11 @@ export function ExerciseBlock(props: NodeProps) {
   );
   return (
     <LockPlacesContext.Provider value={places}>
-      <ExerciseCard {...props} />
+      {props.node.grader !== undefined || props.node.runtime !== undefined ? (
+        <CodeExerciseCard {...props} />
+      ) : (
+        <ExerciseCard {...props} />
+      )}
     </LockPlacesContext.Provider>
   );
 }

@@ -1,7 +1,8 @@
 // End to end over the bundled sample book: compiled from its Markdown source, a
-// session on a real SQLite file answers every exercise wrongly and rightly, and a
-// session reopened from the same file reads the same progress and gates back.
-import { mkdtempSync, rmSync } from 'node:fs';
+// session on a real SQLite file answers every declarative exercise wrongly and rightly,
+// a session reopened from the same file reads the same progress and gates back, and the
+// code exercise is graded by the book's own grader in real Python.
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, expect, it } from 'vitest';
@@ -10,19 +11,23 @@ import { LearnerStore } from '../../records/store';
 import { compileBook, compileInputOf } from '../../source/book';
 import { readBookFolder } from '../../source/book-folder';
 import { nodeBookFs } from '../../source/node-book-fs';
+import { createPythonRuntime } from '../../runtime/python-runtime';
+import { nodeWorkerHost } from '../../runtime/testing/node-workers';
 import { ReaderSession } from './reader-session';
 import { TestClock } from './testing/book';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-sample-session-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
+const root = join(__dirname, '../../../samples/first-steps');
+const compiled = async () => compileBook(compileInputOf(await readBookFolder(root, nodeBookFs(root))));
+
 const WRONG: Readonly<Record<string, { blank: string; unreadable: string; wrong: string; right: string }>> = {
   'runner-speed': { blank: '', unreadable: '5 kg', wrong: '4 m/s', right: '5 m/s' },
 };
 
 it('answers every exercise of the sample book and reads the same progress back from the file', async () => {
-  const root = join(__dirname, '../../../samples/first-steps');
-  const book = compileBook(compileInputOf(await readBookFolder(root, nodeBookFs(root))));
+  const book = await compiled();
   expect(book.diagnostics).toEqual([]);
   const manifest = book.manifest as { id: string; version: string; language: string };
   const path = join(dir, 'profile.sqlite3');
@@ -39,7 +44,12 @@ it('answers every exercise of the sample book and reads the same progress back f
     });
 
   const session = await open();
-  const ids = Object.keys(session.snapshot().exercises);
+  const all = Object.values(session.snapshot().exercises);
+  expect(all.map((e) => [e.id, e.kind])).toEqual([
+    ['runner-speed', 'declarative'],
+    ['speed-function', 'code'],
+  ]);
+  const ids = all.filter((e) => e.kind === 'declarative').map((e) => e.id);
   expect(ids.sort()).toEqual(Object.keys(WRONG).sort());
   for (const id of ids) {
     const exercise = session.snapshot().exercises[id];
@@ -73,3 +83,37 @@ it('answers every exercise of the sample book and reads the same progress back f
   expect(again.exercises).toEqual(done.exercises);
   expect(reopened.overview(clock.now)).toEqual(session.overview(clock.now));
 });
+
+it('grades the code exercise with the book grader on the book data: its wrong program fails with its mistake, its solution passes', async () => {
+  const book = await compiled();
+  const manifest = book.manifest as { id: string; version: string; language: string };
+  const python = createPythonRuntime(await nodeWorkerHost(), {
+    prewarm: false,
+    data: { 'runs.csv': readFileSync(join(root, 'data/runs.csv')) },
+  });
+  try {
+    const session = await ReaderSession.open({
+      bookId: manifest.id,
+      version: manifest.version,
+      language: manifest.language,
+      graph: book.graph as { concepts: Record<string, { title?: string; requires?: string[] }> },
+      chapters: book.chapters,
+      store: await LearnerStore.open(openNodeSqlite(join(dir, 'code.sqlite3'))),
+      clock: new TestClock().read,
+      graders: { 'graders/speed.py': readFileSync(join(root, 'graders/speed.py'), 'utf8') },
+      codeGraders: { python },
+    });
+    const exercise = book.chapters[2].children.find((n) => n.type === 'fenn:exercise')!;
+    const codeOf = (type: string) =>
+      (exercise.children as { type: string; code?: string }[]).find((c) => c.type === type)!.code!;
+    const wrong = await session.submitCode('speed-function', codeOf('fenn:wrong'));
+    expect(wrong).toMatchObject({ recorded: true, status: 'fail', verdict: { code: 'upside-down' } });
+    expect(session.snapshot().exercises['speed-function'].hints.map((h) => h.reason)).toEqual(['mistake']);
+    const starter = await session.submitCode('speed-function', codeOf('fenn:starter'));
+    expect(starter).toMatchObject({ recorded: true, status: 'fail', verdict: { code: 'wrong-speed' } });
+    const right = await session.submitCode('speed-function', codeOf('fenn:solution'));
+    expect(right).toMatchObject({ recorded: true, status: 'pass' });
+  } finally {
+    python.dispose();
+  }
+}, 120_000);
