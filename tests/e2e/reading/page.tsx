@@ -29,6 +29,7 @@ import { SessionReviewPage } from '../../../web/reader/pages/session-review';
 import { CHAPTERS } from '../../../web/reader/session/testing/book';
 import { BOOK_GRAPH, openTestBook, passCheckpoint } from '../../../web/reader/pages/testing/session-book';
 import { answeringPage } from './answering';
+import { PageEngine } from '../../../web/reader/paging/page-engine';
 
 declare global {
   interface Window {
@@ -150,11 +151,82 @@ function probe() {
 
 let clicks = 0;
 
+const nextPaint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+/**
+ * Paging the long chapter (kind "pages": the engine measures every block, breaks the pages and
+ * shows the first, then 20 page turns), or its anchor (kind "anchor": the same blocks laid out at
+ * their real size and every box read once). Both start from the chapter drawn whole and painted.
+ */
+async function pagingBench(app: HTMLElement, kind: string, blocks: number, formulas: number) {
+  const outline = buildOutlines([longChapter(blocks, formulas)], ['review', 'progress'], undefined, undefined, 1)[0];
+  await document.fonts.ready;
+  render(
+    <WordsContext.Provider value={DEFAULT_WORDS}>
+      <RenderContext.Provider value={{ ...DEFAULT_RENDER_ENV, renderers }}>
+        <main class="page page--paged">
+          <div class="fenn-pages" id="paged">
+            <ChapterView outline={outline} whole />
+          </div>
+        </main>
+      </RenderContext.Provider>
+    </WordsContext.Provider>,
+    app,
+  );
+  // Formulas past the first screen are typeset in slices after the first paint: wait for all.
+  while (document.querySelector('.fenn-math--pending')) await nextPaint();
+  await nextPaint();
+  const root = document.getElementById('paged')!;
+  const article = root.querySelector('.fenn-chapter')!;
+  if (kind === 'anchor') {
+    const start = performance.now();
+    const style = document.createElement('style');
+    style.textContent = '#paged .fenn-chapter > * { content-visibility: visible; }';
+    document.head.appendChild(style);
+    let sum = 0;
+    for (const el of article.children) sum += el.getBoundingClientRect().height;
+    const measured = performance.now() - start;
+    await nextPaint();
+    return { measured, painted: performance.now() - start, blocks: article.children.length, height: Math.round(sum) };
+  }
+  const engine = new PageEngine(root);
+  const start = performance.now();
+  engine.enable(0);
+  const paginated = performance.now() - start;
+  await nextPaint();
+  const painted = performance.now() - start;
+  const count = engine.info().count;
+  const turns: number[] = [];
+  const turnsPainted: number[] = [];
+  for (let i = 0; i < 20; i++) {
+    const t = performance.now();
+    engine.turn(i < 10 ? 1 : -1);
+    turns.push(performance.now() - t);
+    await nextPaint();
+    turnsPainted.push(performance.now() - t);
+  }
+  const median = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+  return {
+    paginated,
+    painted,
+    pages: count,
+    blocks: article.children.length,
+    turn: median(turns),
+    turnPainted: median(turnsPainted),
+    shown: engine.info().index,
+  };
+}
+
 async function main() {
   const app = document.getElementById('app')!;
   const chapterName = params.get('chapter') ?? 'two';
   if (params.get('answering')) {
     window.__probe = await answeringPage(app, params);
+    document.title = 'ready';
+    return;
+  }
+  if (params.get('paging')) {
+    window.__probe = await pagingBench(app, params.get('paging')!, Number(params.get('blocks') ?? 300), Number(params.get('formulas') ?? 200));
     document.title = 'ready';
     return;
   }

@@ -236,6 +236,47 @@ TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
   EXPECT_LT(median(paint), 2000.0);
 }
 
+TEST_F(ReadingWindow, PagingTheLongChapterAndTurningItsPages) {
+  fenn::testing::ensure_display();
+  // The same 300-block chapter as above, drawn whole and painted: the page layout engine measures
+  // every block, breaks the pages and shows the first; beside it, in the same run and interleaved,
+  // the anchor: the same blocks laid out at their real size and each box read once. Then page turns.
+  std::vector<Case> runs;
+  const int rounds = 5;
+  for (int i = 0; i < rounds; ++i)
+    for (const char* kind : {"pages", "anchor"})
+      runs.push_back({std::string("paging-") + kind + "-" + std::to_string(i),
+                      std::string("paging=") + kind + "&blocks=300&formulas=200", 1280, 900, false, false});
+  runs = run_cases(runs, 150);
+  std::vector<double> paginated, painted, turn, turn_painted, measured, anchor_painted;
+  for (const auto& r : runs) {
+    ASSERT_EQ(r.probe.value("blocks", 0), 300) << r.probe.dump();
+    if (r.name.find("anchor") != std::string::npos) {
+      measured.push_back(r.probe["measured"].get<double>());
+      anchor_painted.push_back(r.probe["painted"].get<double>());
+      continue;
+    }
+    EXPECT_GT(r.probe["pages"].get<int>(), 10) << r.probe.dump();
+    EXPECT_EQ(r.probe["shown"].get<int>(), 0) << "ten turns on and ten back end on the first page";
+    paginated.push_back(r.probe["paginated"].get<double>());
+    painted.push_back(r.probe["painted"].get<double>());
+    turn.push_back(r.probe["turn"].get<double>());
+    turn_painted.push_back(r.probe["turnPainted"].get<double>());
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf(
+      "paging the long chapter (300 blocks, %d pages): enable median %.1f ms, to the painted first page %.1f ms; "
+      "anchor (every box measured once) %.1f ms, painted %.1f ms; a page turn median %.1f ms, painted %.1f ms\n",
+      runs.front().probe.value("pages", 0), median(paginated), median(painted), median(measured),
+      median(anchor_painted), median(turn), median(turn_painted));
+  // Loose bounds for a loaded machine; the README keeps the figures.
+  EXPECT_LT(median(painted), 2000.0);
+  EXPECT_LT(median(turn_painted), 500.0);
+}
+
 TEST_F(ReadingWindow, AnExerciseIsAnsweredWrongThenRightWithHintAndScratchRows) {
   fenn::testing::ensure_display();
   Case timing{"answering-timing", "answering=1&runs=50", 1280, 900, false, false};

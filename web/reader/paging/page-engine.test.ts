@@ -139,6 +139,42 @@ describe('the page layout engine', () => {
     expect(scrolled).toBe(1);
   });
 
+  it('turns off content-visibility for the blocks before it first measures them', () => {
+    const { root, engine } = chapter(p(400, 'a') + p(400));
+    const boxes = Element.prototype.getBoundingClientRect;
+    const seen: string[] = [];
+    Element.prototype.getBoundingClientRect = function (this: Element) {
+      if (root.hasAttribute('data-fenn-measuring')) seen.push(styleOf(engine));
+      return boxes.call(this);
+    };
+    try {
+      engine.enable(0);
+    } finally {
+      Element.prototype.getBoundingClientRect = boxes;
+    }
+    expect(seen.length).toBeGreaterThan(0);
+    expect(seen.every((text) => text.includes('content-visibility: visible'))).toBe(true);
+  });
+
+  it('turns without measuring the chapter again unless something asked for a layout or the window changed', () => {
+    const { root, engine } = chapter(p(600, 'a') + p(600, 'b') + p(600, 'c') + p(600, 'd'));
+    engine.enable(0);
+    // Each measurement sets and removes the measuring mark on the container.
+    const marks = new MutationObserver(() => {});
+    marks.observe(root, { attributes: true, attributeFilter: ['data-fenn-measuring'] });
+    const measurements = () => marks.takeRecords().length / 2;
+    engine.turn(1);
+    expect(measurements()).toBe(0);
+    engine.schedule();
+    expect(measurements()).toBe(1);
+    engine.turn(1);
+    expect(measurements()).toBe(0);
+    Object.defineProperty(window, 'innerHeight', { configurable: true, value: 1312 });
+    engine.turn(-1);
+    expect(measurements()).toBe(1);
+    marks.disconnect();
+  });
+
   it('leaves nothing behind when disposed', () => {
     const { root, engine } = chapter(p(100));
     engine.enable();

@@ -90,6 +90,10 @@ export class PageEngine {
   private working: Element | null = null;
   private frame = 0;
   private styleText = '';
+  /** Something may have changed size since the last measurement (a layout was asked for). */
+  private stale = true;
+  /** The window height, reserve and container top the last measurement saw. */
+  private measuredFor = '';
 
   constructor(
     readonly root: HTMLElement,
@@ -140,6 +144,8 @@ export class PageEngine {
   enable(block?: number | Element, reason: PageReason = 'start'): void {
     const at = typeof block === 'number' ? block : block === undefined ? this.placeInColumn() : 0;
     this.enabled = true;
+    // Blocks far from the screen must be laid out at their real height before they are measured.
+    this.writeStyle(this.baseRule());
     this.measure(false);
     const index = block instanceof Element ? Math.max(0, this.indexOf(block)) : at;
     this.show(pageOf(this.starts, index));
@@ -199,7 +205,7 @@ export class PageEngine {
   /** Shows the next (1) or previous (-1) page; false at either end. */
   turn(dir: 1 | -1): boolean {
     if (!this.enabled) return false;
-    this.measure(true);
+    this.measureIfChanged();
     const target = this.page + dir;
     if (target < 0 || target >= this.starts.length) {
       this.show(this.page);
@@ -226,7 +232,7 @@ export class PageEngine {
   /** Shows the page holding `element`; false when paging is off. */
   reveal(element: Element, reason: PageReason = 'reveal'): boolean {
     if (!this.enabled) return false;
-    this.measure(true);
+    this.measureIfChanged();
     const index = this.indexOf(element);
     const target = index < 0 ? this.page : pageOf(this.starts, index);
     const changed = target !== this.page;
@@ -275,6 +281,7 @@ export class PageEngine {
 
   /** Lays out again on the next animation frame (once, however often it is asked). */
   schedule(): void {
+    this.stale = true;
     if (!this.enabled || this.frame) return;
     this.frame = this.win.requestAnimationFrame(() => {
       this.frame = 0;
@@ -366,6 +373,20 @@ export class PageEngine {
     return 0;
   }
 
+  /** What the page area depends on besides the blocks: the window's height, the reserve and the container's top. */
+  private areaKey(): string {
+    return `${this.win.innerHeight}|${this.reserve()}|${this.root.getBoundingClientRect().top + this.win.scrollY}`;
+  }
+
+  /**
+   * Measures again (keeping the shown page) unless nothing can have changed since the last
+   * measurement: no layout was asked for and the area is the same. Measuring lays out every
+   * block of the chapter, so a plain page turn of a long chapter skips it.
+   */
+  private measureIfChanged(): void {
+    if (this.stale || this.areaKey() !== this.measuredFor) this.measure(true);
+  }
+
   /** Measures every block with nothing hidden and breaks the pages, keeping the shown one when it can. */
   private measure(keep: boolean): void {
     const elements = this.elements();
@@ -440,6 +461,8 @@ export class PageEngine {
 
     for (let i = 0; i < elements.length; i++) this.heights.set(elements[i], boxes[i].height);
     this.layout = { elements, blocks, area };
+    this.stale = false;
+    this.measuredFor = this.areaKey();
     this.starts = starts;
     if (this.page >= starts.length) this.page = starts.length - 1;
   }
@@ -464,9 +487,12 @@ export class PageEngine {
     while (bottom > first && !sized(bottom)) bottom--;
     if (this.page > 0) rules.push(`${shown} ${child}(${top + 1}) { margin-top: 0 !important; }`);
     rules.push(`${shown} ${child}(${bottom + 1}) { margin-bottom: 0 !important; }`);
-    this.writeStyle(
-      `${scope} .fenn-chapter > * { content-visibility: visible; }\n@media screen {\n${rules.join('\n')}\n}`,
-    );
+    this.writeStyle(`${this.baseRule()}\n@media screen {\n${rules.join('\n')}\n}`);
+  }
+
+  /** While paged, every block is laid out at its real size, near the screen or not. */
+  private baseRule(): string {
+    return `[data-fenn-pages="${this.scope}"] .fenn-chapter > * { content-visibility: visible; }`;
   }
 
   private writeStyle(text: string): void {
