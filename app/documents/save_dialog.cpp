@@ -17,23 +17,6 @@ namespace {
 
 using Picked = std::optional<std::filesystem::path>;
 
-// "*.[pP][dD][fF]": the filter shows files whatever the case of their extension.
-std::string any_case_pattern(std::string_view extension) {
-  std::string pattern = "*.";
-  for (char c : extension) {
-    char lower = static_cast<char>(g_ascii_tolower(c)), upper = static_cast<char>(g_ascii_toupper(c));
-    if (lower == upper) {
-      pattern += c;
-    } else {
-      pattern += '[';
-      pattern += lower;
-      pattern += upper;
-      pattern += ']';
-    }
-  }
-  return pattern;
-}
-
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<std::promise<Picked>> pending(static_cast<std::promise<Picked>*>(data));
   Picked chosen;
@@ -65,7 +48,7 @@ Picked pick_path(shell::App& app, const std::string& label, const Kind& kind, co
     gtk_file_chooser_set_current_name(chooser, proposed.c_str());
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, std::string(kind.label).c_str());
-    gtk_file_filter_add_pattern(filter, any_case_pattern(kind.extension).c_str());
+    gtk_file_filter_add_pattern(filter, shell::any_case_pattern(kind.extension).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
     gtk_widget_show(dialog);

@@ -3,6 +3,7 @@
 
 #include "documents/handlers.h"
 #include "documents/help_window.h"
+#include "documents/open_dialog.h"
 #include "documents/print_edition.h"
 #include "documents/save_dialog.h"
 #include "library/handlers.h"
@@ -78,6 +79,7 @@ shell::CommandTable command_table(const Services& s) {
       {
           {"plugin:event|listen", Mode::Sync, shell::plugins::event_listen},
           {"plugin:event|unlisten", Mode::Sync, shell::plugins::event_unlisten},
+          {"plugin:dialog|open", Mode::Async, documents::open::dialog_open_command},
           {"plugin:fs|read_file", Mode::Async, shell::plugins::fs_read_file},
           {"plugin:sql|execute", Mode::Async, bind_state(s.databases, sql::execute_command)},
           {"plugin:sql|select", Mode::Async, bind_state(s.databases, sql::select_command)},

@@ -18,4 +18,36 @@ std::optional<std::filesystem::path> chosen_local_path(GtkFileChooser* chooser) 
   return chosen;
 }
 
+std::vector<std::filesystem::path> chosen_local_paths(GtkFileChooser* chooser) {
+  std::vector<std::filesystem::path> chosen;
+  GSList* files = gtk_file_chooser_get_files(chooser);
+  for (GSList* at = files; at; at = at->next) {
+    auto* file = static_cast<GFile*>(at->data);
+    if (g_file_is_native(file)) {
+      if (char* path = g_file_get_path(file)) {
+        chosen.emplace_back(path);
+        g_free(path);
+      }
+    }
+  }
+  g_slist_free_full(files, g_object_unref);
+  return chosen;
+}
+
+std::string any_case_pattern(std::string_view extension) {
+  std::string pattern = "*.";
+  for (char c : extension) {
+    char lower = static_cast<char>(g_ascii_tolower(c)), upper = static_cast<char>(g_ascii_toupper(c));
+    if (lower == upper) {
+      pattern += c;
+    } else {
+      pattern += '[';
+      pattern += lower;
+      pattern += upper;
+      pattern += ']';
+    }
+  }
+  return pattern;
+}
+
 }  // namespace fenn::shell

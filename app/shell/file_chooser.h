@@ -2,6 +2,9 @@
 // What a file chooser's answer names on disk.
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 typedef struct _GtkFileChooser GtkFileChooser;
 
@@ -10,5 +13,12 @@ namespace fenn::shell {
 // The local path the chooser's selection names; nothing when there is none or it lives behind a
 // virtual file system, where the program cannot write. Main thread.
 std::optional<std::filesystem::path> chosen_local_path(GtkFileChooser* chooser);
+
+// Every local path of a chooser that may pick several, in the chooser's order; those behind a
+// virtual file system are left out. Main thread.
+std::vector<std::filesystem::path> chosen_local_paths(GtkFileChooser* chooser);
+
+// The file filter pattern of an extension in any letter case: "*.[pP][dD][fF]" for "pdf".
+std::string any_case_pattern(std::string_view extension);
 
 }  // namespace fenn::shell

@@ -3,7 +3,7 @@
 // and import with the questions, texts and reader part they involve.
 import { act, cleanup, configure, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DEFAULT_WORDS } from '../i18n/catalogues';
+import { DEFAULT_WORDS, wordsFor } from '../i18n/catalogues';
 import { WordsContext } from '../i18n/context';
 import type { StoreBackend, StoreState } from './opener';
 import { ProfilePanel, type ProfilePanelProps } from './profile-panel';
@@ -298,6 +298,24 @@ describe('import', () => {
     else expect(q('.profile-data-detail')).toBeNull();
     expect(reload).not.toHaveBeenCalled();
     expect((await store.exportProfile()).attempts.map((a) => a.bookId)).toEqual(['mine']);
+  });
+
+  it('says in Russian that the file is from a newer Fennwold, with the message under Details', async () => {
+    const store = new MemoryStore();
+    await store.importProfile(progressFile(4, ['mine']), {});
+    const { q, statusText } = mount({
+      store,
+      host: { saveFile: async () => true, openFile: openFile({ ...progressFile(4, []), version: 5 }) },
+      props: { words: wordsFor('ru') },
+    });
+    expect(q('[data-profile-import]')!.textContent).toBe('Импортировать прогресс…');
+    fireEvent.click(q('[data-profile-import]')!);
+    await waitFor(() =>
+      expect(statusText()).toBe(
+        'Этот файл с прогрессом создан более новой версией Fennwold. Обновите Fennwold и импортируйте его снова.',
+      ),
+    );
+    expect(q('.profile-data-detail')!.textContent).toContain('profile format version 5');
   });
 
   it('says a failing open dialog could not import, and a dismissed one says nothing', async () => {

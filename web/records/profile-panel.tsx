@@ -64,6 +64,7 @@ interface PendingImport {
 
 const PANEL_CSS = `.profile-data{border-top:1px solid var(--fenn-rule);margin-top:3rem;padding-top:1.25rem}
 .profile-data--compact{border-top:0;margin-top:.5rem;padding-top:0}
+.profile-data>.fenn-h2{margin-top:0}
 .profile-data-lede{font-family:var(--fenn-font-ui);color:var(--fenn-ink-muted);font-size:.9rem}
 .profile-data-actions{display:flex;flex-wrap:wrap;gap:.6rem;margin-top:.75rem}
 .profile-data-actions [aria-disabled="true"]{cursor:progress;opacity:.55}

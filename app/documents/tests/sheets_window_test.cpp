@@ -12,6 +12,7 @@
 #include "base/testing/xvfb.h"
 #include "config/context.h"
 #include "documents/help_window.h"
+#include "documents/open_dialog.h"
 #include "documents/print_drawing.h"
 #include "documents/print_edition.h"
 #include "documents/save_dialog.h"
@@ -21,6 +22,7 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/menu.h"
+#include "shell/plugins.h"
 #include "shell/tests/map_assets.h"
 
 namespace fenn::documents {
@@ -49,7 +51,10 @@ const shell::CommandTable kTable{{
                                      {"self_test_end_sheet", Mode::Async, end_sheet},
                                      {"self_test_help", Mode::Async, help_check},
                                  },
-                                 {}};
+                                 {
+                                     {"plugin:dialog|open", Mode::Async, open::dialog_open_command},
+                                     {"plugin:fs|read_file", Mode::Async, shell::plugins::fs_read_file},
+                                 }};
 
 // A command on its way: the answer arrives when the handler ends.
 using Pending = std::shared_future<Outcome>;
@@ -77,6 +82,18 @@ Pending send_json(shell::App& app, const std::string& name, const std::string& l
   auto promise = std::make_shared<std::promise<Outcome>>();
   Pending answer = promise->get_future().share();
   shell::route_request(app, table, std::move(r),
+                       shell::Reply([promise](Outcome o) { promise->set_value(std::move(o)); }), true);
+  return answer;
+}
+
+Pending send_args(shell::App& app, const std::string& name, Json args) {
+  shell::Request r;
+  r.name = name;
+  r.label = "main";
+  r.args = std::move(args);
+  auto promise = std::make_shared<std::promise<Outcome>>();
+  Pending answer = promise->get_future().share();
+  shell::route_request(app, kTable, std::move(r),
                        shell::Reply([promise](Outcome o) { promise->set_value(std::move(o)); }), true);
   return answer;
 }
@@ -240,6 +257,81 @@ TEST_F(Sheets, AChosenPathGetsTheFileWholeReplacingWhatWasThere) {
   EXPECT_EQ(saved.value, true);
   EXPECT_NE(question.find("Notes.PNG"), std::string::npos) << question;
   EXPECT_EQ(slurp(target), png);
+}
+
+TEST_F(Sheets, TheOpenDialogAnswersThePickedFileAndOnlyThatOneBecomesReadable) {
+  fs::path picked = tmp / "progress.json";
+  fs::path other = tmp / "other.json";
+  spit(picked, "{\"format\": \"fennwold-profile\"}");
+  spit(other, "{}");
+  const Json ask = Json::parse(
+      R"({"options": {"title": "Open Fennwold progress", "multiple": false, "directory": false,
+          "filters": [{"name": "Fennwold progress", "extensions": ["json"]}]}})");
+  Outcome chosen, read, refused, before;
+  std::string type, title, filter;
+  with_app([&](shell::App& app) {
+    before = wait(send_args(app, "plugin:fs|read_file", {{"path", picked.string()}}));
+    Pending open = send_args(app, "plugin:dialog|open", ask);
+    type = wait_for_sheet(app);
+    on_main<bool>(app, [&] {
+      GtkWindow* sheet = sheets::attached(main_window(app));
+      title = gtk_window_get_title(sheet);
+      GtkFileFilter* f = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(sheet));
+      filter = f ? gtk_file_filter_get_name(f) : "";
+      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(sheet), picked.c_str());
+      return true;
+    });
+    for (int i = 0; i < 100; ++i) {
+      bool ready = on_main<bool>(app, [&] {
+        char* now = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(sheets::attached(main_window(app))));
+        bool same = now && fs::path(now) == picked;
+        g_free(now);
+        return same;
+      });
+      if (ready) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    app.post([&app] { gtk_dialog_response(GTK_DIALOG(sheets::attached(main_window(app))), GTK_RESPONSE_ACCEPT); });
+    chosen = wait(open);
+    read = wait(send_args(app, "plugin:fs|read_file", {{"path", picked.string()}}));
+    refused = wait(send_args(app, "plugin:fs|read_file", {{"path", other.string()}}));
+  });
+  EXPECT_EQ(type, "GtkFileChooserDialog");
+  EXPECT_EQ(title, "Open Fennwold progress");
+  EXPECT_EQ(filter, "Fennwold progress");
+  EXPECT_EQ(before.error, "forbidden path: " + picked.string());
+  ASSERT_EQ(chosen.kind, Outcome::Kind::Json) << chosen.error;
+  EXPECT_EQ(chosen.value, picked.string());
+  ASSERT_EQ(read.kind, Outcome::Kind::Bytes) << read.error;
+  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), slurp(picked));
+  EXPECT_EQ(refused.error, "forbidden path: " + other.string());
+}
+
+TEST_F(Sheets, ACancelledOpenDialogAnswersNullAndBadOptionsAreRefusedBeforeAnyDialog) {
+  Outcome cancelled, bad_filters, bad_flag;
+  std::string sheet_left;
+  with_app([&](shell::App& app) {
+    Pending open = send_args(app, "plugin:dialog|open", Json::parse(R"({"options": {"multiple": true}})"));
+    wait_for_sheet(app);
+    app.post([&app] { gtk_dialog_response(GTK_DIALOG(sheets::attached(main_window(app))), GTK_RESPONSE_CANCEL); });
+    cancelled = wait(open);
+    bad_filters = wait(send_args(app, "plugin:dialog|open",
+                                 Json::parse(R"({"options": {"filters": [{"name": "x", "extensions": "json"}]}})")));
+    bad_flag = wait(send_args(app, "plugin:dialog|open", Json::parse(R"({"options": {"multiple": "yes"}})")));
+    sheet_left = on_main<std::string>(app, [&app] {
+      GtkWindow* s = sheets::attached(main_window(app));
+      return std::string(s ? G_OBJECT_TYPE_NAME(s) : "");
+    });
+  });
+  ASSERT_EQ(cancelled.kind, Outcome::Kind::Json) << cancelled.error;
+  EXPECT_TRUE(cancelled.value.is_null());
+  EXPECT_EQ(bad_filters.error,
+            "invalid args `options` for command `plugin:dialog|open`: filters[0].extensions: invalid type: string "
+            "\"json\", expected a sequence");
+  EXPECT_EQ(bad_flag.error,
+            "invalid args `options` for command `plugin:dialog|open`: multiple: invalid type: string \"yes\", expected "
+            "a boolean");
+  EXPECT_EQ(sheet_left, "");
 }
 
 TEST_F(Sheets, RefusalsComeBeforeAnyDialog) {

@@ -22,9 +22,7 @@ namespace fs = std::filesystem;
 
 // Commands the page's host layer already wraps and no native handler answers yet. The issue
 // that builds one takes it off this list (the test fails while it is on both).
-const std::set<std::string> kStillToCome = {
-    "plugin:dialog|open",
-};
+const std::set<std::string> kStillToCome = {};
 
 // Every command name the web side sends: the first argument of invoke, call and
 // invokeWithBytes in the sources outside tests.

@@ -7,7 +7,9 @@ Run it inside a session bus of its own (dbus-run-session), as CTest does: the pr
 application and a second launch hands its book over on that bus.
 """
 import argparse
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -296,8 +298,8 @@ def keyboard_only(env):
 
 @case
 def screenshots(env):
-    """The shelf with its panel, the narrow window's sheet and the reader screen, light and dark,
-    wide and narrow."""
+    """The shelf with its panel, the narrow window's sheet, the reader screen, "What you know" with
+    the profile panel and the review with a question due, light and dark, wide and narrow."""
     d = env.start()
     try:
         d.wait_for(SHELF_READY, what="the shelf")
@@ -319,8 +321,154 @@ def screenshots(env):
                 env.shot(d, f"reader-{size}-{scheme}")
                 d.click(".library-button")
                 d.wait_for(SHELF_READY, what="the shelf again")
+        # "What you know" with the profile panel at its foot, and the review with a question due.
+        d.run("document.documentElement.setAttribute('data-theme', 'light')")
+        d.window_size(1280, 860)
+        due_review_state(d, env)
+        for scheme in ("light", "dark"):
+            d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+            for width, height, size in ((1280, 860, "wide"), (420, 860, "narrow")):
+                d.window_size(width, height)
+                d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+                d.run("location.hash = '#/progress'")
+                d.wait_for("return document.querySelector('.fenn-know-summary')", what="the know page")
+                d.run("scrollTo(0, 0)")
+                env.shot(d, f"know-{size}-{scheme}")
+                d.run("document.querySelector('[data-profile-data]').scrollIntoView({block: 'end'})")
+                env.shot(d, f"know-foot-{size}-{scheme}")
+                d.run("location.hash = '#/review'")
+                d.wait_for("return document.querySelector('main [data-review=active] .fenn-ex')", what="the review")
+                d.run("scrollTo(0, 0)")
+                env.shot(d, f"review-{size}-{scheme}")
     finally:
         close_window(d, env)
+
+
+def answer_file_dialog(env, title, path, opening):
+    """Plays the learner in the toolkit's file dialog titled `title`: the whole path typed (into
+    the name field of a save dialog, the location field of an open dialog), then Enter."""
+    deadline = time.time() + 30
+    while True:
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+            env=env.environ(),
+            capture_output=True,
+            text=True,
+        )
+        if found.stdout.split():
+            break
+        if time.time() > deadline:
+            raise Failure(f"no dialog titled {title!r} came")
+        time.sleep(0.2)
+    wid = found.stdout.split()[0]
+
+    def xdo(*args):
+        subprocess.run(["xdotool", *args], env=env.environ(), timeout=20, check=True)
+
+    xdo("windowfocus", "--sync", wid)
+    time.sleep(0.3)
+    xdo("key", "--clearmodifiers", "ctrl+l" if opening else "ctrl+a")
+    time.sleep(0.2)
+    xdo("type", "--delay", "15", str(path))
+    time.sleep(0.3)
+    xdo("key", "Return")
+
+
+def tab_to(d, script, what, limit=60):
+    """Presses Tab until the script says the focused element is the one wanted."""
+    for _ in range(limit):
+        d.keys(KEY["Tab"])
+        if d.run(f"const a = document.activeElement; return !!(a && ({script}))"):
+            return
+    raise Failure(f"Tab never reached {what}; focus on {d.run(ACTIVE)!r}")
+
+
+def earlier(value, ms, lo, hi):
+    """The progress file with every time in it moved back by `ms`: stamps in milliseconds between
+    lo and hi, and ISO times."""
+    if isinstance(value, dict):
+        return {k: earlier(v, ms, lo, hi) for k, v in value.items()}
+    if isinstance(value, list):
+        return [earlier(v, ms, lo, hi) for v in value]
+    if isinstance(value, int) and not isinstance(value, bool) and lo <= value <= hi:
+        return value - ms
+    if isinstance(value, str) and re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z", value):
+        from datetime import datetime, timedelta
+
+        at = datetime.strptime(value[:19], "%Y-%m-%dT%H:%M:%S") - timedelta(milliseconds=ms)
+        return at.strftime("%Y-%m-%dT%H:%M:%S.000Z")
+    return value
+
+
+PANEL_STATUS = "const s = document.querySelector('[data-profile-status]'); return s && s.getAttribute('data-profile-status') && [s.getAttribute('data-profile-status'), s.querySelector('p').textContent]"
+DUE = "const e = document.querySelector('.fenn-review-entry'); return e && e.getAttribute('data-review-due')"
+KNOW_TITLE = "a.id === 'fenn-know-title'"
+
+
+def pass_checkpoint_and_export(d, env, out):
+    """Opens the sample book, passes its checkpoint by answering its exercise, reaches "What you
+    know" by keys and exports the progress through the save dialog to `out`."""
+    check(open_exercise_chapter(d) == "open", "the exercise is not open")
+    type_into(d, f"{CARD} input.fenn-ans-input", "5 m/s")
+    d.keys(KEY["Enter"])
+    d.wait_for(CARD_STATE + " === 'passed' && 'passed'", what="the pass")
+    d.wait_for("return document.querySelector('.fenn-gate[data-passed=true]')", what="the checkpoint passed")
+    d.run("document.activeElement?.blur()")
+    tab_to(d, "a.classList.contains('fenn-know-link')", "the bar's What you know")
+    d.keys(KEY["Enter"])
+    d.wait_for(f"const a = document.activeElement; return a && {KNOW_TITLE}", what="the know page's title focused")
+    check(d.run("return location.hash") == "#/progress", f"the know page is at {d.run('return location.hash')}")
+    summary = d.wait_for("return document.querySelector('.fenn-know-summary')?.textContent", what="the summary")
+    check(summary.startswith("You have shown that you can work with"), f"summary {summary!r}")
+    d.wait_for(
+        "return document.querySelector('.fenn-know [data-profile-data=true] [data-profile-export]')", what="the panel"
+    )
+    tab_to(d, "a.hasAttribute('data-profile-export')", "Export progress")
+    d.keys(KEY["Enter"])
+    answer_file_dialog(env, "Save the file", out, opening=False)
+    status = d.wait_for(PANEL_STATUS, what="the export's status")
+    check(
+        status
+        == [
+            "done",
+            "Saved a progress file with your progress in 1 book. Keep it somewhere safe; Import progress loads it back, here or on another device.",
+        ],
+        f"status {status}",
+    )
+    return json.loads(out.read_text())
+
+
+def import_progress(d, env, path):
+    """Imports a progress file by keys through the open dialog, confirming the replacement, and
+    waits for the book to come back after the reload."""
+    tab_to(d, "a.hasAttribute('data-profile-import')", "Import progress")
+    d.keys(KEY["Enter"])
+    answer_file_dialog(env, "Open Fennwold progress", path, opening=True)
+    d.wait_for(
+        "const a = document.activeElement; return a && a.closest('.profile-data-confirm') && a.tagName === 'H3'",
+        what="the question, focused",
+    )
+    text = d.run("return document.querySelector('.profile-data-confirm p').textContent")
+    check(f"Importing {path.name} replaces all the progress" in text and "this one among them" in text, text)
+    tab_to(d, "a.hasAttribute('data-profile-replace')", "Replace my progress", limit=5)
+    d.keys(KEY["Enter"])
+    d.wait_for(
+        "return document.documentElement.getAttribute('data-session') === 'ready' && !document.querySelector('.profile-data-confirm') && location.hash",
+        what="the book after the reload",
+    )
+
+
+def due_review_state(d, env):
+    """The sample book's checkpoint passed long enough ago that its review is due: passed, exported,
+    the file's times moved 40 days back and imported again."""
+    out = env.work / "exported.json"
+    exported = pass_checkpoint_and_export(d, env, out)
+    now = int(time.time() * 1000)
+    moved = earlier(exported, 40 * 86_400_000, now - 86_400_000, now + 400 * 86_400_000)
+    back = env.work / "forty-days-ago.json"
+    back.write_text(json.dumps(moved, indent=2) + "\n")
+    import_progress(d, env, back)
+    return exported
 
 
 CARD = '.fenn-ex[data-exercise-id="runner-speed"]'
@@ -452,6 +600,31 @@ def paged_reading(env):
                     time.sleep(0.5)  # the pages are laid out again on the frame after the resize
                     d.wait_for(PAGER, what="the pager")
                     env.shot(d, f"paged-{size}-{scheme}")
+    finally:
+        close_window(d, env)
+
+
+@case
+def review_and_progress(env):
+    """By keys: pass the checkpoint, "What you know" from the bar with its title focused, export
+    the progress through the save dialog (answered with xdotool), import it forty days earlier
+    through the open dialog, then the bar's review entry counts the due question and opens the
+    review."""
+    d = env.start()
+    try:
+        exported = due_review_state(d, env)
+        check(exported["format"] == "fennwold-profile" and exported["version"] == 4, "not a progress file")
+        check([g["gateId"] for g in exported["gates"]] == ["speed-check"], f"gates {exported['gates']}")
+        check(any(a["exerciseId"] == "runner-speed" for a in exported["attempts"]), "no attempt")
+        check(d.wait_for(DUE, what="the review entry") == "1", f"due {d.run(DUE)!r}")
+        d.run("document.activeElement?.blur()")
+        tab_to(d, "a.classList.contains('fenn-review-entry')", "the review entry")
+        d.keys(KEY["Enter"])
+        d.wait_for("return document.querySelector('main [data-review=active]')", what="the review")
+        check(d.run("return location.hash") == "#/review", "the review is not at #/review")
+        check(not d.run("return document.querySelector('.fenn-review-entry')"), "the entry shows on the review")
+        check("Question 1 of 1" in d.run("return document.querySelector('main').textContent"), "no question")
+        check(d.run("return document.title").startswith("Review · "), f"title {d.run('return document.title')!r}")
     finally:
         close_window(d, env)
 

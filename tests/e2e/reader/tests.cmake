@@ -1,6 +1,6 @@
 # The reader window as a learner meets it: the real program driven through WebKitWebDriver, each
 # case in a session bus and an Xvfb of its own.
-foreach(case new-learner open-while-running damaged-package keyboard-only answer-and-close paged-reading)
+foreach(case new-learner open-while-running damaged-package keyboard-only answer-and-close paged-reading review-and-progress)
   add_test(NAME ReaderWindow.${case}
            COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/reader_e2e.py ${case}
                    --program $<TARGET_FILE:fennwold>)
