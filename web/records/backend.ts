@@ -18,10 +18,11 @@ export interface RowMark {
   lastTs: number;
 }
 
-/** The row marks of a book's attempts and shown rows, which a saved progress replay is checked against. */
+/** The row marks of a book's attempts, shown rows and hints, which saved progress is checked against. */
 export interface ProgressMark {
   attempts: RowMark;
   shown: RowMark;
+  hints: RowMark;
 }
 
 /** Every record of a profile, each table in its listing order, each record in canonical form (members in code-point order). */
@@ -51,14 +52,18 @@ export interface Backend {
    * after the attempt `afterId` when it is given.
    */
   listAttemptTimeline(bookId: string, whole: readonly string[], afterId?: number): Promise<AttemptRecord[]>;
+  /** A book's attempts with these ids, whole, in id order. */
+  listAttemptsById(bookId: string, ids: readonly number[]): Promise<AttemptRecord[]>;
   insertShown(shown: ShownRecord): Promise<void>;
   listShown(bookId: string, exerciseId?: string): Promise<ShownRecord[]>;
   /** A book's shown rows stored after the row `afterRow` (its row id), in stored order. */
   listShownAfter(bookId: string, afterRow: number): Promise<ShownRecord[]>;
-  /** The row marks of a book's attempts and shown rows. */
+  /** The row marks of a book's attempts, shown rows and hints. */
   progressMark(bookId: string): Promise<ProgressMark>;
   insertHint(hint: HintRecord): Promise<void>;
   listHints(bookId: string, exerciseId?: string): Promise<HintRecord[]>;
+  /** A book's hints stored after the row `afterRow` (its row id), in stored order. */
+  listHintsAfter(bookId: string, afterRow: number): Promise<HintRecord[]>;
   insertPrediction(prediction: PredictionRecord): Promise<number>;
   listPredictions(bookId: string, exploreId?: string): Promise<PredictionRecord[]>;
   putConcept(concept: ConceptRecord): Promise<void>;

@@ -140,6 +140,11 @@ export class MemoryBackend implements Backend {
       );
   }
 
+  async listAttemptsById(bookId: string, ids: readonly number[]) {
+    const wanted = new Set(ids);
+    return copy(this.t.attempts.filter((a) => a.bookId === bookId && wanted.has(a.id as number)));
+  }
+
   async insertShown(s: ShownRecord) {
     this.t.shown.push(copy(s));
   }
@@ -167,7 +172,11 @@ export class MemoryBackend implements Backend {
       });
       return m;
     };
-    return { attempts: mark(this.t.attempts, (a) => a.id as number), shown: mark(this.t.shown, (_, i) => i + 1) };
+    return {
+      attempts: mark(this.t.attempts, (a) => a.id as number),
+      shown: mark(this.t.shown, (_, i) => i + 1),
+      hints: mark(this.t.hints, (_, i) => i + 1),
+    };
   }
 
   async insertHint(h: HintRecord) {
@@ -177,6 +186,10 @@ export class MemoryBackend implements Backend {
     return copy(
       this.t.hints.filter((h) => h.bookId === bookId && (exerciseId === undefined || h.exerciseId === exerciseId)),
     );
+  }
+  /** Hints are numbered by their place in the table, as shown rows are. */
+  async listHintsAfter(bookId: string, afterRow: number) {
+    return copy(this.t.hints.filter((h, i) => h.bookId === bookId && i + 1 > afterRow));
   }
 
   async insertPrediction(p: PredictionRecord) {

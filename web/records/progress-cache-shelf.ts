@@ -53,3 +53,11 @@ export function indexedDbCacheShelf(profile: string, factory: IDBFactory = index
     },
   };
 }
+
+/** The page's shelf for a profile: IndexedDB where the page has it, else memory. */
+export function pageCacheShelf(
+  profile: string,
+  factory: IDBFactory | undefined = (globalThis as { indexedDB?: IDBFactory }).indexedDB,
+): ProgressCacheShelf {
+  return factory ? indexedDbCacheShelf(profile, factory) : memoryCacheShelf();
+}

@@ -20,10 +20,11 @@ import {
   type ReplayState,
   type ResumableHistory,
 } from './history';
+import { extendLatestRecords, latestRecords, type ExerciseRecords, type LatestRecords } from './latest-records';
 import { Progress, type ProgressOptions } from './progress';
 import type { ProgressIndex } from './progress-index';
 import type { ProgressSource } from './progress-load';
-import type { AttemptRecord, ShownRecord } from './types';
+import type { AttemptRecord, HintRecord, ShownRecord } from './types';
 
 /** Where saved replays are kept, one text per book; reads of a missing book answer nothing. */
 export interface ProgressCacheShelf {
@@ -35,14 +36,24 @@ export interface ProgressCacheShelf {
 export interface CachedProgressSource extends ProgressSource {
   listAttemptTimeline(bookId: string, whole: readonly string[], afterId?: number): Promise<AttemptRecord[]>;
   listShownAfter(bookId: string, afterRow: number): Promise<ShownRecord[]>;
+  listHints(bookId: string): Promise<HintRecord[]>;
+  listHintsAfter(bookId: string, afterRow: number): Promise<HintRecord[]>;
   progressMark(bookId: string): Promise<ProgressMark>;
+}
+
+/** A book's progress as loaded through the cache: the model, the digest of its rows and how the load went. */
+export interface CachedProgress {
+  progress: Progress;
+  /** Each exercise's latest rows (`latest-records.ts`), as the rows stand. */
+  latest: ReadonlyMap<string, ExerciseRecords>;
+  outcome: CacheOutcome;
 }
 
 /** How a load went: from the saved replays as they were, extended by newer rows, or rebuilt from every row. */
 export type CacheOutcome = 'hit' | 'extended' | 'rebuilt';
 
 /** The saved text's format; a text of another format is rebuilt. */
-const FORMAT = 1;
+const FORMAT = 2;
 
 type Resumable = ResumableHistory<AttemptRecord>;
 
@@ -50,18 +61,19 @@ interface Saved {
   mark: ProgressMark;
   latestTs: number;
   replays: Map<string, Resumable>;
+  latest: LatestRecords;
 }
 
 /** What the saved replays depend on besides the rows: the book's exercises as the replay sees them, and the recovery time. */
 export function replayKey(index: ProgressIndex, recoveryMs: number): string {
-  const shapes = [...index.exercises.values()].map((e) => [e.id, e.variants, e.allChoice, e.choiceParts]);
+  const shapes = [...index.exercises.values()].map((e) => [e.id, e.variants, e.allChoice, e.code, e.choiceParts]);
   return JSON.stringify([FORMAT, index.bookId, recoveryMs, shapes]);
 }
 
 const sameMark = (a: RowMark, b: RowMark): boolean =>
   a.count === b.count && a.lastId === b.lastId && a.lastTs === b.lastTs;
 const sameMarks = (a: ProgressMark, b: ProgressMark): boolean =>
-  sameMark(a.attempts, b.attempts) && sameMark(a.shown, b.shown);
+  sameMark(a.attempts, b.attempts) && sameMark(a.shown, b.shown) && sameMark(a.hints, b.hints);
 
 /** A mark grown by rows added after it (in id order); the new last id is taken from the mark it must equal. */
 function grown(mark: RowMark, rows: readonly { ts: number }[], lastId: number): RowMark {
@@ -173,6 +185,7 @@ export function encodeSaved(key: string, saved: Saved): string {
     mark: saved.mark,
     latestTs: saved.latestTs === -Infinity ? null : saved.latestTs,
     replays,
+    latest: [...saved.latest],
   });
 }
 
@@ -193,6 +206,7 @@ export function decodeSaved(
         string,
         { base: EncodedState; tailTs: number | null; tailShown: [number, number][]; tailAttempts: AttemptRecord[] }
       >;
+      latest: [string, ExerciseRecords][];
     };
     if (data.key !== key) return undefined;
     const replays = new Map<string, Resumable>();
@@ -224,8 +238,9 @@ export function decodeSaved(
       });
     }
     const numbers = (m: RowMark) => [m.count, m.lastId, m.lastTs].every(Number.isSafeInteger);
-    if (!numbers(data.mark.attempts) || !numbers(data.mark.shown)) return undefined;
-    return { mark: data.mark, latestTs: data.latestTs ?? -Infinity, replays };
+    if (!numbers(data.mark.attempts) || !numbers(data.mark.shown) || !numbers(data.mark.hints)) return undefined;
+    if (!Array.isArray(data.latest)) return undefined;
+    return { mark: data.mark, latestTs: data.latestTs ?? -Infinity, replays, latest: new Map(data.latest) };
   } catch {
     return undefined;
   }
@@ -253,11 +268,12 @@ export class ProgressCache {
     source: CachedProgressSource,
     index: ProgressIndex,
     options: ProgressOptions = {},
-  ): Promise<{ progress: Progress; outcome: CacheOutcome }> {
+  ): Promise<CachedProgress> {
     const recoveryMs = options.recoveryMs ?? DEFAULT_RECOVERY_MS;
     const key = replayKey(index, recoveryMs);
     const bookId = index.bookId;
-    const whole = [...index.exercises.values()].filter((e) => e.allChoice).map((e) => e.id);
+    // Choice exercises replay what was answered; code exercises keep which answer holds code.
+    const whole = [...index.exercises.values()].filter((e) => e.allChoice || e.code).map((e) => e.id);
     const [text, mark, gates, concepts] = await Promise.all([
       this.shelf.read(bookId).catch(() => undefined),
       source.progressMark(bookId),
@@ -268,35 +284,45 @@ export class ProgressCache {
     const model = (replays: ReadonlyMap<string, Resumable>, latestTs: number) =>
       Progress.fromReplays(index, replays, { gates, concepts }, latestTs, options);
 
-    if (saved && sameMarks(saved.mark, mark)) return { progress: model(saved.replays, saved.latestTs), outcome: 'hit' };
-    if (saved && mark.attempts.count >= saved.mark.attempts.count && mark.shown.count >= saved.mark.shown.count) {
-      const [attempts, shown] = await Promise.all([
+    if (saved && sameMarks(saved.mark, mark))
+      return { progress: model(saved.replays, saved.latestTs), latest: saved.latest, outcome: 'hit' };
+    const grew = (m: keyof ProgressMark) => saved !== undefined && mark[m].count >= saved.mark[m].count;
+    if (saved && grew('attempts') && grew('shown') && grew('hints')) {
+      const [attempts, shown, hints] = await Promise.all([
         source.listAttemptTimeline(bookId, whole, saved.mark.attempts.lastId),
         source.listShownAfter(bookId, saved.mark.shown.lastId),
+        source.listHintsAfter(bookId, saved.mark.hints.lastId),
       ]);
       const after: ProgressMark = {
         attempts: grown(saved.mark.attempts, attempts, mark.attempts.lastId),
         shown: grown(saved.mark.shown, shown, mark.shown.lastId),
+        hints: grown(saved.mark.hints, hints, mark.hints.lastId),
       };
       const replays = sameMarks(after, mark) ? extendAll(index, saved.replays, attempts, shown, recoveryMs) : undefined;
       if (replays) {
         let latestTs = saved.latestTs;
         for (const r of [...attempts, ...shown]) if (r.ts > latestTs) latestTs = r.ts;
-        this.save(key, bookId, { mark, latestTs, replays });
-        return { progress: model(replays, latestTs), outcome: 'extended' };
+        const latest = extendLatestRecords(saved.latest, attempts, shown, hints);
+        this.save(key, bookId, { mark, latestTs, replays, latest });
+        return { progress: model(replays, latestTs), latest, outcome: 'extended' };
       }
     }
 
-    const [attempts, shown] = await Promise.all([source.listAttemptTimeline(bookId, whole), source.listShown(bookId)]);
+    const [attempts, shown, hints] = await Promise.all([
+      source.listAttemptTimeline(bookId, whole),
+      source.listShown(bookId),
+      source.listHints(bookId),
+    ]);
     const replays = replayAll(index, attempts, shown, recoveryMs);
+    const latest = latestRecords(attempts, shown, hints);
     let latestTs = -Infinity;
     for (const r of attempts) if (r.ts > latestTs) latestTs = r.ts;
     for (const r of shown) if (r.ts > latestTs) latestTs = r.ts;
     // Saved only when no row came between the mark and the reads.
     const again = source.progressMark(bookId);
     again.catch(() => undefined);
-    this.save(key, bookId, { mark, latestTs, replays }, again);
-    return { progress: model(replays, latestTs), outcome: 'rebuilt' };
+    this.save(key, bookId, { mark, latestTs, replays, latest }, again);
+    return { progress: model(replays, latestTs), latest, outcome: 'rebuilt' };
   }
 
   private save(key: string, bookId: string, saved: Saved, check?: Promise<ProgressMark>): void {

@@ -25,6 +25,8 @@ export interface ExerciseEntry {
   concepts: string[];
   variants: number;
   allChoice: boolean;
+  /** Answered by code (the exercise names a grader or a runtime) rather than by answer parts. */
+  code: boolean;
   choiceParts: ChoicePart[];
   order: number;
   chapter: string;
@@ -81,7 +83,16 @@ function exerciseEntry(node: ContentNode, order: number, chapter: string): Exerc
           multiple: String((a.options as { multiple?: unknown } | undefined)?.multiple ?? '').trim() === 'true',
         }))
     : [];
-  return { id: node.id as string, concepts: idList(node.concepts), variants, allChoice, choiceParts, order, chapter };
+  return {
+    id: node.id as string,
+    concepts: idList(node.concepts),
+    variants,
+    allChoice,
+    code: isCode,
+    choiceParts,
+    order,
+    chapter,
+  };
 }
 
 function gateEntry(node: ContentNode, order: number, chapter: string): GateEntry {

@@ -112,11 +112,13 @@ describe('progress index', () => {
       concepts: ['c'],
       variants: 2,
       allChoice: true,
+      code: false,
       order: 0,
       chapter: 'one.md',
       choiceParts: [{ id: 'p', options: ['x', 'y'], multiple: true }],
     });
     expect([index.exercises.get('code')?.allChoice, index.exercises.get('num')?.allChoice]).toEqual([false, false]);
+    expect([index.exercises.get('code')?.code, index.exercises.get('num')?.code]).toEqual([true, false]);
     expect(index.gates.get('g')).toEqual({
       id: 'g',
       certifies: ['c'],

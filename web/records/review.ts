@@ -1,3 +1,4 @@
+import { callQueue } from './call-queue';
 import type { RatingRecord, ReviewItem } from './progress';
 
 /** A review session call made at the wrong time, such as moving on from an unanswered item. */
@@ -146,7 +147,6 @@ export class ReviewSession {
   private version = 0;
   private cached: SessionSnapshot | undefined;
   private readonly listeners = new Set<(snapshot: SessionSnapshot) => void>();
-  private tail: Promise<unknown> = Promise.resolve();
   private readonly unsubscribeHost: () => void;
   private closed = false;
 
@@ -170,14 +170,7 @@ export class ReviewSession {
     this.unsubscribeHost = host.subscribe(() => this.changed());
   }
 
-  private queue<T>(work: () => Promise<T> | T): Promise<T> {
-    const result = this.tail.then(work);
-    this.tail = result.then(
-      () => undefined,
-      () => undefined,
-    );
-    return result;
-  }
+  private readonly queue = callQueue();
 
   private changed(): void {
     this.version++;

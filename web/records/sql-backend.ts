@@ -115,6 +115,14 @@ export class SqlBackend implements Backend {
     return complete.size === 0 ? timeline : timeline.map((a) => complete.get(a.id) ?? a);
   }
 
+  listAttemptsById(bookId: string, ids: readonly number[]) {
+    return this.list(
+      readRow.attempts,
+      'SELECT * FROM attempts WHERE book_id = ? AND id IN (SELECT value FROM json_each(?)) ORDER BY id',
+      [bookId, JSON.stringify(ids)],
+    );
+  }
+
   async insertShown(s: ShownRecord) {
     await this.db.run('INSERT INTO shown (book_id, exercise_id, variant, ts) VALUES (?, ?, ?, ?)', [
       s.bookId,
@@ -136,20 +144,21 @@ export class SqlBackend implements Backend {
   }
 
   async progressMark(bookId: string): Promise<ProgressMark> {
-    // One read for both tables (through the plug-in each read is a round trip); the count and
+    // One read for the three tables (through the plug-in each read is a round trip); the count and
     // last id come from the index, and only the last row is looked up for its stamp.
     const mark = (id: string, table: string) =>
       `(SELECT json_array(n, last, coalesce((SELECT ts FROM ${table} WHERE ${id} = last), 0)) ` +
       `FROM (SELECT count(*) AS n, coalesce(max(${id}), 0) AS last FROM ${table} WHERE book_id = ?))`;
     const [row] = await this.db.all(
-      `SELECT ${mark('id', 'attempts')} AS attempts, ${mark('rowid', 'shown')} AS shown`,
-      [bookId, bookId],
+      `SELECT ${mark('id', 'attempts')} AS attempts, ${mark('rowid', 'shown')} AS shown, ` +
+        `${mark('rowid', 'hints')} AS hints`,
+      [bookId, bookId, bookId],
     );
     const read = (text: unknown) => {
       const [count, lastId, lastTs] = JSON.parse(String(text)) as number[];
       return { count, lastId, lastTs };
     };
-    return { attempts: read(row.attempts), shown: read(row.shown) };
+    return { attempts: read(row.attempts), shown: read(row.shown), hints: read(row.hints) };
   }
 
   async insertHint(h: HintRecord) {
@@ -161,6 +170,12 @@ export class SqlBackend implements Backend {
   listHints(bookId: string, exerciseId?: string) {
     const w = where([['book_id', bookId]], [['exercise_id', exerciseId]]);
     return this.list(readRow.hints, `SELECT * FROM hints WHERE ${w.sql} ORDER BY rowid`, w.params);
+  }
+  listHintsAfter(bookId: string, afterRow: number) {
+    return this.list(readRow.hints, 'SELECT * FROM hints WHERE book_id = ? AND rowid > ? ORDER BY rowid', [
+      bookId,
+      afterRow,
+    ]);
   }
 
   async insertPrediction(p: PredictionRecord) {

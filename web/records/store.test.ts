@@ -443,7 +443,7 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
     ['body', 'list 1'],
   ],
   [
-    'rows after a mark: attempts after an id, shown rows after a row, and the marks of both',
+    'rows after a mark: attempts after an id, shown rows and hints after a row, the marks of all three, attempts by id',
     async (s) => {
       const empty = await s.progressMark('b');
       await s.addAttempt(attempt({ ts: 1_000_010 }));
@@ -453,22 +453,41 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
         ['b', 20],
         ['other', 21],
         ['b', 22],
-      ] as const)
+      ] as const) {
         await s.addShown({ bookId, exerciseId: 'e', variant: 0, ts });
+        await s.addHint({ bookId, exerciseId: 'e', variant: 0, ts: ts + 100, hint: 0, requested: true });
+      }
       return [
         empty,
         await s.progressMark('b'),
         (await s.listAttemptTimeline('b', ['f'], 1)).map((a) => [a.id, a.exerciseId, a.parts.length]),
         (await s.listShownAfter('b', 1)).map((r) => r.ts),
+        (await s.listHintsAfter('b', 1)).map((r) => r.ts),
+        (await s.listAttemptsById('b', [3, 2, 1, 99])).map((a) => [a.id, a.ts, a.parts.length]),
         await outcome(s.listShownAfter('b', -1)),
+        await outcome(s.listAttemptsById('b', [1.5])),
       ];
     },
     [
-      { attempts: { count: 0, lastId: 0, lastTs: 0 }, shown: { count: 0, lastId: 0, lastTs: 0 } },
-      { attempts: { count: 2, lastId: 3, lastTs: 12 }, shown: { count: 2, lastId: 3, lastTs: 22 } },
+      {
+        attempts: { count: 0, lastId: 0, lastTs: 0 },
+        shown: { count: 0, lastId: 0, lastTs: 0 },
+        hints: { count: 0, lastId: 0, lastTs: 0 },
+      },
+      {
+        attempts: { count: 2, lastId: 3, lastTs: 12 },
+        shown: { count: 2, lastId: 3, lastTs: 22 },
+        hints: { count: 2, lastId: 3, lastTs: 122 },
+      },
       [[3, 'f', 1]],
       [22],
+      [122],
+      [
+        [1, 1_000_010, 1],
+        [3, 12, 1],
+      ],
       { error: 'invalid-record', message: 'afterRow must be an integer >= 0' },
+      { error: 'invalid-record', message: 'ids[0] must be an integer >= 0' },
     ],
   ],
   [

@@ -1,3 +1,4 @@
+import { callQueue, type CallQueue } from './call-queue';
 import type { Backend, ProfileDump, ProgressMark } from './backend';
 import type { SqlDriver } from './driver';
 import { StoreError } from './errors';
@@ -29,24 +30,6 @@ import {
   validateShown,
   validateWorking,
 } from './validate';
-
-type Entry = <T>(work: () => Promise<T>) => Promise<T>;
-
-/** A chain of calls: each runs once everything before it has settled, and its outcome goes to its caller only. */
-function callQueue(guard?: () => void): Entry {
-  let tail: Promise<unknown> = Promise.resolve();
-  return <T>(work: () => Promise<T>): Promise<T> => {
-    const result = tail.then(() => {
-      guard?.();
-      return work();
-    });
-    tail = result.then(
-      () => undefined,
-      () => undefined,
-    );
-    return result;
-  };
-}
 
 function badArgument(message: string): StoreError {
   return new StoreError('invalid-record', message, [message]);
@@ -80,7 +63,7 @@ function isBlank(line: string): boolean {
 export class LearnerStore {
   protected constructor(
     readonly backend: Backend,
-    private readonly enter: Entry,
+    private readonly enter: CallQueue,
     readonly depth: number,
   ) {}
 
@@ -161,6 +144,17 @@ export class LearnerStore {
     );
   }
 
+  /** A book's attempts with these ids, whole: see `Backend.listAttemptsById`. */
+  listAttemptsById(bookId: string, ids: readonly number[]): Promise<AttemptRecord[]> {
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        ids.forEach((id, i) => needRowId(`ids[${i}]`, id));
+      },
+      (b) => b.listAttemptsById(bookId, ids),
+    );
+  }
+
   addShown(shown: ShownRecord): Promise<void> {
     return this.validated(
       () => validateShown(shown),
@@ -188,7 +182,7 @@ export class LearnerStore {
     );
   }
 
-  /** The row marks of a book's attempts and shown rows: see `Backend.progressMark`. */
+  /** The row marks of a book's attempts, shown rows and hints: see `Backend.progressMark`. */
   progressMark(bookId: string): Promise<ProgressMark> {
     return this.call(
       () => needText('bookId', bookId),
@@ -200,6 +194,16 @@ export class LearnerStore {
     return this.validated(
       () => validateHint(hint),
       (b, r) => b.insertHint(r),
+    );
+  }
+  /** A book's hints stored after the row `afterRow`: see `Backend.listHintsAfter`. */
+  listHintsAfter(bookId: string, afterRow: number): Promise<HintRecord[]> {
+    return this.call(
+      () => {
+        needText('bookId', bookId);
+        needRowId('afterRow', afterRow);
+      },
+      (b) => b.listHintsAfter(bookId, afterRow),
     );
   }
   listHints(bookId: string, exerciseId?: string): Promise<HintRecord[]> {
@@ -434,7 +438,7 @@ export class LearnerStore {
         }
       });
       let settled: Promise<unknown> = Promise.resolve();
-      const tracked: Entry = (work) => {
+      const tracked: CallQueue = (work) => {
         const result = inner(work);
         settled = settled.then(() =>
           result.then(

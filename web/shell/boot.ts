@@ -7,6 +7,8 @@ import { firstScriptAtMs } from './first-script';
 import { h, render } from 'preact';
 import { collectViolations, startSelfTest } from '../selftest/start';
 import { startRecords } from '../records/boot';
+import type { ProgressCache } from '../records/progress-cache';
+import { MemoryStore } from '../records/store';
 import { AppRoot } from './app-root';
 import { installBridge } from './bridge';
 import { checkHost } from './host/contract';
@@ -25,16 +27,33 @@ async function showHelp(): Promise<void> {
   mountHelp(document.getElementById('app')!);
 }
 
-/** Opens the reader session of a book on the store the screen gives it. */
-const openSession: OpenSession = async ({ words, codeGraders, ...options }) => {
-  // Loaded with the reader screen, apart from the shelf.
-  const { ReaderSession } = await import('../reader/session');
-  return ReaderSession.open({
-    ...options,
-    ...(codeGraders !== undefined ? { codeGraders: codeGraders as never } : {}),
-    ...(words ? { words: words() } : {}),
-  });
-};
+/**
+ * Opens the reader session of a book on the store the screen gives it, loading its progress
+ * through the profile's saved replays (a session in memory has nothing worth saving).
+ */
+function sessionOpener(profile: string): OpenSession {
+  let cache: Promise<ProgressCache> | undefined;
+  return async ({ words, codeGraders, ...options }) => {
+    // Loaded with the reader screen, apart from the shelf.
+    const { ReaderSession } = await import('../reader/session');
+    cache ??= progressCacheOf(profile);
+    const progressCache = options.store instanceof MemoryStore ? undefined : await cache;
+    return ReaderSession.open({
+      ...options,
+      ...(progressCache ? { progressCache } : {}),
+      ...(codeGraders !== undefined ? { codeGraders: codeGraders as never } : {}),
+      ...(words ? { words: words() } : {}),
+    });
+  };
+}
+
+async function progressCacheOf(profile: string): Promise<ProgressCache> {
+  const [{ ProgressCache }, { pageCacheShelf }] = await Promise.all([
+    import('../records/progress-cache'),
+    import('../records/progress-cache-shelf'),
+  ]);
+  return new ProgressCache(pageCacheShelf(profile));
+}
 
 /** Mounts the app root; answers false when the page showed the help page instead. */
 async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams): Promise<boolean> {
@@ -53,6 +72,7 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams)
   }
   const records = startRecords({ host, launchProfile: info?.profile, storage: pageStorage(), page: document });
   const app = document.getElementById('app');
+  const openSession = sessionOpener(info?.profile ?? records.opener.profile);
   if (app) render(h(AppRoot, { host, records, openSession }), app);
   return true;
 }

@@ -4,21 +4,17 @@
 // new progress model only once the store has committed, and publishes a frozen
 // snapshot of everything the pages show.
 import { DEFAULT_WORDS, isDecimalComma, type Words, wordsKey } from '../../i18n';
+import { callQueue } from '../../records/call-queue';
 import { MonotonicClock } from '../../records/clock';
 import { plainData } from '../../records/canonical';
+import { holdsCode, type ExerciseRecords } from '../../records/latest-records';
 import { Progress, ProgressError, type ProgressOptions, type ReviewQueue } from '../../records/progress';
+import { ProgressCache, type CacheOutcome } from '../../records/progress-cache';
+import { memoryCacheShelf } from '../../records/progress-cache-shelf';
 import { buildProgressIndex, type BookGraph, type ProgressIndex } from '../../records/progress-index';
 import { ReviewSession, type ReviewHost } from '../../records/review';
 import type { LearnerStore } from '../../records/store';
-import type {
-  AttemptRecord,
-  ConceptRecord,
-  GateRecord,
-  HintRecord,
-  PartVerdict as StoredVerdict,
-  PredictionRecord,
-  ShownRecord,
-} from '../../records/types';
+import type { AttemptRecord, GateRecord, PartVerdict as StoredVerdict, PredictionRecord } from '../../records/types';
 import { validateAttempt, validateHint, validatePrediction, validateShown } from '../../records/validate';
 import { isInputProblem } from '../answers/codes';
 import { checkSubmission, hintsOf, solutionOf, type PreparedVariant, type Submission } from '../answers/exercise';
@@ -45,6 +41,7 @@ import { VariantValues } from './computed-values';
 import { learnerVerdict } from './learner-verdict';
 import { knowledgeOverview, type KnowledgeOverviewData } from './overview';
 import { reviewHost } from './review-host';
+import type { ReviewedSession } from './reviewed-session';
 import {
   alreadyPassed,
   confirmRequired,
@@ -90,9 +87,13 @@ export type SessionStore = Pick<
   LearnerStore,
   | 'getBook'
   | 'installBook'
-  | 'listAttempts'
+  | 'listAttemptTimeline'
+  | 'listAttemptsById'
   | 'listShown'
+  | 'listShownAfter'
   | 'listHints'
+  | 'listHintsAfter'
+  | 'progressMark'
   | 'listPredictions'
   | 'listConcepts'
   | 'listGates'
@@ -128,6 +129,11 @@ export interface OpenArgs {
   readonly words?: Words;
   readonly runtimeProfile?: string;
   readonly progress?: ProgressOptions;
+  /**
+   * Loads the book's progress through saved replays (the page's, per profile); without one
+   * every opening replays the book's rows.
+   */
+  readonly progressCache?: ProgressCache;
   /** Pass the author's messages along as `bookError`. */
   readonly showBookErrors?: boolean;
 }
@@ -138,9 +144,24 @@ export type SnapshotListener = (snapshot: Snapshot) => void;
 const deepCopy = <T>(value: T): T => plainData(value) as T;
 
 /** The code of an attempt's submission, when it has one. */
-function codeOf(attempt: AttemptRecord): unknown {
-  const submission = attempt.submission;
-  return typeof submission === 'object' && submission !== null ? (submission as { code?: unknown }).code : undefined;
+function codeOf(attempt: AttemptRecord): string | undefined {
+  return holdsCode(attempt) ? (attempt.submission as { code: string }).code : undefined;
+}
+
+/**
+ * Reads whole the loaded attempts the snapshot shows of these exercises at their current
+ * variants (their latest answer and latest code); every other question is answered by the digest.
+ */
+async function readShownAttempts(
+  store: SessionStore,
+  bookId: string,
+  records: SessionRecords,
+  model: Progress,
+  exerciseIds: Iterable<string>,
+): Promise<void> {
+  const current = [...exerciseIds].map((id) => [id, model.exerciseStatus(id).currentVariant] as const);
+  const missing = records.missingWhole(current);
+  if (missing.length > 0) records.addWhole(await store.listAttemptsById(bookId, missing));
 }
 
 /** Whether an exercise is answered by code (it names a grader or a runtime) rather than by answer parts. */
@@ -149,7 +170,7 @@ export function exerciseKind(node: ContentNode): 'declarative' | 'code' {
 }
 
 /** The reader session of one opened book. */
-export class ReaderSession {
+export class ReaderSession implements ReviewedSession {
   readonly bookId: string;
   readonly index: ProgressIndex;
   readonly blocks: BookBlocks;
@@ -159,6 +180,8 @@ export class ReaderSession {
   readonly showBookErrors: boolean;
   readonly issues: readonly OpeningIssue[];
   readonly openedAt: number;
+  /** How the book's progress was loaded: from the saved replays, extended by newer rows, or rebuilt from every row. */
+  readonly cacheOutcome: CacheOutcome;
 
   private progressModel: Progress;
   private readonly records: SessionRecords;
@@ -175,7 +198,8 @@ export class ReaderSession {
   private readonly gradings = new Map<string, Promise<void>>();
   private readonly gated: ReadonlySet<string>;
   private readonly mono: MonotonicClock;
-  private tail: Promise<unknown> = Promise.resolve();
+  /** Runs recording work after everything queued before it; a failure does not block the next. */
+  private readonly queue = callQueue();
   private changes = 0;
   private current: Snapshot | undefined;
 
@@ -184,9 +208,8 @@ export class ReaderSession {
     index: ProgressIndex,
     progress: Progress,
     loaded: {
-      attempts: readonly AttemptRecord[];
-      shown: readonly ShownRecord[];
-      hints: readonly HintRecord[];
+      records: SessionRecords;
+      outcome: CacheOutcome;
       predictions: readonly PredictionRecord[];
       latest: number | undefined;
       issues: readonly OpeningIssue[];
@@ -205,7 +228,8 @@ export class ReaderSession {
     this.decimalComma = isDecimalComma(args.language);
     this.showBookErrors = args.showBookErrors === true;
     this.progressModel = progress;
-    this.records = new SessionRecords(loaded);
+    this.records = loaded.records;
+    this.cacheOutcome = loaded.outcome;
     for (const p of [...loaded.predictions].sort((a, b) => a.ts - b.ts)) {
       if (!this.predictions.has(p.exploreId)) this.predictions.set(p.exploreId, p);
     }
@@ -227,17 +251,16 @@ export class ReaderSession {
         ...(args.runtimeProfile !== undefined ? { runtimeProfile: args.runtimeProfile } : {}),
       });
     }
-    const [attempts, shown, hints, predictions, concepts, gates, latest] = await Promise.all([
-      store.listAttempts(bookId),
-      store.listShown(bookId),
-      store.listHints(bookId),
+    const index = buildProgressIndex({ bookId, graph: args.graph, chapters: args.chapters });
+    const cache = args.progressCache ?? new ProgressCache(memoryCacheShelf());
+    const [loaded, predictions, latest] = await Promise.all([
+      cache.load(store, index, args.progress),
       store.listPredictions(bookId),
-      store.listConcepts(bookId),
-      store.listGates(bookId),
       store.lastTimestamp(),
     ]);
-    const index = buildProgressIndex({ bookId, graph: args.graph, chapters: args.chapters });
-    const reconciled = new Progress(index, { attempts, shown, gates, concepts }, args.progress).reconcile();
+    const reconciled = loaded.progress.reconcile();
+    const records = new SessionRecords(loaded.latest);
+    await readShownAttempts(store, bookId, records, reconciled.progress, index.exercises.keys());
     if (reconciled.gates.length + reconciled.concepts.length > 0) {
       await store.transaction(async (tx) => {
         for (const g of reconciled.gates) await tx.recordGatePass(g);
@@ -248,7 +271,7 @@ export class ReaderSession {
       args,
       index,
       reconciled.progress,
-      { attempts, shown, hints, predictions, latest, issues: reconciled.issues.map((i) => ({ ...i })) },
+      { records, outcome: loaded.outcome, predictions, latest, issues: reconciled.issues.map((i) => ({ ...i })) },
       store,
       clock,
       args.logBase,
@@ -428,10 +451,11 @@ export class ReaderSession {
       starter,
       gradable: grader !== undefined && this.runtimeOf(node) !== undefined,
     };
-    const written = this.records.latestAttempt(id, (a) => !a.revealed && typeof codeOf(a) === 'string');
-    if (written) {
+    const written = this.records.coded(id, holdsCode);
+    const source = written && codeOf(written);
+    if (written && source !== undefined) {
       const same = written.variant === facts.variant || starterOf(written.variant) === starter;
-      out[same ? 'lastSource' : 'earlierSource'] = codeOf(written) as string;
+      out[same ? 'lastSource' : 'earlierSource'] = source;
     }
     const verdict = facts.verdictOf(facts.latest?.parts.find((p) => p.part === 'code') as PartVerdict | undefined);
     if (verdict) out.verdict = verdict;
@@ -554,16 +578,6 @@ export class ReaderSession {
 
   // ---- The queue and writing -------------------------------------------------------
 
-  /** Runs recording work after everything queued before it; a failure does not block the next. */
-  private queue<T>(work: () => Promise<T> | T): Promise<T> {
-    const result = this.tail.then(work);
-    this.tail = result.then(
-      () => undefined,
-      () => undefined,
-    );
-    return result;
-  }
-
   private stamp(): number {
     return this.mono.next(this.clock());
   }
@@ -572,6 +586,7 @@ export class ReaderSession {
   private async writeShown(exerciseId: string, variant: number): Promise<number> {
     const row = validateShown({ bookId: this.bookId, exerciseId, variant, ts: this.stamp() });
     const next = this.progressModel.applyShown(row);
+    await readShownAttempts(this.store, this.bookId, this.records, next, [exerciseId]);
     await this.store.addShown(row);
     this.progressModel = next;
     this.records.addShown(row);
@@ -603,6 +618,7 @@ export class ReaderSession {
     const before = this.progressModel;
     const learnedBefore = new Set([...this.index.concepts.keys()].filter((c) => before.isLearned(c)));
     const change = before.applyAttempt(attempt);
+    await readShownAttempts(this.store, this.bookId, this.records, change.progress, [attempt.exerciseId]);
     const id = await this.store.transaction(async (tx) => {
       const stored = await tx.addAttempt(attempt);
       for (const h of hints) await tx.addHint(h);
@@ -683,7 +699,7 @@ export class ReaderSession {
       const status = this.unlocked(id);
       const variant = status.currentVariant;
       const requestable = requestableHints(node);
-      const asked = this.records.requestedSince(id, variant, this.hintFloor(id)).length;
+      const asked = this.records.requestedSince(id, variant, this.hintFloor(id));
       const next = requestable[Math.min(asked, requestable.length)];
       if (next !== undefined) {
         const hint = validateHint({
@@ -822,7 +838,7 @@ export class ReaderSession {
     if (exerciseKind(node) !== 'code' || node.grader === undefined) throw unsupported(exerciseId, 'no-grader');
     const now = this.clock();
     const variant = status.currentVariant;
-    const attemptsBefore = this.records.attemptsOf(exerciseId).length;
+    const attemptsBefore = this.records.writtenCount(exerciseId);
     const responseMs = this.responseMs(exerciseId, variant, now, options.presentedAt);
     if (typeof source !== 'string' || source.trim() === '') {
       return this.codeNotRecorded(variant, 'blank', this.words.t('verdict.blankCode'));
@@ -848,11 +864,7 @@ export class ReaderSession {
     }
     return this.queue(async () => {
       const now = this.progressModel.exerciseStatus(exerciseId);
-      if (
-        now.locked ||
-        now.currentVariant !== variant ||
-        this.records.attemptsOf(exerciseId).length !== attemptsBefore
-      ) {
+      if (now.locked || now.currentVariant !== variant || this.records.writtenCount(exerciseId) !== attemptsBefore) {
         return this.codeNotRecorded(
           variant,
           'superseded',
@@ -1178,7 +1190,7 @@ export class ReaderSession {
       const named = model.reviewSession(now).items.find((i) => i.exerciseId === exerciseId)?.variant;
       let variant = named ?? asked;
       if (variant === status.currentVariant && entry.variants > 1) variant = (variant + 1) % entry.variants;
-      const repeat = this.records.shownOf(exerciseId).some((s) => s.variant === variant);
+      const repeat = this.records.wasShown(exerciseId, variant);
       const ts = await this.writeShown(exerciseId, variant);
       const floors = this.reviewFloors.get(exerciseId);
       if (floors) floors.push(ts);
@@ -1188,11 +1200,11 @@ export class ReaderSession {
     });
   }
 
-  /** The non-reveal attempts after a time, and the hints a review item shows. */
+  /** The non-reveal attempts after a review item's presentation (a stamp of this session), and the hints it shows. */
   private since(exerciseId: string, ts: number) {
     const node = this.exercise(exerciseId);
     const variant = this.progressModel.exerciseStatus(exerciseId).currentVariant;
-    const attempts = this.records.attemptsOf(exerciseId).filter((a) => a.ts > ts && !a.revealed);
+    const attempts = this.records.writtenSince(exerciseId, ts).filter((a) => !a.revealed);
     const failedCodes = new Set(
       attempts
         .filter((a) => a.variant === variant)
@@ -1205,7 +1217,7 @@ export class ReaderSession {
         : [],
     );
     const requested = requestableHints(node)
-      .slice(0, this.records.requestedSince(exerciseId, variant, ts).length)
+      .slice(0, this.records.requestedSince(exerciseId, variant, ts))
       .map((index) => ({ index, reason: 'request' as const }));
     return {
       submissions: attempts.length,

@@ -1,11 +1,12 @@
 // The review runner's view of the reader session: each review operation maps to
 // the session's own, marked as coming from a review and timed from the presentation.
 import type { HostResult, Presentation, ReviewHost } from '../../records/review';
-import type { ReaderSession } from './reader-session';
+import type { ReviewedSession } from './reviewed-session';
+import type { CodeResult, SubmitResult } from './types';
 
 /** What the host needs of the session beyond its public operations. */
 export interface HostParts {
-  readonly session: ReaderSession;
+  readonly session: ReviewedSession;
   readonly clock: () => number;
   readonly kindOf: (exerciseId: string) => 'declarative' | 'code';
   readonly presentReview: (exerciseId: string, variant: number) => Promise<Presentation>;
@@ -13,6 +14,9 @@ export interface HostParts {
   readonly release: (exerciseId: string, ts: number) => void;
   readonly since: ReviewHost['since'];
 }
+
+/** A recorded answer as the review runner reads it: the session's result with its ratings as a list of its own. */
+const hostResult = (result: SubmitResult | CodeResult): HostResult => ({ ...result, ratings: [...result.ratings] });
 
 /** The review host over a session. */
 export function reviewHost(parts: HostParts): ReviewHost {
@@ -24,13 +28,15 @@ export function reviewHost(parts: HostParts): ReviewHost {
     kindOf: parts.kindOf,
     present: parts.presentReview,
     submit: async (exerciseId, answer, _first, presentedAt) =>
-      (await session.submit(
-        exerciseId,
-        (answer ?? {}) as Parameters<ReaderSession['submit']>[1],
-        review(presentedAt),
-      )) as unknown as HostResult,
+      hostResult(
+        await session.submit(
+          exerciseId,
+          (answer ?? {}) as Parameters<ReviewedSession['submit']>[1],
+          review(presentedAt),
+        ),
+      ),
     submitCode: async (exerciseId, code, _first, presentedAt) =>
-      (await session.submitCode(exerciseId, code, review(presentedAt))) as unknown as HostResult,
+      hostResult(await session.submitCode(exerciseId, code, review(presentedAt))),
     reveal: async (exerciseId, confirmSpendLast, _first, presentedAt) => {
       const result = await session.revealRated(exerciseId, { ...review(presentedAt), confirmSpendLast }, true);
       return { snapshot: result.snapshot, ratings: [...result.ratings] };

@@ -1,131 +1,210 @@
-// The book's records as the session keeps them in memory: every attempt, shown
-// record and hint by exercise, in time order, with the questions the session asks
-// of them (the latest attempt, a pending reveal, response times, hints used).
+// The book's records as the session asks about them: what was stored before the session
+// opened, as the digest of each exercise's latest rows (records/latest-records.ts) with the
+// few attempts it shows read whole, and every row the session writes itself. The session's
+// stamps come after every stored one, so a row it wrote is always later than a loaded one.
+import type { AttemptFacts, ExerciseRecords, VariantRecords } from '../../records/latest-records';
 import type { AttemptRecord, HintRecord, ShownRecord } from '../../records/types';
 
-const EMPTY: readonly never[] = Object.freeze([]);
-
-function push<T>(table: Map<string, T[]>, id: string, row: T): void {
-  const list = table.get(id);
-  if (list) list.push(row);
-  else table.set(id, [row]);
-}
-
-function byTs<T extends { ts: number }>(rows: readonly T[]): T[] {
-  return rows
-    .map((row, i) => ({ row, i }))
-    .sort((a, b) => a.row.ts - b.row.ts || a.i - b.i)
-    .map((x) => x.row);
-}
+/** A hint as counting and showing hints needs it. */
+type HintRow = Pick<HintRecord, 'ts' | 'hint' | 'requested' | 'mistake'>;
 
 /** The distinct key of a hint for counting hints used: a requested hint by its index, a mistake hint by its code. */
-function hintKey(hint: HintRecord): string {
+function hintKey(hint: HintRow): string {
   return hint.requested ? `#${hint.hint}` : `!${hint.mistake ?? ''}`;
 }
 
-/** Attempts, shown records and hints of one book by exercise, added to as the session records. */
-export class SessionRecords {
-  private readonly attempts = new Map<string, AttemptRecord[]>();
-  private readonly shown = new Map<string, ShownRecord[]>();
-  private readonly hints = new Map<string, HintRecord[]>();
-  /** The attempts this session wrote, as opposed to those loaded. */
-  private readonly mine = new Set<AttemptRecord>();
+const NO_VARIANT: Readonly<VariantRecords> = { requested: 0, hints: [] };
 
-  constructor(loaded: {
-    readonly attempts: readonly AttemptRecord[];
-    readonly shown: readonly ShownRecord[];
-    readonly hints: readonly HintRecord[];
-  }) {
-    for (const a of byTs(loaded.attempts)) push(this.attempts, a.exerciseId, a);
-    for (const s of byTs(loaded.shown)) push(this.shown, s.exerciseId, s);
-    for (const h of byTs(loaded.hints)) push(this.hints, h.exerciseId, h);
+function latestOf<T>(rows: readonly T[], match: (row: T) => boolean): T | undefined {
+  for (let i = rows.length - 1; i >= 0; i--) if (match(rows[i])) return rows[i];
+  return undefined;
+}
+
+/** The rows the session wrote on one exercise, in the order it wrote them (which is stamp order). */
+interface Written {
+  attempts: AttemptRecord[];
+  shown: ShownRecord[];
+  hints: HintRecord[];
+}
+
+/** Attempts, shown records and hints of one book by exercise: the loaded digest and the rows written since. */
+export class SessionRecords {
+  private readonly written = new Map<string, Written>();
+  /** Loaded attempts read whole, by id. */
+  private readonly whole = new Map<number, AttemptRecord>();
+
+  constructor(private readonly loaded: ReadonlyMap<string, ExerciseRecords>) {}
+
+  private writtenOn(exerciseId: string): Written {
+    let found = this.written.get(exerciseId);
+    if (!found) this.written.set(exerciseId, (found = { attempts: [], shown: [], hints: [] }));
+    return found;
+  }
+
+  private loadedVariant(exerciseId: string, variant: number): Readonly<VariantRecords> {
+    return this.loaded.get(exerciseId)?.variants[variant] ?? NO_VARIANT;
   }
 
   addAttempt(attempt: AttemptRecord): void {
-    push(this.attempts, attempt.exerciseId, attempt);
-    this.mine.add(attempt);
+    this.writtenOn(attempt.exerciseId).attempts.push(attempt);
   }
 
   addShown(row: ShownRecord): void {
-    push(this.shown, row.exerciseId, row);
+    this.writtenOn(row.exerciseId).shown.push(row);
   }
 
   addHint(hint: HintRecord): void {
-    push(this.hints, hint.exerciseId, hint);
+    this.writtenOn(hint.exerciseId).hints.push(hint);
   }
 
-  attemptsOf(exerciseId: string): readonly AttemptRecord[] {
-    return this.attempts.get(exerciseId) ?? EMPTY;
+  /** Keeps loaded attempts read whole. */
+  addWhole(attempts: readonly AttemptRecord[]): void {
+    for (const a of attempts) this.whole.set(a.id as number, a);
   }
 
-  shownOf(exerciseId: string): readonly ShownRecord[] {
-    return this.shown.get(exerciseId) ?? EMPTY;
+  /** The loaded attempts the snapshot of these exercises at these variants shows, not yet read whole. */
+  missingWhole(current: Iterable<readonly [exerciseId: string, variant: number]>): number[] {
+    const ids = new Set<number>();
+    for (const [exerciseId, variant] of current) {
+      const records = this.loaded.get(exerciseId);
+      if (!records) continue;
+      for (const facts of [records.variants[variant]?.answered, records.coded]) {
+        if (facts && !this.whole.has(facts.id)) ids.add(facts.id);
+      }
+    }
+    return [...ids];
   }
 
-  hintsOf(exerciseId: string): readonly HintRecord[] {
-    return this.hints.get(exerciseId) ?? EMPTY;
+  /** A loaded attempt as read whole; the facts alone (no parts, no submission) if it was not read. */
+  private wholeOf(facts: AttemptFacts | undefined, exerciseId: string): AttemptRecord | undefined {
+    if (!facts) return undefined;
+    return this.whole.get(facts.id) ?? { ...facts, bookId: '', exerciseId, parts: [], hintsUsed: 0, review: false };
   }
 
   /** Whether this session wrote the attempt. */
   recordedHere(attempt: AttemptRecord): boolean {
-    return this.mine.has(attempt);
+    return this.written.get(attempt.exerciseId)?.attempts.includes(attempt) ?? false;
+  }
+
+  /** How many attempts the session wrote on the exercise. */
+  writtenCount(exerciseId: string): number {
+    return this.written.get(exerciseId)?.attempts.length ?? 0;
   }
 
   /** The variant of the exercise's latest shown record. */
   lastShownVariant(exerciseId: string): number | undefined {
-    const list = this.shown.get(exerciseId);
-    return list && list.length > 0 ? list[list.length - 1].variant : undefined;
+    const shown = this.written.get(exerciseId)?.shown ?? [];
+    return shown.length > 0 ? shown[shown.length - 1].variant : this.loaded.get(exerciseId)?.lastShown?.variant;
   }
 
-  /** The latest attempt on an exercise, or on one of its variants, that matches. */
-  latestAttempt(
-    exerciseId: string,
-    match: (attempt: AttemptRecord) => boolean = () => true,
-  ): AttemptRecord | undefined {
-    const list = this.attempts.get(exerciseId) ?? EMPTY;
-    for (let i = list.length - 1; i >= 0; i--) if (match(list[i])) return list[i];
-    return undefined;
+  /** Whether the variant was ever shown. */
+  wasShown(exerciseId: string, variant: number): boolean {
+    return (
+      (this.written.get(exerciseId)?.shown.some((s) => s.variant === variant) ?? false) ||
+      this.loadedVariant(exerciseId, variant).shownAt !== undefined
+    );
+  }
+
+  /** The latest attempt on the exercise, on any variant. */
+  latest(exerciseId: string): Pick<AttemptRecord, 'variant' | 'ts' | 'revealed'> | undefined {
+    const attempts = this.written.get(exerciseId)?.attempts ?? [];
+    return attempts.length > 0 ? attempts[attempts.length - 1] : this.loaded.get(exerciseId)?.last;
+  }
+
+  /** The latest attempt on a variant. */
+  latestOn(exerciseId: string, variant: number): Pick<AttemptRecord, 'ts'> | undefined {
+    const attempts = this.written.get(exerciseId)?.attempts ?? [];
+    return latestOf(attempts, (a) => a.variant === variant) ?? this.loadedVariant(exerciseId, variant).last;
+  }
+
+  /** The latest attempt on a variant that was not a reveal, whole. */
+  answered(exerciseId: string, variant: number): AttemptRecord | undefined {
+    const attempts = this.written.get(exerciseId)?.attempts ?? [];
+    return (
+      latestOf(attempts, (a) => a.variant === variant && !a.revealed) ??
+      this.wholeOf(this.loadedVariant(exerciseId, variant).answered, exerciseId)
+    );
+  }
+
+  /** The latest attempt, not a reveal, whose submission holds code, whole. */
+  coded(exerciseId: string, holdsCode: (attempt: AttemptRecord) => boolean): AttemptRecord | undefined {
+    const attempts = this.written.get(exerciseId)?.attempts ?? [];
+    return (
+      latestOf(attempts, (a) => !a.revealed && holdsCode(a)) ??
+      this.wholeOf(this.loaded.get(exerciseId)?.coded, exerciseId)
+    );
+  }
+
+  /** Whether any attempt on the exercise was revealed or missed. */
+  missed(exerciseId: string): boolean {
+    const attempts = this.written.get(exerciseId)?.attempts ?? [];
+    return (
+      attempts.some((a) => a.revealed || (a.status !== 'pass' && a.status !== 'grader-error')) ||
+      (this.loaded.get(exerciseId)?.missed ?? false)
+    );
+  }
+
+  /** The attempts the session wrote after a stamp of its own. */
+  writtenSince(exerciseId: string, ts: number): AttemptRecord[] {
+    return (this.written.get(exerciseId)?.attempts ?? []).filter((a) => a.ts > ts);
   }
 
   /** The reveal attempt waiting for the learner to move on: the latest attempt, a reveal, with nothing shown after it. */
-  pendingReveal(exerciseId: string): AttemptRecord | undefined {
-    const last = this.latestAttempt(exerciseId);
+  pendingReveal(exerciseId: string): Pick<AttemptRecord, 'variant' | 'ts'> | undefined {
+    const last = this.latest(exerciseId);
     if (!last?.revealed) return undefined;
-    const moved = this.shownOf(exerciseId).some(
-      (s) => s.ts > last.ts || (s.ts === last.ts && s.variant !== last.variant),
-    );
+    const after = (variant: number, ts: number) => ts > last.ts || (ts === last.ts && variant !== last.variant);
+    const moved =
+      (this.written.get(exerciseId)?.shown.some((s) => after(s.variant, s.ts)) ?? false) ||
+      Object.entries(this.loaded.get(exerciseId)?.variants ?? {}).some(
+        ([variant, v]) => v.shownAt !== undefined && after(Number(variant), v.shownAt),
+      );
     return moved ? undefined : last;
   }
 
   /** When the learner started on this answer: the latest of the opening, a shown record, an attempt on the variant and the hint floor. */
   responseStart(exerciseId: string, variant: number, openedAt: number, floor: number | undefined): number {
     let start = openedAt;
-    const shown = this.shownOf(exerciseId);
-    if (shown.length > 0) start = Math.max(start, shown[shown.length - 1].ts);
-    const attempt = this.latestAttempt(exerciseId, (a) => a.variant === variant);
+    const shown = this.written.get(exerciseId)?.shown ?? [];
+    const lastShownAt = shown.length > 0 ? shown[shown.length - 1].ts : this.loaded.get(exerciseId)?.lastShown?.ts;
+    if (lastShownAt !== undefined) start = Math.max(start, lastShownAt);
+    const attempt = this.latestOn(exerciseId, variant);
     if (attempt) start = Math.max(start, attempt.ts);
     if (floor !== undefined) start = Math.max(start, floor);
     return start;
   }
 
+  /**
+   * The hints on a variant after a time: the session's own and the loaded ones the digest kept
+   * (those after the variant's latest answer, which every question here starts from or after).
+   */
+  private hintsAfter(exerciseId: string, variant: number, from: number): HintRow[] {
+    const loaded = this.loadedVariant(exerciseId, variant).hints.filter((h) => h.ts > from);
+    const mine = (this.written.get(exerciseId)?.hints ?? []).filter((h) => h.variant === variant && h.ts > from);
+    return [...loaded, ...mine];
+  }
+
   /** The distinct hints recorded on a variant after the floor, moved forward to the latest attempt on the variant after it. */
   hintsUsed(exerciseId: string, variant: number, floor: number | undefined): number {
     let from = floor ?? -Infinity;
-    const attempt = this.latestAttempt(exerciseId, (a) => a.variant === variant && a.ts > from);
-    if (attempt) from = attempt.ts;
-    const keys = new Set<string>();
-    for (const h of this.hintsOf(exerciseId)) if (h.variant === variant && h.ts > from) keys.add(hintKey(h));
-    return keys.size;
+    const attempt = this.latestOn(exerciseId, variant);
+    if (attempt && attempt.ts > from) from = attempt.ts;
+    return new Set(this.hintsAfter(exerciseId, variant, from).map(hintKey)).size;
   }
 
-  /** The requested hints on a variant after a time, in time order. */
-  requestedSince(exerciseId: string, variant: number, after: number | undefined): HintRecord[] {
-    const from = after ?? -Infinity;
-    return this.hintsOf(exerciseId).filter((h) => h.requested && h.variant === variant && h.ts > from);
+  /** How many hints were asked for on a variant after a time (ever, without one). */
+  requestedSince(exerciseId: string, variant: number, after: number | undefined): number {
+    const mine = (this.written.get(exerciseId)?.hints ?? []).filter(
+      (h) => h.requested && h.variant === variant && (after === undefined || h.ts > after),
+    ).length;
+    const loaded = this.loadedVariant(exerciseId, variant);
+    return (
+      mine + (after === undefined ? loaded.requested : loaded.hints.filter((h) => h.requested && h.ts > after).length)
+    );
   }
 
-  /** The mistake hints on a variant after a time, in time order. */
-  mistakesSince(exerciseId: string, variant: number, after: number): HintRecord[] {
-    return this.hintsOf(exerciseId).filter((h) => !h.requested && h.variant === variant && h.ts > after);
+  /** The mistake hints on a variant after a time (no earlier than its latest answer), in time order. */
+  mistakesSince(exerciseId: string, variant: number, after: number): HintRow[] {
+    return this.hintsAfter(exerciseId, variant, after).filter((h) => !h.requested);
   }
 }

@@ -66,7 +66,7 @@ export interface SnapshotSource {
 export interface ExerciseFacts {
   readonly variant: number;
   readonly solutionVisible: boolean;
-  readonly pendingReveal?: AttemptRecord;
+  readonly pendingReveal?: Pick<AttemptRecord, 'variant'>;
   readonly latest?: AttemptRecord;
   readonly verdictOf: (verdict: PartVerdict | undefined, answerType?: string) => LearnerVerdict | undefined;
 }
@@ -123,7 +123,7 @@ function exerciseSnapshot(source: SnapshotSource, id: string, gated: ReadonlySet
   const prepared = source.prepared(id, variant);
   const codes = hintCodes(node);
   const floor = source.hintFloor(id);
-  const latest = records.latestAttempt(id, (a) => a.variant === variant && !a.revealed);
+  const latest = records.answered(id, variant);
   const shown = shownAttempt(records, latest);
 
   const verdictOf = (verdict: PartVerdict | undefined, answerType?: string, multiple?: boolean) =>
@@ -139,8 +139,7 @@ function exerciseSnapshot(source: SnapshotSource, id: string, gated: ReadonlySet
 
   // Hints on screen: those asked for on this variant, and those a diagnosed mistake of the latest attempt brought.
   const requestable = requestableHints(node);
-  const requested = records.requestedSince(id, variant, floor);
-  const asked = Math.min(requested.length, requestable.length);
+  const asked = Math.min(records.requestedSince(id, variant, floor), requestable.length);
   const onScreen = new Map<number, ShownHint>();
   for (const index of requestable.slice(0, asked)) onScreen.set(index, { index, reason: 'request' });
   if (latest) {
@@ -243,9 +242,7 @@ function gateSnapshots(source: SnapshotSource): Record<string, GateSnapshot> {
       ? []
       : status.uncovered.filter((c) =>
           gate.requires.exercises.some(
-            (e) =>
-              (progress.index.exercises.get(e)?.concepts.includes(c) ?? false) &&
-              records.attemptsOf(e).some((a) => a.revealed || (a.status !== 'pass' && a.status !== 'grader-error')),
+            (e) => (progress.index.exercises.get(e)?.concepts.includes(c) ?? false) && records.missed(e),
           ),
         );
     const snapshot: { -readonly [K in keyof GateSnapshot]: GateSnapshot[K] } = {
