@@ -11,22 +11,11 @@ import { openNodeSqlite } from '../../records/node-sqlite';
 import { ProgressCache } from '../../records/progress-cache';
 import { memoryCacheShelf } from '../../records/progress-cache-shelf';
 import { LearnerStore, MemoryStore } from '../../records/store';
-import type { GradeRequest, GradeResult } from '../../runtime/outcomes';
 import { ReaderSession } from './reader-session';
-import { BOOK_ID, bookArgs, TestClock } from './testing/book';
+import { BOOK_ID, bookArgs, lenGrader, TestClock } from './testing/book';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-session-cache-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
-
-const grader = {
-  grade: (request: GradeRequest): Promise<GradeResult> =>
-    Promise.resolve({
-      verdict: { part: 'code', status: request.source.includes('len') ? 'pass' : 'fail' },
-      stdout: '',
-      stderr: '',
-      durationMs: 3,
-    }),
-};
 
 const backends: [string, () => Promise<LearnerStore>][] = [
   ['memory', async () => new MemoryStore()],
@@ -34,7 +23,7 @@ const backends: [string, () => Promise<LearnerStore>][] = [
 ];
 
 const open = (store: LearnerStore, clock: TestClock, progressCache?: ProgressCache) =>
-  ReaderSession.open({ ...bookArgs(store, clock, { python: grader }), ...(progressCache ? { progressCache } : {}) });
+  ReaderSession.open({ ...bookArgs(store, clock, { python: lenGrader }), ...(progressCache ? { progressCache } : {}) });
 
 /** Some answers, hints, reveals and code, as a learner leaves them. */
 async function work(session: ReaderSession, clock: TestClock): Promise<void> {

@@ -7,26 +7,16 @@ import { join } from 'node:path';
 import { afterAll, expect, it } from 'vitest';
 import { openNodeSqlite } from '../../records/node-sqlite';
 import { LearnerStore, MemoryStore } from '../../records/store';
-import type { GradeRequest, GradeResult } from '../../runtime/outcomes';
 import { ReaderSession } from './reader-session';
-import { bookArgs, TestClock } from './testing/book';
+import { bookArgs, lenGrader, TestClock } from './testing/book';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-session-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
 const BOOK = 'book';
-const passingGrader = {
-  grade: (request: GradeRequest): Promise<GradeResult> =>
-    Promise.resolve({
-      verdict: { part: 'code', status: request.source.includes('len') ? 'pass' : 'fail' },
-      stdout: '',
-      stderr: '',
-      durationMs: 3,
-    }),
-};
 
 const open = (store: LearnerStore, clock: TestClock) =>
-  ReaderSession.open(bookArgs(store, clock, { python: passingGrader }));
+  ReaderSession.open(bookArgs(store, clock, { python: lenGrader }));
 
 /** Every flow that records, with a clock that sticks and goes backwards on the way. */
 async function flows(store: LearnerStore): Promise<ReaderSession> {

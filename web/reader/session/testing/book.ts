@@ -160,6 +160,17 @@ export const CHAPTERS = [CHAPTER_ONE, CHAPTER_TWO];
 /** The book's grader files. */
 export const GRADERS = { 'graders/count.py': 'def check(sub, seed):\n    ...\n' };
 
+/** A grader that passes code using `len` and fails any other, at once. */
+export const lenGrader: CodeGrader = {
+  grade: (request: GradeRequest): Promise<GradeResult> =>
+    Promise.resolve({
+      verdict: { part: 'code', status: request.source.includes('len') ? 'pass' : 'fail' },
+      stdout: '',
+      stderr: '',
+      durationMs: 3,
+    }),
+};
+
 /** A grading runtime whose gradings the test settles one by one. */
 export class DeferredGrader implements CodeGrader {
   readonly requests: GradeRequest[] = [];
