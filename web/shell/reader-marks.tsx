@@ -11,6 +11,7 @@ import { MarkDialog, restoreFocus, type DialogSubject } from '../reader/marks/ma
 import { type MarksStore, MarksState } from '../reader/marks/marks-state';
 import { MarksButtons, MarksList } from '../reader/marks/marks-views';
 import { passages, type Passage } from '../reader/marks/passages';
+import { bringIntoView } from '../reader/paging/page-engine';
 import { chapterRoute } from '../reader/routes';
 
 /** The top-level elements of a chapter article, with the passage each one shows. */
@@ -151,7 +152,8 @@ export function ReaderMarks(props: ReaderMarksProps) {
           onChoose={(p) => {
             if (subject.mode !== 'new') return;
             setHighlight(p.index);
-            elementOf(subject.outline, p.index)?.scrollIntoView?.({ block: 'nearest' });
+            const element = elementOf(subject.outline, p.index);
+            if (element) bringIntoView(element, 'nearest');
           }}
           onClose={close}
         />

@@ -535,7 +535,7 @@ export function ReaderScreen({
             <main id="main" class={paged ? 'page page--paged' : 'page'} ref={main}>
               {view ? (
                 <RenderContext.Provider value={env}>
-                  <ViewPage view={view} status={status.kind} outlines={outlines} bookId={m.id} profile={profile} storage={storage} />
+                  <ViewPage view={view} status={status.kind} outlines={outlines} bookId={m.id} profile={profile} storage={storage} code={code} />
                 </RenderContext.Provider>
               ) : current ? (
                 <RenderContext.Provider value={env}>

@@ -12,6 +12,7 @@ import { bookArgs, CHAPTERS, DeferredGrader, GRADERS, GRAPH, TestClock } from '.
 import { passCheckpoint } from '../reader/pages/testing/session-book';
 import { ProgressContext } from './progress-context';
 import { ReaderScreen } from './reader-screen';
+import { prepareReviewCode } from './reader-views';
 import type { OpenSession } from './session-status';
 import { settledOpener } from '../records/testing/open-opener';
 
@@ -183,5 +184,18 @@ describe('the marks of the reader screen', () => {
     const store = new MemoryStore();
     const { q } = mount(store, new TestClock(Date.UTC(2026, 4, 4, 9)));
     await waitFor(() => expect(q('.fenn-marks-status')!.textContent).toBe('That mark is no longer in your marks.'));
+  });
+});
+
+describe('a review run with code questions', () => {
+  it.each([
+    ['a graded code exercise', [{ type: 'fenn:exercise', id: 'c', grader: { file: 'g.py' } }], 1],
+    ['only declarative exercises', [{ type: 'fenn:exercise', id: 'd' }], 0],
+  ])('with %s starts the editor and boots Python %i times', (_, children, boots) => {
+    const boot = vi.fn(async () => undefined);
+    const load = vi.fn(async () => undefined);
+    prepareReviewCode({ runtimes: { python: { boot } } } as never, load)({ children });
+    expect(load).toHaveBeenCalledTimes(1);
+    expect(boot).toHaveBeenCalledTimes(boots);
   });
 });

@@ -1,6 +1,7 @@
 // The reader screen's two views besides the chapters, the review and "What you know", and the
 // review entry of its bar, over the screen's reader session.
 import { useMemo } from 'preact/hooks';
+import { loadCodeEditor } from '../reader/code/editor-load';
 import { ProfilePanel } from '../records/profile-panel';
 import type { ChapterOutline } from '../reader/pages/outlines';
 import type { PageLinks } from '../reader/pages/review-page';
@@ -11,7 +12,9 @@ import { useDueReviews } from '../reader/pages/ticking';
 import type { PageSession } from '../reader/pages/use-session';
 import type { ContentNode } from '../reader/package/content';
 import { chapterRoute, viewRoute, type RouteView } from '../reader/routes';
+import type { BookRuntimes } from '../runtime/book-runtimes';
 import { useProgress } from './progress-context';
+import { bootNeeded } from './runtimes-holder';
 import type { SessionStatus } from './session-status';
 
 /** What the pages say of the learner's progress, from the screen's session status. */
@@ -56,8 +59,21 @@ export interface ViewPageProps {
   readonly bookId: string;
   readonly profile: string;
   readonly storage: Storage | undefined;
-  /** Starts the runtimes a review's code questions need. */
-  readonly prepareCode?: (blocks: { readonly children: readonly ContentNode[] }) => void;
+  /** The book's runtimes, started ahead of a review's code questions. */
+  readonly code?: Pick<BookRuntimes, 'runtimes'>;
+}
+
+/** What a review run with code questions starts before the first of them: the editor's load and the runtimes they need. */
+export function prepareReviewCode(
+  code: Pick<BookRuntimes, 'runtimes'> | undefined,
+  loadEditor: () => Promise<unknown> = loadCodeEditor,
+): (blocks: { readonly children: readonly ContentNode[] }) => void {
+  return (blocks) => {
+    loadEditor().catch(() => {
+      // Each code field says so itself and shows plain code.
+    });
+    if (code) bootNeeded(code, blocks);
+  };
 }
 
 /** The review page or "What you know", inside the screen's render context. */
@@ -67,8 +83,9 @@ export function ViewPage(props: ViewPageProps) {
     () => <KnowFooter bookId={props.bookId} profile={props.profile} storage={props.storage} />,
     [props.bookId, props.profile, props.storage],
   );
+  const prepareCode = useMemo(() => prepareReviewCode(props.code), [props.code]);
   return props.view === 'review' ? (
-    <SessionReviewPage store={store} outlines={props.outlines} links={READER_LINKS} prepareCode={props.prepareCode} />
+    <SessionReviewPage store={store} outlines={props.outlines} links={READER_LINKS} prepareCode={prepareCode} />
   ) : (
     <SessionKnowledgePage store={store} outlines={props.outlines} links={READER_LINKS} footer={footer} />
   );
