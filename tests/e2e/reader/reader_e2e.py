@@ -11,6 +11,7 @@ import json
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,9 @@ from cases import Cases, Failure, check  # noqa: E402
 
 CASES = Cases()
 case = CASES.case
+
+# The page's sources: the export text is made with the page's own code under Node.
+WEB = Path(__file__).resolve().parents[3] / "web"
 
 
 SCREEN = "return document.documentElement.getAttribute('data-screen')"
@@ -64,6 +68,13 @@ class Env:
 
     def start(self, *args):
         return Driver(self.program, [str(a) for a in args], self.environ())
+
+    def app_data(self):
+        """The program's data folder (profiles, shelf, backup settings)."""
+        return self.data / "org.fennwold.Fennwold"
+
+    def profile_db(self, profile="default"):
+        return self.app_data() / "profiles" / f"{profile}.sqlite3"
 
     def sample_book(self):
         return self.program.parent / "resources" / "starter-shelf" / "first-steps.fenn"
@@ -625,6 +636,322 @@ def review_and_progress(env):
         check(not d.run("return document.querySelector('.fenn-review-entry')"), "the entry shows on the review")
         check("Question 1 of 1" in d.run("return document.querySelector('main').textContent"), "no question")
         check(d.run("return document.title").startswith("Review · "), f"title {d.run('return document.title')!r}")
+    finally:
+        close_window(d, env)
+
+
+STORE = "return document.documentElement.getAttribute('data-store')"
+
+
+def program_pid(driver):
+    """The pid of the program the driver started."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        pids = driver._children()
+        if pids:
+            return pids[0]
+        time.sleep(0.1)
+    raise Failure("the driver started no program")
+
+
+def quit_program(driver, env, pid):
+    """Ctrl+Q in the window of the program with that pid; answers when its process had ended."""
+    found = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env.environ(), capture_output=True, text=True
+    )
+    for wid in found.stdout.split()[:1]:
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "ctrl+q"], env=env.environ(), timeout=20)
+    deadline = time.time() + 30
+    while process_alive(pid):
+        if time.time() > deadline:
+            raise Failure(f"the program {pid} did not end after Ctrl+Q")
+        time.sleep(0.02)
+    return time.time()
+
+
+def process_alive(pid):
+    """Whether the process runs (an ended one its parent has not yet reaped does not)."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(") ", 1)[1][:1] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+class PrivateBus:
+    """A session bus of its own: a program on it is not handed over to one on the test's bus."""
+
+    def __init__(self):
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE, text=True
+        )
+        self.address = self.daemon.stdout.readline().strip()
+
+    def close(self):
+        self.daemon.terminate()
+        self.daemon.wait()
+
+
+@case
+def two_programs_one_profile(env):
+    """Two programs on one data folder (each on a session bus of its own, as two logins would be):
+    the second finds the profile busy and says so, and opens it once the first has ended."""
+    first = env.start()
+    bus = PrivateBus()
+    second = None
+    try:
+        first_pid = program_pid(first)
+        first.wait_for(SHELF_READY, what="the first program's shelf")
+        first.wait_for(STORE + " === 'sqlite-native'", what="the first program's store")
+        second = Driver(env.program, [], dict(env.environ(), DBUS_SESSION_BUS_ADDRESS=bus.address))
+        second.wait_for(STORE + " === 'busy'", seconds=60, what="the second program's busy store")
+        second.wait_for(SHELF_READY, what="the second program's shelf")
+        busy = second.wait_for("return document.querySelector('.lib-store-busy')?.textContent", what="the busy note")
+        check(busy == "Your progress is open in another window, so it is not shown here.", f"busy note {busy!r}")
+        env.shot(second, "shelf-profile-busy")
+        check(second.run(STORE) == "busy", "the second program stopped waiting while the first still runs")
+        ended = quit_program(first, env, first_pid)
+        while second.run(STORE) != "sqlite-native":
+            if time.time() - ended > 30:
+                raise Failure(f"the second program never opened the profile: {second.run(ATTRS)}")
+            time.sleep(0.05)
+        took = time.time() - ended
+        print(f"the second program opened the profile {took:.2f} s after the first ended")
+        # It tries again every 2 s; the open itself and this test's polling add a little under load.
+        check(took < 4.0, f"the second program took {took:.2f} s to open the profile")
+        check(not second.run("return document.querySelector('.lib-store-busy')"), "the busy note stayed")
+    finally:
+        first.quit()
+        if second:
+            close_window(second)
+        bus.close()
+
+
+def table_rows(db):
+    """Every row of every table of a SQLite file, as text (the schema and journal mode aside)."""
+    with sqlite3.connect(f"file:{db}?mode=ro", uri=True) as con:
+        tables = [r[0] for r in con.execute("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")]
+        return {t: con.execute(f'SELECT * FROM "{t}" ORDER BY rowid').fetchall() for t in tables}
+
+
+@case
+def newer_schema(env):
+    """A profile saved by a newer program (schema 4): the reader keeps progress in memory, tells
+    the learner why, and leaves every row of the profile as it was."""
+    db = env.profile_db()
+    db.parent.mkdir(parents=True)
+    with sqlite3.connect(db) as con:
+        con.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+        con.execute("INSERT INTO meta VALUES ('schema_version', '4')")
+        con.execute("CREATE TABLE attempts (id INTEGER PRIMARY KEY, book_id TEXT, future TEXT)")
+        con.execute("INSERT INTO attempts VALUES (1, 'first-steps', 'kept as it is')")
+    con.close()
+    before = table_rows(db)
+    d = env.start()
+    try:
+        d.wait_for(STORE + " === 'memory'", what="the memory store")
+        error = d.run("return document.documentElement.getAttribute('data-store-error')")
+        message = (
+            "This learner profile was saved by a newer Fennwold (database schema 4); this version knows schema 3. "
+            "Update Fennwold to open it."
+        )
+        check(error == f"StoreError: {message}", f"data-store-error {error!r}")
+        d.wait_for(SHELF_READY, what="the shelf")
+        focus_selected_entry(d)
+        d.keys(KEY["Enter"])
+        d.wait_for(CHAPTER, what="the chapter")
+        banner = d.wait_for(
+            "return document.querySelector('[data-banner=memory]')?.textContent", what="the memory banner"
+        )
+        check(banner == f"{message} Until then, progress won't be saved.", f"banner {banner!r}")
+        env.shot(d, "reader-newer-schema")
+    finally:
+        close_window(d, env)
+    check(table_rows(db) == before, f"the profile's rows changed: {table_rows(db)} (were {before})")
+
+
+def answer_exercise(d):
+    """Opens the sample's exercise and answers it right: one attempt stored."""
+    check(open_exercise_chapter(d) in ("open", "passed"), "the exercise is not there")
+    answer = f"{CARD} input.fenn-ans-input"
+    d.click(answer)
+    d.run(f"document.querySelector('{answer}').select()")
+    d.keys(*"5 m/s")
+    d.keys(KEY["Enter"])
+    d.wait_for(CARD_STATE + " === 'passed' && 'passed'", what="the pass")
+    return time.time()
+
+
+def page_storage(d):
+    return d.run("return Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)]))")
+
+
+def export_text(env, profile, storage):
+    """The progress export of the profile's database now, made by the page's own code under Node."""
+    saved = env.work / "storage.json"
+    saved.write_text(json.dumps(storage))
+    r = subprocess.run(
+        ["node", "tools/run-ts.mjs", "records/export-text-main.ts", str(env.profile_db(profile)), str(saved)],
+        cwd=WEB,
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+    check(r.returncode == 0, f"the export under Node failed: {r.stderr}")
+    return r.stdout
+
+
+def write_backup_settings(env, folders):
+    env.app_data().mkdir(parents=True, exist_ok=True)
+    (env.app_data() / "backup.json").write_text(json.dumps({"folders": {k: str(v) for k, v in folders.items()}}))
+
+
+def wait_for_file(path, since, seconds):
+    """Waits until the file exists; answers how long after `since` it appeared."""
+    while not path.exists():
+        if time.time() - since > seconds:
+            raise Failure(f"{path.name} did not appear within {seconds} s")
+        time.sleep(0.2)
+    return time.time() - since
+
+
+def backed_up(env, profile, args, folder, file):
+    """Starts the program, answers the exercise and waits for the backup: it must come within the
+    minute the schedule waits between writes, and hold what the export gives at the end."""
+    d = env.start(*args)
+    try:
+        answered = answer_exercise(d)
+        took = wait_for_file(folder / file, answered, 75)
+        print(f"{file} appeared {took:.1f} s after the attempt")
+        check(took <= 65, f"the backup came {took:.1f} s after the attempt, later than the minute between writes")
+        storage = page_storage(d)
+    finally:
+        close_window(d, env)
+    written = (folder / file).read_text()
+    check(written == export_text(env, profile, storage), "the backup file differs from the export text")
+    document = json.loads(written)
+    check(document["format"] == "fennwold-profile" and len(document["attempts"]) >= 1, "no attempt in the backup")
+
+
+@case
+def backup_written(env):
+    """backup.json names a folder and the learner answers: the backup file appears within a
+    minute and holds exactly the export text."""
+    folder = env.work / "backups"
+    folder.mkdir()
+    write_backup_settings(env, {"default": folder})
+    backed_up(env, "default", [], folder, "fennwold-progress.json")
+    check(sorted(p.name for p in folder.iterdir()) == ["fennwold-progress.json"], "other files in the folder")
+
+
+@case
+def backup_other_profile(env):
+    """--profile year-2 backs up year-2's progress to its own file in its own folder; default's
+    folder and file are never touched."""
+    mine, theirs = env.work / "year-2", env.work / "default"
+    mine.mkdir()
+    theirs.mkdir()
+    kept = theirs / "fennwold-progress.json"
+    kept.write_text('{"format": "fennwold-profile"}\n')
+    os.utime(kept, (1_600_000_000, 1_600_000_000))
+    write_backup_settings(env, {"default": theirs, "year-2": mine})
+    backed_up(env, "year-2", ["--profile", "year-2"], mine, "fennwold-progress-year-2.json")
+    check(sorted(p.name for p in mine.iterdir()) == ["fennwold-progress-year-2.json"], "other files in year-2's folder")
+    check(sorted(p.name for p in theirs.iterdir()) == ["fennwold-progress.json"], "default's folder changed")
+    check(kept.read_text() == '{"format": "fennwold-profile"}\n', "default's backup file was rewritten")
+    check(kept.stat().st_mtime == 1_600_000_000, "default's backup file was touched")
+    check(not env.profile_db().exists() or not table_rows(env.profile_db()).get("attempts"), "default got attempts")
+
+
+@case
+def backup_existing_file(env):
+    """A backup file this program did not write waits for the learner: two launches with new
+    progress, each past a minute's write, leave it as it was; the settings say it is there."""
+    folder = env.work / "backups"
+    folder.mkdir()
+    existing = folder / "fennwold-progress.json"
+    existing.write_text('{"format": "fennwold-profile", "from": "another computer"}\n')
+    os.utime(existing, (1_600_000_000, 1_600_000_000))
+    write_backup_settings(env, {"default": folder})
+    for launch in (1, 2):
+        d = env.start()
+        try:
+            started = time.time()
+            if launch == 1:
+                answer_exercise(d)
+                d.click(".library-button")
+            d.wait_for(SHELF_READY, what="the shelf")
+            d.click(".lib-settings-button")
+            state = d.wait_for(
+                "return document.querySelector('dialog.settings-dialog[open] [data-backup]')?.getAttribute('data-backup')",
+                what="the backup settings",
+            )
+            check(state == "existing", f"launch {launch}: the backup settings are {state!r}")
+            d.run("document.querySelector('dialog.settings-dialog [data-backup]').scrollIntoView()")
+            env.shot(d, f"settings-backup-existing-{launch}")
+            # Past the minute between writes, with progress to keep.
+            while time.time() - started < 65:
+                time.sleep(1)
+            check(existing.stat().st_mtime == 1_600_000_000, f"launch {launch} wrote over the backup file")
+        finally:
+            close_window(d, env)
+        check(
+            existing.read_text() == '{"format": "fennwold-profile", "from": "another computer"}\n',
+            f"launch {launch} changed the backup file",
+        )
+    check(sorted(p.name for p in folder.iterdir()) == ["fennwold-progress.json"], "other files in the folder")
+
+
+IDB_GET = """const [store, key, done] = arguments;
+const open = indexedDB.open('fennwold-packages');
+open.onerror = () => done('could not open');
+open.onsuccess = () => {
+  const db = open.result;
+  const all = db.transaction(store, 'readonly').objectStore(store);
+  const r = key === null ? all.getAllKeys() : all.get(key);
+  r.onsuccess = () => { db.close(); done(JSON.stringify(r.result ?? null)); };
+  r.onerror = () => { db.close(); done('could not read'); };
+};"""
+
+
+def page_record(d, store, key):
+    """A record of the page's IndexedDB "fennwold-packages" as JSON text (keys of the store when key is None)."""
+    return d.run_async(IDB_GET, store, key)
+
+
+@case
+def kept_across_restart(env):
+    """The shelf's card cache and the record of the book opened last are kept in the window's
+    IndexedDB across a restart: with the shelf's package damaged in between, the shelf still shows
+    the book's card, and the last-book record is the one written before."""
+    d = env.start()
+    try:
+        d.wait_for(SHELF_READY, what="the shelf")
+        focus_selected_entry(d)
+        d.keys(KEY["Enter"])
+        d.wait_for(CHAPTER, what="the chapter")
+        deadline = time.time() + 30
+        while (last := page_record(d, "packages", "last")) == "null":
+            if time.time() > deadline:
+                raise Failure("the opened book was not recorded as the last one")
+            time.sleep(0.2)
+        keys = json.loads(page_record(d, "cards", None))
+        check(len(keys) == 1, f"card cache keys {keys}")
+        card = page_record(d, "cards", keys[0])
+    finally:
+        close_window(d, env)
+    record = json.loads(last)
+    check(record.get("name") == "first-steps.fenn" and record.get("key"), f"last-book record {record}")
+    books = list((env.app_data() / "library").glob("*.fenn"))
+    check(len(books) == 1, f"shelf files {books}")
+    books[0].write_bytes(b"PK\x03\x04" + b"\x00" * 40 + b"damaged after the card was cached")
+    d = env.start()
+    try:
+        d.wait_for(SHELF_READY, what="the shelf after the restart")
+        title = d.run("return document.querySelector('.lib-entry .lib-entry-title').textContent")
+        check(title == "First Steps", f"the shelf shows {title!r}, not the cached card")
+        check(d.run("return document.querySelector('.lib-entry').getAttribute('data-book-id')"), "no card")
+        check(page_record(d, "packages", "last") == last, "the last-book record changed over the restart")
+        check(page_record(d, "cards", keys[0]) == card, "the cached card changed over the restart")
     finally:
         close_window(d, env)
 
