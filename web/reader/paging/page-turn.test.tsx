@@ -9,7 +9,7 @@ import { dialogOpen, pageKey, swipeTurn } from './page-keys';
 import { backText, PageTurn } from './page-turn';
 import { useColumnBoxes } from './testing/column-boxes';
 
-useColumnBoxes();
+const boxes = useColumnBoxes();
 afterEach(() => {
   cleanup();
   document.body.innerHTML = '';
@@ -161,6 +161,36 @@ describe('the page-turn view', () => {
     });
     expect(seen.at(-1)).toEqual([expect.objectContaining({ index: 0 }), 'turn']);
     expect(pager().querySelector('.fenn-pages-back')).toBeNull();
+  });
+
+  it('turns forward on a quick one-finger swipe to the left, but not from a button', () => {
+    const { seen } = mount();
+    const on = document.getElementById('a')!;
+    fireEvent.touchStart(on, { touches: [{ clientX: 400, clientY: 100 }] });
+    fireEvent.touchEnd(on, { touches: [], changedTouches: [{ clientX: 330, clientY: 110 }] });
+    expect(seen.at(-1)).toEqual([expect.objectContaining({ index: 1 }), 'turn']);
+    fireEvent.touchStart(document.getElementById('plain')!, { touches: [{ clientX: 400, clientY: 100 }] });
+    fireEvent.touchEnd(document.getElementById('plain')!, { touches: [], changedTouches: [{ clientX: 300, clientY: 100 }] });
+    expect(seen.filter(([, r]) => r === 'turn')).toHaveLength(1);
+  });
+
+  it('scrolling, docks "Back to where you were" after a jump of more than a window, and returns to the block', () => {
+    const { view } = mount({ enabled: false });
+    boxes.setScroll(300);
+    fireEvent.click(document.getElementById('ref')!);
+    act(() => {
+      boxes.setScroll(2400);
+      fireEvent.scroll(window);
+    });
+    const back = view.container.querySelector('.fenn-pages-dock .fenn-pages-back')!;
+    expect(back.textContent).toBe('← Back to where you were');
+    act(() => {
+      fireEvent.click(back);
+    });
+    // Block "a" was 200 px above the window's top; it is put back there.
+    expect(boxes.scroll()).toBe(300);
+    expect(document.activeElement?.id).toBe('a');
+    expect(view.container.querySelector('.fenn-pages-back')).toBeNull();
   });
 
   it('shows no pager when scrolling, and the chapter head only on the first page', () => {
