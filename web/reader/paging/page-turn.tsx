@@ -136,7 +136,9 @@ export function PageTurn({ enabled, outline, at, head, prev, next, pages, onPage
     }
     if (newChapter) {
       const target = at ? engine.resolve(at) : null;
-      pending.current = at && !target ? at : undefined;
+      // A place not drawn yet (a long chapter comes in parts) is shown once it arrives; a mark's
+      // address is the marks margin's to reveal.
+      pending.current = at && !target && !at.startsWith('@') ? at : undefined;
       engine.enable(target ?? 0, 'reveal');
     } else if (!engine.enabled) {
       engine.enable(undefined, 'start');
