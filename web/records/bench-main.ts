@@ -11,6 +11,7 @@ import { loadProgress } from './progress-load';
 import { ATTEMPTS, benchAttempt, benchBook, EXERCISES } from './bench-book';
 import { buildProgressIndex } from './progress-index';
 import { LearnerStore } from './store';
+import { ReaderSession } from '../reader/session/reader-session';
 
 async function main(): Promise<void> {
   const dir = mkdtempSync(join(tmpdir(), 'fenn-bench-'));
@@ -168,6 +169,56 @@ async function main(): Promise<void> {
 
     const applyMedian = applyOn(progress, ATTEMPTS + 1);
 
+    // The reader session opened on the same history, as a learner opens the book: through the
+    // cache (each round beside the anchor), then once without it; then answers recorded in it.
+    let sessionNow = Date.now();
+    const sessionArgs = {
+      bookId: book.bookId,
+      version: '1.0',
+      graph: book.graph,
+      chapters: book.chapters,
+      store: reopened,
+      clock: () => sessionNow,
+    };
+    const sessionOpens: number[] = [];
+    const sessionAnchors: number[] = [];
+    const snapshotTimes: number[] = [];
+    let session: ReaderSession | undefined;
+    for (let round = 0; round < 7; round++) {
+      start = performance.now();
+      await leanRead('SELECT id, ts FROM attempts WHERE book_id = ? ORDER BY id');
+      sessionAnchors.push(performance.now() - start);
+      start = performance.now();
+      session = await ReaderSession.open({ ...sessionArgs, progressCache: cache });
+      sessionOpens.push(performance.now() - start);
+      if (session.cacheOutcome !== 'hit')
+        throw new Error(`the session did not open from the cache (${session.cacheOutcome})`);
+      start = performance.now();
+      session.snapshot();
+      snapshotTimes.push(performance.now() - start);
+    }
+    if (!session) throw new Error('no rounds');
+    const fullNow = new Progress(index, {
+      attempts: await reopened.listAttempts(book.bookId),
+      shown: await reopened.listShown(book.bookId),
+      gates: await reopened.listGates(book.bookId),
+      concepts: await reopened.listConcepts(book.bookId),
+    }).reconcile().progress;
+    if (!equal(fullNow, session.progress)) throw new Error("the session's progress differs from the full replay");
+    start = performance.now();
+    const uncached = await ReaderSession.open(sessionArgs);
+    const sessionUncachedMs = performance.now() - start;
+    if (!equal(fullNow, uncached.progress)) throw new Error("the session's progress differs from the full replay");
+    const submits: number[] = [];
+    for (let k = 0; k < 21; k++) {
+      sessionNow += 5000;
+      const id = `ex-${(k * 37) % EXERCISES}`;
+      start = performance.now();
+      const result = await session.submit(id, { a: '7' });
+      submits.push(performance.now() - start);
+      if (!result.recorded) throw new Error(`the answer to ${id} was not recorded`);
+    }
+
     const size =
       statSync(file).size +
       (() => {
@@ -197,6 +248,12 @@ async function main(): Promise<void> {
         cacheBytes: statSync(cacheFile).size,
         cacheExtendedBy50Ms: Number(cacheExtendMs.toFixed(1)),
         applyAttemptOnCachedMedianMs: Number(applyCachedMedian.toFixed(1)),
+        sessionOpenMedianMs: Number(median(sessionOpens).toFixed(1)),
+        sessionOpenMaxMs: Number(Math.max(...sessionOpens).toFixed(1)),
+        sessionAnchorMedianMs: Number(median(sessionAnchors).toFixed(1)),
+        sessionFirstSnapshotMedianMs: Number(median(snapshotTimes).toFixed(1)),
+        sessionOpenWithoutCacheMs: Math.round(sessionUncachedMs),
+        sessionSubmitMedianMs: Number(median(submits).toFixed(1)),
         databaseBytes: size,
         databaseMiB: Number((size / 1048576).toFixed(1)),
         gatesPassed: summary.gates.filter((g) => g.passed).length,

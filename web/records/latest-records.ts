@@ -150,3 +150,86 @@ export function extendLatestRecords(
   for (const h of hints) addHintFacts(next, h);
   return next;
 }
+
+// ---- Saved as text ------------------------------------------------------------------
+
+type FactsTuple = [id: number, variant: number, ts: number, status: AttemptStatus, revealed: 0 | 1];
+type HintTuple = [ts: number, hint: number, requested: 0 | 1, mistake: string | null];
+type VariantTuple = [
+  variant: number,
+  last: FactsTuple | null,
+  answered: FactsTuple | null,
+  shownAt: number | null,
+  requested: number,
+  hints: HintTuple[],
+];
+type ExerciseTuple = [
+  id: string,
+  last: FactsTuple | null,
+  lastShown: [variant: number, ts: number] | null,
+  coded: FactsTuple | null,
+  missed: 0 | 1,
+  variants: VariantTuple[],
+];
+
+const factsTuple = (f: AttemptFacts | undefined): FactsTuple | null =>
+  f ? [f.id, f.variant, f.ts, f.status, f.revealed ? 1 : 0] : null;
+
+function factsOfTuple(t: FactsTuple | null): AttemptFacts | undefined {
+  if (t === null) return undefined;
+  const [id, variant, ts, status, revealed] = t;
+  if (![id, variant, ts].every(Number.isSafeInteger) || typeof status !== 'string') throw new TypeError('facts');
+  return { id, variant, ts, status, revealed: revealed === 1 };
+}
+
+/** A digest as plain lists, for saving beside the replays (names are written once, not per row). */
+export function encodeLatestRecords(digest: ReadonlyMap<string, ExerciseRecords>): ExerciseTuple[] {
+  return [...digest].map(([id, r]) => [
+    id,
+    factsTuple(r.last),
+    r.lastShown ? [r.lastShown.variant, r.lastShown.ts] : null,
+    factsTuple(r.coded),
+    r.missed ? 1 : 0,
+    Object.entries(r.variants).map(([v, x]) => [
+      Number(v),
+      factsTuple(x.last),
+      factsTuple(x.answered),
+      x.shownAt ?? null,
+      x.requested,
+      x.hints.map((h) => [h.ts, h.hint, h.requested ? 1 : 0, h.mistake ?? null]),
+    ]),
+  ]);
+}
+
+/** The digest a saved list holds; throws when the list is not one. */
+export function decodeLatestRecords(data: unknown): LatestRecords {
+  if (!Array.isArray(data)) throw new TypeError('digest');
+  const digest: LatestRecords = new Map();
+  for (const [id, last, lastShown, coded, missed, variants] of data as ExerciseTuple[]) {
+    const records: ExerciseRecords = { variants: {}, missed: missed === 1 };
+    const l = factsOfTuple(last);
+    if (l) records.last = l;
+    if (lastShown) records.lastShown = { variant: lastShown[0], ts: lastShown[1] };
+    const c = factsOfTuple(coded);
+    if (c) records.coded = c;
+    for (const [v, vLast, answered, shownAt, requested, hints] of variants) {
+      const x: VariantRecords = {
+        requested,
+        hints: hints.map(([ts, hint, req, mistake]) => ({
+          ts,
+          hint,
+          requested: req === 1,
+          ...(mistake !== null ? { mistake } : {}),
+        })),
+      };
+      const vl = factsOfTuple(vLast);
+      if (vl) x.last = vl;
+      const a = factsOfTuple(answered);
+      if (a) x.answered = a;
+      if (shownAt !== null) x.shownAt = shownAt;
+      records.variants[v] = x;
+    }
+    digest.set(id, records);
+  }
+  return digest;
+}

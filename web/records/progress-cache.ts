@@ -20,7 +20,14 @@ import {
   type ReplayState,
   type ResumableHistory,
 } from './history';
-import { extendLatestRecords, latestRecords, type ExerciseRecords, type LatestRecords } from './latest-records';
+import {
+  decodeLatestRecords,
+  encodeLatestRecords,
+  extendLatestRecords,
+  latestRecords,
+  type ExerciseRecords,
+  type LatestRecords,
+} from './latest-records';
 import { Progress, type ProgressOptions } from './progress';
 import type { ProgressIndex } from './progress-index';
 import type { ProgressSource } from './progress-load';
@@ -185,7 +192,7 @@ export function encodeSaved(key: string, saved: Saved): string {
     mark: saved.mark,
     latestTs: saved.latestTs === -Infinity ? null : saved.latestTs,
     replays,
-    latest: [...saved.latest],
+    latest: encodeLatestRecords(saved.latest),
   });
 }
 
@@ -206,7 +213,7 @@ export function decodeSaved(
         string,
         { base: EncodedState; tailTs: number | null; tailShown: [number, number][]; tailAttempts: AttemptRecord[] }
       >;
-      latest: [string, ExerciseRecords][];
+      latest: unknown;
     };
     if (data.key !== key) return undefined;
     const replays = new Map<string, Resumable>();
@@ -239,8 +246,7 @@ export function decodeSaved(
     }
     const numbers = (m: RowMark) => [m.count, m.lastId, m.lastTs].every(Number.isSafeInteger);
     if (!numbers(data.mark.attempts) || !numbers(data.mark.shown) || !numbers(data.mark.hints)) return undefined;
-    if (!Array.isArray(data.latest)) return undefined;
-    return { mark: data.mark, latestTs: data.latestTs ?? -Infinity, replays, latest: new Map(data.latest) };
+    return { mark: data.mark, latestTs: data.latestTs ?? -Infinity, replays, latest: decodeLatestRecords(data.latest) };
   } catch {
     return undefined;
   }

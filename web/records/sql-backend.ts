@@ -116,10 +116,11 @@ export class SqlBackend implements Backend {
   }
 
   listAttemptsById(bookId: string, ids: readonly number[]) {
+    // By the primary key: the book's index (`+` keeps SQLite off it) would visit every row of the book.
     return this.list(
       readRow.attempts,
-      'SELECT * FROM attempts WHERE book_id = ? AND id IN (SELECT value FROM json_each(?)) ORDER BY id',
-      [bookId, JSON.stringify(ids)],
+      'SELECT * FROM attempts WHERE id IN (SELECT value FROM json_each(?)) AND +book_id = ? ORDER BY id',
+      [JSON.stringify(ids), bookId],
     );
   }
 

@@ -10,6 +10,7 @@ import { indexedDbCacheShelf } from '../records/progress-cache-shelf';
 import { loadProgress } from '../records/progress-load';
 import { TIMELINE_COLUMNS } from '../records/schema';
 import { LearnerStore } from '../records/store';
+import { ReaderSession } from '../reader/session/reader-session';
 import { installBridge } from './bridge';
 import { createHostCommands } from './host/commands';
 
@@ -52,6 +53,34 @@ export async function run(rounds = 7): Promise<string> {
     cached.push(performance.now() - begin);
     outcomes.push(loaded.outcome);
   }
+  // The reader session opened as a learner opens the book: through the cache, each round
+  // beside the anchor; then once without the cache.
+  const sessionArgs = {
+    bookId: book.bookId,
+    version: '1.0',
+    graph: book.graph,
+    chapters: book.chapters,
+    store,
+    clock: () => Date.now(),
+  };
+  const session: number[] = [];
+  const sessionAnchor: number[] = [];
+  const snapshot: number[] = [];
+  for (let round = 0; round < rounds; round++) {
+    begin = performance.now();
+    await driver.all('SELECT id, ts FROM attempts WHERE book_id = ? ORDER BY id', [book.bookId]);
+    sessionAnchor.push(performance.now() - begin);
+    begin = performance.now();
+    const opened = await ReaderSession.open({ ...sessionArgs, progressCache: cache });
+    session.push(performance.now() - begin);
+    outcomes.push(`session ${opened.cacheOutcome}`);
+    begin = performance.now();
+    opened.snapshot();
+    snapshot.push(performance.now() - begin);
+  }
+  begin = performance.now();
+  await ReaderSession.open(sessionArgs);
+  const sessionWithoutCache = performance.now() - begin;
   // Where one load's time goes: the lean read, the other reads, the replay, the reconciling.
   const whole = [...index.exercises.values()].filter((e) => e.allChoice).map((e) => e.id);
   const parts: Record<string, number> = {};
@@ -95,6 +124,10 @@ export async function run(rounds = 7): Promise<string> {
     cachedAnchor,
     cacheRebuild,
     outcomes,
+    session,
+    sessionAnchor,
+    snapshot,
+    sessionWithoutCache,
     userAgent: navigator.userAgent,
   });
 }

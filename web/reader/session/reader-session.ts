@@ -159,7 +159,7 @@ async function readShownAttempts(
   model: Progress,
   exerciseIds: Iterable<string>,
 ): Promise<void> {
-  const current = [...exerciseIds].map((id) => [id, model.exerciseStatus(id).currentVariant] as const);
+  const current = [...exerciseIds].map((id) => [id, model.history(id).currentVariant] as const);
   const missing = records.missingWhole(current);
   if (missing.length > 0) records.addWhole(await store.listAttemptsById(bookId, missing));
 }
@@ -242,7 +242,14 @@ export class ReaderSession implements ReviewedSession {
   /** Opens the session of a book: installs or updates the book record, loads and reconciles its progress. */
   static async open(args: OpenArgs): Promise<ReaderSession> {
     const { store, clock, bookId } = args;
-    const book = await store.getBook(bookId);
+    const index = buildProgressIndex({ bookId, graph: args.graph, chapters: args.chapters });
+    const cache = args.progressCache ?? new ProgressCache(memoryCacheShelf());
+    const [book, loaded, predictions, latest] = await Promise.all([
+      store.getBook(bookId),
+      cache.load(store, index, args.progress),
+      store.listPredictions(bookId),
+      store.lastTimestamp(),
+    ]);
     if (!book || book.version !== args.version || book.runtimeProfile !== args.runtimeProfile) {
       await store.installBook({
         bookId,
@@ -251,15 +258,11 @@ export class ReaderSession implements ReviewedSession {
         ...(args.runtimeProfile !== undefined ? { runtimeProfile: args.runtimeProfile } : {}),
       });
     }
-    const index = buildProgressIndex({ bookId, graph: args.graph, chapters: args.chapters });
-    const cache = args.progressCache ?? new ProgressCache(memoryCacheShelf());
-    const [loaded, predictions, latest] = await Promise.all([
-      cache.load(store, index, args.progress),
-      store.listPredictions(bookId),
-      store.lastTimestamp(),
-    ]);
-    const reconciled = loaded.progress.reconcile();
     const records = new SessionRecords(loaded.latest);
+    // The answers shown are read while the model is reconciled.
+    const reading = readShownAttempts(store, bookId, records, loaded.progress, index.exercises.keys());
+    const reconciled = loaded.progress.reconcile();
+    await reading;
     await readShownAttempts(store, bookId, records, reconciled.progress, index.exercises.keys());
     if (reconciled.gates.length + reconciled.concepts.length > 0) {
       await store.transaction(async (tx) => {
