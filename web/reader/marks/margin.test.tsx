@@ -110,6 +110,38 @@ describe('revealing a mark named in the address', () => {
 });
 
 describe('the margin', () => {
+  it('hides the markers of passages on another page of a paged chapter', async () => {
+    const outlines = chapterOutlines({
+      file: 'chapters/one.md',
+      children: [
+        { type: 'heading', depth: 1, children: [t('Motion')] },
+        { type: 'paragraph', children: [t('On this page.')] },
+        { type: 'paragraph', children: [t('On the next page.')] },
+      ],
+    });
+    const marks = await memoryMarks(outlines);
+    const list = passages(outlines[0]);
+    await marks.addQuestion(outlines[0], list[1], '');
+    await marks.addQuestion(outlines[0], list[2], '');
+    // The page shows the first two blocks; the third is not laid out.
+    const rects = vi.spyOn(Element.prototype, 'getClientRects').mockImplementation(function (this: Element) {
+      return (this.textContent === 'On the next page.' ? [] : [new DOMRect(0, 0, 10, 10)]) as unknown as DOMRectList;
+    });
+    try {
+      const view = render(
+        <div data-fenn-pages="1">
+          <MarksMargin marks={marks} outline={outlines[0]} onOpen={() => undefined}>
+            <ChapterView outline={outlines[0]} />
+          </MarksMargin>
+        </div>,
+      );
+      const items = [...view.container.querySelectorAll('ul.fenn-marks-margin > li')];
+      expect(items.map((li) => li.hasAttribute('hidden'))).toEqual([false, true]);
+    } finally {
+      rects.mockRestore();
+    }
+  });
+
   it('puts a labelled marker by each open question of the chapter, which opens it', async () => {
     const outlines = chapterOutlines({
       file: 'chapters/one.md',

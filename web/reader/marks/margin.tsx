@@ -81,6 +81,8 @@ export function MarksMargin(props: {
     gutter: boolean;
     outline?: DOMRect;
     hover?: MarkerPlace;
+    /** Markers whose passage is on another page of a paged chapter (its block is not laid out). */
+    offPage?: readonly boolean[];
   }>({
     places: [],
     gutter: false,
@@ -121,6 +123,11 @@ export function MarksMargin(props: {
     const win = el.ownerDocument.defaultView;
     const gutter = el.style.paddingRight === `${MARKER.gutter}px` ? MARKER.gutter : 0;
     const markers = questions.map((q) => ({ passage: q.passage!.index, box: box(q.passage) }));
+    const paged = !!article.closest('[data-fenn-pages]');
+    const offPage = questions.map((q) => {
+      const at = paged ? map.get(q.passage!.index) : undefined;
+      return at !== undefined && elements[at].getClientRects().length === 0;
+    });
     // The hover "?" takes the next place on its passage, below any markers already there.
     const pointed = hover === undefined ? [] : [{ passage: hover, box: box(list[hover]) }];
     const placed = placeMarkers(
@@ -136,6 +143,7 @@ export function MarksMargin(props: {
       gutter: markers.length > 0 && placed.gutter,
       hover: hover === undefined ? undefined : placed.places[markers.length],
       outline: lit === undefined ? undefined : elements[lit].getBoundingClientRect(),
+      offPage,
     });
   };
 
@@ -285,7 +293,7 @@ export function MarksMargin(props: {
             const place = layout.places[i] ?? { left: 0, top: 0 };
             const note = q.mark.note ? words.t('marks.markerNote', { note: cutText(q.mark.note, 80) }) : '';
             return (
-              <li key={q.mark.id}>
+              <li key={q.mark.id} hidden={layout.offPage?.[i] || undefined}>
                 <button
                   type="button"
                   class="fenn-marks-marker"
