@@ -4,6 +4,8 @@
 export const SHELF_PAINTED = 'fennwold:shelf-painted';
 /** The mark set when a chapter was first painted. */
 export const CHAPTER_PAINTED = 'fennwold:chapter-painted';
+/** The mark set when a chapter with code was first painted (the Python benchmark starts there). */
+export const CODE_CHAPTER_PAINTED = 'fennwold:code-chapter-painted';
 
 /** Marks the next frame after this one (what was just rendered is then on screen), once per page. */
 export function markPaintedOnce(name: string): void {

@@ -4,6 +4,7 @@ import { useLayoutEffect } from 'preact/hooks';
 import type { BookRuntimes } from '../runtime/book-runtimes';
 import type { ChapterOutline } from '../reader/pages/outlines';
 import { loadCodeEditor } from '../reader/code/editor-load';
+import { CODE_CHAPTER_PAINTED, markPaintedOnce } from './paint-mark';
 import { bootNeeded } from './runtimes-holder';
 
 /** Boots what the current chapter's code needs and starts the editor's load; nothing for a chapter without code. */
@@ -14,6 +15,7 @@ export function useChapterCode(
 ): void {
   useLayoutEffect(() => {
     if (!chapter?.usesCode) return;
+    markPaintedOnce(CODE_CHAPTER_PAINTED);
     loadEditor().catch(() => {
       // Each field says so itself and shows plain code.
     });

@@ -107,6 +107,8 @@ const CODE_CSS = `/* Code cells and code exercises: editor frame and its plain f
 .fenn-cm-keys kbd { font: inherit; padding: 0 .3em; border: 1px solid var(--fenn-rule); border-radius: 4px; }
 .fenn-cm .cm-activeLine { background: transparent; }
 .fenn-cm:focus-within .cm-activeLine { background: color-mix(in srgb, var(--fenn-accent) 8%, transparent); }
+.fenn-cm .cm-activeLineGutter { background: transparent; }
+.fenn-cm[data-readonly="false"]:focus-within .cm-activeLineGutter { background: color-mix(in srgb, var(--fenn-accent) 8%, transparent); }
 .fenn-cm-loading { min-height: calc(4.5 * 1.55em); margin: 0; padding: .6em .8em; white-space: pre; overflow: auto; }
 .fenn-cm-keys { text-align: right; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; font: .75rem var(--fenn-font-ui); color: var(--fenn-ink-muted); visibility: hidden; }
 .fenn-cm:focus-within + .fenn-cm-keys, .fenn-code-actions:focus-within .fenn-cm-keys { visibility: visible; }
@@ -122,7 +124,7 @@ const CODE_CSS = `/* Code cells and code exercises: editor frame and its plain f
 @media (prefers-reduced-motion: reduce) { .fenn-busy::after { animation: none; } }
 .fenn-output { margin: .6rem 0; font: var(--fenn-code-size) var(--fenn-font-code); }
 .fenn-output-title { margin: 0 0 .3rem; font: 560 .8rem var(--fenn-font-ui); color: var(--fenn-ink-muted); text-transform: uppercase; letter-spacing: .04em; }
-.fenn-output-stream { padding: .5rem .75rem; border-radius: 6px; background: var(--fenn-surface); }
+.fenn-output-stream { padding: .5rem .75rem; border-radius: 6px; border: 1px solid var(--fenn-rule); background: var(--fenn-surface-raised); }
 .fenn-output-stream[data-stream="stderr"] { color: var(--fenn-warn); }
 .fenn-output-note { font: .85rem var(--fenn-font-ui); }
 .fenn-output-note[data-tone="stop"] { color: var(--fenn-warn); }

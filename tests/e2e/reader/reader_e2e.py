@@ -956,6 +956,106 @@ def kept_across_restart(env):
         close_window(d, env)
 
 
+CODE_CHAPTER = "Speeds in Python"
+CELL = '[data-block="cell"] .fenn-cell'
+CODE_CARD = '.fenn-ex[data-exercise-id="speed-function"]'
+# Set when the shelf is up, before any book: the moments Python became ready and a cell first
+# printed its output, on the page's own clock.
+WATCH_PYTHON = """window.__fennPython = {};
+new MutationObserver(() => {
+  const w = window.__fennPython;
+  if (w.ready === undefined && document.documentElement.getAttribute('data-python') === 'ready') w.ready = performance.now();
+  if (w.output === undefined && document.querySelector('[data-block="cell"] .fenn-cell:not([data-runs="0"])')) w.output = performance.now();
+}).observe(document.documentElement, {attributes: true, subtree: true, attributeFilter: ['data-python', 'data-runs']});"""
+CODE_TIMES = """const shown = performance.getEntriesByName('fennwold:code-chapter-painted')[0];
+const w = window.__fennPython;
+return shown && w.ready !== undefined && w.output !== undefined &&
+  {chapterToReadyMs: Math.round(w.ready - shown.startTime), chapterToOutputMs: Math.round(w.output - shown.startTime)};"""
+CHECKS = f"const c = document.querySelector('{CODE_CARD}'); return c && +c.getAttribute('data-checks')"
+CODE_VERDICT = f"const v = document.querySelector('{CODE_CARD} .fenn-verdict'); return v && [v.getAttribute('data-status'), v.getAttribute('data-code')]"
+
+
+def open_code_chapter_by_keys(d):
+    """The shelf's book by Enter, scrolling rather than pages, then the code chapter's link in the
+    contents by Tab and Enter."""
+    d.wait_for(SHELF_READY, what="the shelf")
+    d.run(WATCH_PYTHON)
+    focus_selected_entry(d)
+    d.keys(KEY["Enter"])
+    d.wait_for(CHAPTER, what="the first chapter")
+    d.click(".reading-setting--bar input[value=scroll]")
+    d.wait_for("return !document.querySelector('nav.fenn-pager')", what="the scrolling chapter")
+    d.run("document.activeElement?.blur(); window.scrollTo(0, 0)")
+    # Wide, the contents stand beside the text; narrow, the contents button opens them first.
+    for _ in range(80):
+        d.keys(KEY["Tab"])
+        if d.run("const a = document.activeElement; return a?.classList.contains('toc-toggle') && a.getAttribute('aria-expanded') === 'false'"):
+            d.keys(KEY["Enter"])
+        if d.run(f"return !!document.activeElement?.closest('#toc') && document.activeElement.textContent.includes({CODE_CHAPTER!r})"):
+            break
+    else:
+        raise Failure(f"Tab never reached the link to {CODE_CHAPTER}; focus on {d.run(ACTIVE)!r}")
+    d.keys(KEY["Enter"])
+    d.wait_for(CHAPTER + f" && h.textContent === {CODE_CHAPTER!r}", what="the code chapter")
+
+
+def put_code_by_keys(d, css, lines):
+    """Focuses the editor, selects all of it and types the lines; the editor indents each new line."""
+    d.click(f"{css} .cm-content")
+    d.chord(KEY["Control"], "a")
+    for i, line in enumerate(lines):
+        if i:
+            d.keys(KEY["Enter"])
+        d.keys(*line)
+
+
+@case
+def code_chapter(env):
+    """The sample's code chapter reached by keys: its cell runs at once and prints the speeds of the
+    book's table; its exercise fails the learner's upside-down function with the grader's code and
+    passes the worked solution. Prints the times from the chapter's paint to Python ready and to the
+    cell's output (`BENCH` line, read by scripts/bench-python.py)."""
+    d = env.start()
+    try:
+        open_code_chapter_by_keys(d)
+        d.click(f"{CELL} [data-action=run]")
+        runs = d.wait_for(f"const c = document.querySelector('{CELL}'); return c && +c.getAttribute('data-runs')",
+                          seconds=90, what="the cell's output")
+        check(runs == 1, f"the cell ran {runs} times")
+        check(d.run(f"return document.querySelector('{CELL}').getAttribute('data-run-status')") == "ok",
+              f"the cell ended {d.run(f'return document.querySelector({CELL!r}).outerHTML.slice(0, 400)')}")
+        printed = d.run(f"return document.querySelector('{CELL} [data-stream=stdout]').textContent")
+        check(printed == "Ada 5.0 m/s\nBen 4.0 m/s\nCy 4.0 m/s\n", f"the cell printed {printed!r}")
+        check(d.run("return document.documentElement.getAttribute('data-python')") == "ready", "data-python")
+        times = d.wait_for(CODE_TIMES, what="the Python timings")
+        print("BENCH " + json.dumps(times))
+        check(d.wait_for(f"return document.querySelector('{CODE_CARD}')?.getAttribute('data-state')") == "open",
+              "the code exercise is not open")
+        put_code_by_keys(d, CODE_CARD, ["def speed(distance_m, time_s):", "return time_s / distance_m"])
+        d.click(f"{CODE_CARD} [data-action=check]")
+        d.wait_for(CHECKS + " >= 1", seconds=90, what="the first check")
+        check(d.run(CODE_VERDICT) == ["fail", "upside-down"], f"the wrong function got {d.run(CODE_VERDICT)}")
+        d.wait_for(f"return document.querySelector('{CODE_CARD} .fenn-hint[data-mistake=upside-down]')",
+                   what="the hint for the mistake")
+        put_code_by_keys(d, CODE_CARD, ["def speed(distance_m, time_s):", "return distance_m / time_s"])
+        d.chord(KEY["Control"], KEY["Enter"])
+        d.wait_for(CHECKS + " >= 2", seconds=90, what="the second check, by Ctrl+Enter in the editor")
+        state = d.wait_for(f"const c = document.querySelector('{CODE_CARD}'); return c.getAttribute('data-state') === 'passed' && 'passed'",
+                           what="the pass")
+        check(state == "passed", f"the worked solution did not pass: {d.run(CODE_VERDICT)}")
+        if env.shots:
+            for scheme in ("light", "dark"):
+                d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+                for width, height, size in ((1280, 860, "wide"), (420, 860, "narrow")):
+                    d.window_size(width, height)
+                    d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+                    for block, name in ((f"[data-block=cell]", "cell"), (CODE_CARD, "exercise")):
+                        d.run(f"document.querySelector('{block}').scrollIntoView({{block: 'start'}}); scrollBy(0, -70)")
+                        env.shot(d, f"code-{name}-{size}-{scheme}")
+    finally:
+        close_window(d, env)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))

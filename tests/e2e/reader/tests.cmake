@@ -2,7 +2,8 @@
 # case in a session bus and an Xvfb of its own.
 foreach(case new-learner open-while-running damaged-package keyboard-only answer-and-close paged-reading review-and-progress
              two-programs-one-profile newer-schema backup-written backup-other-profile backup-existing-file
-             kept-across-restart)
+             kept-across-restart
+             code-chapter)
   add_test(NAME ReaderWindow.${case}
            COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/reader_e2e.py ${case}
                    --program $<TARGET_FILE:fennwold>)

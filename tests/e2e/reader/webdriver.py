@@ -130,6 +130,13 @@ class Driver:
         self.cmd("POST", "/actions", {"actions": [{"type": "key", "id": "kb", "actions": actions}]})
         self.cmd("DELETE", "/actions")
 
+    def chord(self, *keys):
+        """Holds the keys down together, then lets them go in the reverse order (Control+A)."""
+        actions = [{"type": "keyDown", "value": k} for k in keys]
+        actions += [{"type": "keyUp", "value": k} for k in reversed(keys)]
+        self.cmd("POST", "/actions", {"actions": [{"type": "key", "id": "kb", "actions": actions}]})
+        self.cmd("DELETE", "/actions")
+
     def screenshot(self, path):
         png = base64.b64decode(self.cmd("GET", "/screenshot"))
         with open(path, "wb") as f:
@@ -190,6 +197,7 @@ KEY = {
     "Home": "\ue011",
     "End": "\ue010",
     "Shift": "\ue008",
+    "Control": "\ue009",
     "PageUp": "\ue00e",
     "PageDown": "\ue00f",
 }

@@ -31,7 +31,7 @@ import { codeRetries, pageRetryStorage } from './code-retries';
 import type { CodeExerciseView, CodeSession } from './code-session';
 import { GraderViewer } from './grader-viewer';
 import { OutputView } from './output-view';
-import { LANGUAGE_NAME, runSummary, type ShownRun } from './run-texts';
+import { LANGUAGE_NAME, producedAnything, runSummary, type ShownRun } from './run-texts';
 import { useRuntime } from './runtime-context';
 import { useRuntimeState } from './use-runtime-state';
 
@@ -436,7 +436,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
               {error}
             </p>
           ) : null}
-          {shown ? (
+          {shown && (shown.kind === 'run' || producedAnything(shown.run)) ? (
             <OutputView
               run={shown.run}
               title={words.t(shown.kind === 'run' ? 'code.whatItDidRun' : 'code.whatItDid')}

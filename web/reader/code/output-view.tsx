@@ -1,7 +1,7 @@
 // What a run did: its stop note, printed and error output, the error with its traceback, what
 // the checker's calls printed, and the line that says the output was cut.
 import { useWords } from '../../i18n/context';
-import { errorText, type ShownRun } from './run-texts';
+import { errorText, producedAnything, type ShownRun } from './run-texts';
 
 /** What the output view takes. */
 export interface OutputViewProps {
@@ -31,13 +31,6 @@ export function OutputView({ run, title, id, stopNote, sayNothing = true }: Outp
   const titleId = `${id}-title`;
   const error = status !== 'timeout' ? run.error : undefined;
   const traceback = error?.traceback?.trim() && error.traceback.trim() !== error.message.trim() ? error.traceback : '';
-  const produced =
-    run.stdout !== '' ||
-    run.stderr !== '' ||
-    run.error !== undefined ||
-    run.trace !== undefined ||
-    callsText !== '' ||
-    (run.charts?.length ?? 0) > 0;
   return (
     <div class="fenn-output" role="group" aria-labelledby={titleId} data-output-status={status} id={id}>
       <p class="fenn-output-title" id={titleId}>
@@ -82,7 +75,7 @@ export function OutputView({ run, title, id, stopNote, sayNothing = true }: Outp
         </div>
       ) : null}
       {run.outputTruncated || calls?.outputTruncated ? <p class="fenn-output-note">{words.t('output.cut')}</p> : null}
-      {status === 'ok' && !produced && sayNothing ? (
+      {status === 'ok' && !producedAnything(run) && sayNothing ? (
         <p class="fenn-output-note" data-nothing="">
           {words.t('output.nothingPrinted')}
         </p>

@@ -18,6 +18,20 @@ export interface ShownRun {
   readonly outputTruncated?: boolean;
 }
 
+/** Whether a run left anything to show: printed text, errors, a drawing, charts or the checker's calls. */
+export function producedAnything(run: ShownRun): boolean {
+  const calls = run.calls as { stdout?: string; stderr?: string } | undefined;
+  return (
+    run.stdout !== '' ||
+    run.stderr !== '' ||
+    run.error !== undefined ||
+    run.trace !== undefined ||
+    (run.charts?.length ?? 0) > 0 ||
+    !!calls?.stdout ||
+    !!calls?.stderr
+  );
+}
+
 /** The printed part of a summary ("" when nothing was printed). */
 export function printedPart(stdout: string, words: Words): string {
   const text = stdout.endsWith('\n') ? stdout.slice(0, -1) : stdout;
