@@ -177,7 +177,8 @@ export function pythonChecks(context: PythonCheckContext): Check[] {
     );
     const stopClicked = win.performance.now();
     stop.click();
-    await pollUntil('the run to stop', () => (status() === 'stopped' ? true : null), 10_000);
+    // Without shared memory a stop restarts Python and replays the earlier cells: a whole boot.
+    await pollUntil('the run to stop', () => (status() === 'stopped' ? true : null), limit);
     const stopMs = Math.round(win.performance.now() - stopClicked);
     context.timings.stopMs = stopMs;
     await putCode(editor, kept, context.platform);
