@@ -558,8 +558,8 @@ PLACE = "return JSON.parse(localStorage.getItem('fennwold:places') || '{}')"
 def paged_reading(env):
     """Pages are the default: the sample's second chapter in a small window is switched to Scroll
     and back to Pages by the reading control, turned by keys with the page's anchor in the address
-    and the reading place; started again, the book opens at the same page. With --screenshots, paged
-    reading light and dark, narrow and wide."""
+    and the reading place; a hint makes its page longer and Page Down scrolls it first; started again,
+    the book opens at the same page. With --screenshots, paged reading light and dark, narrow and wide."""
     d = env.start()
     try:
         d.window_size(720, 560)
@@ -589,6 +589,19 @@ def paged_reading(env):
         d.keys(KEY["PageDown"])
         d.wait_for(PAGER + " && p.dataset.page === '1'", what="the second page by PageDown")
         check(d.wait_for(PAGED_HASH) == fragment, "the page anchor changed on the way back and forth")
+        # A hint opening on the shown page makes the page longer instead of moving its end to the next
+        # page; Page Down then scrolls the long page before it turns.
+        show_exercise(d, "runner-speed")
+        before = d.run(PAGER)
+        d.click(f"{CARD} .fenn-ex-actions button:not([type=submit]):not([data-action])")
+        d.wait_for(f"const h = document.querySelector('{CARD} .fenn-hint'); return h && h.getClientRects().length > 0",
+                   what="the hint on the page")
+        check(d.run(PAGER) == before, f"opening the hint moved the page: {before} became {d.run(PAGER)}")
+        y = d.run("return scrollY")
+        d.run("document.activeElement?.blur()")
+        d.keys(KEY["PageDown"])
+        d.wait_for(f"return scrollY > {y}", what="Page Down scrolling the long page")
+        check(d.run(PAGER) == before, "Page Down turned a page that could still scroll")
     finally:
         close_window(d, env)
     d = env.start()
