@@ -569,21 +569,29 @@ def paged_reading(env):
         check("page--paged" in d.run("return document.querySelector('main#main').className"), "main is not paged")
         check(not d.run("return document.querySelector('.chapter-nav')"), "the chapter navigation shows in pages")
         d.click(".reading-setting--bar input[value=scroll]")
-        d.wait_for("return !document.querySelector('nav.fenn-pager') && document.querySelector('.chapter-nav')",
-                   what="the scrolling chapter with its navigation")
+        d.wait_for(
+            "return !document.querySelector('nav.fenn-pager') && document.querySelector('.chapter-nav')",
+            what="the scrolling chapter with its navigation",
+        )
         d.click(".reading-setting--bar input[value=pages]")
         d.wait_for(PAGER, what="the pager again")
         d.run("document.activeElement?.blur()")
         d.keys(KEY["Right"])
-        where = d.wait_for(PAGER + " && p.dataset.page === '1' && [+p.dataset.page, +p.dataset.pages]",
-                           what="the second page by ArrowRight")
+        where = d.wait_for(
+            PAGER + " && p.dataset.page === '1' && [+p.dataset.page, +p.dataset.pages]",
+            what="the second page by ArrowRight",
+        )
         fragment = d.wait_for(PAGED_HASH, what="the page's anchor in the address")
         anchor = fragment.split("/")[2]
-        place = d.wait_for(PLACE + "[Object.keys(JSON.parse(localStorage.getItem('fennwold:places') || '{}'))[0]]",
-                           what="the reading place")
+        place = d.wait_for(
+            PLACE + "[Object.keys(JSON.parse(localStorage.getItem('fennwold:places') || '{}'))[0]]",
+            what="the reading place",
+        )
         check(place.get("section") == anchor, f"the place {place} does not hold the page anchor {anchor!r}")
-        check(d.run("const a = document.activeElement; return !!a && !!a.closest('.fenn-chapter')"),
-              "the turn did not put the focus at the page's start")
+        check(
+            d.run("const a = document.activeElement; return !!a && !!a.closest('.fenn-chapter')"),
+            "the turn did not put the focus at the page's start",
+        )
         d.keys(KEY["PageUp"])
         d.wait_for(PAGER + " && p.dataset.page === '0'", what="the first page by PageUp")
         d.keys(KEY["PageDown"])
@@ -594,8 +602,10 @@ def paged_reading(env):
         show_exercise(d, "runner-speed")
         before = d.run(PAGER)
         d.click(f"{CARD} .fenn-ex-actions button:not([type=submit]):not([data-action])")
-        d.wait_for(f"const h = document.querySelector('{CARD} .fenn-hint'); return h && h.getClientRects().length > 0",
-                   what="the hint on the page")
+        d.wait_for(
+            f"const h = document.querySelector('{CARD} .fenn-hint'); return h && h.getClientRects().length > 0",
+            what="the hint on the page",
+        )
         check(d.run(PAGER) == before, f"opening the hint moved the page: {before} became {d.run(PAGER)}")
         y = d.run("return scrollY")
         d.run("document.activeElement?.blur()")
@@ -1002,9 +1012,13 @@ def open_code_chapter_by_keys(d):
     # Wide, the contents stand beside the text; narrow, the contents button opens them first.
     for _ in range(80):
         d.keys(KEY["Tab"])
-        if d.run("const a = document.activeElement; return a?.classList.contains('toc-toggle') && a.getAttribute('aria-expanded') === 'false'"):
+        if d.run(
+            "const a = document.activeElement; return a?.classList.contains('toc-toggle') && a.getAttribute('aria-expanded') === 'false'"
+        ):
             d.keys(KEY["Enter"])
-        if d.run(f"return !!document.activeElement?.closest('#toc') && document.activeElement.textContent.includes({CODE_CHAPTER!r})"):
+        if d.run(
+            f"return !!document.activeElement?.closest('#toc') && document.activeElement.textContent.includes({CODE_CHAPTER!r})"
+        ):
             break
     else:
         raise Failure(f"Tab never reached the link to {CODE_CHAPTER}; focus on {d.run(ACTIVE)!r}")
@@ -1032,29 +1046,40 @@ def code_chapter(env):
     try:
         open_code_chapter_by_keys(d)
         d.click(f"{CELL} [data-action=run]")
-        runs = d.wait_for(f"const c = document.querySelector('{CELL}'); return c && +c.getAttribute('data-runs')",
-                          seconds=90, what="the cell's output")
+        runs = d.wait_for(
+            f"const c = document.querySelector('{CELL}'); return c && +c.getAttribute('data-runs')",
+            seconds=90,
+            what="the cell's output",
+        )
         check(runs == 1, f"the cell ran {runs} times")
-        check(d.run(f"return document.querySelector('{CELL}').getAttribute('data-run-status')") == "ok",
-              f"the cell ended {d.run(f'return document.querySelector({CELL!r}).outerHTML.slice(0, 400)')}")
+        check(
+            d.run(f"return document.querySelector('{CELL}').getAttribute('data-run-status')") == "ok",
+            f"the cell ended {d.run(f'return document.querySelector({CELL!r}).outerHTML.slice(0, 400)')}",
+        )
         printed = d.run(f"return document.querySelector('{CELL} [data-stream=stdout]').textContent")
         check(printed == "Ada 5.0 m/s\nBen 4.0 m/s\nCy 4.0 m/s\n", f"the cell printed {printed!r}")
         check(d.run("return document.documentElement.getAttribute('data-python')") == "ready", "data-python")
         times = d.wait_for(CODE_TIMES, what="the Python timings")
         print("BENCH " + json.dumps(times))
-        check(d.wait_for(f"return document.querySelector('{CODE_CARD}')?.getAttribute('data-state')") == "open",
-              "the code exercise is not open")
+        check(
+            d.wait_for(f"return document.querySelector('{CODE_CARD}')?.getAttribute('data-state')") == "open",
+            "the code exercise is not open",
+        )
         put_code_by_keys(d, CODE_CARD, ["def speed(distance_m, time_s):", "return time_s / distance_m"])
         d.click(f"{CODE_CARD} [data-action=check]")
         d.wait_for(CHECKS + " >= 1", seconds=90, what="the first check")
         check(d.run(CODE_VERDICT) == ["fail", "upside-down"], f"the wrong function got {d.run(CODE_VERDICT)}")
-        d.wait_for(f"return document.querySelector('{CODE_CARD} .fenn-hint[data-mistake=upside-down]')",
-                   what="the hint for the mistake")
+        d.wait_for(
+            f"return document.querySelector('{CODE_CARD} .fenn-hint[data-mistake=upside-down]')",
+            what="the hint for the mistake",
+        )
         put_code_by_keys(d, CODE_CARD, ["def speed(distance_m, time_s):", "return distance_m / time_s"])
         d.chord(KEY["Control"], KEY["Enter"])
         d.wait_for(CHECKS + " >= 2", seconds=90, what="the second check, by Ctrl+Enter in the editor")
-        state = d.wait_for(f"const c = document.querySelector('{CODE_CARD}'); return c.getAttribute('data-state') === 'passed' && 'passed'",
-                           what="the pass")
+        state = d.wait_for(
+            f"const c = document.querySelector('{CODE_CARD}'); return c.getAttribute('data-state') === 'passed' && 'passed'",
+            what="the pass",
+        )
         check(state == "passed", f"the worked solution did not pass: {d.run(CODE_VERDICT)}")
         if env.shots:
             for scheme in ("light", "dark"):
@@ -1065,6 +1090,26 @@ def code_chapter(env):
                     for block, name in ((f"[data-block=cell]", "cell"), (CODE_CARD, "exercise")):
                         d.run(f"document.querySelector('{block}').scrollIntoView({{block: 'start'}}); scrollBy(0, -70)")
                         env.shot(d, f"code-{name}-{size}-{scheme}")
+    finally:
+        close_window(d, env)
+
+
+@case
+def add_book_by_dialog(env):
+    """ "+ Add book" shows the toolkit's open dialog; the book picked there is read and added."""
+    d = env.start()
+    try:
+        d.wait_for(SHELF_READY, what="the shelf")
+        copy = env.work / "a copy of first steps.fenn"
+        shutil.copy(env.sample_book(), copy)
+        d.run("document.querySelector('button.lib-add').focus()")
+        d.keys(KEY["Enter"])
+        answer_file_dialog(env, "Open a book", copy, opening=True)
+        said = d.wait_for(
+            "return [...document.querySelectorAll('[role=status]')].map((e) => e.textContent).find((t) => t.startsWith('Added'))",
+            what="the announcement of the added book",
+        )
+        check(said == "Added First Steps to your library.", f"said {said!r}")
     finally:
         close_window(d, env)
 
