@@ -582,6 +582,21 @@ describe('learner store', () => {
     expect(await outcome(store.exportProfile())).toEqual({ error: 'corrupt-data', message });
   });
 
+  it('reads the attempts and the long tables as JSON texts, not row by row, when nothing is damaged', async () => {
+    const driver = openNodeSqlite(join(dir, `p${files++}.sqlite3`));
+    const store = await LearnerStore.open(driver);
+    await store.addAttempt(attempt({ submission: { a: 1 } }));
+    await store.addHint({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 8, hint: 1, requested: false });
+    await store.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 9 });
+    const seen: string[] = [];
+    const all = driver.all.bind(driver);
+    driver.all = (sql, params) => (seen.push(sql), all(sql, params));
+    await store.exportProfile();
+    const rowByRow = seen.filter((sql) => /^SELECT \* FROM (attempts|shown|hints|predictions|marks)\b/.test(sql));
+    expect(rowByRow).toEqual([]);
+    expect(seen.filter((sql) => sql.includes('json_group_array'))).toHaveLength(5);
+  });
+
   it('exports the same text from SQLite as from memory, stored JSON put in canonical order', async () => {
     const { store, driver } = await sqlStore();
     const memory = new MemoryStore();
