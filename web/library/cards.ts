@@ -1,7 +1,11 @@
 // Book cards: what the library needs to show a shelf book without opening it
 // again. Kept in memory for the page's life and in the card cache across visits.
 import type { Words } from '../i18n/words';
-import { type ContentNode, inProgressInfo, type OpenedBook, openPackage, type Series } from '../reader/package';
+import type { ContentNode, OpenedBook, Series } from '../reader/package';
+// From their own modules rather than the package reader's index, so that the shelf's page does
+// not carry the reader itself (it loads with the first package opened).
+import { inProgressInfo } from '../reader/package/model';
+import { openPackage } from '../reader/package/opener';
 import { getCachedCard, pruneCachedCards, putCachedCard } from './card-cache';
 import type { IdbSource } from './package-db';
 import { pageIndexedDb } from './package-db';

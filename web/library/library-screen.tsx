@@ -1,11 +1,11 @@
 // The library screen: the learner's shelf as a grid of covers with a bar under
 // each, the panel of the selected book (a full-screen sheet in a narrow window),
 // and the notes, question and refusal an arriving book leaves.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useWords } from '../i18n/context';
 import type { Refusal } from '../reader/package/open';
 import type { StoreOpener, StoreState } from '../records/opener';
-import { loadProgressSummary, type ProgressSummary } from '../records/progress';
+import type { ProgressSummary } from '../records/progress';
 import { RefusalView } from '../shell/banners';
 import { placeOf } from '../shell/places-store';
 import { SettingsDialog } from '../shell/settings-dialog';
@@ -177,8 +177,9 @@ export function LibraryScreen(props: LibraryScreenProps) {
     document.title = words.t('library.windowTitle');
   }, [words]);
 
-  // Listing: the remembered entries at once, then the shelf's, then each card as it loads.
-  useEffect(() => {
+  // Listing: the remembered entries at once, then the shelf's, then each card as it loads. It
+  // starts as the screen commits rather than a frame later, since the shelf waits on it.
+  useLayoutEffect(() => {
     let live = true;
     setFresh(false);
     (async () => {
@@ -196,7 +197,6 @@ export function LibraryScreen(props: LibraryScreenProps) {
       }
       if (!live) return;
       setListError(undefined);
-      void cards.pruneCards(shelf, items);
       const before = new Map((remembered.get(shelf.id) ?? []).map((e) => [e.id, e]));
       let list: LibraryEntry[] = items.map((item) => {
         const id = shelfEntryId(item);
@@ -208,6 +208,9 @@ export function LibraryScreen(props: LibraryScreenProps) {
       show();
       setLoaded(true);
       setFresh(true);
+      // The cached cards are looked up all at once; a card that must be built from its book
+      // is built one at a time below.
+      await Promise.all(items.map((item) => cards.hasCard(shelf, item)));
       for (const item of items) {
         const outcome = await cards.loadCard(shelf, item, undefined, words);
         if (!live || !alive.current) return;
@@ -216,6 +219,8 @@ export function LibraryScreen(props: LibraryScreenProps) {
         show();
       }
       remembered.set(shelf.id, list);
+      // Housekeeping after the cards: its write would hold up their reads.
+      void cards.pruneCards(shelf, items);
     })();
     return () => {
       live = false;
@@ -241,7 +246,11 @@ export function LibraryScreen(props: LibraryScreenProps) {
     for (const e of entries) {
       const card = e.card;
       if (!card) continue;
-      loadProgressSummary(store, { bookId: card.bookId, graph: card.graph as never, chapters: card.chapters }, now())
+      // The progress model and its scheduler load apart from the shelf: the summaries come after it.
+      import('../records/progress')
+        .then(({ loadProgressSummary }) =>
+          loadProgressSummary(store, { bookId: card.bookId, graph: card.graph as never, chapters: card.chapters }, now()),
+        )
         .then((summary) => {
           if (!live || !alive.current) return;
           summaries.set(e.id, { card, summary });

@@ -2,7 +2,7 @@
 // in the same language, which of them is the one to compare with, whether its
 // bytes are the same, and the signing key the shelf knows for the book.
 import type { Words } from '../i18n/words';
-import { keyIdOf, type OpenedBook, peekZipFile, sha256HexAsync } from '../reader/package';
+import type { OpenedBook } from '../reader/package';
 import { type Arrival, decideArrival } from './arrival';
 import { type Card, type CardShelf, cardOf } from './cards';
 import type { ShelfBackend, ShelfItem } from './shelf';
@@ -35,6 +35,7 @@ async function peekIdentity(
   if (!backend.readRange || item.size === undefined) return undefined;
   const readRange = backend.readRange.bind(backend);
   try {
+    const { peekZipFile } = await import('../reader/package/zip');
     const bytes = await peekZipFile(item.size, (start, length) => readRange(item.key, start, length), 'manifest.json');
     if (!bytes) return undefined;
     const manifest = JSON.parse(decoder.decode(bytes)) as { id?: unknown; language?: unknown };
@@ -73,6 +74,8 @@ export async function placeArrival(
   } catch {
     warn('Fennwold: could not read the library to place the book');
   }
+  // The hashing and signature code loads with the first arrival, not with the shelf's page.
+  const { keyIdOf, sha256HexAsync } = await import('../reader/package/verify');
   const hash = items.some((item) => item.sha256 !== undefined) ? await sha256HexAsync(bytes) : undefined;
 
   const cardsOf = await Promise.all(

@@ -6,21 +6,9 @@ import type { HostCommands, LaunchInfo } from '../shell/host/commands';
 import { restoreReadingMode, keepReadingMode } from './reading-mode';
 import { runSelfTest, type SelfTestProgress } from './run-self-test';
 import { shellChecks, type ShellCommands } from './shell-checks';
-import { ViolationCollector } from './violations';
+import type { ViolationCollector } from './violations';
 
-/** Whether a page address is the reader page (the help and source windows run no self-test). */
-export function isReaderPage(search: string): boolean {
-  const query = new URLSearchParams(search);
-  return query.get('help') !== 'window' && !query.has('source');
-}
-
-/** Starts collecting the page's policy violations; on the reader page only, else null. */
-export function collectViolations(win: Window): ViolationCollector | null {
-  if (!isReaderPage(win.location.search)) return null;
-  const collector = new ViolationCollector();
-  collector.listen(win.document);
-  return collector;
-}
+export { collectViolations, isReaderPage } from './violations';
 
 /** What the page's self-test start needs. */
 export interface SelfTestStart {

@@ -40,3 +40,17 @@ export class ViolationCollector {
     target.addEventListener('securitypolicyviolation', (event) => this.add(event as SecurityPolicyViolationEvent));
   }
 }
+
+/** Whether a page address is the reader page (the help and source windows run no self-test). */
+export function isReaderPage(search: string): boolean {
+  const query = new URLSearchParams(search);
+  return query.get('help') !== 'window' && !query.has('source');
+}
+
+/** Starts collecting the page's policy violations; on the reader page only, else null. */
+export function collectViolations(win: Window): ViolationCollector | null {
+  if (!isReaderPage(win.location.search)) return null;
+  const collector = new ViolationCollector();
+  collector.listen(win.document);
+  return collector;
+}

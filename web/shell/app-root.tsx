@@ -14,7 +14,7 @@ import { forgetLastItem, readLastBook, saveLastBytes, saveLastItem } from '../li
 import { LibraryScreen } from '../library/library-screen';
 import { addArrival, placeArrival, type Placement } from '../library/place';
 import { chooseShelf, type ShelfBackend, type ShelfItem } from '../library/shelf';
-import { openPackage as defaultOpenPackage } from '../reader/package';
+import { openPackage as defaultOpenPackage } from '../reader/package/opener';
 import type { OpenedBook, OpenResult, Refusal } from '../reader/package/open';
 import type { RecordsBoot } from '../records/boot';
 import { bookAddress, libraryAddress, resumeRoute } from './address';
@@ -149,9 +149,12 @@ export function AppRoot(props: AppRootProps) {
         (error) => console.error('Fennwold: the reader screen could not be loaded', error),
       ));
   }, []);
+  // The start's own opening phase waits to learn whether a book comes at all (most starts end on
+  // the shelf, which should not pay for the reader); the start loads it once it opens a package.
+  const startPhase = useRef(phase);
   useEffect(() => {
-    if (phase.kind === 'book' || phase.kind === 'opening') void loadReader();
-  }, [phase.kind]);
+    if (phase.kind === 'book' || (phase.kind === 'opening' && phase !== startPhase.current)) void loadReader();
+  }, [phase]);
   useEffect(() => {
     // Once the shelf is on screen, the reader loads in the background for the first Open.
     if (typeof PerformanceObserver === 'undefined') return;
@@ -489,8 +492,9 @@ export function AppRoot(props: AppRootProps) {
     else await openHanded(pkg);
   };
 
-  // At mount: the start, and putting a book kept only as bytes on the shelf.
-  useEffect(() => {
+  // At mount: the start, and putting a book kept only as bytes on the shelf. Run as the first
+  // render commits, not a frame later: the first screen waits on this start.
+  useLayoutEffect(() => {
     if (query.get('book') !== 'last') {
       chain.current = (async () => {
         const last = await lastBook.read();
@@ -517,7 +521,10 @@ export function AppRoot(props: AppRootProps) {
       shelf,
       embedded,
       fetch: (url) => fetch(url),
-      open,
+      open: (bytes, name) => {
+        void loadReader();
+        return open(bytes, name);
+      },
       readLast: lastBook.read,
       rememberItem: lastBook.saveItem,
     }).then(async (outcome) => {

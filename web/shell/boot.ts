@@ -5,7 +5,8 @@
 import '../styles/main.css';
 import { firstScriptAtMs } from './first-script';
 import { h, render } from 'preact';
-import { collectViolations, startSelfTest } from '../selftest/start';
+// The self-test's own code loads only in a self-test run; collecting violations starts at once.
+import { collectViolations } from '../selftest/violations';
 import { startRecords } from '../records/boot';
 import type { ProgressCache } from '../records/progress-cache';
 import { MemoryStore } from '../records/store';
@@ -98,6 +99,7 @@ async function boot(): Promise<void> {
   if (!(await mountReader(info, query))) return;
   if (!info?.selfTest || !violations) return;
   const launch = info;
+  const { startSelfTest } = await import('../selftest/start');
   setTimeout(
     () =>
       void startSelfTest({
