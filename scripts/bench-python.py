@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Python in the page, measured: in one run of the real window (under Xvfb) and in Node, a bare
 Pyodide load in a worker, the Python worker's boot to ready (grading role) and one grade of the
-benchmark grader, each the median of fresh workers. Run after `bash scripts/build.sh`.
+benchmark grader, each the median of fresh workers; then, in the same run, the real program on the
+sample book (fresh data folder each time), from its code chapter's paint to Python ready and to the
+output of the cell the learner ran at once. Run after `bash scripts/build.sh`.
 
 Usage: python3 scripts/bench-python.py [rounds]   (FENN_BUILD_DIR picks another build folder)
 """
@@ -55,6 +57,25 @@ def node():
     return json.loads(out.stdout.strip().splitlines()[-1])
 
 
+def program():
+    """The reader end-to-end case `code-chapter`, once per round: its BENCH line each time."""
+    script = os.path.join(ROOT, "tests", "e2e", "reader", "reader_e2e.py")
+    fennwold = os.path.join(BUILD, "app", "fennwold")
+    runs = []
+    for _ in range(int(ROUNDS)):
+        out = subprocess.run(
+            ["dbus-run-session", "--", sys.executable, script, "code-chapter", "--program", fennwold],
+            capture_output=True,
+            text=True,
+            timeout=600,
+        )
+        lines = [line for line in out.stdout.splitlines() if line.startswith("BENCH ")]
+        if out.returncode != 0 or not lines:
+            sys.exit("the program's code chapter did not report:\n" + out.stdout[-2000:] + out.stderr[-2000:])
+        runs.append(json.loads(lines[-1][6:]))
+    return {k: [r[k] for r in runs] for k in ("chapterToReadyMs", "chapterToOutputMs")}
+
+
 def row(name, results):
     bare, boot, grade = (statistics.median(results[k]) for k in ("bare", "boot", "grade"))
     print(
@@ -63,9 +84,14 @@ def row(name, results):
     )
 
 
-results = {"window": window(), "node": node()}
+results = {"window": window(), "node": node(), "program": program()}
 print(f"medians of {ROUNDS} fresh workers each")
 row("window", results["window"])
 row("node", results["node"])
 print(f"window: fetching and compiling the runtime once for the page took {results['window']['preloadMs']:.0f} ms")
+ready, output = (statistics.median(results["program"][k]) for k in ("chapterToReadyMs", "chapterToOutputMs"))
+print(
+    f"program  code chapter painted -> Python ready {ready:8.0f} ms   -> first cell output {output:8.0f} ms   "
+    f"ready/bare {ready / statistics.median(results['window']['bare']):4.2f}x"
+)
 print(json.dumps(results))

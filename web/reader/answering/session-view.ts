@@ -205,4 +205,6 @@ export interface ReviewRunView {
   };
   submit(id: string, answers: Readonly<Record<string, AnswerInput>>): Promise<SubmitResult>;
   reveal(id: string): Promise<unknown>;
+  /** Checks code through the run (a code exercise's item); what the session's `submitCode` gives. */
+  submitCode?(id: string, source: string): Promise<unknown>;
 }

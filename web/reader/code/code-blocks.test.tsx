@@ -9,6 +9,8 @@ import { MemoryStore } from '../../records/store';
 import type { StopResult } from '../../runtime/outcomes';
 import type { PageRuntime, PageRuntimeState } from '../../runtime/page-runtime';
 import type { ContentNode } from '../package/content';
+import { ReviewRunContext } from '../answering/exercise-card';
+import type { ReviewRunView } from '../answering/session-view';
 import { ExerciseBlock } from '../pages/exercise-block';
 import { DEFAULT_RENDER_ENV, RenderContext, withEnv } from '../render/context';
 import { ReaderSession } from '../session';
@@ -191,7 +193,7 @@ describe('the cell runner', () => {
 describe('the code exercise card over the reader session', () => {
   const nodeOf = (id: string) => CHAPTER_TWO.children.find((n) => (n as ContentNode).id === id) as ContentNode;
 
-  async function draw() {
+  async function draw(run?: ReviewRunView) {
     const grader = new DeferredGrader();
     const store = new MemoryStore();
     const clock = new TestClock();
@@ -205,11 +207,13 @@ describe('the code exercise card over the reader session', () => {
     const view = render(
       <RuntimesContext.Provider value={{ runtimes: { python: driven.runtime } }}>
         <RenderContext.Provider value={env}>
-          <ExerciseBlock node={nodeOf('c1')} session={env.session} />
+          <ReviewRunContext.Provider value={run ?? null}>
+            <ExerciseBlock node={nodeOf('c1')} session={env.session} />
+          </ReviewRunContext.Provider>
         </RenderContext.Provider>
       </RuntimesContext.Provider>,
     );
-    return { grader, store, view };
+    return { grader, store, view, session: acting };
   }
 
   it('a check that fails shows the grader verdict and output; one that passes shows the success panel and the worked solution', async () => {
@@ -248,5 +252,34 @@ describe('the code exercise card over the reader session', () => {
     );
     expect(grader.requests[0].grader.file).toBe('fenn/run-only.py');
     expect(await store.listAttempts(BOOK_ID, 'c1')).toEqual([]);
+  });
+
+  it('inside a review run the check goes through the run, not straight to the session', async () => {
+    const sent: [string, string][] = [];
+    let session: CodeSession | undefined;
+    const run: ReviewRunView = {
+      item: { hints: [], passed: false, fresh: false, firstAnswer: false },
+      submit: async () => {
+        throw new Error('not a code answer');
+      },
+      reveal: async () => undefined,
+      submitCode: async (id, source) => {
+        sent.push([id, source]);
+        return {
+          recorded: true,
+          status: 'fail',
+          variant: 0,
+          verdict: { part: 'code', status: 'fail', message: 'Not yet.' },
+          snapshot: session!.snapshot(),
+        };
+      },
+    };
+    const drawn = await draw(run);
+    session = drawn.session;
+    const { grader, view } = drawn;
+    await act(async () => void fireEvent.click(view.container.querySelector('[data-action="check"]')!));
+    await waitFor(() => expect(view.container.querySelector('[data-kind="code"]')!.getAttribute('data-checks')).toBe('1'));
+    expect(sent).toEqual([['c1', 'def count(xs):\n    pass\n']]);
+    expect(grader.requests).toEqual([]);
   });
 });

@@ -2,7 +2,7 @@
 // checks it with the book's grader in a fresh worker. States, hints, the reveal, the success
 // panel and the notes follow the exercise card; the code, its history and the grading wait are
 // this card's own.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import { addExerciseStyles } from '../../styles/reader-sheets';
 import { hintsOf, proseOf } from '../answers/exercise';
@@ -10,6 +10,7 @@ import { VerdictLine } from '../answering/answer-field';
 import { cardState, offerText, revealTexts, towardText } from '../answering/card-state';
 import {
   CountNote,
+  ReviewRunContext,
   RevealConfirm,
   SuccessPanel,
   useBlockAnnouncer,
@@ -59,6 +60,8 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   const env = useRenderEnv();
   const session = (ctx.session as CodeSession | null) ?? null;
   const snapshot = useSnapshot(session);
+  // Inside a review run the card answers through the run, from the starting code and from memory.
+  const review = useContext(ReviewRunContext);
   const id = text(node.id) ?? '';
   const domId = `exercise-${id}`;
   const ex = snapshot?.exercises[id] as CodeExerciseView | undefined;
@@ -88,16 +91,22 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   const { say, region } = useBlockAnnouncer();
   const { busy, busyRef, error, setError, run: operate } = useCardOperation(say, ctx.inApp);
 
-  const state = cardState({ exercise: ex, hasSession: !!session, backend: ctx.backend, retried: retry });
+  const state = cardState({
+    exercise: ex,
+    hasSession: !!session,
+    backend: ctx.backend,
+    retried: retry,
+    review: review && ex ? { passed: review.item.passed } : undefined,
+  });
   const starter = code?.starter ?? starterNodeCode(node);
   const initial = useRef<string | undefined>(undefined);
-  initial.current ??= code?.lastSource ?? starter;
+  initial.current ??= review ? starter : (code?.lastSource ?? starter);
 
   // The code part's first arrival puts the learner's last code (or, in retry mode, the starting code) in the editor.
   const arrived = useRef(false);
   const knownStarter = useRef<string | undefined>(undefined);
   useEffect(() => {
-    if (!code || !ex) return;
+    if (!code || !ex || review) return;
     if (!arrived.current) {
       arrived.current = true;
       knownStarter.current = code.starter;
@@ -163,7 +172,9 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     const source = field.current?.getValue() ?? '';
     let result;
     try {
-      result = await session.submitCode(id, source);
+      result = (await (review?.submitCode
+        ? review.submitCode(id, source)
+        : session.submitCode(id, source))) as Awaited<ReturnType<CodeSession['submitCode']>>;
     } catch (e) {
       const message = exerciseErrorText(e as { code?: unknown }, words, ctx.inApp);
       setError(message);
@@ -180,7 +191,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     setLocal(result.recorded ? undefined : result.verdict);
     setStale(false);
     edited.current = false;
-    if (result.recorded) retries.clear(bookId, id);
+    if (result.recorded && !review) retries.clear(bookId, id);
     if (result.output) setShown({ run: result.output as ShownRun, kind: 'check' });
     if (result.notRecorded === 'superseded') {
       say(result.verdict.message ?? '');
@@ -242,10 +253,12 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   };
   const confirmReveal = async () => {
     if (!session) return;
-    const done = await operate(async () => (await session.reveal(id, { confirmSpendLast: true }), true));
+    const done = await operate(
+      async () => (await (review ? review.reveal(id) : session.reveal(id, { confirmSpendLast: true })), true),
+    );
     setFacts(undefined);
     if (done) {
-      say(words.t('exercise.revealedSaid'));
+      say(words.t(review ? 'exercise.revealedSaidReview' : 'exercise.revealedSaid'));
       later(() => root.current?.ownerDocument.getElementById(`${domId}-continue`)?.focus());
     }
   };
@@ -282,11 +295,13 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   // What is drawn.
   const resolver = useMemo(() => (ex ? valuesResolver(ex.revealed?.values ?? ex.values) : env.resolver), [ex]);
   const hintNodes = hintsOf(node);
-  const hints: ShownHint[] = (ex?.hints ?? [])
+  const hints: ShownHint[] = (review ? review.item.hints : (ex?.hints ?? []))
     .map((h: HintView) => ({ node: hintNodes[h.index], reason: h.reason, mistake: h.mistake, index: h.index }))
     .filter((h) => h.node);
-  const requestedShown = (ex?.hints ?? []).some((h) => h.reason === 'request');
-  const verdict = local ?? (retry ? undefined : code?.verdict);
+  const requestedShown = (review ? review.item.hints : (ex?.hints ?? [])).some((h) => h.reason === 'request');
+  // A review item starts blank: nothing of the answers given before shows until the learner answers in it.
+  const unanswered = retry || (review !== null && !review.item.firstAnswer);
+  const verdict = local ?? (unanswered ? undefined : code?.verdict);
   const verdictStale = !local && stale;
   const label =
     node.enumerator !== undefined && node.enumerator !== null && node.enumerator !== ''
@@ -401,7 +416,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
               <button type="button" class="fenn-btn fenn-btn--quiet" data-action="reset" onClick={resetCode}>
                 {words.t('code.reset')}
               </button>
-              {!facts && !ex.solutionVisible ? (
+              {!facts && (review || !ex.solutionVisible) ? (
                 <button type="button" class="fenn-btn fenn-btn--quiet" data-action="show-solution" onClick={openReveal}>
                   {words.t('exercise.showSolution')}
                 </button>
@@ -426,7 +441,13 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
           {state === 'open' && facts && ex ? (
             <RevealConfirm
               domId={domId}
-              texts={revealTexts({ ex, facts, now: ctx.now(), words })}
+              texts={revealTexts({
+                ex,
+                facts,
+                review: review ? { firstAnswer: review.item.firstAnswer } : undefined,
+                now: ctx.now(),
+                words,
+              })}
               onConfirm={confirmReveal}
               onCancel={closeReveal}
             />
@@ -449,7 +470,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
             <SuccessPanel
               domId={domId}
               ex={ex}
-              review={false}
+              review={!!review}
               checkpoint={success?.checkpoint}
               hasSolution={hasSolution}
               compare={words.t('exercise.compareCode')}
@@ -459,7 +480,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
               onRetry={writeAgain}
             />
           ) : null}
-          {state === 'open' && ex ? <CountNote ex={ex} now={ctx.now()} words={words} /> : null}
+          {state === 'open' && !review && ex ? <CountNote ex={ex} now={ctx.now()} words={words} /> : null}
           {ex?.offer && (state === 'open' || (state === 'passed' && ex.canRetry)) ? (
             <div class="fenn-ex-offer" data-offer={ex.offer.reason}>
               <p>{offerText(ex.offer, ex, ctx.now(), words)}</p>
@@ -469,7 +490,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
             </div>
           ) : null}
           {code?.solution !== undefined && ex ? (
-            <ShownSolution domId={domId} state={state} ex={ex} review={false} success={!!success}>
+            <ShownSolution domId={domId} state={state} ex={ex} review={!!review} success={!!success}>
               {solutionField(code.solution)}
             </ShownSolution>
           ) : null}

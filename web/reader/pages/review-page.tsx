@@ -20,6 +20,8 @@ export interface ReviewRun {
   next(): Promise<SessionSnapshot>;
   /** Answers an item's exercise; the first answer of an item rates its concepts. */
   submit(exerciseId: string, answer: unknown): Promise<unknown>;
+  /** Answers a code exercise's item with the learner's code. */
+  submitCode?(exerciseId: string, code: string): Promise<unknown>;
   reveal(exerciseId: string, options?: { confirmSpendLast?: boolean }): Promise<unknown>;
   subscribe(listener: (snapshot: SessionSnapshot) => void): () => void;
   close(): void;

@@ -27,6 +27,7 @@ export function ReviewExercise({ node, run, item }: { node: ContentNode; run: Re
     // The run hands back what the session's submit gave it.
     submit: (id, answers) => run.submit(id, answers) as Promise<SubmitResult>,
     reveal: (id) => run.reveal(id, { confirmSpendLast: true }),
+    ...(run.submitCode ? { submitCode: (id: string, source: string) => run.submitCode!(id, source) } : {}),
   };
   if (!Card) return null;
   return (
