@@ -7,6 +7,7 @@ import type { OpenedBook } from '../reader/package/open';
 import { assetType } from '../reader/package/asset-type';
 import { ReaderScreen } from './reader-screen';
 import type { OpenSession } from './session-status';
+import { openRealSession } from './testing/real-session';
 
 // A loaded machine runs the whole suite slowly; the default second is too short to wait.
 configure({ asyncUtilTimeout: 10_000 });
@@ -101,8 +102,7 @@ describe('reader screen', () => {
 
   it('follows the store: busy, then ready, with data-session in step', async () => {
     const state = opener();
-    const session = { refresh: vi.fn() };
-    const open: OpenSession = vi.fn(async () => session);
+    const open = vi.fn(openRealSession);
     const view = render(<ReaderScreen opened={book()} state={state} openSession={open} hostName="framework-linux" />);
     act(() => state.send({ kind: 'busy' }));
     await waitFor(() => expect(root.getAttribute('data-session')).toBe('busy'));
@@ -117,10 +117,11 @@ describe('reader screen', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const state = opener();
     let calls = 0;
-    const open: OpenSession = async ({ store }) => {
+    const open: OpenSession = async (options) => {
+      const { store } = options;
       calls++;
       if (!(store instanceof MemoryStore) || calls === 1) throw new TypeError('no tables');
-      return { refresh() {} };
+      return openRealSession(options);
     };
     const view = render(<ReaderScreen opened={book()} state={state} openSession={open} hostName="framework-linux" />);
     act(() => state.send({ kind: 'open', store: new MemoryStore(), backend: 'sqlite-native' }));
@@ -135,7 +136,7 @@ describe('reader screen', () => {
 
   it('gives the store message instead when the store itself opened in memory with one', async () => {
     const state = opener();
-    const view = render(<ReaderScreen opened={book()} state={state} openSession={async () => ({ refresh() {} })} />);
+    const view = render(<ReaderScreen opened={book()} state={state} openSession={openRealSession} />);
     act(() =>
       state.send({
         kind: 'open',

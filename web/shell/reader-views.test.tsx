@@ -14,6 +14,7 @@ import { ProgressContext } from './progress-context';
 import { ReaderScreen } from './reader-screen';
 import { prepareReviewCode } from './reader-views';
 import type { OpenSession } from './session-status';
+import { openRealSession } from './testing/real-session';
 import { settledOpener } from '../records/testing/open-opener';
 
 configure({ asyncUtilTimeout: 10_000 });
@@ -31,13 +32,9 @@ const opened = {
   origin: { kind: 'dev' },
 } as unknown as OpenedBook;
 
-const openSession: OpenSession = ({ words, ...options }) =>
-  ReaderSession.open({
-    ...options,
-    graders: GRADERS,
-    codeGraders: { python: new DeferredGrader() },
-    ...(words ? { words: words() } : {}),
-  });
+/** The real session with the test book's graders and a Python runtime the test settles. */
+const openSession: OpenSession = (options) =>
+  openRealSession({ ...options, graders: GRADERS, codeGraders: { python: new DeferredGrader() } });
 
 /** A store where the learner passed the checkpoint, with the clock at the time Adding falls due. */
 async function dueStore(): Promise<{ store: MemoryStore; clock: TestClock }> {

@@ -31,7 +31,7 @@ export const READER_LINKS: PageLinks = Object.freeze({
 
 /** The session a ready status holds, as the pages use it. */
 export function readySession(status: SessionStatus): PageSession | null {
-  return status.kind === 'ready' ? (status.session as unknown as PageSession) : null;
+  return status.kind === 'ready' ? status.session : null;
 }
 
 /** The full profile panel at the foot of "What you know", for the book on screen. */

@@ -6,9 +6,10 @@ import { MemoryStore } from '../records/store';
 import type { LearnerStore } from '../records/store';
 import type { StoreOpener } from '../records/opener';
 import type { OpenedBook } from '../reader/package/open';
+import type { PageSession } from '../reader/pages/use-session';
 
-/** The least the reader screen uses of a reader session. */
-export interface ReaderSessionLike {
+/** The least the reader screen uses of a reader session: what its pages read, and a refresh. */
+export interface ReaderSessionLike extends PageSession {
   refresh(): unknown;
 }
 
