@@ -1114,6 +1114,169 @@ def add_book_by_dialog(env):
         close_window(d, env)
 
 
+def minimal_pdf(text):
+    """A one-page PDF that shows a line of text, its cross-reference table at the right offsets."""
+    stream = f"BT /F1 24 Tf 72 720 Td ({text}) Tj ET".encode()
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+        b" /Resources << /Font << /F1 5 0 R >> >> >>",
+        b"<< /Length %d >>\nstream\n" % len(stream) + stream + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for o in offsets:
+        out += b"%010d 00000 n \n" % o
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
+def sequel_package(env):
+    """Book 2 of a series that follows the sample book, with a print edition: the sample's files
+    under another id and title, packed by the project's own packer."""
+    import zipfile
+
+    folder = env.work / "sequel"
+    with zipfile.ZipFile(env.sample_book()) as z:
+        for name in z.namelist():
+            if name.startswith("META/"):
+                continue
+            target = folder / name
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_bytes(z.read(name))
+    manifest = json.loads((folder / "manifest.json").read_text())
+    sample_id = manifest["id"]
+    manifest.update(
+        id="org.fennwold.further-steps",
+        title="Further Steps",
+        series={"id": "steps", "title": "Steps", "number": 2, "after": sample_id},
+    )
+    (folder / "manifest.json").write_text(json.dumps(manifest, indent=2))
+    (folder / "print").mkdir()
+    (folder / "print" / "book.pdf").write_bytes(minimal_pdf("Further Steps, the print edition"))
+    out = env.work / "further-steps.fenn"
+    subprocess.run(["node", "tools/pack-fenn.mjs", str(folder), str(out)], cwd=WEB.parent, check=True)
+    return out
+
+
+SERIES_LINE = "const p = document.querySelector(arguments[0]); return p && [p.getAttribute('data-series-before'), p.textContent]"
+
+
+@case
+def series_and_print_edition(env):
+    """A book that follows the sample book says so in its contents and above its first chapter,
+    and its button opens the sample book; the sequel's print edition opens from its card in the
+    window's own view, and Escape comes back to the shelf with that card selected."""
+    sequel = sequel_package(env)
+    d = env.start(sequel)
+    try:
+        d.wait_for(CHAPTER, what="the sequel's first chapter")
+        # The line stands at once; the title and the button come once the shelf's card is found,
+        # the progress once the learner's store has answered.
+        d.wait_for(
+            "const p = document.querySelector('[data-toc-series] .series-before');"
+            " return p && p.querySelector('[data-action=open-before]') && p.textContent.includes('started')",
+            what="the series line with the book before from the shelf and its progress",
+        )
+        toc = d.run(SERIES_LINE, "[data-toc-series] .series-before")
+        check(
+            toc == ["open", "This book follows Book 1, First Steps. It is not started yet. Open Book 1"],
+            f"contents series line {toc}",
+        )
+        place = d.run("return document.querySelector('[data-toc-series] .toc-series-place').textContent")
+        check(place == "Book 2 of Steps", f"series place {place!r}")
+        head = d.run(SERIES_LINE, ".chapter-head .series-before")
+        check(head == toc, f"chapter head series line {head}")
+        eyebrow = d.run("return document.querySelector('.chapter-head .chapter-eyebrow').textContent")
+        check(eyebrow == "Chapter 1", f"eyebrow {eyebrow!r}")
+        if env.shots:
+            for scheme in ("light", "dark"):
+                d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+                for width, size in ((1280, "wide"), (420, "narrow")):
+                    d.window_size(width, 860)
+                    d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+                    env.shot(d, f"series-{size}-{scheme}")
+                    if size == "narrow":
+                        d.click(".toc-toggle")
+                        env.shot(d, f"series-contents-{size}-{scheme}")
+                        d.click(".toc-toggle")
+            d.run("document.documentElement.setAttribute('data-theme', 'light')")
+            d.window_size(1280, 860)
+        # The button in the chapter head, by keys: it opens the book before to continue.
+        d.run("document.querySelector('.chapter-head [data-action=open-before]').focus()")
+        d.keys(KEY["Enter"])
+        d.wait_for(
+            "return document.documentElement.getAttribute('data-book-id') === arguments[0]",
+            "org.fennwold.first-steps",
+            what="the book before opened",
+        )
+        d.wait_for(CHAPTER, what="the sample book's chapter")
+
+        # The sequel's print edition from its card: Read as PDF, then Escape back to the shelf.
+        d.click(".library-button")
+        d.wait_for(SHELF_READY, what="the shelf")
+        entry = d.run(
+            "return [...document.querySelectorAll('.lib-entry')].find((e) => e.textContent.includes('Further Steps'))"
+            "?.getAttribute('data-entry')"
+        )
+        d.click(f'.lib-entry[data-entry="{entry}"]')
+        d.wait_for(
+            "const t = document.querySelector('.lib-panel-title'); return t && t.textContent === 'Further Steps'",
+            what="the sequel's panel",
+        )
+        d.run("document.querySelector('[data-action=read-pdf]').focus()")
+        d.keys(KEY["Enter"])
+        d.wait_for("return document.querySelector('[data-pdf-view] h1')", what="the print edition view")
+        attrs = d.run(ATTRS)
+        check(attrs.get("data-screen") == "pdf" and attrs.get("data-book-source") == "none", f"root {attrs}")
+        check(d.run("return document.title") == "Further Steps · Print edition", f"title {d.run('return document.title')!r}")
+        check(
+            d.run("return document.activeElement === document.querySelector('[data-pdf-view] h1')"),
+            f"the focus is on {d.run(ACTIVE)!r}, not the title",
+        )
+        check(
+            d.run("return document.querySelector('[data-pdf-frame]').getBoundingClientRect().height") > 400,
+            "the PDF frame does not fill the window",
+        )
+        if env.shots:
+            for scheme in ("light", "dark"):
+                d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+                for width, size in ((1280, "wide"), (420, "narrow")):
+                    d.window_size(width, 860)
+                    d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+                    time.sleep(0.7)
+                    env.shot(d, f"print-edition-{size}-{scheme}")
+            d.run("document.documentElement.setAttribute('data-theme', 'light')")
+            d.window_size(1280, 860)
+            d.run("document.querySelector('[data-pdf-view] h1').focus()")
+        d.keys(KEY["Escape"])
+        d.wait_for(SHELF_READY, what="the shelf after Escape")
+        selected = d.wait_for(
+            "const a = document.activeElement; return a && a.getAttribute('role') === 'option' && a.getAttribute('data-entry')",
+            what="the card focused again",
+        )
+        check(selected == entry, f"back on {selected!r}, not {entry!r}")
+        # And once more, back by the view's own button: Shift+Tab from the title reaches it.
+        d.run("document.querySelector('[data-action=read-pdf]').focus()")
+        d.keys(KEY["Enter"])
+        d.wait_for(
+            "return document.activeElement === document.querySelector('[data-pdf-view] h1')", what="the view again"
+        )
+        d.chord(KEY["Shift"], KEY["Tab"])
+        check(d.run("return document.activeElement?.classList.contains('fenn-pdf-back')"), f"Shift+Tab reached {d.run(ACTIVE)!r}")
+        d.keys(KEY["Enter"])
+        d.wait_for(SCREEN + " === 'library'", what="the back button to the shelf")
+    finally:
+        close_window(d, env)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
