@@ -5,7 +5,8 @@ import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { openNodeSqlite } from './node-sqlite';
 import { Progress, ProgressError } from './progress';
-import { ProgressCache, type CachedProgressSource } from './progress-cache';
+import { latestRecords } from './latest-records';
+import { ProgressCache, type CachedProgress, type CachedProgressSource } from './progress-cache';
 import { indexedDbCacheShelf, memoryCacheShelf } from './progress-cache-shelf';
 import { buildProgressIndex } from './progress-index';
 import { LearnerStore, MemoryStore } from './store';
@@ -33,6 +34,20 @@ async function fullModel(store: LearnerStore, options = {}): Promise<Progress> {
     options,
   );
 }
+
+/** The digest of the latest rows made in one pass over every stored row, as the cache reads them. */
+async function oneDigest(store: LearnerStore) {
+  const whole = [...index.exercises.values()].filter((e) => e.allChoice || e.code).map((e) => e.id);
+  return [
+    ...latestRecords(
+      await store.listAttemptTimeline('bk', whole),
+      await store.listShown('bk'),
+      await store.listHints('bk'),
+    ),
+  ];
+}
+
+const digestOf = (loaded: CachedProgress) => [...loaded.latest];
 
 async function add(store: LearnerStore, attempts: readonly AttemptRecord[], shown: readonly ShownRecord[]) {
   // Rows go in stamp order, as the reader stores them.
@@ -73,6 +88,15 @@ describe.each([
     const second = await cache.load(store, index);
     expect(second.outcome).toBe('hit');
     expect(view(second.progress)).toEqual(view(await fullModel(store)));
+    expect(digestOf(second)).toEqual(await oneDigest(store));
+
+    // A hint alone is a row added: the digest takes it.
+    await store.addHint({ bookId: 'bk', exerciseId: 'n1', variant: 0, ts: SPLIT, hint: 1, requested: true });
+    const hinted = await cache.load(store, index);
+    await cache.settled();
+    expect(hinted.outcome).toBe('extended');
+    expect(digestOf(hinted)).toEqual(await oneDigest(store));
+    expect(hinted.latest.get('n1')?.variants[0].requested).toBeGreaterThan(0);
 
     await add(store, from(SPLIT).attempts, from(SPLIT).shown);
     const third = await cache.load(store, index);
@@ -80,6 +104,7 @@ describe.each([
     expect(third.outcome).toBe('extended');
     const full = await fullModel(store);
     expect(view(third.progress)).toEqual(view(full));
+    expect(digestOf(third)).toEqual(await oneDigest(store));
     // The history is rich enough to matter: a choice exercise eliminated, gates to record.
     expect(full.history('c1').eliminatedAt).toBeDefined();
     expect(full.pending().gates.length).toBeGreaterThan(0);
@@ -88,6 +113,7 @@ describe.each([
     const fourth = await cache.load(store, index);
     expect(fourth.outcome).toBe('hit');
     expect(view(fourth.progress)).toEqual(view(full));
+    expect(digestOf(fourth)).toEqual(await oneDigest(store));
 
     // Answers applied to a model made from saved replays land where they land on the full one.
     let a = fourth.progress;

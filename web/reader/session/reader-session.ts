@@ -258,7 +258,7 @@ export class ReaderSession implements ReviewedSession {
         ...(args.runtimeProfile !== undefined ? { runtimeProfile: args.runtimeProfile } : {}),
       });
     }
-    const records = new SessionRecords(loaded.latest);
+    const records = new SessionRecords(bookId, loaded.latest);
     // The answers shown are read while the model is reconciled.
     const reading = readShownAttempts(store, bookId, records, loaded.progress, index.exercises.keys());
     const reconciled = loaded.progress.reconcile();

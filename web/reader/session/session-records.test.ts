@@ -163,7 +163,7 @@ function compare(records: SessionRecords, all: History, floors: (number | undefi
 
 /** Records over a digest of `loaded`, its shown attempts read whole, then `written` added as the session writes. */
 function sessionRecords(digest: ReturnType<typeof latestRecords>, loaded: History, written: History): SessionRecords {
-  const records = new SessionRecords(digest);
+  const records = new SessionRecords('b', digest);
   const current = EXERCISES.flatMap((id) => [...Array(VARIANTS).keys()].map((v) => [id, v] as const));
   const ids = new Set(records.missingWhole(current));
   records.addWhole(loaded.attempts.filter((a) => ids.has(a.id as number)));

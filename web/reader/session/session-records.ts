@@ -33,7 +33,10 @@ export class SessionRecords {
   /** Loaded attempts read whole, by id. */
   private readonly whole = new Map<number, AttemptRecord>();
 
-  constructor(private readonly loaded: ReadonlyMap<string, ExerciseRecords>) {}
+  constructor(
+    private readonly bookId: string,
+    private readonly loaded: ReadonlyMap<string, ExerciseRecords>,
+  ) {}
 
   private writtenOn(exerciseId: string): Written {
     let found = this.written.get(exerciseId);
@@ -75,10 +78,12 @@ export class SessionRecords {
     return [...ids];
   }
 
-  /** A loaded attempt as read whole; the facts alone (no parts, no submission) if it was not read. */
+  /** A loaded attempt as read whole; should it not have been read, its facts alone (no parts, no submission). */
   private wholeOf(facts: AttemptFacts | undefined, exerciseId: string): AttemptRecord | undefined {
     if (!facts) return undefined;
-    return this.whole.get(facts.id) ?? { ...facts, bookId: '', exerciseId, parts: [], hintsUsed: 0, review: false };
+    return (
+      this.whole.get(facts.id) ?? { ...facts, bookId: this.bookId, exerciseId, parts: [], hintsUsed: 0, review: false }
+    );
   }
 
   /** Whether this session wrote the attempt. */
