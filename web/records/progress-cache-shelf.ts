@@ -57,7 +57,7 @@ export function indexedDbCacheShelf(profile: string, factory: IDBFactory = index
 /** The page's shelf for a profile: IndexedDB where the page has it, else memory. */
 export function pageCacheShelf(
   profile: string,
-  factory: IDBFactory | undefined = (globalThis as { indexedDB?: IDBFactory }).indexedDB,
+  page: { readonly indexedDB?: IDBFactory } = globalThis as { indexedDB?: IDBFactory },
 ): ProgressCacheShelf {
-  return factory ? indexedDbCacheShelf(profile, factory) : memoryCacheShelf();
+  return page.indexedDB ? indexedDbCacheShelf(profile, page.indexedDB) : memoryCacheShelf();
 }

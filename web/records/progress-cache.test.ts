@@ -7,7 +7,7 @@ import { openNodeSqlite } from './node-sqlite';
 import { Progress, ProgressError } from './progress';
 import { latestRecords } from './latest-records';
 import { ProgressCache, type CachedProgress, type CachedProgressSource } from './progress-cache';
-import { indexedDbCacheShelf, memoryCacheShelf } from './progress-cache-shelf';
+import { indexedDbCacheShelf, memoryCacheShelf, pageCacheShelf } from './progress-cache-shelf';
 import { buildProgressIndex } from './progress-index';
 import { LearnerStore, MemoryStore } from './store';
 import { book, history, progressView, T0 } from './testing/progress-history';
@@ -233,6 +233,12 @@ it('keeps saved replays in IndexedDB, one database per profile', async () => {
   await cache.settled();
   expect((await new ProgressCache(indexedDbCacheShelf('default')).load(store, index)).outcome).toBe('hit');
   expect((await new ProgressCache(indexedDbCacheShelf('year-2')).load(store, index)).outcome).toBe('rebuilt');
+  // The page's shelf is that database where the page has IndexedDB, and memory where it has none.
+  expect((await new ProgressCache(pageCacheShelf('default')).load(store, index)).outcome).toBe('hit');
+  const bare = pageCacheShelf('default', {});
+  await bare.write('bk', 'text');
+  expect(await bare.read('bk')).toBe('text');
+  expect(await indexedDbCacheShelf('default').read('bk')).not.toBe('text');
 });
 
 it('refuses a row older than a saved replay can place, naming the way out', async () => {
