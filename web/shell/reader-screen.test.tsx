@@ -83,9 +83,12 @@ describe('reader screen', () => {
     const withChapters = [...groups].filter((g) => g.querySelector('.toc-chapters'));
     expect(withChapters).toHaveLength(1);
     expect(withChapters[0].getAttribute('class')).toBeNull();
-    expect(JSON.parse(localStorage.getItem('fennwold:places')!)).toEqual({
-      'tides@en': { chapter: 'one', number: 1, title: 'One', at: 42 },
-    });
+    // Paged (the default), the place is recorded once the page-turn has said which page shows.
+    await waitFor(() =>
+      expect(JSON.parse(localStorage.getItem('fennwold:places')!)).toEqual({
+        'tides@en': { chapter: 'one', number: 1, title: 'One', at: 42 },
+      }),
+    );
     // Pages are the default: the pager leads on, not the chapter navigation.
     expect(view.container.querySelector('main#main')!.className).toBe('page page--paged');
     expect(view.container.querySelector('.fenn-pager a.fenn-pager-turn--next')!.getAttribute('href')).toBe('#/two');

@@ -318,8 +318,9 @@ export function ReaderScreen({
 
   // The reading place.
   useEffect(() => {
-    if (!current) return;
-    // Paged, the place is the page shown: its anchor and the section it lies in.
+    // Paged, the place is the page shown (its anchor and the section it lies in), known once the
+    // page-turn has reported it.
+    if (!current || (paged && !page)) return;
     const place = paged ? page?.anchor : section;
     const sectionTitle = paged
       ? page?.section?.title
@@ -334,7 +335,7 @@ export function ReaderScreen({
       ...(sectionTitle ? { sectionTitle } : {}),
       at: now(),
     });
-  }, [current, section, paged, page?.anchor, page?.section?.title]);
+  }, [current, section, paged, page !== undefined, page?.anchor, page?.section?.title]);
 
   // Scroll and focus on a change of chapter, section or view.
   const main = useRef<HTMLElement>(null);
