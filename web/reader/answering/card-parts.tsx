@@ -1,13 +1,74 @@
-// Parts the exercise card and the code exercise card share: the variant recorded as shown once
-// the card is seen, one operation at a time with its error, the state notes, the worked solution's
-// place by state, and the box after a reveal.
+// Parts the exercise card and the code exercise card share: the card's label, the variant
+// recorded as shown once the card is seen, one operation at a time with its error, the reveal
+// question's opening and closing, the state notes, the sentence of checkpoints passed, the fresh
+// version offer, the worked solution's place by state, and the box after a reveal.
 import type { ComponentChildren, RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
+import type { Words } from '../../i18n/words';
+import type { ContentNode } from '../package/content';
+import { blockName } from '../render/figure-caption';
 import { SolutionBlock } from '../render/hints';
+import type { ValueResolver } from '../render/resolvers';
 import { exerciseErrorText } from '../render/texts';
-import type { CardState } from './card-state';
-import type { AnsweringSession, ExerciseView } from './session-view';
+import { offerText, type CardState } from './card-state';
+import type { AnsweringSession, ExerciseView, RevealFacts, SnapshotView } from './session-view';
+
+/** Runs after the current task, when the redraw it caused is on screen. */
+const later = (run: () => void) => setTimeout(run, 0);
+
+/** A card's frame label ("Exercise 3", or the bare word) and, for an unnumbered one, its name. */
+export function cardLabel(
+  node: ContentNode,
+  resolver: ValueResolver | undefined,
+  words: Words,
+): { readonly label: string; readonly name: string | undefined } {
+  const numbered = node.enumerator !== undefined && node.enumerator !== null && node.enumerator !== '';
+  return {
+    label: numbered ? words.t('exercise.label', { number: String(node.enumerator) }) : words.t('exercise.labelBare'),
+    name: node.enumerator ? undefined : blockName(node, resolver) || undefined,
+  };
+}
+
+/** The reveal question: its facts while open, opened on "Show solution" and closed back to it, focus following. */
+export function useRevealQuestion(
+  root: RefObject<HTMLElement>,
+  session: AnsweringSession | null,
+  ex: ExerciseView | undefined,
+  id: string,
+) {
+  const [facts, setFacts] = useState<RevealFacts | undefined>(undefined);
+  const open = () => {
+    if (!session || !ex) return;
+    let got: RevealFacts | undefined;
+    try {
+      got = session.revealPreview(id);
+    } catch {
+      got = undefined;
+    }
+    setFacts(
+      got ?? { variantChanges: false, nextCounts: false, needsConfirm: true, passedForGate: !!ex.passedForGate },
+    );
+    later(() => root.current?.querySelector<HTMLElement>('[data-action="keep-trying"]')?.focus());
+  };
+  const close = () => {
+    setFacts(undefined);
+    later(() => root.current?.querySelector<HTMLElement>('[data-action="show-solution"]')?.focus());
+  };
+  return { facts, setFacts, open, close };
+}
+
+/** The sentence said on a pass that passed checkpoints (their explanations' first sentences), if any. */
+export function checkpointText(
+  gatesPassed: readonly string[] | undefined,
+  snapshot: SnapshotView,
+  words: Words,
+): string | undefined {
+  const sentences = (gatesPassed ?? [])
+    .map((g) => snapshot.gates?.[g]?.explanation?.[0])
+    .filter((s): s is string => !!s);
+  return sentences.length ? words.t('exercise.checkpointPassed', { text: sentences.join(' ') }) : undefined;
+}
 
 /** Records the current variant as shown once the card has been on screen. */
 export function usePresentWhenSeen(
@@ -137,6 +198,27 @@ export function RevealedOffer(props: {
         onClick={props.onContinue}
       >
         {words.t(fresh ? 'exercise.tryNewVersion' : 'exercise.tryOnOwn')}
+      </button>
+    </div>
+  );
+}
+
+/** The offer of a fresh version (stuck, or a pass that counts again later), while the card is open or may be retried. */
+export function FreshOffer(props: {
+  ex: ExerciseView;
+  state: CardState;
+  now: number;
+  busy: boolean;
+  onAccept: () => void;
+}) {
+  const words = useWords();
+  const { ex, state } = props;
+  if (!ex.offer || !(state === 'open' || (state === 'passed' && ex.canRetry))) return null;
+  return (
+    <div class="fenn-ex-offer" data-offer={ex.offer.reason}>
+      <p>{offerText(ex.offer, ex, props.now, words)}</p>
+      <button type="button" class="fenn-btn" aria-disabled={props.busy ? 'true' : undefined} onClick={props.onAccept}>
+        {words.t('exercise.tryNewVersion')}
       </button>
     </div>
   );

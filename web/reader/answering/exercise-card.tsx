@@ -13,7 +13,6 @@ import { BlockFrame } from '../controls/block-frame';
 import { LiveRegion } from '../controls/live-region';
 import { childNodes, type ContentNode } from '../package/content';
 import { RenderContext, useRenderEnv, withEnv, type NodeProps } from '../render/context';
-import { blockName } from '../render/figure-caption';
 import { HintsBlock, type ShownHint } from '../render/hints';
 import { NodeList } from '../render/nodes';
 import type { ValueResolver } from '../render/resolvers';
@@ -25,7 +24,6 @@ import {
   countText,
   earnedMistakes,
   newVersionTail,
-  offerText,
   openNote,
   partLabels,
   responseTimeText,
@@ -36,14 +34,23 @@ import {
 } from './card-state';
 import { answerOf, differsFromLast, initialDraft, type Draft } from './draft';
 import { LockNote } from './lock-note';
-import { RevealedOffer, ShownSolution, StateNotes, useCardOperation, usePresentWhenSeen } from './card-parts';
+import {
+  cardLabel,
+  checkpointText,
+  FreshOffer,
+  RevealedOffer,
+  ShownSolution,
+  StateNotes,
+  useCardOperation,
+  usePresentWhenSeen,
+  useRevealQuestion,
+} from './card-parts';
 import type {
   AnsweringSession,
   ExerciseView,
   HintView,
   LearnerVerdict,
   PartView,
-  RevealFacts,
   ReviewRunView,
   SnapshotView,
   ValueView,
@@ -105,13 +112,13 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
 
   const [retry, setRetry] = useState(0);
   const [local, setLocal] = useState<Record<string, LearnerVerdict>>({});
-  const [facts, setFacts] = useState<RevealFacts | undefined>(undefined);
   const [success, setSuccess] = useState<{ checkpoint?: string } | undefined>(undefined);
   const [moved, setMoved] = useState<{ from: number; text: string } | undefined>(undefined);
   const focusTarget = useRef<'field' | 'continue' | undefined>(undefined);
   const root = useRef<HTMLDivElement>(null);
   const { say, region } = useBlockAnnouncer();
   const { busy, busyRef, error, run } = useCardOperation(say, ctx.inApp, () => (focusTarget.current = undefined));
+  const { facts, setFacts, open: openReveal, close: closeReveal } = useRevealQuestion(root, session, ex, id);
 
   const retried = retry > 0 && ex?.lastStatus === 'pass';
   const state: CardState = cardState({
@@ -199,12 +206,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
     if (result.recorded && result.status === 'pass') {
       setRetry(0);
       setMoved(undefined);
-      const sentences = (result.gatesPassed ?? [])
-        .map((g) => result.snapshot.gates?.[g]?.explanation?.[0])
-        .filter((s): s is string => !!s);
-      setSuccess({
-        checkpoint: sentences.length ? words.t('exercise.checkpointPassed', { text: sentences.join(' ') }) : undefined,
-      });
+      setSuccess({ checkpoint: checkpointText(result.gatesPassed, result.snapshot, words) });
       later(() => root.current?.ownerDocument.getElementById(`${domId}-success`)?.focus());
       return;
     }
@@ -241,23 +243,6 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
     later(() => root.current?.ownerDocument.getElementById(`${domId}-hint-${fresh.index}`)?.focus());
   };
 
-  const openReveal = () => {
-    if (!session || !ex) return;
-    let got: RevealFacts | undefined;
-    try {
-      got = session.revealPreview(id);
-    } catch {
-      got = undefined;
-    }
-    setFacts(
-      got ?? { variantChanges: false, nextCounts: false, needsConfirm: true, passedForGate: !!ex.passedForGate },
-    );
-    later(() => root.current?.querySelector<HTMLElement>('[data-action="keep-trying"]')?.focus());
-  };
-  const closeReveal = () => {
-    setFacts(undefined);
-    later(() => root.current?.querySelector<HTMLElement>('[data-action="show-solution"]')?.focus());
-  };
   const confirmReveal = async () => {
     if (!session || busyRef.current) return;
     focusTarget.current = 'continue';
@@ -334,11 +319,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
   const fresh = state === 'open' && (review ? review.item.fresh : retried);
   const requestedShown = shownHints.some((h) => h.reason === 'request');
   const toward = ex ? towardText(ex, words) : '';
-  const label =
-    node.enumerator !== undefined && node.enumerator !== null && node.enumerator !== ''
-      ? words.t('exercise.label', { number: String(node.enumerator) })
-      : words.t('exercise.labelBare');
-  const name = node.enumerator ? undefined : blockName(node, resolver) || undefined;
+  const { label, name } = cardLabel(node, resolver, words);
 
   // A code exercise is answered with code, by a card of its own; this one shows only its question.
   if (node.grader !== undefined || node.runtime !== undefined) {
@@ -459,14 +440,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
             />
           ) : null}
           {state === 'open' && !review && ex ? <CountNote ex={ex} now={now()} words={words} /> : null}
-          {ex?.offer && (state === 'open' || (state === 'passed' && ex.canRetry)) ? (
-            <div class="fenn-ex-offer" data-offer={ex.offer.reason}>
-              <p>{offerText(ex.offer, ex, now(), words)}</p>
-              <button type="button" class="fenn-btn" aria-disabled={busy ? 'true' : undefined} onClick={acceptFresh}>
-                {words.t('exercise.tryNewVersion')}
-              </button>
-            </div>
-          ) : null}
+          {ex ? <FreshOffer ex={ex} state={state} now={now()} busy={busy} onAccept={acceptFresh} /> : null}
           {mode !== 'off' &&
           ex &&
           (state === 'open' || state === 'passed' || state === 'revealed' || state === 'locked') ? (

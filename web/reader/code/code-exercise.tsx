@@ -7,7 +7,7 @@ import { useWords } from '../../i18n/context';
 import { addExerciseStyles } from '../../styles/reader-sheets';
 import { hintsOf, proseOf } from '../answers/exercise';
 import { VerdictLine } from '../answering/answer-field';
-import { cardState, offerText, revealTexts, towardText } from '../answering/card-state';
+import { cardState, revealTexts, towardText } from '../answering/card-state';
 import {
   CountNote,
   ReviewRunContext,
@@ -18,12 +18,21 @@ import {
   valuesResolver,
 } from '../answering/exercise-card';
 import { LockNote } from '../answering/lock-note';
-import { RevealedOffer, ShownSolution, StateNotes, useCardOperation, usePresentWhenSeen } from '../answering/card-parts';
-import type { HintView, LearnerVerdict, RevealFacts } from '../answering/session-view';
+import {
+  cardLabel,
+  checkpointText,
+  FreshOffer,
+  RevealedOffer,
+  ShownSolution,
+  StateNotes,
+  useCardOperation,
+  usePresentWhenSeen,
+  useRevealQuestion,
+} from '../answering/card-parts';
+import type { HintView, LearnerVerdict } from '../answering/session-view';
 import { BlockFrame } from '../controls/block-frame';
 import { childNodes, type ContentNode } from '../package/content';
 import { RenderContext, useRenderEnv, withEnv, type NodeProps } from '../render/context';
-import { blockName } from '../render/figure-caption';
 import { HintsBlock, type ShownHint } from '../render/hints';
 import { NodeList } from '../render/nodes';
 import { exerciseErrorText } from '../render/texts';
@@ -81,7 +90,6 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   const [trying, setTrying] = useState(false);
   const [checking, setChecking] = useState(false);
   const [long, setLong] = useState(false);
-  const [facts, setFacts] = useState<RevealFacts | undefined>(undefined);
   const [success, setSuccess] = useState<{ checkpoint?: string } | undefined>(undefined);
   const edited = useRef(false);
   const checkingRef = useRef(false);
@@ -90,6 +98,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   const root = useRef<HTMLDivElement>(null);
   const { say, region } = useBlockAnnouncer();
   const { busy, busyRef, error, setError, run: operate } = useCardOperation(say, ctx.inApp);
+  const { facts, setFacts, open: openReveal, close: closeReveal } = useRevealQuestion(root, session, ex, id);
 
   const state = cardState({
     exercise: ex,
@@ -199,12 +208,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     }
     if (result.recorded && result.status === 'pass') {
       setRetry(false);
-      const sentences = (result.gatesPassed ?? [])
-        .map((g) => result.snapshot.gates?.[g]?.explanation?.[0])
-        .filter((s): s is string => !!s);
-      setSuccess({
-        checkpoint: sentences.length ? words.t('exercise.checkpointPassed', { text: sentences.join(' ') }) : undefined,
-      });
+      setSuccess({ checkpoint: checkpointText(result.gatesPassed, result.snapshot, words) });
       later(() => root.current?.ownerDocument.getElementById(`${domId}-success`)?.focus());
       return;
     }
@@ -236,21 +240,6 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     if (code?.earlierSource !== undefined) put(code.earlierSource, words.t('code.lastBack', { key: `${key}+Z` }));
   };
 
-  const openReveal = () => {
-    if (!session || !ex) return;
-    let got: RevealFacts | undefined;
-    try {
-      got = session.revealPreview(id);
-    } catch {
-      got = undefined;
-    }
-    setFacts(got ?? { variantChanges: false, nextCounts: false, needsConfirm: true, passedForGate: !!ex.passedForGate });
-    later(() => root.current?.querySelector<HTMLElement>('[data-action="keep-trying"]')?.focus());
-  };
-  const closeReveal = () => {
-    setFacts(undefined);
-    later(() => root.current?.querySelector<HTMLElement>('[data-action="show-solution"]')?.focus());
-  };
   const confirmReveal = async () => {
     if (!session) return;
     const done = await operate(
@@ -303,11 +292,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   const unanswered = retry || (review !== null && !review.item.firstAnswer);
   const verdict = local ?? (unanswered ? undefined : code?.verdict);
   const verdictStale = !local && stale;
-  const label =
-    node.enumerator !== undefined && node.enumerator !== null && node.enumerator !== ''
-      ? words.t('exercise.label', { number: String(node.enumerator) })
-      : words.t('exercise.labelBare');
-  const name = node.enumerator ? undefined : blockName(node, resolver) || undefined;
+  const { label, name } = cardLabel(node, resolver, words);
   const editorName = node.enumerator ? String(node.enumerator) : (name ?? '');
   const solutionLabel = words.t('solution.label');
   const hasSolution = code?.solution !== undefined;
@@ -481,14 +466,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
             />
           ) : null}
           {state === 'open' && !review && ex ? <CountNote ex={ex} now={ctx.now()} words={words} /> : null}
-          {ex?.offer && (state === 'open' || (state === 'passed' && ex.canRetry)) ? (
-            <div class="fenn-ex-offer" data-offer={ex.offer.reason}>
-              <p>{offerText(ex.offer, ex, ctx.now(), words)}</p>
-              <button type="button" class="fenn-btn" aria-disabled={busy ? 'true' : undefined} onClick={acceptFresh}>
-                {words.t('exercise.tryNewVersion')}
-              </button>
-            </div>
-          ) : null}
+          {ex ? <FreshOffer ex={ex} state={state} now={ctx.now()} busy={busy} onAccept={acceptFresh} /> : null}
           {code?.solution !== undefined && ex ? (
             <ShownSolution domId={domId} state={state} ex={ex} review={!!review} success={!!success}>
               {solutionField(code.solution)}
