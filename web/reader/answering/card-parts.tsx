@@ -15,7 +15,7 @@ import { offerText, type CardState } from './card-state';
 import type { AnsweringSession, ExerciseView, RevealFacts, SnapshotView } from './session-view';
 
 /** Runs after the current task, when the redraw it caused is on screen. */
-const later = (run: () => void) => setTimeout(run, 0);
+export const later = (run: () => void) => setTimeout(run, 0);
 
 /** A card's frame label ("Exercise 3", or the bare word) and, for an unnumbered one, its name. */
 export function cardLabel(

@@ -38,6 +38,7 @@ import {
   cardLabel,
   checkpointText,
   FreshOffer,
+  later,
   RevealedOffer,
   ShownSolution,
   StateNotes,
@@ -91,9 +92,6 @@ export function useBlockAnnouncer(): { readonly say: (text: string) => void; rea
     region: <LiveRegion text={said.text} serial={said.serial} />,
   };
 }
-
-/** Runs after the current task, when the redraw it caused is on screen. */
-const later = (run: () => void) => setTimeout(run, 0);
 
 const text = (v: unknown) => (typeof v === 'string' ? v : undefined);
 

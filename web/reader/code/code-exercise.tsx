@@ -22,6 +22,7 @@ import {
   cardLabel,
   checkpointText,
   FreshOffer,
+  later,
   RevealedOffer,
   ShownSolution,
   StateNotes,
@@ -49,7 +50,6 @@ import { useRuntimeState } from './use-runtime-state';
 export const LONG_CHECK_MS = 2500;
 
 const text = (v: unknown) => (typeof v === 'string' ? v : undefined);
-const later = (run: () => void) => setTimeout(run, 0);
 
 /** The `fenn:starter` node's code, when the exercise has one. */
 function starterNodeCode(node: ContentNode): string {
