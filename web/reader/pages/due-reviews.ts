@@ -5,6 +5,8 @@ import { signal, type ReadonlySignal } from '@preact/signals';
 /** What the session tells about due reviews. */
 export interface DueSource {
   due(now: number): { readonly count: number; readonly next?: number };
+  /** Calls `listener` after every change of the session; answers the unsubscribe function. */
+  subscribe?(listener: () => void): () => void;
 }
 
 /** The due count and the next due time. */
@@ -30,6 +32,7 @@ export class DueReviews {
   private readonly current = signal<DueReviewsValue>({ count: 0 });
   private timer: unknown;
   private source: DueSource | null = null;
+  private unsubscribe: (() => void) | undefined;
   private readonly refreshNow = () => this.refresh();
   private readonly onVisible = () => {
     if (this.env.doc?.visibilityState !== 'hidden') this.refresh();
@@ -42,7 +45,9 @@ export class DueReviews {
 
   /** Watches this session (or none) from now on. */
   watch(source: DueSource | null): void {
+    this.unsubscribe?.();
     this.source = source;
+    this.unsubscribe = source?.subscribe?.(this.refreshNow);
     if (this.timer === undefined) {
       this.timer = this.env.setInterval(this.refreshNow, DUE_REFRESH_MS);
       this.env.doc?.addEventListener('visibilitychange', this.onVisible);
@@ -60,6 +65,8 @@ export class DueReviews {
 
   /** Stops watching. */
   stop(): void {
+    this.unsubscribe?.();
+    this.unsubscribe = undefined;
     if (this.timer !== undefined) this.env.clearInterval(this.timer);
     this.timer = undefined;
     this.env.doc?.removeEventListener('visibilitychange', this.onVisible);

@@ -22,10 +22,10 @@ export function gateChapters(outlines: readonly ChapterOutline[]): GateChapter[]
   });
 }
 
-const DUE_SOURCES = new WeakMap<Pick<PageSession, 'dueReviews'>, DueSource>();
+const DUE_SOURCES = new WeakMap<Pick<PageSession, 'dueReviews' | 'subscribe'>, DueSource>();
 
-/** The session's due reviews as the app bar's watcher reads them; the same source for the same session. */
-export function sessionDue(session: Pick<PageSession, 'dueReviews'> | null): DueSource | null {
+/** The session's due reviews as the app bar's watcher reads them, read again on every change; the same source for the same session. */
+export function sessionDue(session: Pick<PageSession, 'dueReviews' | 'subscribe'> | null): DueSource | null {
   if (!session) return null;
   let source = DUE_SOURCES.get(session);
   if (!source) {
@@ -34,6 +34,7 @@ export function sessionDue(session: Pick<PageSession, 'dueReviews'> | null): Due
         const due = session.dueReviews(now);
         return due.nextDueAt === undefined ? { count: due.items } : { count: due.items, next: due.nextDueAt };
       },
+      subscribe: (listener) => session.subscribe(() => listener()),
     };
     DUE_SOURCES.set(session, source);
   }

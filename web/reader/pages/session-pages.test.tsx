@@ -139,7 +139,8 @@ describe('the knowledge page over the session', () => {
     expect(view.getByText('Start a review').getAttribute('href')).toBe('#/review');
   });
 
-  it('feeds the review entry, which shows the due count once the tick finds it', async () => {
+  /** The bar's review entry over a session where the checkpoint was just passed; the time Adding falls due. */
+  async function barOverPassedBook() {
     const { session, clock } = await openTestBook();
     const dueAt = await passCheckpoint(session);
     vi.useFakeTimers();
@@ -148,12 +149,20 @@ describe('the knowledge page over the session', () => {
       return <ReviewEntry href="#/review" current={false} count={due.count} />;
     }
     const bar = render(<Bar />);
-    expect(bar.container.querySelector('.fenn-review-entry')).toBeNull();
+    const entry = () => bar.container.querySelector('.fenn-review-entry')?.textContent ?? null;
+    return { session, clock, dueAt, entry };
+  }
+
+  it.each([
+    ['once the 30-second tick finds it', () => vi.advanceTimersByTime(DUE_REFRESH_MS)],
+    ['on a change of the session, before the tick', undefined],
+  ])('shows the due count in the review entry %s', async (_, tick) => {
+    const { session, clock, dueAt, entry } = await barOverPassedBook();
+    expect(entry()).toBeNull();
     clock.now = dueAt + 1;
-    act(() => {
-      vi.advanceTimersByTime(DUE_REFRESH_MS);
-    });
-    expect(bar.container.querySelector('.fenn-review-entry')!.textContent).toBe('Review (1)');
+    expect(entry()).toBeNull();
+    act(() => void (tick ? tick() : session.refresh()));
+    expect(entry()).toBe('Review (1)');
   });
 });
 
