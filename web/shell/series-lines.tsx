@@ -56,15 +56,16 @@ export function useBeforeLine(
 ): BeforeLine | undefined {
   const after = manifest.series?.after;
   const card = before?.card;
-  const [progress, setProgress] = useState<BookProgress | undefined>(undefined);
+  const [progress, setProgress] = useState<{ after: string; progress: BookProgress } | undefined>(undefined);
   useEffect(() => {
-    setProgress(undefined);
     if (!after || !state) return;
     let live = true;
     const unsubscribe = state.subscribe((s) => {
       if (s.kind !== 'open') return;
+      // The progress shown stays until the new reading replaces it (a card found later only
+      // adds the total), so the line does not flicker.
       progressBefore(s.store, after, card, now()).then(
-        (p) => live && setProgress(p),
+        (p) => live && setProgress({ after, progress: p }),
         () => undefined,
       );
     });
@@ -73,9 +74,10 @@ export function useBeforeLine(
       unsubscribe();
     };
   }, [after, card, state]);
+  const known = progress?.after === after ? progress?.progress : undefined;
   return useMemo(
-    () => (manifest.series ? beforeLine(words, manifest.series, card, progress) : undefined),
-    [manifest.series, card, progress, words],
+    () => (manifest.series ? beforeLine(words, manifest.series, card, known) : undefined),
+    [manifest.series, card, known, words],
   );
 }
 

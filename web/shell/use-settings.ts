@@ -15,8 +15,14 @@ export function pageStorage(): Storage | undefined {
 export function useSettings(profile = 'default', storage: Storage | undefined = pageStorage()): ReaderSettings {
   const [record, setRecord] = useState(() => readSettings(storage, profile));
   useEffect(() => {
-    setRecord(readSettings(storage, profile));
-    return onSettingsChange(() => setRecord(readSettings(storage, profile)));
+    // A record equal to the one shown keeps its identity, so nothing that depends on it (the
+    // words, every screen below) renders again for nothing.
+    const reread = () => {
+      const next = readSettings(storage, profile);
+      setRecord((shown) => (JSON.stringify(shown) === JSON.stringify(next) ? shown : next));
+    };
+    reread();
+    return onSettingsChange(reread);
   }, [profile, storage]);
   return record;
 }

@@ -1180,16 +1180,18 @@ def series_and_print_edition(env):
         d.wait_for(CHAPTER, what="the sequel's first chapter")
         # The line stands at once; the title and the button come once the shelf's card is found,
         # the progress once the learner's store has answered.
-        d.wait_for(
-            "const p = document.querySelector('[data-toc-series] .series-before');"
-            " return p && p.querySelector('[data-action=open-before]') && p.textContent.includes('started')",
-            what="the series line with the book before from the shelf and its progress",
-        )
+        wanted = "This book follows Book 1, First Steps. It is not started yet. Open Book 1"
+        try:
+            d.wait_for(
+                "const p = document.querySelector('[data-toc-series] .series-before');"
+                " return p && p.textContent === arguments[0]",
+                wanted,
+                what="the series line with the book before from the shelf and its progress",
+            )
+        except Exception:
+            raise Failure(f"contents series line {d.run(SERIES_LINE, '[data-toc-series] .series-before')}")
         toc = d.run(SERIES_LINE, "[data-toc-series] .series-before")
-        check(
-            toc == ["open", "This book follows Book 1, First Steps. It is not started yet. Open Book 1"],
-            f"contents series line {toc}",
-        )
+        check(toc == ["open", wanted], f"contents series line {toc}")
         place = d.run("return document.querySelector('[data-toc-series] .toc-series-place').textContent")
         check(place == "Book 2 of Steps", f"series place {place!r}")
         head = d.run(SERIES_LINE, ".chapter-head .series-before")
