@@ -36,5 +36,6 @@ export default defineConfig({
     // CI machines have two cores and run the suites beside each other; a five-second limit
     // fails tests that are only slow there, not wrong.
     testTimeout: 30_000,
+    setupFiles: ['./tools/vitest-setup.ts'],
   },
 });
