@@ -2,6 +2,7 @@
 // The editor field before and after its module loads, the cell runner over a runtime the test
 // drives, and the code exercise card over the real reader session.
 import { act, cleanup, configure, fireEvent, render, waitFor } from '@testing-library/preact';
+import { EditorView } from '@codemirror/view';
 import { createRef } from 'preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
@@ -239,6 +240,20 @@ describe('the code exercise card over the reader session', () => {
     expect(view.container.querySelector('.fenn-ex-success')!.textContent).toContain('Compare your code with the worked solution below.');
     expect(view.container.querySelector('#exercise-c1-solution .fenn-cm')!.getAttribute('data-readonly')).toBe('true');
     expect((await store.listAttempts(BOOK_ID, 'c1')).map((a) => a.status)).toEqual(['fail', 'pass']);
+  });
+
+  it('a blank submission is not recorded and shows the session verdict as the card own', async () => {
+    const { grader, store, view } = await draw();
+    await waitFor(() => expect(view.container.querySelector('[data-kind="code"] .cm-editor')).not.toBeNull());
+    const editor = EditorView.findFromDOM(view.container.querySelector('[data-kind="code"] .cm-editor') as HTMLElement)!;
+    act(() => editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: '   \n' } }));
+    await act(async () => void fireEvent.click(view.container.querySelector('[data-action="check"]')!));
+    await waitFor(() => expect(view.container.querySelector('[data-kind="code"]')!.getAttribute('data-checks')).toBe('1'));
+    const verdict = view.container.querySelector('.fenn-verdict')!;
+    expect(verdict.getAttribute('data-status')).toBe('fail');
+    expect(verdict.textContent).toContain(DEFAULT_WORDS.t('verdict.blankCode'));
+    expect(grader.requests).toEqual([]);
+    expect(await store.listAttempts(BOOK_ID, 'c1')).toEqual([]);
   });
 
   it('an unchecked run shows what the code did and is not recorded', async () => {

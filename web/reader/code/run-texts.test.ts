@@ -1,6 +1,7 @@
 // The sentences after a run and after a stop, and the pure parts of the editor and its colours.
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_WORDS as w } from '../../i18n/catalogues';
+import { checkSeconds } from './code-exercise';
 import { codeRetries, CODE_RETRIES_KEY, readRetries } from './code-retries';
 import { dedentWidth, newLineIndent, selectedLines, tabSpaces } from './indent';
 import { runSummary, stopNote, type ShownRun } from './run-texts';
@@ -45,6 +46,13 @@ describe('run summary', () => {
   it('a stopped run says its stop note', () => {
     expect(runSummary(run({ status: 'stopped' }), w, { stopNote: 'Stopped. Here.' })).toBe('Stopped. Here.');
   });
+});
+
+it('the long-check sentence counts the exercise timeout in whole seconds, ten without one', () => {
+  expect([checkSeconds(3000), checkSeconds(undefined), checkSeconds(1400)]).toEqual([3, 10, 1]);
+  expect(w.t('code.stillChecking', { n: 1 })).toBe(
+    'Still checking. Code that never stops is stopped after about 1 second.',
+  );
 });
 
 describe('stop notes', () => {
