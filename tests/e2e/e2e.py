@@ -493,7 +493,8 @@ def self_test_fails_a_zip_that_is_not_a_book(env):
 def two_self_tests_at_once(env):
     book = env.sample_book()
     first = subprocess.Popen(
-        [str(env.program), "--self-test", str(book), "--self-test-timeout", "60"],
+        # The first run goes through every check, Python's included (several boots of it).
+        [str(env.program), "--self-test", str(book), "--self-test-timeout", "120"],
         env=env.environ(),
         cwd=env.work,
         stdout=subprocess.PIPE,
@@ -511,7 +512,7 @@ def two_self_tests_at_once(env):
         second = env.run("--self-test", str(book), timeout=60)
     finally:
         first.send_signal(signal.SIGCONT)
-    out, err = first.communicate(timeout=120)
+    out, err = first.communicate(timeout=180)
     check(second.returncode == 1, f"second: exit {second.returncode}")
     report = one_json_line(second.stdout)["fennwoldSelfTest"]
     check(report["ok"] is False and report["source"] == "shell", f"second report {report}")
