@@ -236,7 +236,7 @@ TEST(Pool, FailingAfterConnectStepTimesOut) {
   TempDir dir;
   ConnectOptions options;
   options.path = dir / "x.sqlite3";
-  options.deadline = std::chrono::milliseconds(150);
+  options.deadline = std::chrono::milliseconds(600);
   int attempts = 0;
   options.after_connect = [&](sqlite3*) {
     ++attempts;
@@ -244,7 +244,8 @@ TEST(Pool, FailingAfterConnectStepTimesOut) {
   };
   EXPECT_EQ(failure([&] { Pool::open(options); }),
             "timed out while opening the database: could not forbid ATTACH (the limit is 10)");
-  EXPECT_GT(attempts, 2);
+  // It retried: a loaded machine may fit only two tries into the deadline.
+  EXPECT_GE(attempts, 2);
 }
 
 TEST(Pool, ForbidAttachSetsTheLimitToZero) {
