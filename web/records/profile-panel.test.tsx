@@ -198,11 +198,15 @@ describe('import', () => {
       settings: { language: 'uk' },
       draws: {},
     };
-    const { q, store, reload, statusText } = mount({
-      host: { saveFile: async () => true, openFile: openFile(progressFile(4, ['tides'], reader)) },
-    });
+    const pick = openFile(progressFile(4, ['tides'], reader));
+    const { q, store, reload, statusText } = mount({ host: { saveFile: async () => true, openFile: pick } });
     fireEvent.click(q('[data-profile-import]')!);
     await waitFor(() => expect(reload).toHaveBeenCalledTimes(1));
+    expect(pick).toHaveBeenCalledWith({
+      name: 'Fennwold progress',
+      extensions: ['json'],
+      title: 'Open Fennwold progress',
+    });
     expect(q('.profile-data-confirm')).toBeNull();
     expect(statusText()).toBe('Imported. Reloading the book with the progress from the file…');
     expect((await store.exportProfile()).attempts).toHaveLength(1);

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useWords } from '../i18n/context';
 import type { Words } from '../i18n/words';
-import type { FennHost } from '../shell/host/contract';
+import type { FennHost, OpenFileKind } from '../shell/host/contract';
 import { pageSaveFile, type PageSaveFile } from '../shell/save-file';
 import { pageStorage } from '../shell/use-settings';
 import { addStyleSheet } from '../styles/sheets';
@@ -13,8 +13,10 @@ import type { StoreOpener, StoreState } from './opener';
 import { parseProfile, PROGRESS_LISTS, profileVersion, type ProfileDocument } from './profile';
 import { applyReaderPart, EXPORT_TYPE, exportDocument, exportFileName } from './progress-file';
 
-/** The kind of file the open dialog offers. */
-export const PROGRESS_FILE_KIND = Object.freeze({ name: 'Fennwold progress', extensions: Object.freeze(['json']) });
+/** The kind of file the open dialog offers, in the learner's words. */
+export function progressFileKind(words: Words): OpenFileKind {
+  return { name: words.t('profile.fileKind'), extensions: ['json'], title: words.t('profile.openTitle') };
+}
 
 /** How many progress records a document holds. */
 export function recordCount(document: Pick<ProfileDocument, (typeof PROGRESS_LISTS)[number]>): number {
@@ -234,7 +236,7 @@ export function ProfilePanel(props: ProfilePanelProps) {
     }
     void run(() =>
       readImport(async () => {
-        const picked = await openFile(PROGRESS_FILE_KIND);
+        const picked = await openFile(progressFileKind(words));
         return picked ? { name: picked.name, text: new TextDecoder().decode(picked.bytes) } : null;
       }),
     );

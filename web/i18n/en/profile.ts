@@ -28,6 +28,8 @@ const profile: Catalogue = {
     'This file is not a Fennwold progress file, so nothing was imported. Choose a file made by Export progress.',
   'profile.damaged': 'This progress file is damaged, so nothing was imported. Your progress is unchanged.',
   'profile.importFailed': 'The file could not be imported. Your progress is unchanged.',
+  'profile.fileKind': 'Fennwold progress',
+  'profile.openTitle': 'Open Fennwold progress',
 };
 /** The English catalogue's part for the profile panel: saving progress as a file and loading it back. */
 export default profile;

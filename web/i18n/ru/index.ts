@@ -53,6 +53,8 @@ export const ru: Catalogue = Object.freeze({
     'Это не файл прогресса Fennwold, поэтому ничего не импортировано. Выберите файл, созданный кнопкой «Экспортировать прогресс».',
   'profile.damaged': 'Этот файл с прогрессом повреждён, поэтому ничего не импортировано. Ваш прогресс не изменился.',
   'profile.importFailed': 'Не удалось импортировать файл. Ваш прогресс не изменился.',
+  'profile.fileKind': 'Прогресс Fennwold',
+  'profile.openTitle': 'Открыть прогресс Fennwold',
   'language.en': 'English',
   'language.uk': 'Українська',
   'language.ru': 'Русский',

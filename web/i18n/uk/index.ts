@@ -53,6 +53,8 @@ export const uk: Catalogue = Object.freeze({
     'Це не файл прогресу Fennwold, тому нічого не імпортовано. Виберіть файл, створений кнопкою «Експортувати прогрес».',
   'profile.damaged': 'Цей файл із прогресом пошкоджено, тому нічого не імпортовано. Ваш прогрес не змінився.',
   'profile.importFailed': 'Не вдалося імпортувати файл. Ваш прогрес не змінився.',
+  'profile.fileKind': 'Прогрес Fennwold',
+  'profile.openTitle': 'Відкрити прогрес Fennwold',
   'language.en': 'English',
   'language.uk': 'Українська',
   'language.ru': 'Русский',

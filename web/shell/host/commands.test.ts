@@ -482,6 +482,14 @@ describe('Open dialogs', () => {
     await commands.addPackage('ann.json', file!.bytes);
     expect(channel.calls.at(-1)!.command).toBe('library_add');
   });
+
+  it("a kind with a title of its own, in the learner's words, gives the dialog that title", async () => {
+    const { channel, commands } = dialog(null);
+    await commands.pickFile({ name: 'Прогресс Fennwold', extensions: ['json'], title: 'Открыть прогресс Fennwold' });
+    const options = channel.calls[0].args!.options as { title: string; filters: { name: string }[] };
+    expect(options.title).toBe('Открыть прогресс Fennwold');
+    expect(options.filters[0].name).toBe('Прогресс Fennwold');
+  });
 });
 
 describe('events', () => {

@@ -6,6 +6,7 @@
 import { toHex } from '../../reader/package/encoding';
 import { hostChannel, type HostChannel, type CommandHeaders, type Unlisten } from './channel';
 import { sqlDriver, type SqlDriver } from '../../records/driver';
+import type { OpenFileKind } from './contract';
 
 /** Sent when the desktop hands books to the running program. */
 export const EVENT_OPEN_PACKAGE = 'fenn://open-package';
@@ -394,12 +395,9 @@ export function createHostCommands(channelOf: () => HostChannel = hostChannel, e
     },
 
     /** The Open dialog for one file of the given kind; null when cancelled. */
-    async pickFile(kind: {
-      name: string;
-      extensions: readonly string[];
-    }): Promise<{ bytes: Uint8Array; name: string } | null> {
+    async pickFile(kind: OpenFileKind): Promise<{ bytes: Uint8Array; name: string } | null> {
       const path = await openDialog({
-        title: 'Open ' + kind.name,
+        title: kind.title ?? 'Open ' + kind.name,
         multiple: false,
         directory: false,
         filters: [{ name: kind.name, extensions: [...kind.extensions] }],

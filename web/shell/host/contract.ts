@@ -32,6 +32,13 @@ export interface HostLibraryItem {
   size?: number;
 }
 
+/** A kind of file the open dialog offers: its name in the type list, its extensions and the dialog's title ("Open " and the name by default). */
+export interface OpenFileKind {
+  readonly name: string;
+  readonly extensions: readonly string[];
+  readonly title?: string;
+}
+
 /** What a host (desktop, browser, mobile) offers the reader; every method is optional. */
 export interface FennHost {
   name: string;
@@ -56,7 +63,7 @@ export interface FennHost {
   printPdf?(name: string, bytes: PackageBytes): Promise<void>;
   showPdf?(name: string, bytes: PackageBytes): Promise<void>;
   saveFile?(name: string, type: string, bytes: PackageBytes, anchor?: AnchorRect): Promise<boolean>;
-  openFile?(kind: { name: string; extensions: readonly string[] }): Promise<{ bytes: Uint8Array; name: string } | null>;
+  openFile?(kind: OpenFileKind): Promise<{ bytes: Uint8Array; name: string } | null>;
   backupFolder?(profile: string): Promise<BackupRecord | null>;
   chooseBackupFolder?(profile: string): Promise<BackupRecord | null>;
   stopBackup?(profile: string): Promise<void>;
