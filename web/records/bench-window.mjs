@@ -71,6 +71,7 @@ try {
       sessionAnchorMedianMs: Number(median(result.sessionAnchor).toFixed(1)),
       sessionFirstSnapshotMedianMs: Number(median(result.snapshot).toFixed(1)),
       sessionOpenWithoutCacheMs: Math.round(result.sessionWithoutCache),
+      sessionParts: Object.fromEntries(Object.entries(result.sessionParts).map(([k, ms]) => [k, Math.round(ms)])),
       cacheOutcomes: result.outcomes,
       loadMs: result.load.map((ms) => Math.round(ms)),
       anchorMs: result.anchor.map((ms) => Math.round(ms)),

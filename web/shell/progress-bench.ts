@@ -78,6 +78,21 @@ export async function run(rounds = 7): Promise<string> {
     opened.snapshot();
     snapshot.push(performance.now() - begin);
   }
+  // Where the opening's time goes besides the cached load: each of its other reads alone.
+  const sessionParts: Record<string, number> = {};
+  const timed = async (name: string, work: () => Promise<unknown>) => {
+    const at = performance.now();
+    await work();
+    sessionParts[name] = performance.now() - at;
+  };
+  const shownIds = [...(await cache.load(store, index)).latest.values()].flatMap((r) =>
+    Object.values(r.variants).flatMap((v) => (v.answered ? [v.answered.id] : [])),
+  );
+  await timed('cachedLoad', () => cache.load(store, index));
+  await timed('book', () => store.getBook(book.bookId));
+  await timed('predictions', () => store.listPredictions(book.bookId));
+  await timed('lastTimestamp', () => store.lastTimestamp());
+  await timed('answersShownById', () => store.listAttemptsById(book.bookId, shownIds.slice(0, 1000)));
   begin = performance.now();
   await ReaderSession.open(sessionArgs);
   const sessionWithoutCache = performance.now() - begin;
@@ -128,6 +143,7 @@ export async function run(rounds = 7): Promise<string> {
     sessionAnchor,
     snapshot,
     sessionWithoutCache,
+    sessionParts,
     userAgent: navigator.userAgent,
   });
 }

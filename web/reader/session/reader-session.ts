@@ -242,14 +242,12 @@ export class ReaderSession implements ReviewedSession {
   /** Opens the session of a book: installs or updates the book record, loads and reconciles its progress. */
   static async open(args: OpenArgs): Promise<ReaderSession> {
     const { store, clock, bookId } = args;
+    // The store answers in call order: the latest stamp (a scan of every table) goes first, and
+    // these reads are under way while the book's index is built and the saved replays are read.
+    const reads = Promise.all([store.lastTimestamp(), store.getBook(bookId), store.listPredictions(bookId)]);
     const index = buildProgressIndex({ bookId, graph: args.graph, chapters: args.chapters });
     const cache = args.progressCache ?? new ProgressCache(memoryCacheShelf());
-    const [book, loaded, predictions, latest] = await Promise.all([
-      store.getBook(bookId),
-      cache.load(store, index, args.progress),
-      store.listPredictions(bookId),
-      store.lastTimestamp(),
-    ]);
+    const [[latest, book, predictions], loaded] = await Promise.all([reads, cache.load(store, index, args.progress)]);
     if (!book || book.version !== args.version || book.runtimeProfile !== args.runtimeProfile) {
       await store.installBook({
         bookId,
