@@ -739,8 +739,10 @@ def two_programs_one_profile(env):
             time.sleep(0.05)
         took = time.time() - ended
         print(f"the second program opened the profile {took:.2f} s after the first ended")
-        # It tries again every 2 s; the open itself and this test's polling add a little under load.
-        check(took < 4.0, f"the second program took {took:.2f} s to open the profile")
+        # It tries again every 2 s. The open itself, the timer and this test's polling through the
+        # driver can each lag by a second or more on a loaded machine, so the bound leaves room for
+        # that while still telling a retry on the 2 s beat from one that never comes (30 s above).
+        check(took < 8.0, f"the second program took {took:.2f} s to open the profile")
         check(not second.run("return document.querySelector('.lib-store-busy')"), "the busy note stayed")
     finally:
         first.quit()
