@@ -257,10 +257,7 @@ export class ReaderSession implements ReviewedSession {
       });
     }
     const records = new SessionRecords(bookId, loaded.latest);
-    // The answers shown are read while the model is reconciled.
-    const reading = readShownAttempts(store, bookId, records, loaded.progress, index.exercises.keys());
     const reconciled = loaded.progress.reconcile();
-    await reading;
     await readShownAttempts(store, bookId, records, reconciled.progress, index.exercises.keys());
     if (reconciled.gates.length + reconciled.concepts.length > 0) {
       await store.transaction(async (tx) => {
