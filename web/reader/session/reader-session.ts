@@ -243,7 +243,7 @@ export class ReaderSession implements ReviewedSession {
   static async open(args: OpenArgs): Promise<ReaderSession> {
     const { store, clock, bookId } = args;
     // The store answers in call order: the latest stamp (a scan of every table) goes first, and
-    // these reads are under way while the book's index is built and the saved replays are read.
+    // these reads are under way while the page reads the saved replays.
     const reads = Promise.all([store.lastTimestamp(), store.getBook(bookId), store.listPredictions(bookId)]);
     const index = buildProgressIndex({ bookId, graph: args.graph, chapters: args.chapters });
     const cache = args.progressCache ?? new ProgressCache(memoryCacheShelf());
