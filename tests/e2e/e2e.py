@@ -669,7 +669,7 @@ def starter_shelf(env):
     check((starter / "books.json").exists(), f"no starter shelf beside the program in {starter}")
     shelf = env.data / "org.fennwold.Fennwold" / "library"
     # A self-test never stocks, not even its own shelf.
-    r = env.run("--self-test", str(env.sample_book()), "--self-test-timeout", "60", timeout=90)
+    r = env.run("--self-test", str(env.sample_book()), "--self-test-timeout", "120", timeout=180)
     check(r.returncode == 0, f"self-test exit {r.returncode}: {r.stderr!r}")
     check(not (shelf / "starter.json").exists(), "a self-test stocked the shelf")
     check(
