@@ -1240,10 +1240,15 @@ def series_and_print_edition(env):
         d.wait_for("return document.querySelector('[data-pdf-view] h1')", what="the print edition view")
         attrs = d.run(ATTRS)
         check(attrs.get("data-screen") == "pdf" and attrs.get("data-book-source") == "none", f"root {attrs}")
-        check(d.run("return document.title") == "Further Steps · Print edition", f"title {d.run('return document.title')!r}")
-        check(
-            d.run("return document.activeElement === document.querySelector('[data-pdf-view] h1')"),
-            f"the focus is on {d.run(ACTIVE)!r}, not the title",
+        # The window title and the focus follow the view's first render: wait for them, as a
+        # learner's screen reader would, rather than read them once at the heading's arrival.
+        d.wait_for(
+            "return document.title === 'Further Steps · Print edition'",
+            what="the print edition's window title",
+        )
+        d.wait_for(
+            "return document.activeElement === document.querySelector('[data-pdf-view] h1')",
+            what="the focus on the print edition's title",
         )
         check(
             d.run("return document.querySelector('[data-pdf-frame]').getBoundingClientRect().height") > 400,
