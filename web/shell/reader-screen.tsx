@@ -34,6 +34,7 @@ import { pageStorage, useSettings } from './use-settings';
 import { assetType } from '../reader/package/asset-type';
 import type { BookRuntimes } from '../runtime/book-runtimes';
 import { RuntimesContext, NO_RUNTIMES } from '../reader/code/runtime-context';
+import { RetryStorageContext } from '../reader/code/code-retries';
 import { useChapterCode } from './use-chapter-code';
 import { bookPages } from '../reader/paging/book-pages';
 import { PageTurn, useNeighbours } from '../reader/paging/page-turn';
@@ -448,6 +449,7 @@ export function ReaderScreen({
   return (
     <WordsContext.Provider value={words}>
       <RuntimesContext.Provider value={code ?? NO_RUNTIMES}>
+      <RetryStorageContext.Provider value={storage}>
       <OutlinesContext.Provider value={places}>
         <SectionGroupsContext.Provider value={groupsOfSections}>
           <ReaderMarks store={readyStore} bookId={m.id} outlines={outlines} current={view ? undefined : current} section={section} now={now} replaceRoute={replaceRoute}>
@@ -578,6 +580,7 @@ export function ReaderScreen({
           </ReaderMarks>
         </SectionGroupsContext.Provider>
       </OutlinesContext.Provider>
+      </RetryStorageContext.Provider>
       </RuntimesContext.Provider>
     </WordsContext.Provider>
   );

@@ -38,7 +38,7 @@ import { HintsBlock, type ShownHint } from '../render/hints';
 import { NodeList } from '../render/nodes';
 import { exerciseErrorText } from '../render/texts';
 import { CodeField, modifierWord, type CodeFieldHandle } from './code-field';
-import { codeRetries, pageRetryStorage } from './code-retries';
+import { codeRetries, RetryStorageContext } from './code-retries';
 import type { CodeExerciseView, CodeSession } from './code-session';
 import { GraderViewer } from './grader-viewer';
 import { OutputView } from './output-view';
@@ -79,7 +79,8 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   const runtime = useRuntime(language);
   const runtimeState = useRuntimeState(runtime);
   const bookId = env.book.id;
-  const retries = useMemo(() => codeRetries(pageRetryStorage()), []);
+  const retryStorage = useContext(RetryStorageContext);
+  const retries = useMemo(() => codeRetries(retryStorage), [retryStorage]);
   const key = modifierWord(words);
 
   const [retry, setRetry] = useState(false);

@@ -1,5 +1,6 @@
 // The code exercises a learner chose to write again after passing: book → exercise → variant,
 // kept in the page's storage so that a reload keeps the card in retry mode.
+import { createContext } from 'preact';
 
 /** The storage key. */
 export const CODE_RETRIES_KEY = 'fennwold:code-retries';
@@ -59,11 +60,5 @@ export function codeRetries(storage: Storage | undefined) {
   };
 }
 
-/** The page's own storage, or none where it cannot be reached. */
-export function pageRetryStorage(): Storage | undefined {
-  try {
-    return globalThis.localStorage;
-  } catch {
-    return undefined;
-  }
-}
+/** The storage the retry choices are kept in, handed down by the screen (none: not kept). */
+export const RetryStorageContext = createContext<Storage | undefined>(undefined);
