@@ -7,23 +7,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BackupSchedule } from './backup-schedule';
 import { openNodeSqlite } from './node-sqlite';
+import { RECORD_TABLES } from './schema';
 import type { StoreState } from './opener';
 import { exportDocument } from './progress-file';
 import { LearnerStore } from './store';
 
 const ATTEMPTS = Number(process.env.FENN_BENCH_ATTEMPTS ?? 100_000);
-const TABLES = [
-  'books',
-  'attempts',
-  'shown',
-  'hints',
-  'predictions',
-  'concepts',
-  'gates',
-  'working',
-  'scratch',
-  'marks',
-];
 
 async function main(): Promise<void> {
   const dir = mkdtempSync(join(tmpdir(), 'fenn-export-bench-'));
@@ -91,7 +80,7 @@ async function main(): Promise<void> {
       exportTimes.push(performance.now() - started);
       started = performance.now();
       sqliteBytes = 0;
-      for (const table of TABLES) {
+      for (const table of RECORD_TABLES) {
         sqliteBytes += execFileSync('sqlite3', ['-json', file, `SELECT * FROM ${table}`], {
           maxBuffer: 1 << 30,
         }).length;

@@ -36,6 +36,7 @@ export { loadProgress, type ProgressSource } from './progress-load';
 export { ReviewRunner, type ReviewHost, ReviewSession, SessionError, type SessionSnapshot } from './review';
 export { META_TABLE, migrate, MIGRATIONS, readRow, RECORD_TABLES, SCHEMA_VERSION } from './schema';
 export { LearnerStore, MemoryStore, openSqlStore } from './store';
+/** The record types the store reads and writes. */
 export type * from './types';
 export {
   validateAttempt,

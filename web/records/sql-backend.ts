@@ -1,7 +1,7 @@
 import type { Backend, ProfileDump, ProgressMark } from './backend';
 import { canonicalJson, sortedPlain } from './canonical';
 import type { SqlDriver } from './driver';
-import { readRow, TIMELINE_COLUMNS, WHOLE_ATTEMPT_COLUMNS } from './schema';
+import { readRow, RECORD_TABLES, TIMELINE_COLUMNS, WHOLE_ATTEMPT_COLUMNS } from './schema';
 import type {
   AttemptRecord,
   BookRecord,
@@ -445,18 +445,7 @@ export class SqlBackend implements Backend {
   }
 
   async isEmpty() {
-    const probe = [
-      'books',
-      'attempts',
-      'shown',
-      'hints',
-      'predictions',
-      'concepts',
-      'gates',
-      'working',
-      'scratch',
-      'marks',
-    ]
+    const probe = RECORD_TABLES
       .map((t) => `EXISTS (SELECT 1 FROM ${t})`)
       .join(' OR ');
     const rows = await this.db.all(`SELECT (${probe}) AS any_rows`, []);

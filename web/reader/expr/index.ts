@@ -11,6 +11,7 @@ export { parseExpression, parseUnitText, expressionText, childrenOf, walk, isNum
 export type { Node, ParseOptions } from './parser';
 /** A comparison operator of the language. */
 export type { CompareOp } from './arith';
+/** A token of the language, and who wrote the text being read. */
 export type { Token, Mode } from './tokens';
 export * from './evaluate';
 export { applyFunction, setDataFiles, dataFileNames, dataColumn, dataColumnProblem, parseCsv } from './functions';
