@@ -85,6 +85,8 @@ export interface Backend {
   maxTimestamp(): Promise<number | undefined>;
   dump(): Promise<ProfileDump>;
   isEmpty(): Promise<boolean>;
+  /** How many progress records the profile holds: the rows of every table but the books. */
+  countProgress(): Promise<number>;
   clear(): Promise<void>;
   begin(depth: number): Promise<void>;
   commit(depth: number): Promise<void>;

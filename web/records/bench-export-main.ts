@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BackupSchedule } from './backup-schedule';
 import { openNodeSqlite } from './node-sqlite';
+import { PROGRESS_LISTS } from './profile';
 import { RECORD_TABLES } from './schema';
 import type { StoreState } from './opener';
 import { exportDocument } from './progress-file';
@@ -91,6 +92,23 @@ async function main(): Promise<void> {
     const exportMs = median(exportTimes);
     const sqliteMs = median(sqliteTimes);
 
+    // The import's replace question needs only whether the profile holds progress: counted by
+    // the store's count query, beside counting the records of a whole export as it once did.
+    const countByExport: number[] = [];
+    const countByQuery: number[] = [];
+    let counts: number[] = [];
+    for (let round = 0; round < 3; round++) {
+      started = performance.now();
+      const document = await store.exportProfile();
+      const exported = PROGRESS_LISTS.reduce((sum, list) => sum + document[list].length, 0);
+      countByExport.push(performance.now() - started);
+      started = performance.now();
+      const counted = await store.countProgress();
+      countByQuery.push(performance.now() - started);
+      counts = [exported, counted];
+    }
+    if (counts[0] !== counts[1]) throw new Error(`the count query says ${counts[1]}, the export ${counts[0]}`);
+
     let writes = 0;
     const folder = { name: 'bench', path: dir, file: 'fennwold-progress.json' };
     const host = {
@@ -127,6 +145,10 @@ async function main(): Promise<void> {
     );
     console.log(`sqlite3 -json of the ten tables, median of 3: ${sqliteMs.toFixed(0)} ms, ${mib(sqliteBytes)}`);
     console.log(`export against sqlite3 -json: ${(exportMs / sqliteMs).toFixed(2)}x`);
+    console.log(
+      `progress count for the import's question, median of 3: ${median(countByQuery).toFixed(1)} ms by the count query, ` +
+        `${median(countByExport).toFixed(0)} ms by counting an export (${counts[1]} records)`,
+    );
     console.log(
       `backup tick with nothing new (export and compare, no write): ${tickMs.toFixed(0)} ms; writes: ${writes}`,
     );

@@ -1,5 +1,6 @@
 import type { Backend, ProfileDump, ProgressMark, RowMark } from './backend';
 import { compareCodePoints, sortedPlain } from './canonical';
+import { PROGRESS_LISTS } from './profile';
 import { NO_PARTS } from './schema';
 import type {
   AttemptRecord,
@@ -351,6 +352,14 @@ export class MemoryBackend implements Backend {
         t.hints.length ===
       0
     );
+  }
+
+  async countProgress() {
+    const t = this.t;
+    return PROGRESS_LISTS.reduce((sum, list) => {
+      const table = t[list];
+      return sum + (Array.isArray(table) ? table.length : table.size);
+    }, 0);
   }
 
   async clear() {

@@ -18,11 +18,6 @@ export function progressFileKind(words: Words): OpenFileKind {
   return { name: words.t('profile.fileKind'), extensions: ['json'], title: words.t('profile.openTitle') };
 }
 
-/** How many progress records a document holds. */
-export function recordCount(document: Pick<ProfileDocument, (typeof PROGRESS_LISTS)[number]>): number {
-  return PROGRESS_LISTS.reduce((sum, list) => sum + document[list].length, 0);
-}
-
 /** The books a document holds progress for: the distinct book ids of its progress records. */
 export function booksWithProgress(document: Pick<ProfileDocument, (typeof PROGRESS_LISTS)[number]>): Set<string> {
   const books = new Set<string>();
@@ -209,7 +204,7 @@ export function ProfilePanel(props: ProfilePanelProps) {
       show(undefined);
       const document = parseProfile(picked.text);
       const withReader = profileVersion(picked.text) >= 4;
-      if (recordCount(await store.exportProfile()) === 0) {
+      if ((await store.countProgress()) === 0) {
         await replaceWith(document, withReader);
         return;
       }

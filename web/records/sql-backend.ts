@@ -1,6 +1,7 @@
 import type { Backend, ProfileDump, ProgressMark } from './backend';
 import { canonicalJson, sortedPlain } from './canonical';
 import type { SqlDriver } from './driver';
+import { PROGRESS_LISTS } from './profile';
 import { readRow, RECORD_TABLES, TIMELINE_COLUMNS, WHOLE_ATTEMPT_COLUMNS } from './schema';
 import type {
   AttemptRecord,
@@ -450,6 +451,12 @@ export class SqlBackend implements Backend {
       .join(' OR ');
     const rows = await this.db.all(`SELECT (${probe}) AS any_rows`, []);
     return Number(rows[0]?.any_rows ?? 0) === 0;
+  }
+
+  async countProgress() {
+    const sum = PROGRESS_LISTS.map((t) => `(SELECT count(*) FROM ${t})`).join(' + ');
+    const rows = await this.db.all(`SELECT ${sum} AS n`, []);
+    return Number(rows[0]?.n ?? 0);
   }
 
   async clear() {

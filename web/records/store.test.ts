@@ -6,6 +6,7 @@ import { MonotonicClock } from './clock';
 import { DRIVER_CLOSED, type SqlDriver, sqlDriver } from './driver';
 import { StoreError } from './errors';
 import { openNodeSqlite } from './node-sqlite';
+import { PROGRESS_LISTS } from './profile';
 import { LearnerStore, MemoryStore } from './store';
 import type { AttemptRecord, MarkRecord } from './types';
 
@@ -518,6 +519,28 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
       ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks'],
       [{ bookId: 'b', exerciseId: 'e', variant: 0, ts: 1 }],
     ],
+  ],
+  [
+    'the progress count is the export\'s count of progress records, books aside',
+    async (s) => {
+      const before = await s.countProgress();
+      await s.installBook({ bookId: 'b', version: '1.0', installedAt: 1 });
+      const bookOnly = await s.countProgress();
+      await s.addAttempt(attempt());
+      await s.addAttempt(attempt({ ts: 11 }));
+      await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 9 });
+      await s.addHint({ bookId: 'b', exerciseId: 'e', variant: 0, ts: 8, hint: 0, requested: true });
+      await s.addPrediction({ bookId: 'b', exploreId: 'x', ts: 1, answer: 2 });
+      await s.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'learned' });
+      await s.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 3 });
+      await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 1'], updatedAt: 4 });
+      await s.saveScratch({ bookId: 'b', exerciseId: 'e', variant: 1, strokes: [{ pointer: 'pen', points: [0, 0, 0.5] }], updatedAt: 4 });
+      await s.addMark(mark());
+      const doc = await s.exportProfile();
+      const exported = PROGRESS_LISTS.reduce((sum, list) => sum + doc[list].length, 0);
+      return [before, bookOnly, await s.countProgress(), exported, doc.books.length];
+    },
+    [0, 0, 10, 10, 1],
   ],
 ];
 

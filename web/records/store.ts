@@ -361,6 +361,14 @@ export class LearnerStore {
     );
   }
 
+  /** How many progress records the profile holds (books aside), without reading them. */
+  countProgress(): Promise<number> {
+    return this.call(
+      () => undefined,
+      (b) => b.countProgress(),
+    );
+  }
+
   /** The progress export of every record of the profile, with an empty reader part. */
   async exportProfile(): Promise<ProfileDocument> {
     return exportDocument(await this.dump());
