@@ -16,12 +16,12 @@ import { workingMode } from '../package/model';
 import { stubStore } from '../scratch/work-store';
 import { WorkingPanel } from '../scratch/working-panel';
 import { AnswerField } from './answer-field';
+import { later } from './card-parts';
 import { answerOf, differsFromLast, initialDraft, type Draft } from './draft';
 import { useBlockAnnouncer, useSnapshot } from './exercise-card';
 import type { AnsweringSession, CheckView, LearnerVerdict } from './session-view';
 import { TYPED_FIELDS } from './typed-fields';
 
-const later = (run: () => void) => setTimeout(run, 0);
 const text = (v: unknown) => (typeof v === 'string' ? v : undefined);
 const NOT_KEPT = {};
 
