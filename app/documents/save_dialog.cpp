@@ -37,8 +37,9 @@ Picked pick_path(shell::App& app, const std::string& label, const Kind& kind, co
     std::string title(kind.title);
     // The toolkit's own dialog, not the desktop portal's: it is a child of this window, so the
     // learner sees which window asked, and the self-test can find it and cancel it.
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
-                                                    GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, shell::toolkit_label("_Cancel"), GTK_RESPONSE_CANCEL,
+        shell::toolkit_label("_Save"), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);

@@ -50,4 +50,6 @@ std::string any_case_pattern(std::string_view extension) {
   return pattern;
 }
 
+const char* toolkit_label(const char* label) { return g_dgettext("gtk30", label); }
+
 }  // namespace fenn::shell

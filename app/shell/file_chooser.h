@@ -21,4 +21,9 @@ std::vector<std::filesystem::path> chosen_local_paths(GtkFileChooser* chooser);
 // The file filter pattern of an extension in any letter case: "*.[pP][dD][fF]" for "pdf".
 std::string any_case_pattern(std::string_view extension);
 
+// A chooser button's label ("_Cancel", "_Open", "_Save") in the toolkit's own translation, so the
+// buttons speak the desktop's language like the rest of the chooser; the label itself where the
+// toolkit has none.
+const char* toolkit_label(const char* label);
+
 }  // namespace fenn::shell

@@ -92,6 +92,8 @@ const library: Catalogue = {
   'library.keepIt': 'Keep it',
   'library.removed': 'Removed {title} from your library. Your progress is kept.',
   'library.removeFailed': 'The book could not be removed. Try again.',
+  'library.openTitle': 'Open a book',
+  'library.fileKind': 'Fennwold book',
 };
 /** The English catalogue's part for the library: books arriving on the shelf and shelf books that no longer open. */
 export default library;

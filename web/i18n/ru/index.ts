@@ -55,6 +55,8 @@ export const ru: Catalogue = Object.freeze({
   'profile.importFailed': 'Не удалось импортировать файл. Ваш прогресс не изменился.',
   'profile.fileKind': 'Прогресс Fennwold',
   'profile.openTitle': 'Открыть прогресс Fennwold',
+  'library.openTitle': 'Открыть книгу',
+  'library.fileKind': 'Книга Fennwold',
   'language.en': 'English',
   'language.uk': 'Українська',
   'language.ru': 'Русский',

@@ -55,6 +55,8 @@ export const uk: Catalogue = Object.freeze({
   'profile.importFailed': 'Не вдалося імпортувати файл. Ваш прогрес не змінився.',
   'profile.fileKind': 'Прогрес Fennwold',
   'profile.openTitle': 'Відкрити прогрес Fennwold',
+  'library.openTitle': 'Відкрити книгу',
+  'library.fileKind': 'Книга Fennwold',
   'language.en': 'English',
   'language.uk': 'Українська',
   'language.ru': 'Русский',

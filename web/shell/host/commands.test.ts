@@ -1,5 +1,7 @@
 import { createHash, webcrypto } from 'node:crypto';
 import { describe, expect, it, vi } from 'vitest';
+import { DEFAULT_WORDS } from '../../i18n/catalogues';
+import { bookFileKind } from './book-file-kind';
 import {
   anchorHeader,
   createHostCommands,
@@ -450,7 +452,7 @@ describe('Open dialogs', () => {
 
   it('picking a book sends the frozen options and reads the chosen file', async () => {
     const { channel, commands } = dialog('/home/ann/b.fenn');
-    const pkg = await commands.pickBook();
+    const pkg = await commands.pickBook(bookFileKind(DEFAULT_WORDS));
     expect(pkg).toEqual({ bytes: bytes(1, 2), name: 'b.fenn', path: '/home/ann/b.fenn' });
     const options = channel.calls[0].args!.options as Record<string, unknown>;
     expect(Object.isFrozen(options)).toBe(true);
@@ -464,7 +466,7 @@ describe('Open dialogs', () => {
 
   it('a cancelled dialog gives null and reads nothing', async () => {
     const { channel, commands } = dialog(null);
-    expect(await commands.pickBook()).toBeNull();
+    expect(await commands.pickBook(bookFileKind(DEFAULT_WORDS))).toBeNull();
     expect(await commands.pickFile({ name: 'Progress file', extensions: ['json'] })).toBeNull();
     expect(channel.calls.map((c) => c.command)).toEqual(['plugin:dialog|open', 'plugin:dialog|open']);
   });

@@ -6,6 +6,7 @@
 import { toHex } from '../../reader/package/encoding';
 import { hostChannel, type HostChannel, type CommandHeaders, type Unlisten } from './channel';
 import { sqlDriver, type SqlDriver } from '../../records/driver';
+import type { TitledFileKind } from './book-file-kind';
 import type { OpenFileKind } from './contract';
 
 /** Sent when the desktop hands books to the running program. */
@@ -383,13 +384,13 @@ export function createHostCommands(channelOf: () => HostChannel = hostChannel, e
       return invoke('self_test_read_records', { bookId });
     },
 
-    /** The Open dialog for one book; null when cancelled. */
-    async pickBook(): Promise<HandedPackage | null> {
+    /** The Open dialog for one book, titled and its file kind named in the learner's words; null when cancelled. */
+    async pickBook(kind: TitledFileKind): Promise<HandedPackage | null> {
       const path = await openDialog({
-        title: 'Open a book',
+        title: kind.title,
         multiple: false,
         directory: false,
-        filters: [{ name: 'Fennwold book', extensions: ['fenn'] }],
+        filters: [{ name: kind.name, extensions: [...kind.extensions] }],
       });
       return path === null ? null : readHandedFile(path);
     },

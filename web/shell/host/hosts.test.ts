@@ -1,4 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
+import { wordsFor } from '../../i18n/catalogues';
+import { settingsKey } from '../settings-store';
+import { bookFileKind } from './book-file-kind';
 import { createHostCommands } from './commands';
 import {
   BYTES_TYPE_ERROR,
@@ -395,5 +398,51 @@ describe('default library screen', () => {
     const { win, replace } = fakeWindow('library');
     showLibraryByReload(win);
     expect(replace).not.toHaveBeenCalled();
+  });
+});
+
+describe('the book picker in the learner\'s words', () => {
+  /** The title and file kind the open dialog was asked with, for each call. */
+  const asked = (channel: ReturnType<typeof setup>['channel']) =>
+    channel.calls
+      .filter((c) => c.command === 'plugin:dialog|open')
+      .map((c) => {
+        const options = c.args!.options as { title: string; filters: { name: string }[] };
+        return [options.title, options.filters[0].name];
+      });
+
+  it.each([
+    ['no language set', undefined, ['Open a book', 'Fennwold book']],
+    ['Russian', 'ru', ['Открыть книгу', 'Книга Fennwold']],
+    ['Ukrainian', 'uk', ['Відкрити книгу', 'Книга Fennwold']],
+  ])('%s: the add button and the Open menu item ask in the settings\' language', async (_, language, expected) => {
+    const stored = new Map<string, string>();
+    if (language) stored.set(settingsKey('default'), JSON.stringify({ language }));
+    vi.stubGlobal('localStorage', { getItem: (key: string) => stored.get(key) ?? null });
+    try {
+      const { channel, commands } = setup({ launch_info: launch(), 'plugin:dialog|open': null, take_opened_packages: [] });
+      const host = await createPageHost('', commands);
+      host.onOpenPackages!(() => undefined);
+      await settle();
+      await host.pickPackage!();
+      channel.emit('fenn://menu-open', null);
+      await settle();
+      expect(asked(channel)).toEqual([expected, expected]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('follows a change of language between two dialogs', async () => {
+    let words = wordsFor('en');
+    const { channel, commands } = setup({ 'plugin:dialog|open': null });
+    const host = buildHost({ bookKind: () => bookFileKind(words) }, commands);
+    await host.pickPackage!();
+    words = wordsFor('ru');
+    await host.pickPackage!();
+    expect(asked(channel)).toEqual([
+      ['Open a book', 'Fennwold book'],
+      ['Открыть книгу', 'Книга Fennwold'],
+    ]);
   });
 });

@@ -3,6 +3,11 @@
 // share one set of methods; the iOS host has no help window and no backups but
 // shows PDFs itself.
 
+import { DEFAULT_WORDS } from '../../i18n/catalogues';
+import { screenWords } from '../language-choice';
+import { readSettings } from '../settings-store';
+import { pageStorage } from '../use-settings';
+import { bookFileKind, type TitledFileKind } from './book-file-kind';
 import { hostCommands, type HostCommands, type OpenedEntry } from './commands';
 import { packageBytes, type FennHost, type HostPackage, type OpenBatch, type HostProblem } from './contract';
 
@@ -24,6 +29,8 @@ export interface HostOptions {
   decimalMark?: string;
   /** Shows the library screen; by default the page reloads on it. */
   showLibrary?: () => void;
+  /** The book picker's title and file kind as the learner reads them now; English by default. */
+  bookKind?: () => TitledFileKind;
 }
 
 /** The name of the host for a platform the program reports. */
@@ -98,7 +105,8 @@ export function buildHost(
     return commands.readHandedFile(info.packagePath);
   };
 
-  host.pickPackage = () => commands.pickBook();
+  const bookKind = options.bookKind ?? (() => bookFileKind(DEFAULT_WORDS));
+  host.pickPackage = () => commands.pickBook(bookKind());
 
   host.onOpenPackages = (callback) => {
     let stopped = false;
@@ -119,7 +127,7 @@ export function buildHost(
     const pick = async () => {
       let pkg: HostPackage | null;
       try {
-        pkg = await commands.pickBook();
+        pkg = await commands.pickBook(bookKind());
       } catch (e) {
         log.error('Fennwold: the Open dialog failed', e);
         return;
@@ -212,23 +220,25 @@ export function buildHost(
 /**
  * The host of this page. The help window and the book source window get a
  * host without asking the program for the launch information; the reader
- * window's host takes the platform and decimal mark from it.
+ * window's host takes the platform and decimal mark from it. The book picker speaks the
+ * language of the reader's own screens, as the settings say when it opens.
  */
 export async function createPageHost(
   search: string,
   commands: HostCommands = hostCommands,
   showLibrary?: () => void,
+  bookKind: () => TitledFileKind = () => bookFileKind(screenWords(readSettings(pageStorage()))),
 ): Promise<FennHost> {
   const query = new URLSearchParams(search);
   if (query.get('help') === 'window' || query.has('source')) return buildHost({}, commands);
   try {
     const info = await commands.launchInfo();
-    const options: HostOptions = { showLibrary };
+    const options: HostOptions = { showLibrary, bookKind };
     if (info.platform !== undefined && info.platform !== null) options.platform = info.platform;
     if (typeof info.decimalMark === 'string' && info.decimalMark !== '') options.decimalMark = info.decimalMark;
     return buildHost(options, commands);
   } catch {
-    return buildHost({ showLibrary }, commands);
+    return buildHost({ showLibrary, bookKind }, commands);
   }
 }
 
