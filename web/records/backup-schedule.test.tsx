@@ -7,23 +7,13 @@ import { BackupView, backupTime } from './backup-view';
 import type { StoreBackend, StoreOpener, StoreState } from './opener';
 import { exportDocument } from './progress-file';
 import { MemoryStore } from './store';
+import { attempt } from './testing/records';
 
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
 });
 
-const attempt = {
-  bookId: 'b',
-  exerciseId: 'e',
-  variant: 0,
-  ts: 10,
-  status: 'pass' as const,
-  parts: [],
-  hintsUsed: 0,
-  revealed: false,
-  review: false,
-};
 const folderOf = (writtenAt?: number): BackupFolder => ({
   name: 'Cloud',
   path: '/home/l/Cloud',
@@ -107,7 +97,7 @@ describe('the backup schedule', () => {
     const schedule = new BackupSchedule(host, openerOn(store), { exportText });
     await vi.advanceTimersByTimeAsync(60000);
     expect(written).toEqual([]); // a book row alone is no progress
-    await store.addAttempt(attempt);
+    await store.addAttempt(attempt());
     await vi.advanceTimersByTimeAsync(60000);
     expect(written).toHaveLength(1);
     expect(written[0]).toBe((await exportText(store)).text);
@@ -120,7 +110,7 @@ describe('the backup schedule', () => {
   it('writes when the page is hidden, and chains writes so that two never overlap', async () => {
     vi.useFakeTimers();
     const store = await withBook();
-    await store.addAttempt(attempt);
+    await store.addAttempt(attempt());
     const p = page();
     const fake = fakeHost(folderOf(), 500);
     const schedule = new BackupSchedule(fake.host, openerOn(store), { exportText, page: p });
@@ -129,7 +119,7 @@ describe('the backup schedule', () => {
     await vi.advanceTimersByTimeAsync(100);
     expect(fake.calls.at(-1)).toBe('write default');
     // Asked while the first write is still running: each waits for the one before.
-    await store.addAttempt({ ...attempt, ts: 11 });
+    await store.addAttempt(attempt({ ts: 11 }));
     void schedule.write();
     void schedule.write();
     await vi.advanceTimersByTimeAsync(2000);
@@ -143,7 +133,7 @@ describe('the backup schedule', () => {
     ['backup off', 'sqlite-native' as StoreBackend, null],
   ])('never writes with %s', async (_, backend, folder) => {
     const store = await withBook();
-    await store.addAttempt(attempt);
+    await store.addAttempt(attempt());
     const fake = fakeHost(folder);
     const schedule = new BackupSchedule(fake.host, openerOn(store, backend), { exportText });
     await schedule.write();
@@ -160,7 +150,7 @@ describe('the backup schedule', () => {
 
   it('choosing: cancel changes nothing, an empty folder is written at once, a folder with a backup waits for Replace', async () => {
     const store = await withBook();
-    await store.addAttempt(attempt);
+    await store.addAttempt(attempt());
     const fake = fakeHost(null);
     const schedule = new BackupSchedule(fake.host, openerOn(store), { exportText });
     await vi.waitFor(() => expect(schedule.state().folder).toBeNull());
@@ -188,7 +178,7 @@ describe('the backup schedule', () => {
 
   it('a failed write keeps the folder and shows the problem; the next write tries again', async () => {
     const store = await withBook();
-    await store.addAttempt(attempt);
+    await store.addAttempt(attempt());
     const fake = fakeHost(folderOf());
     fake.host.failWrites = 'the folder /home/l/Cloud is not there any more: choose a folder again in Settings';
     const schedule = new BackupSchedule(fake.host, openerOn(store), { exportText });
@@ -203,7 +193,7 @@ describe('the backup schedule', () => {
 
   it('after a reload, a file it wrote itself is replaced as progress changes; any other file waits for Replace', async () => {
     const store = await withBook();
-    await store.addAttempt(attempt);
+    await store.addAttempt(attempt());
     const memory = new Map<string, string>();
     const kept = {
       getItem: (k: string) => memory.get(k) ?? null,
@@ -236,7 +226,7 @@ describe('the backup schedule', () => {
 describe('the backup view', () => {
   async function view(initial: BackupFolder | null) {
     const store = await withBook();
-    await store.addAttempt(attempt);
+    await store.addAttempt(attempt());
     const fake = fakeHost(initial);
     const schedule = new BackupSchedule(fake.host, openerOn(store), { exportText });
     const announced: string[] = [];

@@ -6,21 +6,11 @@ import { afterAll, describe, expect, it } from 'vitest';
 import { startRecords } from './boot';
 import { openNodeSqlite } from './node-sqlite';
 import { openLearnerStore } from './opener';
+import { attempt } from './testing/records';
 import { settingsKey } from '../shell/settings-store';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-boot-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
-const attempt = {
-  bookId: 'b',
-  exerciseId: 'e',
-  variant: 0,
-  ts: 10,
-  status: 'pass' as const,
-  parts: [],
-  hintsUsed: 0,
-  revealed: false,
-  review: false,
-};
 
 describe('the records at page start', () => {
   it("opens the host database and backs up for the launch profile, with the default profile's reader part", async () => {
@@ -57,7 +47,7 @@ describe('the records at page start', () => {
     expect(asked).toEqual(['default']);
     expect(boot.opener.profile).toBe('default');
     await expect.poll(() => boot.backups?.state().folder).toBeTruthy();
-    if (state.kind === 'open') await state.store.addAttempt(attempt);
+    if (state.kind === 'open') await state.store.addAttempt(attempt());
     await boot.backups!.write();
     expect(written.map((w) => w.profile)).toEqual(['year-2']);
     expect(JSON.parse(written[0].text).reader.settings).toEqual({ language: 'uk' });

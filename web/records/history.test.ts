@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { chooseVariant, type ExerciseShape, exerciseHistory, mergeTimeline } from './history';
+import { attempt } from './testing/records';
 import type { AttemptRecord, AttemptStatus } from './types';
 
 const DAY = 86_400_000;
@@ -29,21 +30,19 @@ function rows(list: Row[]) {
       continue;
     }
     const status = kind === 'reveal' ? 'fail' : kind;
-    attempts.push({
-      bookId: 'b',
-      exerciseId: 'e',
-      variant,
-      ts,
-      status,
-      hintsUsed: 0,
-      revealed: kind === 'reveal',
-      review: false,
-      parts:
-        answer === undefined
-          ? []
-          : [{ part: 'p', status: status === 'grader-error' ? 'grader-error' : status, observed: answer }],
-      ...more,
-    });
+    attempts.push(
+      attempt({
+        variant,
+        ts,
+        status,
+        revealed: kind === 'reveal',
+        parts:
+          answer === undefined
+            ? []
+            : [{ part: 'p', status: status === 'grader-error' ? 'grader-error' : status, observed: answer }],
+        ...more,
+      }),
+    );
   }
   return { shown, attempts };
 }

@@ -10,27 +10,16 @@ import { ProfilePanel, type ProfilePanelProps } from './profile-panel';
 import { MemoryStore } from './store';
 import { readSettings, settingsKey } from '../shell/settings-store';
 import { settledOpener } from './testing/open-opener';
+import { attempt } from './testing/records';
 
 configure({ asyncUtilTimeout: 5000 });
 
-const attempt = (id: number, bookId: string) => ({
-  id,
-  bookId,
-  exerciseId: 'e',
-  variant: 0,
-  ts: 10,
-  status: 'pass' as const,
-  parts: [],
-  hintsUsed: 0,
-  revealed: false,
-  review: false,
-});
 /** A progress file of a version with attempts in the given books. */
 const progressFile = (version: number, books: string[], reader?: unknown) => ({
   format: 'fennwold-profile',
   version,
   books: [],
-  attempts: books.map((b, i) => attempt(i + 1, b)),
+  attempts: books.map((bookId, i) => attempt({ id: i + 1, bookId })),
   shown: [],
   hints: [],
   predictions: [],
@@ -278,7 +267,7 @@ describe('import', () => {
     ['JSON that is not a profile', '[]', 'This file is not a Fennwold progress file', /not a Fennwold profile export/],
     [
       'a damaged file',
-      { ...progressFile(4, ['a', 'b']), attempts: [attempt(7, 'a'), attempt(7, 'b')], extra: 1 },
+      { ...progressFile(4, ['a', 'b']), attempts: [attempt({ id: 7, bookId: 'a' }), attempt({ id: 7, bookId: 'b' })], extra: 1 },
       'This progress file is damaged, so nothing was imported. Your progress is unchanged.',
       /profile\.extra: unknown field; remove it\nattempts\[1\]: duplicate id/,
     ],

@@ -6,28 +6,18 @@ import { StoreError } from './errors';
 import { openNodeSqlite } from './node-sqlite';
 import { parseProfile, profileVersion } from './profile';
 import { LearnerStore, MemoryStore } from './store';
+import { attempt } from './testing/records';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-profile-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 let n = 0;
 
-const attempt = {
-  id: 7,
-  bookId: 'b',
-  exerciseId: 'e',
-  variant: 0,
-  ts: 10,
-  status: 'pass' as const,
-  parts: [],
-  hintsUsed: 0,
-  revealed: false,
-  review: false,
-};
+const stored = attempt({ id: 7 });
 const v1 = {
   format: 'fennwold-profile',
   version: 1,
   books: [],
-  attempts: [attempt],
+  attempts: [stored],
   shown: [],
   predictions: [],
   concepts: [],
@@ -53,7 +43,7 @@ describe('parseProfile', () => {
       format: 'fennwold-profile',
       version: 4,
       books: [],
-      attempts: [attempt],
+      attempts: [stored],
       shown: [],
       hints: [],
       predictions: [],
@@ -127,12 +117,12 @@ describe('parseProfile', () => {
     ],
     [
       'a duplicate id',
-      { ...v1, attempts: [attempt, { ...attempt, ts: 11 }] },
+      { ...v1, attempts: [stored, attempt({ id: 7, ts: 11 })] },
       ['attempts[1]: duplicate id (same as attempts[0])'],
     ],
     [
       'an attempt without id',
-      { ...v1, attempts: [{ ...attempt, id: undefined }] },
+      { ...v1, attempts: [attempt({ id: undefined })] },
       ['attempts[0].id: missing; expected an integer >= 1'],
     ],
     [
@@ -163,7 +153,7 @@ describe('parseProfile', () => {
       {
         ...v1,
         shown: [{ bookId: 'b', exerciseId: 'e', variant: -1, ts: 1, x: 1 }],
-        attempts: [{ ...attempt, submission: { v: NaN } }],
+        attempts: [attempt({ id: 7, submission: { v: NaN } })],
       },
       [
         'attempts[0].submission.v is NaN, which JSON cannot hold; store null or a finite number',
@@ -219,7 +209,7 @@ describe.each(backends)('export and import on %s', (_name, make) => {
   async function filled(): Promise<LearnerStore> {
     const s = await make();
     await s.installBook({ bookId: 'b', version: '1', installedAt: 1, runtimeProfile: 'py' });
-    await s.addAttempt({ ...attempt, id: undefined, submission: { z: 1, a: 2 }, durationMs: 5 });
+    await s.addAttempt(attempt({ submission: { z: 1, a: 2 }, durationMs: 5 }));
     await s.addShown({ bookId: 'b', exerciseId: 'e', variant: 1, ts: 3 });
     await s.addHint({ bookId: 'b', exerciseId: 'e', variant: 1, ts: 4, hint: 0, requested: true });
     await s.addPrediction({ bookId: 'b', exploreId: 'x', ts: 5, answer: [1, 2], correct: true });
@@ -267,7 +257,7 @@ describe.each(backends)('export and import on %s', (_name, make) => {
     const target = await make();
     await target.importProfile(JSON.stringify(doc));
     expect(await target.exportProfile()).toEqual(doc);
-    expect(await target.addAttempt({ ...attempt, id: undefined, ts: 20 })).toBe(2);
+    expect(await target.addAttempt(attempt({ ts: 20 }))).toBe(2);
   });
 
   it('refuses to import over progress unless asked to replace it, and rolls back a failed import', async () => {

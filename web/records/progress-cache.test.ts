@@ -11,6 +11,7 @@ import { indexedDbCacheShelf, memoryCacheShelf, pageCacheShelf } from './progres
 import { buildProgressIndex } from './progress-index';
 import { LearnerStore, MemoryStore } from './store';
 import { book, history, progressView, T0 } from './testing/progress-history';
+import { attempt } from './testing/records';
 import type { AttemptRecord, ShownRecord } from './types';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-progress-cache-'));
@@ -119,7 +120,7 @@ describe.each([
     let a = fourth.progress;
     let b = full;
     for (const [k, exerciseId] of ['n1', 'c1', 'c1', 'n2', 'c2'].entries()) {
-      const row: AttemptRecord = {
+      const row = attempt({
         id: 10_000 + k,
         bookId: 'bk',
         exerciseId,
@@ -127,10 +128,8 @@ describe.each([
         ts: NOW + k,
         status: k === 3 ? 'pass' : 'fail',
         parts: [{ part: exerciseId === 'c2' ? 'q' : 'p', status: 'fail', observed: 'y' }],
-        hintsUsed: 0,
-        revealed: false,
         review: k === 1,
-      };
+      });
       try {
         a = a.applyAttempt(row).progress;
       } catch (e) {

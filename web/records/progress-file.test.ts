@@ -3,26 +3,16 @@ import { describe, expect, it } from 'vitest';
 import { parseProfile } from './profile';
 import { applyReaderPart, exportDocument, exportFileName, readerPart } from './progress-file';
 import { MemoryStore } from './store';
+import { attempt } from './testing/records';
 import { readSettings, settingsKey, writeSettings } from '../shell/settings-store';
 
 const storage = () => new Window().localStorage as unknown as Storage;
-const attempt = {
-  id: 7,
-  bookId: 'b',
-  exerciseId: 'e',
-  variant: 0,
-  ts: 10,
-  status: 'pass' as const,
-  parts: [],
-  hintsUsed: 0,
-  revealed: false,
-  review: false,
-};
+const stored = attempt({ id: 7 });
 const file = {
   format: 'fennwold-profile',
   version: 1,
   books: [],
-  attempts: [attempt],
+  attempts: [stored],
   shown: [],
   predictions: [],
   concepts: [],
@@ -46,7 +36,7 @@ describe('the export file', () => {
     expect(first.text).toContain(
       '"b@en": {\n        "at": 5,\n        "chapter": "one",\n        "number": 1,\n        "title": "One"\n      }',
     );
-    expect(parseProfile(first.text).attempts).toEqual([attempt]);
+    expect(parseProfile(first.text).attempts).toEqual([stored]);
   });
 
   it.each([

@@ -8,7 +8,7 @@ import { buildProgressIndex } from './progress-index';
 import { loadProgress } from './progress-load';
 import { LearnerStore, MemoryStore } from './store';
 import { book, history, progressView, T0 } from './testing/progress-history';
-import type { AttemptRecord } from './types';
+import { attempt } from './testing/records';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-progress-load-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
@@ -40,18 +40,7 @@ describe.each([
     expect(full.history('c1').eliminatedAt).toBeDefined();
     expect(view(full).pending.gates.length).toBeGreaterThan(0);
     // An answer applied to the loaded model lands where it lands on the full one.
-    const next: AttemptRecord = {
-      id: attempts.length + 1,
-      bookId: 'bk',
-      exerciseId: 'n1',
-      variant: 0,
-      ts: now,
-      status: 'pass',
-      parts: [],
-      hintsUsed: 0,
-      revealed: false,
-      review: false,
-    };
+    const next = attempt({ id: attempts.length + 1, bookId: 'bk', exerciseId: 'n1', ts: now });
     expect(view(loaded.applyAttempt(next).progress)).toEqual(view(full.applyAttempt(next).progress));
   });
 
@@ -95,17 +84,7 @@ describe.each([
 it('refuses a damaged attempt row on the lean read, naming its column', async () => {
   const path = join(dir, 'damaged.sqlite3');
   const store = await LearnerStore.open(openNodeSqlite(path));
-  await store.addAttempt({
-    bookId: 'bk',
-    exerciseId: 'n1',
-    variant: 0,
-    ts: T0,
-    status: 'pass',
-    parts: [],
-    hintsUsed: 0,
-    revealed: false,
-    review: false,
-  });
+  await store.addAttempt(attempt({ bookId: 'bk', exerciseId: 'n1', ts: T0 }));
   const raw = openNodeSqlite(path);
   for (const [column, value, message] of [
     ['revealed', 2, 'attempts.revealed holds 2; expected 0 or 1'],

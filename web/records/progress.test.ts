@@ -6,6 +6,7 @@ import { MemoryStore } from './store';
 import type { AttemptRecord, AttemptStatus, ConceptRecord, GateRecord, ShownRecord } from './types';
 import { loadRecords } from './progress';
 import { MonotonicClock } from './clock';
+import { attempt as attemptOf } from './testing/records';
 
 const DAY = 86_400_000;
 const T0 = Date.UTC(2026, 4, 1, 8, 30);
@@ -43,19 +44,7 @@ const attempt = (
   ts: number,
   status: AttemptStatus = 'pass',
   more: Partial<AttemptRecord> = {},
-): AttemptRecord => ({
-  id: ++seq,
-  bookId: 'bk',
-  exerciseId,
-  variant: 0,
-  ts,
-  status,
-  parts: [],
-  hintsUsed: 0,
-  revealed: false,
-  review: false,
-  ...more,
-});
+): AttemptRecord => attemptOf({ id: ++seq, bookId: 'bk', exerciseId, ts, status, ...more });
 const shown = (exerciseId: string, variant: number, ts: number): ShownRecord => ({
   bookId: 'bk',
   exerciseId,

@@ -8,6 +8,7 @@ import { StoreError } from './errors';
 import { openNodeSqlite } from './node-sqlite';
 import { PROGRESS_LISTS } from './profile';
 import { LearnerStore, MemoryStore } from './store';
+import { attempt as attemptOf } from './testing/records';
 import type { AttemptRecord, MarkRecord } from './types';
 
 const dir = mkdtempSync(join(tmpdir(), 'fenn-store-'));
@@ -24,18 +25,9 @@ const backends: [string, () => Promise<LearnerStore>][] = [
   ['sqlite', async () => (await sqlStore()).store],
 ];
 
-const attempt = (over: Partial<AttemptRecord> = {}): AttemptRecord => ({
-  bookId: 'b',
-  exerciseId: 'e',
-  variant: 0,
-  ts: 10,
-  status: 'fail',
-  parts: [{ part: 'a', status: 'fail' }],
-  hintsUsed: 0,
-  revealed: false,
-  review: false,
-  ...over,
-});
+/** A failed attempt on part "a", the store's cases' usual row. */
+const attempt = (over: Partial<AttemptRecord> = {}): AttemptRecord =>
+  attemptOf({ status: 'fail', parts: [{ part: 'a', status: 'fail' }], ...over });
 const mark = (over: Partial<MarkRecord> = {}): MarkRecord => ({
   bookId: 'b',
   chapter: 'one',

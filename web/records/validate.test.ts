@@ -12,18 +12,9 @@ import {
   validateShown,
   validateWorking,
 } from './validate';
+import { attempt as attemptOf } from './testing/records';
 
-const attempt = {
-  bookId: 'b',
-  exerciseId: 'e',
-  variant: 0,
-  ts: 10,
-  status: 'pass',
-  parts: [{ part: 'a', status: 'pass' }],
-  hintsUsed: 0,
-  revealed: false,
-  review: false,
-};
+const attempt = attemptOf({ parts: [{ part: 'a', status: 'pass' }] });
 const mark = {
   bookId: 'b',
   chapter: 'c1',

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MemoryStore, type LearnerStore } from '../../records/store';
-import type { AttemptRecord } from '../../records/types';
+import { attempt } from '../../records/testing/records';
 import { ReaderSession, type OpenArgs } from './reader-session';
 import { SessionError } from './session-error';
 import { bookArgs, DeferredGrader, GRADERS, TestClock } from './testing/book';
@@ -53,17 +53,8 @@ describe('opening', () => {
   it('reconciles: passes found in the attempts are written as gate passes and concept cards', async () => {
     const store = new MemoryStore();
     const clock = new TestClock();
-    const pass = (exerciseId: string, ts: number): AttemptRecord => ({
-      bookId: BOOK,
-      exerciseId,
-      variant: 0,
-      ts,
-      status: 'pass',
-      parts: [{ part: 'p', status: 'pass' }],
-      hintsUsed: 0,
-      revealed: false,
-      review: false,
-    });
+    const pass = (exerciseId: string, ts: number) =>
+      attempt({ bookId: BOOK, exerciseId, ts, parts: [{ part: 'p', status: 'pass' }] });
     await store.addAttempt(pass('e1', clock.now - 2000));
     await store.addAttempt(pass('e2', clock.now - 1000));
     const { session } = await opened({ store, clock });

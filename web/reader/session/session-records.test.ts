@@ -4,6 +4,7 @@
 // digest made in one pass or extended by later rows, and rows the session writes on top.
 import { describe, expect, it } from 'vitest';
 import { extendLatestRecords, holdsCode, latestRecords } from '../../records/latest-records';
+import { attempt } from '../../records/testing/records';
 import type { AttemptRecord, AttemptStatus, HintRecord, ShownRecord } from '../../records/types';
 import { SessionRecords } from './session-records';
 
@@ -38,19 +39,18 @@ function history(pick: (n: number) => number, rows: number, from: number, firstI
     const kind = pick(3);
     if (kind === 0) {
       const revealed = pick(5) === 0;
-      out.attempts.push({
-        id: firstId + out.attempts.length,
-        bookId: 'b',
-        exerciseId,
-        variant,
-        ts: stamp,
-        status: revealed ? 'fail' : STATUSES[pick(STATUSES.length)],
-        parts: [{ part: 'p', status: 'fail', code: `m${pick(2)}` }],
-        hintsUsed: 0,
-        revealed,
-        review: false,
-        ...(pick(2) === 0 ? { submission: { code: `c${i}` } } : { submission: { p: String(i) } }),
-      });
+      out.attempts.push(
+        attempt({
+          id: firstId + out.attempts.length,
+          exerciseId,
+          variant,
+          ts: stamp,
+          status: revealed ? 'fail' : STATUSES[pick(STATUSES.length)],
+          parts: [{ part: 'p', status: 'fail', code: `m${pick(2)}` }],
+          revealed,
+          ...(pick(2) === 0 ? { submission: { code: `c${i}` } } : { submission: { p: String(i) } }),
+        }),
+      );
     } else if (kind === 1) {
       out.shown.push({ bookId: 'b', exerciseId, variant, ts: stamp });
     } else {
