@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
   fenn::launch::mark_launched_at();
   std::vector<std::string> words(argv + 1, argv + argc);
   fenn::launch::LaunchArgs args = fenn::launch::launch_args(words);
-  return fenn::program::run(args);
+  fenn::program::run(args);
 }

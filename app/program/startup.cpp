@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include "base/text.h"
 #include "config/context.h"
@@ -169,9 +170,18 @@ std::optional<int> open_windows(App& app, const Services& s, const launch::Launc
   return std::nullopt;
 }
 
+// The run's state lives until the process ends: a command that outlived the end of the loop,
+// a watcher or timer thread and the web engine's own threads may still hold it. Unwinding it and
+// running the libraries' exit handlers under them can crash a finished run, so the process
+// ends here, its output flushed, without tearing anything down.
+[[noreturn]] void end_process(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
 }  // namespace
 
-int run(const launch::LaunchArgs& args) {
+void run(const launch::LaunchArgs& args) {
   launch::mark_launched_at();
   auto context = build_context_on_thread();
   shell::CommandTable commands;
@@ -179,7 +189,7 @@ int run(const launch::LaunchArgs& args) {
   const Services services = make_services(app.data_dir(), args);
   commands = command_table(services);
   // Read before GTK starts, so a refused self-test book is reported without a display.
-  if (auto code = prepare(app, services, args)) return *code;
+  if (auto code = prepare(app, services, args)) end_process(*code);
   app.set_setup([&args, &services](App& a) { return open_windows(a, services, args); });
   app.set_asset_hook([](const std::string& path, HeaderList& headers) { runtime::web_resource_hook(path, headers); });
   desktop::install_open_handling(app, services.open_targets(), static_cast<bool>(args.self_test), args.package);
@@ -188,9 +198,9 @@ int run(const launch::LaunchArgs& args) {
     // The windows all closed with no exit asked for: a self-test still running has failed.
     self_test::SelfTest* running = services.launch->self_test.get();
     self_test::finish(app, running, self_test::failure("the window closed before the reader reported"), 1);
-    if (running) return 1;
+    if (running) code = 1;
   }
-  return code;
+  end_process(code);
 }
 
 }  // namespace fenn::program

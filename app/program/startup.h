@@ -8,7 +8,8 @@ namespace fenn::program {
 // self-test keeps places of its own).
 Services make_services(const std::filesystem::path& data, const launch::LaunchArgs& args);
 
-// Assembles the application for these launch options and runs it; answers the exit code.
-int run(const launch::LaunchArgs& args);
+// Assembles the application for these launch options, runs it and ends the process with its
+// exit code.
+[[noreturn]] void run(const launch::LaunchArgs& args);
 
 }  // namespace fenn::program

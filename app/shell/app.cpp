@@ -5,7 +5,9 @@
 
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -24,11 +26,13 @@ App* g_app = nullptr;  // the scheme handler is registered once per process, for
 
 struct Task {
   std::function<void()> fn;
+  // Set once the loop of the app that posted the task has ended; such a task is dropped.
+  std::shared_ptr<const std::atomic<bool>> loop_ended;
 };
 
 gboolean run_posted(gpointer data) {
   std::unique_ptr<Task> task(static_cast<Task*>(data));
-  task->fn();
+  if (!task->loop_ended || !*task->loop_ended) task->fn();
   return G_SOURCE_REMOVE;
 }
 
@@ -96,6 +100,13 @@ void respond(WebKitURISchemeRequest* request, int status, const std::string& con
 
 }  // namespace
 
+// The count of spawned tasks queued or running.
+struct WorkInFlight {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::size_t count = 0;
+};
+
 void FsScope::allow_file(const std::filesystem::path& canonical) {
   std::lock_guard lock(mutex_);
   files_.insert(canonical);
@@ -130,7 +141,11 @@ std::string random_secret() {
 }  // namespace
 
 App::App(config::AppContext context, const CommandTable* commands, bool unique)
-    : context_(std::move(context)), secret_(random_secret()), commands_(commands), unique_(unique) {
+    : context_(std::move(context)),
+      secret_(random_secret()),
+      commands_(commands),
+      unique_(unique),
+      work_(std::make_shared<WorkInFlight>()) {
   // Each Python worker's WebAssembly memory takes one of the engine's fast-memory slots, and a
   // terminated worker's slot comes back only when its memory is collected. With the engine's
   // few default slots, a new worker then needs its runtime compiled again for slower memory,
@@ -160,10 +175,43 @@ App::~App() {
 bool App::on_main_thread() const { return std::this_thread::get_id() == g_main_thread; }
 
 void App::post(std::function<void()> task) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new Task{std::move(task)}, nullptr);
+  auto* posted = new Task{std::move(task), loop_ended_};
+  if (on_main_thread()) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, posted, nullptr);
+    return;
+  }
+  // Not g_main_context_invoke: when no thread owns the main context (before the loop starts, or
+  // once it has ended and the process is on its way out) it runs the task right here, on a
+  // worker, against windows and web views the main thread may be tearing down.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_posted, posted, nullptr);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
-void App::spawn(std::function<void()> task) { g_thread_pool_push(pool_, new Task{std::move(task)}, nullptr); }
+void App::spawn(std::function<void()> task) {
+  {
+    std::lock_guard lock(work_->mutex);
+    ++work_->count;
+  }
+  auto counted = [work = work_, task = std::move(task)] {
+    struct Done {
+      WorkInFlight& work;
+      ~Done() {
+        std::lock_guard lock(work.mutex);
+        if (--work.count == 0) work.idle.notify_all();
+      }
+    } done{*work};
+    task();
+  };
+  g_thread_pool_push(pool_, new Task{std::move(counted), nullptr}, nullptr);
+}
+
+bool App::wait_for_workers(std::chrono::milliseconds limit) {
+  std::unique_lock lock(work_->mutex);
+  return work_->idle.wait_for(lock, limit, [this] { return work_->count == 0; });
+}
 
 bool App::automation_requested() {
   const char* flag = std::getenv("FENNWOLD_WEBDRIVER");
@@ -246,6 +294,11 @@ std::pair<int, bool> App::run() {
   char arg0[] = "fennwold";
   char* argv[] = {arg0, nullptr};
   int status = g_application_run(G_APPLICATION(gtk_app_), 1, argv);
+  // Answers posted from here on are dropped: their requests and windows are going away.
+  loop_ended_->store(true);
+  // Commands still running use the state the caller is about to let go; the wait is bounded,
+  // since a command can wait for something that never comes now (a dialog whose window closed).
+  wait_for_workers(kEndWorkWait);
   std::lock_guard lock(exit_mutex_);
   if (exit_code_) return {*exit_code_, true};
   return {status, false};

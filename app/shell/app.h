@@ -3,6 +3,7 @@
 // windows with their web views, the app's own URI scheme (embedded
 // assets with their headers, and the command channel), posting work to the main thread, the
 // async runtime, and events to windows.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,8 @@ struct Window {
 
 // How long a closing window waits for its page to make the saves it still owes.
 inline constexpr unsigned kCloseFlushMs = 2000;
+// How long the end of a run waits for commands still running on the worker threads.
+inline constexpr std::chrono::milliseconds kEndWorkWait{2000};
 // The page's function that makes its owed saves; a promise that settles when they are written.
 inline constexpr const char* kFlushHook = "__fennwoldFlushSaves";
 
@@ -77,6 +80,8 @@ class FsScope {
   mutable std::mutex mutex_;
   std::set<std::filesystem::path> files_;
 };
+
+struct WorkInFlight;
 
 class App {
  public:
@@ -106,8 +111,9 @@ class App {
   // Started by D-Bus activation: wait for the call that started it (Open or Activate) before the setup.
   void set_service(bool service) { service_ = service; }
 
-  // Runs the loop until the last window closes or exit() is called; answers the exit code, and
-  // whether exit() asked for it (false when the windows simply all closed).
+  // Runs the loop until the last window closes or exit() is called, then waits (up to
+  // kEndWorkWait) for the commands still running on the worker threads; answers the exit code,
+  // and whether exit() asked for it (false when the windows simply all closed).
   std::pair<int, bool> run();
   // Ends the loop with this code; callable from any thread.
   void exit(int code);
@@ -125,7 +131,9 @@ class App {
   // Sends an event to the window with that label when its page listens to it; any thread.
   void emit(const std::string& label, const std::string& event, const Json& payload);
 
-  // Work on the main thread; any thread.
+  // Work on the main thread; any thread. From the main thread, while it runs the loop, the task
+  // runs at once; from another thread it always waits for the loop, and never runs once the loop
+  // has ended.
   void post(std::function<void()> task);
   // Runs on the main thread and waits for the answer; nothing when none came within the timeout.
   template <class R>
@@ -147,6 +155,9 @@ class App {
 
   // Runs blocking work on the async runtime's worker threads.
   void spawn(std::function<void()> task);
+  // Waits until no spawned work is queued or running, or the time runs out; answers whether
+  // the workers are idle.
+  bool wait_for_workers(std::chrono::milliseconds limit);
 
   // The process's web context, whose storage lies under the app's data folder.
   WebKitWebContext* web_context() const;
@@ -194,6 +205,11 @@ class App {
   bool unique_;
   GtkApplication* gtk_app_ = nullptr;
   GThreadPool* pool_ = nullptr;
+  // Set when the loop has ended; tasks posted by this app then no longer run.
+  std::shared_ptr<std::atomic<bool>> loop_ended_ = std::make_shared<std::atomic<bool>>(false);
+  // Spawned work queued or running, so that the end of a run can wait for it; shared with the
+  // tasks, which may outlive the app when the wait ran out.
+  std::shared_ptr<WorkInFlight> work_;
   std::function<std::optional<int>(App&)> setup_;
   AssetHook asset_hook_;
   std::function<void(GtkWindow*, const std::string&)> uri_launcher_;
