@@ -191,6 +191,9 @@ void run(const launch::LaunchArgs& args) {
   // Read before GTK starts, so a refused self-test book is reported without a display.
   if (auto code = prepare(app, services, args)) end_process(*code);
   app.set_setup([&args, &services](App& a) { return open_windows(a, services, args); });
+  // The reader's page starts loading while the application registers and sets up; the editor's
+  // self-test opens no reader window.
+  if (!args.self_test_source) app.preload_window(reader::main_window_options(static_cast<bool>(args.self_test)));
   app.set_asset_hook([](const std::string& path, HeaderList& headers) { runtime::web_resource_hook(path, headers); });
   desktop::install_open_handling(app, services.open_targets(), static_cast<bool>(args.self_test), args.package);
   auto [code, asked] = app.run();

@@ -35,7 +35,7 @@ std::string file_name(const fs::path& path) {
   return path_text(name);
 }
 
-shell::Window& main_window(shell::App& app, bool self_test) {
+shell::WindowOptions main_window_options(bool self_test) {
   shell::WindowOptions options;
   options.label = "main";
   options.path = "/index.html";
@@ -47,8 +47,10 @@ shell::Window& main_window(shell::App& app, bool self_test) {
   options.focus = true;
   // A self-test runs unattended: its page keeps full pace even when the window is not in front.
   options.full_pace_when_hidden = self_test;
-  return app.open_window(options);
+  return options;
 }
+
+shell::Window& main_window(shell::App& app, bool self_test) { return app.open_window(main_window_options(self_test)); }
 
 launch::Resolved allow_package(shell::App& app, const fs::path& path) {
   std::error_code ec;

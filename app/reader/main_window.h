@@ -13,6 +13,7 @@
 namespace fenn::shell {
 class App;
 struct Window;
+struct WindowOptions;
 }  // namespace fenn::shell
 
 namespace fenn::reader {
@@ -40,6 +41,9 @@ class OpenedQueue {
 
 std::string file_name(const fs::path& path);
 
+// How the reader's main window is made; a self-test's keeps full pace when not in front.
+shell::WindowOptions main_window_options(bool self_test);
+// Opens the reader's main window.
 shell::Window& main_window(shell::App& app, bool self_test);
 launch::Resolved allow_package(shell::App& app, const fs::path& path);
 // Makes a package the launch book (when it passes the package test); answers the test's result.

@@ -167,6 +167,7 @@ App::~App() {
     }
   }
   windows_.clear();
+  drop_preload();
   if (pool_) g_thread_pool_free(pool_, FALSE, FALSE);
   if (gtk_app_) g_object_unref(gtk_app_);
   if (g_app == this) g_app = nullptr;
@@ -281,9 +282,11 @@ std::pair<int, bool> App::run() {
                      }),
                      this);
   }
+  bool remote = false;
   if (unique_ && !service_ && !handover_.empty()) {
     GApplication* gapp = G_APPLICATION(gtk_app_);
-    if (g_application_register(gapp, nullptr, nullptr) && g_application_get_is_remote(gapp)) {
+    remote = g_application_register(gapp, nullptr, nullptr) && g_application_get_is_remote(gapp);
+    if (remote) {
       std::vector<GFile*> files;
       for (const auto& uri : handover_) files.push_back(g_file_new_for_uri(uri.c_str()));
       // The running instance gets the book; running on below then brings it forward and ends here.
@@ -291,6 +294,9 @@ std::pair<int, bool> App::run() {
       for (GFile* f : files) g_object_unref(f);
     }
   }
+  // A run started by D-Bus activation opens its windows only once the call that started it
+  // arrives, and a run that handed over opens none.
+  if (preload_ && !service_ && !remote) start_preload();
   char arg0[] = "fennwold";
   char* argv[] = {arg0, nullptr};
   int status = g_application_run(G_APPLICATION(gtk_app_), 1, argv);
@@ -299,6 +305,7 @@ std::pair<int, bool> App::run() {
   // Commands still running use the state the caller is about to let go; the wait is bounded,
   // since a command can wait for something that never comes now (a dialog whose window closed).
   wait_for_workers(kEndWorkWait);
+  drop_preload();
   std::lock_guard lock(exit_mutex_);
   if (exit_code_) return {*exit_code_, true};
   return {status, false};
@@ -311,9 +318,24 @@ void App::activate() {
     return;
   }
   setup_done_ = true;
+  // The first instance has used the launch's startup notification id; programs it starts get none.
+  g_unsetenv("DESKTOP_STARTUP_ID");
   // Keep the application alive through the setup even before a window exists.
   g_application_hold(G_APPLICATION(gtk_app_));
 
+  register_scheme();
+  std::optional<int> stop;
+  try {
+    if (setup_) stop = setup_(*this);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fennwold: error while running the Fennwold app setup: %s\n", e.what());
+    stop = 101;
+  }
+  g_application_release(G_APPLICATION(gtk_app_));
+  if (stop) exit(*stop);
+}
+
+void App::register_scheme() {
   // The scheme belongs to the process's web context and can be registered only once; it serves
   // whichever app is current.
   static bool scheme_registered = false;
@@ -355,38 +377,36 @@ void App::activate() {
                        nullptr);
     }
   }
-
-  std::optional<int> stop;
-  try {
-    if (setup_) stop = setup_(*this);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "fennwold: error while running the Fennwold app setup: %s\n", e.what());
-    stop = 101;
-  }
-  g_application_release(G_APPLICATION(gtk_app_));
-  if (stop) exit(*stop);
 }
 
-Window& App::open_window(const WindowOptions& options) {
-  auto w = std::make_unique<Window>();
-  w->label = options.label;
-  GtkWidget* window = gtk_application_window_new(gtk_app_);
-  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
-  GdkGeometry hints{};
-  hints.min_width = options.min_width;
-  hints.min_height = options.min_height;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  const auto& icon = context_.window_icon;
-  if (icon.size() == 32 * 32 * 4) {
-    auto* copy = new Bytes(icon);
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
-        copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4,
-        [](guchar*, gpointer p) { delete static_cast<Bytes*>(p); }, copy);
-    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
-    g_object_unref(pixbuf);
+void App::start_preload() {
+  // As g_application_run() would name the program, so that its windows carry the same class.
+  if (!g_get_prgname()) g_set_prgname("fennwold");
+  // GDK takes the launch's startup notification id out of the environment; a run that turns out
+  // to be a second instance hands it on with its activation, so it is put back for that.
+  const char* id = g_getenv("DESKTOP_STARTUP_ID");
+  const std::optional<std::string> startup_id = id ? std::optional<std::string>(id) : std::nullopt;
+  // Without a display the application's own start reports it, as it did before.
+  const bool ready = gtk_init_check(nullptr, nullptr);
+  if (ready) {
+    register_scheme();
+    preloaded_ = make_view(*preload_);
+    g_object_ref_sink(preloaded_);
+    std::string uri = std::string(config::kOrigin) + preload_->path;
+    webkit_web_view_load_uri(preloaded_, uri.c_str());
   }
+  if (startup_id) g_setenv("DESKTOP_STARTUP_ID", startup_id->c_str(), TRUE);
+}
 
+void App::drop_preload() {
+  if (!preloaded_) return;
+  g_signal_handlers_disconnect_by_data(preloaded_, this);
+  gtk_widget_destroy(GTK_WIDGET(preloaded_));
+  g_object_unref(preloaded_);
+  preloaded_ = nullptr;
+}
+
+WebKitWebView* App::make_view(const WindowOptions& options) {
   // Only the main window of a run the test harness started may be driven from outside.
   const bool automated = options.label == "main" && automation_requested();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
@@ -410,10 +430,6 @@ Window& App::open_window(const WindowOptions& options) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)), secret);
   webkit_user_script_unref(secret);
-  gtk_container_add(GTK_CONTAINER(window), view);
-  w->window = window;
-  w->view = WEBKIT_WEB_VIEW(view);
-
   // A new page starts with no listeners.
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer self) {
                      if (event != WEBKIT_LOAD_COMMITTED) return;
@@ -446,6 +462,38 @@ Window& App::open_window(const WindowOptions& options) {
         return TRUE;
       }),
       this);
+  return WEBKIT_WEB_VIEW(view);
+}
+
+Window& App::open_window(const WindowOptions& options) {
+  auto w = std::make_unique<Window>();
+  w->label = options.label;
+  GtkWidget* window = gtk_application_window_new(gtk_app_);
+  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+  GdkGeometry hints{};
+  hints.min_width = options.min_width;
+  hints.min_height = options.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  const auto& icon = context_.window_icon;
+  if (icon.size() == 32 * 32 * 4) {
+    auto* copy = new Bytes(icon);
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+        copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4,
+        [](guchar*, gpointer p) { delete static_cast<Bytes*>(p); }, copy);
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(pixbuf);
+  }
+
+  // The view the preload made for this window is already loading its page.
+  const bool preloaded =
+      preloaded_ && preload_ && preload_->label == options.label && preload_->path == options.path;
+  WebKitWebView* view = preloaded ? std::exchange(preloaded_, nullptr) : make_view(options);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  if (preloaded) g_object_unref(view);  // the window holds it now
+  w->window = window;
+  w->view = view;
+
   // Closing asks the page first: a closing web view may never see `pagehide`, and learner work
   // typed in the last half second would be lost.
   g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer self) -> gboolean {
@@ -468,12 +516,14 @@ Window& App::open_window(const WindowOptions& options) {
                    }),
                    this);
 
-  std::string uri = std::string(config::kOrigin) + options.path;
-  webkit_web_view_load_uri(w->view, uri.c_str());
+  if (!preloaded) {
+    std::string uri = std::string(config::kOrigin) + options.path;
+    webkit_web_view_load_uri(w->view, uri.c_str());
+  }
   gtk_widget_show_all(window);
   if (options.focus) {
     gtk_window_present(GTK_WINDOW(window));
-    gtk_widget_grab_focus(view);
+    gtk_widget_grab_focus(GTK_WIDGET(view));
   }
   windows_.push_back(std::move(w));
   return *windows_.back();

@@ -110,6 +110,10 @@ class App {
   void set_handover(std::vector<std::string> uris) { handover_ = std::move(uris); }
   // Started by D-Bus activation: wait for the call that started it (Open or Activate) before the setup.
   void set_service(bool service) { service_ = service; }
+  // The first window the setup will open: its page starts loading as soon as GTK is up, before the
+  // application registers on the session bus, so that WebKit's processes start meanwhile. The
+  // setup's open_window() with the same label and path takes that view, already loading.
+  void preload_window(WindowOptions options) { preload_ = std::move(options); }
 
   // Runs the loop until the last window closes or exit() is called, then waits (up to
   // kEndWorkWait) for the commands still running on the worker threads; answers the exit code,
@@ -194,6 +198,14 @@ class App {
 
  private:
   void activate();
+  // The app's scheme on the process's web context, registered once per process.
+  void register_scheme();
+  // A web view for a window: its settings, the secret script and its signals.
+  WebKitWebView* make_view(const WindowOptions& options);
+  // Starts the preloaded window's page (see preload_window); nothing without a display.
+  void start_preload();
+  // Lets the preloaded view go when no window took it.
+  void drop_preload();
   // Asks the window's page to make its owed saves, then closes the window (or when the wait runs out).
   void flush_then_close(Window& w);
   void finish_command(WebKitURISchemeRequest* request, Outcome outcome);
@@ -217,6 +229,8 @@ class App {
   std::function<void(App&, const std::vector<std::string>&)> open_handler_;
   std::vector<std::string> handover_;
   bool service_ = false;
+  std::optional<WindowOptions> preload_;
+  WebKitWebView* preloaded_ = nullptr;  // held (its floating reference sunk) until a window takes it
   bool setup_done_ = false;
   std::vector<std::unique_ptr<Window>> windows_;
   mutable std::mutex exit_mutex_;

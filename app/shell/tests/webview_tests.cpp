@@ -290,3 +290,92 @@ TEST_F(WebView, ClosingTheLastWindowEndsTheLoopWithNoExitAskedFor) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(app.window_labels().empty());
 }
+
+namespace {
+
+// A page that asks for its launch information (a command only the main window may send) and
+// shows the answer in its title.
+const char* kPreloadProbe = R"JS(
+fetch('fennwold://ipc/launch_info', { method: 'POST', body: '{}',
+  headers: { 'content-type': 'application/json', 'fenn-secret': window.__fennwoldIpcSecret } })
+  .then(async (r) => { document.title = (r.ok ? 'answered ' : 'refused ') + (await r.text()).length; })
+  .catch((e) => { document.title = 'failed ' + e; });
+)JS";
+
+struct PreloadRun {
+  int page_requests = 0;        // requests for the page itself, whichever view made them
+  std::string title;            // what the main window's page showed
+  bool view_loading_at_setup = false;
+};
+
+// Runs an app whose main window is preloaded; the setup opens `opened` (or no window) and the
+// run ends when the main window's page has shown its answer.
+PreloadRun run_preloaded(const std::optional<WindowOptions>& opened) {
+  auto assets = std::make_shared<fenn::testing::MapAssets>();
+  assets->script_hashes = {"'sha256-test='"};
+  assets->files["/index.html"] =
+      "<!doctype html><meta charset=utf-8><title>page</title><script type=module src=/assets/p.js></script>";
+  assets->files["/assets/p.js"] = kPreloadProbe;
+  auto launch = std::make_shared<launch::Launch>();
+  launch->profile = "default";
+  const CommandTable table{{{"launch_info", Mode::Sync, bind_state(launch, launch::launch_info_command)}}, {}};
+  App app(config::build_app_context(assets), &table, false);
+  PreloadRun run;
+  app.set_request_observer([&run](std::string_view, std::string_view path) {
+    if (path == "/index.html") ++run.page_requests;
+  });
+  WindowOptions main;
+  main.label = "main";
+  app.preload_window(main);
+  app.set_setup([&](App& a) -> std::optional<int> {
+    if (!opened) return 0;
+    Window& w = a.open_window(*opened);
+    run.view_loading_at_setup = webkit_web_view_is_loading(w.view);
+    struct Watch {
+      App* app;
+      PreloadRun* run;
+    };
+    g_signal_connect_data(
+        w.view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
+          auto* watch = static_cast<Watch*>(data);
+          std::string title = webkit_web_view_get_title(v) ? webkit_web_view_get_title(v) : "";
+          for (const char* end : {"answered", "refused", "failed"}) {
+            if (title.rfind(end, 0) != 0) continue;
+            watch->run->title = title;
+            watch->app->exit(0);
+          }
+        }),
+        new Watch{&a, &run}, +[](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags(0));
+    return std::nullopt;
+  });
+  auto [code, asked] = run_with_deadline(app, 30);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(asked);
+  return run;
+}
+
+}  // namespace
+
+TEST_F(WebView, APreloadedPageIsTheOneItsWindowShowsWithTheWindowsRights) {
+  fenn::testing::ensure_display();
+  WindowOptions main;
+  main.label = "main";
+  PreloadRun run = run_preloaded(main);
+  // One page load: the window took the view that was already loading instead of making another.
+  EXPECT_EQ(run.page_requests, 1);
+  EXPECT_TRUE(run.view_loading_at_setup);
+  // Its commands come from the main window, with the secret its page was given.
+  EXPECT_EQ(run.title.rfind("answered ", 0), 0u) << run.title;
+}
+
+TEST_F(WebView, APreloadNoWindowTakesIsLetGo) {
+  fenn::testing::ensure_display();
+  // Another window than the preloaded one loads its own page beside it.
+  WindowOptions other;
+  other.label = "main";
+  other.path = "/index.html?other";
+  PreloadRun run = run_preloaded(other);
+  EXPECT_EQ(run.title.rfind("answered ", 0), 0u) << run.title;
+  // A setup that opens no window ends the run; the unused view goes with it.
+  run_preloaded(std::nullopt);
+}
