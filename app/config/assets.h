@@ -46,8 +46,11 @@ class AssetSource {
  public:
   virtual ~AssetSource() = default;
   virtual bool contains(std::string_view key) const = 0;
-  // The file's bytes, decompressed; nothing when the key is missing or its data is damaged.
+  // The file's bytes, decompressed; nothing when the key is missing or its data is damaged. Safe to
+  // call from any thread.
   virtual std::optional<Bytes> lookup(std::string_view key) const = 0;
+  // The file's size once decompressed, without decompressing it; 0 where the source does not say.
+  virtual std::size_t size_of(std::string_view) const { return 0; }
   // The script hash sources of a page: every script's, then the page's own inline scripts'.
   virtual std::vector<std::string> page_script_hashes(std::string_view key) const = 0;
   virtual std::vector<std::string> keys() const = 0;
@@ -58,6 +61,10 @@ class EmbeddedAssets final : public AssetSource {
   explicit EmbeddedAssets(const EmbeddedTable& table) : table_(table) {}
   bool contains(std::string_view key) const override { return find(key) != nullptr; }
   std::optional<Bytes> lookup(std::string_view key) const override;
+  std::size_t size_of(std::string_view key) const override {
+    const EmbeddedEntry* e = find(key);
+    return e ? e->size : 0;
+  }
   std::vector<std::string> page_script_hashes(std::string_view key) const override;
   std::vector<std::string> keys() const override;
 

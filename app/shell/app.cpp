@@ -98,6 +98,31 @@ void respond(WebKitURISchemeRequest* request, int status, const std::string& con
   g_object_unref(stream);
 }
 
+void not_found(WebKitURISchemeRequest* request, const std::string& path) {
+  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not found", path.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// Decompressing the Python runtime's 9.6 MB of WebAssembly takes tens of milliseconds, which on
+// the main loop would hold up the page's commands and drawing: a large asset is read on a worker
+// thread and answered back on the main thread, the only one WebKit takes answers on. The request
+// is held until then; one whose answer never comes, as the run ends, only leaks it.
+void serve_from_thread(App& app, WebKitURISchemeRequest* request, std::shared_ptr<const config::AssetSource> assets,
+                       ServedAsset head, std::string path) {
+  g_object_ref(request);
+  app.spawn([&app, request, assets = std::move(assets), head = std::move(head), path = std::move(path)]() mutable {
+    auto bytes = assets->lookup(head.key);
+    app.post([request, head = std::move(head), path = std::move(path), bytes = std::move(bytes)]() mutable {
+      if (bytes)
+        respond(request, 200, head.content_type, head.headers, std::move(*bytes));
+      else
+        not_found(request, path);
+      g_object_unref(request);
+    });
+  });
+}
+
 }  // namespace
 
 // The count of spawned tasks queued or running.
@@ -621,15 +646,21 @@ void App::emit(const std::string& label, const std::string& event, const Json& p
 }
 
 std::optional<ServedAsset> App::serve_asset(std::string_view raw_path) const {
+  auto out = asset_head(raw_path);
+  if (!out) return std::nullopt;
+  auto bytes = context_.assets->lookup(out->key);
+  if (!bytes) return std::nullopt;
+  out->bytes = std::move(*bytes);
+  return out;
+}
+
+std::optional<ServedAsset> App::asset_head(std::string_view raw_path) const {
   const config::AssetSource& assets = *context_.assets;
   auto key = config::resolve_asset_key(assets, raw_path);
   if (!key) return std::nullopt;
-  auto bytes = assets.lookup(*key);
-  if (!bytes) return std::nullopt;
   ServedAsset out;
   out.key = *key;
   out.content_type = config::mime_type_for(*key);
-  out.bytes = std::move(*bytes);
   for (const auto& h : config::cross_origin_headers()) out.headers.push_back(h);
   if (key->size() >= 5 && key->compare(key->size() - 5, 5, ".html") == 0)
     out.headers.emplace_back("Content-Security-Policy", config::compose_page_policy(assets.page_script_hashes(*key)));
@@ -741,14 +772,13 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
     return;
   }
 
-  auto asset = serve_asset(path);
-  if (!asset) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not found", path.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  respond(request, 200, asset->content_type, asset->headers, std::move(asset->bytes));
+  auto head = asset_head(path);
+  if (!head) return not_found(request, path);
+  if (context_.assets->size_of(head->key) >= kThreadedAssetBytes)
+    return serve_from_thread(*this, request, context_.assets, std::move(*head), std::move(path));
+  auto bytes = context_.assets->lookup(head->key);
+  if (!bytes) return not_found(request, path);
+  respond(request, 200, head->content_type, head->headers, std::move(*bytes));
 }
 
 }  // namespace fenn::shell

@@ -57,6 +57,8 @@ struct Window {
 inline constexpr unsigned kCloseFlushMs = 2000;
 // How long the end of a run waits for commands still running on the worker threads.
 inline constexpr std::chrono::milliseconds kEndWorkWait{2000};
+// Assets this large (once decompressed) are decompressed on a worker thread, not the main loop.
+inline constexpr std::size_t kThreadedAssetBytes = 256 * 1024;
 // The page's function that makes its owed saves; a promise that settles when they are written.
 inline constexpr const char* kFlushHook = "__fennwoldFlushSaves";
 
@@ -180,6 +182,8 @@ class App {
   // What the scheme answers for a GET of this path (asset lookup plus headers); nothing when not
   // even the page exists.
   std::optional<ServedAsset> serve_asset(std::string_view raw_path) const;
+  // The same answer without its bytes: the key, content type and headers.
+  std::optional<ServedAsset> asset_head(std::string_view raw_path) const;
 
   // The request headers as a command sees them: names in lower case, the first occurrence of a
   // name counts.

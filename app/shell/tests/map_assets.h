@@ -18,6 +18,10 @@ class MapAssets : public config::AssetSource {
     if (it == files.end()) return std::nullopt;
     return config::Bytes(it->second.begin(), it->second.end());
   }
+  std::size_t size_of(std::string_view k) const override {
+    auto it = files.find(std::string(k));
+    return it == files.end() ? 0 : it->second.size();
+  }
   std::vector<std::string> page_script_hashes(std::string_view) const override { return script_hashes; }
   std::vector<std::string> keys() const override { return {}; }
 };

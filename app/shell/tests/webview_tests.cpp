@@ -60,6 +60,14 @@ async function call(name, args, headers) {
   out.css = { csp: css.headers.get('content-security-policy'), coep: css.headers.get('cross-origin-embedder-policy'),
               coop: css.headers.get('cross-origin-opener-policy'), type: css.headers.get('content-type') };
   out.missing = await (await fetch('/assets/index')).text();
+  // A large file is read on a worker thread; it must arrive whole, with its headers, and so must
+  // several at once.
+  out.large = await Promise.all(['/assets/large.wasm', '/assets/large.wasm', '/assets/style.css'].map(async (path) => {
+    const r = await fetch(path);
+    const bytes = new Uint8Array(await r.arrayBuffer());
+    return { status: r.status, type: r.headers.get('content-type'), coep: r.headers.get('cross-origin-embedder-policy'),
+             length: bytes.length, sum: bytes.reduce((a, b) => (a * 31 + b) >>> 0, 0) };
+  }));
   try { new Function('return 1')(); out.evalRefused = false; } catch (e) { out.evalRefused = true; }
   // A worker (where book code runs) reaches no command, neither on the command origin nor on its own.
   out.worker = await new Promise((resolve) => {
@@ -156,6 +164,9 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   assets->files["/assets/style.css"] = "body{}";
   assets->files["/assets/probe.worker-1.js"] = kWorkerProbe;
   assets->files["/assets/plain.js"] = kPlainWorker;
+  std::string large(3 * kThreadedAssetBytes + 5, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  assets->files["/assets/large.wasm"] = large;
   config::AppContext ctx = config::build_app_context(assets);
   auto launch = std::make_shared<launch::Launch>();
   launch->profile = "default";
@@ -244,6 +255,22 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
   EXPECT_EQ(main["css"]["coop"], "same-origin");
   EXPECT_EQ(main["css"]["type"], "text/css; charset=utf-8");
   EXPECT_EQ(main["missing"], assets->files["/index.html"]);
+  auto sum = [](const std::string& bytes) {
+    std::uint32_t s = 0;
+    for (char c : bytes) s = s * 31 + static_cast<unsigned char>(c);
+    return s;
+  };
+  nlohmann::json whole = {{"status", 200},
+                          {"type", "application/wasm"},
+                          {"coep", "require-corp"},
+                          {"length", large.size()},
+                          {"sum", sum(large)}};
+  nlohmann::json small = {{"status", 200},
+                          {"type", "text/css; charset=utf-8"},
+                          {"coep", "require-corp"},
+                          {"length", 6},
+                          {"sum", sum("body{}")}};
+  EXPECT_EQ(main["large"], nlohmann::json::array({whole, whole, small}));
   EXPECT_TRUE(main["evalRefused"]);
   EXPECT_EQ(main["events"], nlohmann::json::parse(R"([["fenn://open-package",2]])"));
   // The worker's policy keeps it off the command origin, and its own origin answers no command.

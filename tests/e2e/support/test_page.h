@@ -47,6 +47,11 @@ class TestPageAssets final : public config::AssetSource {
     if (falls_back(key)) return fallback_->lookup(key);
     return std::nullopt;
   }
+  std::size_t size_of(std::string_view key) const override {
+    auto it = files_.find(std::string(key));
+    if (it != files_.end()) return it->second.size();
+    return falls_back(key) ? fallback_->size_of(key) : 0;
+  }
   std::vector<std::string> page_script_hashes(std::string_view) const override { return {}; }
   std::vector<std::string> keys() const override {
     std::vector<std::string> out;
