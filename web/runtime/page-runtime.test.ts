@@ -140,6 +140,29 @@ describe('failed boots and waiting cells', () => {
   });
 });
 
+describe('warming', () => {
+  test('warming fetches the runtime files once per call and starts no worker; a failed fetch is left to the boot', async () => {
+    const { env, workers, attr } = environment(pythonLike(1000));
+    let preloads = 0;
+    const runtime = createPageRuntime(
+      { mirror: true, words },
+      {
+        ...env,
+        preload: async () => {
+          preloads++;
+          if (preloads === 2) throw new Error('offline');
+          return {};
+        },
+      },
+    );
+    await runtime.warm();
+    await runtime.warm();
+    expect(preloads).toBe(2);
+    expect(workers).toHaveLength(0);
+    expect(attr('data-python')).toBe('idle');
+  });
+});
+
 describe('book runtimes', () => {
   test('scratch runtime: one holder released keeps it; both released dispose it after a second; a new holder in time keeps it', async () => {
     const { env, workers } = environment(pythonLike(100));

@@ -21,6 +21,8 @@ export interface PageRuntime extends Omit<PythonRuntime, 'boot' | 'limits'> {
   state(): PageRuntimeState;
   subscribe(listener: (state: PageRuntimeState) => void): () => void;
   boot(): Promise<PageRuntimeState>;
+  /** Fetches and compiles the runtime's files ahead of a boot, without starting a worker. */
+  warm(): Promise<void>;
 }
 
 /** Choices of a page runtime. */
@@ -163,6 +165,14 @@ export function createPageRuntime(
       return () => listeners.delete(listener);
     },
     boot,
+
+    async warm() {
+      try {
+        await (await getEnvironment()).preload?.();
+      } catch {
+        // A warm-up that fails leaves the files to the first boot, which reports its own failure.
+      }
+    },
 
     async runCell(code, runOptions) {
       const noted = stops;

@@ -54,6 +54,7 @@ function loggedRuntimes(log: string[], name: string): BookRuntimes {
       log.push(`${name} boot`);
       return { kind: 'idle' };
     },
+    warm: async () => void log.push(`${name} warm`),
     grade: async () => {
       throw new Error('not in this test');
     },
@@ -126,14 +127,14 @@ describe('the app root', () => {
     await hand('alpha');
     await waitFor(() => expect(view.container.querySelector('main#main h1')?.textContent).toBe('Plain'));
     expect(made).toEqual(['alpha']);
-    // The first chapter has no code: nothing boots.
-    expect(log).toEqual([]);
+    // The first chapter has no code: nothing boots, but the book has code, so its files are warmed.
+    await waitFor(() => expect(log).toEqual(['alpha warm']));
     await hand('beta');
     await waitFor(() => expect(document.documentElement.getAttribute('data-book-id')).toBe('beta'));
     expect(made).toEqual(['alpha', 'beta']);
-    expect(log).toEqual(['alpha disposed']);
+    await waitFor(() => expect(log).toEqual(['alpha warm', 'alpha disposed', 'beta warm']));
     (view.container.querySelector('.library-button') as HTMLButtonElement).click();
-    await waitFor(() => expect(log).toEqual(['alpha disposed', 'beta disposed']));
+    await waitFor(() => expect(log).toEqual(['alpha warm', 'alpha disposed', 'beta warm', 'beta disposed']));
     expect(holder.current()).toBeNull();
   });
 });
@@ -145,13 +146,13 @@ describe('the reader screen', () => {
     const code = loggedRuntimes(log, 'book');
     const view = render(<ReaderScreen opened={bookOf('tides')} code={code} />);
     await waitFor(() => expect(view.container.querySelector('main#main h1')?.textContent).toBe('Plain'));
-    expect(log).toEqual([]);
+    await waitFor(() => expect(log).toEqual(['book warm']));
     act(() => {
       location.hash = '#/cells';
       window.dispatchEvent(new HashChangeEvent('hashchange'));
     });
     await waitFor(() => expect(view.container.querySelector('main#main h1')?.textContent).toBe('Cells'));
-    expect(log).toEqual(['book boot']);
+    expect(log).toEqual(['book warm', 'book boot']);
     // The cell finds the book's runtime: its Run button is enabled.
     await waitFor(() => expect(view.container.querySelector('[data-block="cell"] [data-action="run"]')).not.toBeNull());
     expect(view.container.querySelector('[data-action="run"]')!.getAttribute('aria-disabled')).toBeNull();
@@ -160,7 +161,18 @@ describe('the reader screen', () => {
       window.dispatchEvent(new HashChangeEvent('hashchange'));
     });
     await waitFor(() => expect(view.container.querySelector('main#main h1')?.textContent).toBe('Graded'));
-    expect(log).toEqual(['book boot', 'book boot']);
+    expect(log).toEqual(['book warm', 'book boot', 'book boot']);
+  });
+
+  it('neither warms nor boots anything for a book without code', async () => {
+    history.replaceState(null, '', '/index.html?book=last#/plain');
+    const log: string[] = [];
+    const plain = bookOf('plain');
+    (plain.book as { chapters: unknown[] }).chapters = [CHAPTERS[0]];
+    const view = render(<ReaderScreen opened={plain} code={loggedRuntimes(log, 'book')} />);
+    await waitFor(() => expect(view.container.querySelector('main#main h1')?.textContent).toBe('Plain'));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(log).toEqual([]);
   });
 
   it('a cell without the book runtimes says it cannot run', async () => {

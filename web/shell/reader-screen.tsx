@@ -35,7 +35,7 @@ import { assetType } from '../reader/package/asset-type';
 import type { BookRuntimes } from '../runtime/book-runtimes';
 import { RuntimesContext, NO_RUNTIMES } from '../reader/code/runtime-context';
 import { RetryStorageContext } from '../reader/code/code-retries';
-import { useChapterCode } from './use-chapter-code';
+import { useBookCodeWarm, useChapterCode } from './use-chapter-code';
 import { bookPages } from '../reader/paging/book-pages';
 import { PageTurn, useNeighbours } from '../reader/paging/page-turn';
 import { findPlace, revealPlace, skipToText, usePagePosition } from './paged-reading';
@@ -315,6 +315,7 @@ export function ReaderScreen({
     if (current) markPaintedOnce(CHAPTER_PAINTED);
   }, [current]);
   useChapterCode(code, current);
+  useBookCodeWarm(code, outlines);
 
   // The reading place.
   useEffect(() => {

@@ -1,9 +1,9 @@
-// Before a chapter with code shows: its runtimes start booting and the code editor starts loading,
-// so the first cell need not wait for either from the beginning. (Not earlier, at the book's
-// opening: the runtime's 12 MB come through the app's scheme in small reads that hold up the
-// page's own commands, and a save made as the window closes could then miss its time.)
-import { useLayoutEffect } from 'preact/hooks';
+// Python's start, spread over the learner's way to the code: when a book with code is shown its
+// runtime files are fetched and compiled; before a chapter with code shows, its runtimes boot
+// and the code editor starts loading, so the first cell need not wait for either from the start.
+import { useEffect, useLayoutEffect } from 'preact/hooks';
 import type { BookRuntimes } from '../runtime/book-runtimes';
+import { runtimesNeeded } from '../runtime/runtimes-needed';
 import type { ChapterOutline } from '../reader/pages/outlines';
 import { loadCodeEditor } from '../reader/code/editor-load';
 import { CODE_CHAPTER_PAINTED, markPaintedOnce } from './paint-mark';
@@ -23,4 +23,18 @@ export function useChapterCode(
     });
     if (code) bootNeeded(code, chapter.chapter);
   }, [code, chapter]);
+}
+
+/** Once the book is on screen, warms every runtime some chapter of it needs (files only, no worker). */
+export function useBookCodeWarm(
+  code: Pick<BookRuntimes, 'runtimes'> | undefined,
+  outlines: readonly ChapterOutline[],
+): void {
+  useEffect(() => {
+    if (!code) return;
+    const names = new Set<string>();
+    for (const o of outlines) if (o.usesCode) for (const name of runtimesNeeded(o.chapter)) names.add(name);
+    const runtimes = code.runtimes as Readonly<Record<string, { warm?(): Promise<void> } | undefined>>;
+    for (const name of names) if (Object.hasOwn(runtimes, name)) void runtimes[name]?.warm?.();
+  }, [code, outlines]);
 }
