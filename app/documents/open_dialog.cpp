@@ -35,14 +35,6 @@ bool flag_member(const Json& object, const std::string& key) {
   return v.get<bool>();
 }
 
-void on_response(GtkDialog* dialog, gint response, gpointer data) {
-  std::unique_ptr<std::promise<Picked>> pending(static_cast<std::promise<Picked>*>(data));
-  Picked chosen;
-  if (response == GTK_RESPONSE_ACCEPT) chosen = shell::chosen_local_paths(GTK_FILE_CHOOSER(dialog));
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-  pending->set_value(std::move(chosen));
-}
-
 }  // namespace
 
 Options read_options(const Json& value) {
@@ -74,7 +66,8 @@ Options read_options(const Json& value) {
 
 Picked pick_paths(shell::App& app, const std::string& label, const Options& options) {
   if (app.on_main_thread()) throw std::logic_error("the open dialog waits for its answer; call it off the main thread");
-  auto* pending = new std::promise<Picked>;
+  // Shared with the main thread's task, as the save dialog's.
+  auto pending = std::make_shared<std::promise<Picked>>();
   auto answer = pending->get_future();
   app.post([&app, pending, label, options] {
     GtkWindow* parent = nullptr;
@@ -98,7 +91,11 @@ Picked pick_paths(shell::App& app, const std::string& label, const Options& opti
       for (const std::string& e : f.extensions) gtk_file_filter_add_pattern(filter, shell::any_case_pattern(e).c_str());
       gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
     }
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+    shell::answer_once(dialog, [pending, chooser](int response) {
+      Picked chosen;
+      if (response == GTK_RESPONSE_ACCEPT) chosen = shell::chosen_local_paths(chooser);
+      pending->set_value(std::move(chosen));
+    });
     gtk_widget_show(dialog);
   });
   return answer.get();

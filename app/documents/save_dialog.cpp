@@ -17,19 +17,13 @@ namespace {
 
 using Picked = std::optional<std::filesystem::path>;
 
-void on_response(GtkDialog* dialog, gint response, gpointer data) {
-  std::unique_ptr<std::promise<Picked>> pending(static_cast<std::promise<Picked>*>(data));
-  Picked chosen;
-  if (response == GTK_RESPONSE_ACCEPT) chosen = shell::chosen_local_path(GTK_FILE_CHOOSER(dialog));
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-  pending->set_value(std::move(chosen));
-}
-
 }  // namespace
 
 Picked pick_path(shell::App& app, const std::string& label, const Kind& kind, const std::string& proposed) {
   if (app.on_main_thread()) throw std::logic_error("the save dialog waits for its answer; call it off the main thread");
-  auto* pending = new std::promise<Picked>;
+  // Shared with the main thread's task: when that task never runs (the loop has ended), the
+  // promise goes with it and the wait below ends with an error instead of never.
+  auto pending = std::make_shared<std::promise<Picked>>();
   auto answer = pending->get_future();
   app.post([&app, pending, label, kind, proposed] {
     GtkWindow* parent = nullptr;
@@ -37,9 +31,9 @@ Picked pick_path(shell::App& app, const std::string& label, const Kind& kind, co
     std::string title(kind.title);
     // The toolkit's own dialog, not the desktop portal's: it is a child of this window, so the
     // learner sees which window asked, and the self-test can find it and cancel it.
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, shell::toolkit_label("_Cancel"), GTK_RESPONSE_CANCEL,
-        shell::toolkit_label("_Save"), GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                    shell::toolkit_label("_Cancel"), GTK_RESPONSE_CANCEL,
+                                                    shell::toolkit_label("_Save"), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
@@ -51,7 +45,11 @@ Picked pick_path(shell::App& app, const std::string& label, const Kind& kind, co
     gtk_file_filter_set_name(filter, std::string(kind.label).c_str());
     gtk_file_filter_add_pattern(filter, shell::any_case_pattern(kind.extension).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+    shell::answer_once(dialog, [pending, chooser](int response) {
+      Picked chosen;
+      if (response == GTK_RESPONSE_ACCEPT) chosen = shell::chosen_local_path(chooser);
+      pending->set_value(std::move(chosen));
+    });
     gtk_widget_show(dialog);
   });
   return answer.get();

@@ -4,6 +4,35 @@
 
 namespace fenn::shell {
 
+namespace {
+
+struct Waiter {
+  std::function<void(int)> answer;
+  bool answered = false;
+
+  void give(int response) {
+    if (answered) return;
+    answered = true;
+    answer(response);
+  }
+};
+
+}  // namespace
+
+void answer_once(GtkWidget* dialog, std::function<void(int response)> answer) {
+  auto* waiter = new Waiter{std::move(answer)};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                     static_cast<Waiter*>(data)->give(response);
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }),
+                   waiter);
+  // The waiter goes with the dialog: the "destroy" handler's closure is the last to let go of it.
+  g_signal_connect_data(
+      dialog, "destroy",
+      G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Waiter*>(data)->give(GTK_RESPONSE_DELETE_EVENT); }),
+      waiter, +[](gpointer data, GClosure*) { delete static_cast<Waiter*>(data); }, static_cast<GConnectFlags>(0));
+}
+
 std::optional<std::filesystem::path> chosen_local_path(GtkFileChooser* chooser) {
   std::optional<std::filesystem::path> chosen;
   GFile* file = gtk_file_chooser_get_file(chooser);

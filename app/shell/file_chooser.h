@@ -1,12 +1,14 @@
 #pragma once
-// What a file chooser's answer names on disk.
+// What a file chooser's answer names on disk, and how a dialog's answer reaches its command.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 typedef struct _GtkFileChooser GtkFileChooser;
+typedef struct _GtkWidget GtkWidget;
 
 namespace fenn::shell {
 
@@ -25,5 +27,11 @@ std::string any_case_pattern(std::string_view extension);
 // buttons speak the desktop's language like the rest of the chooser; the label itself where the
 // toolkit has none.
 const char* toolkit_label(const char* label);
+
+// Calls `answer` exactly once for a dialog (a GtkDialog), with its response id, and then destroys
+// the dialog; a dialog destroyed before it responded (the window it belongs to closed under it)
+// answers GTK_RESPONSE_DELETE_EVENT, so the command waiting for it is never left hanging.
+// Main thread.
+void answer_once(GtkWidget* dialog, std::function<void(int response)> answer);
 
 }  // namespace fenn::shell

@@ -334,6 +334,53 @@ TEST_F(Sheets, ACancelledOpenDialogAnswersNullAndBadOptionsAreRefusedBeforeAnyDi
   EXPECT_EQ(sheet_left, "");
 }
 
+TEST_F(Sheets, ADialogWhoseWindowClosesUnderItAnswersNothingChosen) {
+  // Another window keeps the run going while the dialog's own window goes away under it.
+  struct Round {
+    const char* what;
+    std::function<Pending(shell::App&)> ask;
+    Outcome answer;
+  };
+  std::vector<Round> rounds = {
+      {"save",
+       [](shell::App& app) { return send(app, "save_file", "{}", named("Progress.fenn", "application/json")); }},
+      {"open",
+       [](shell::App& app) {
+         return send_args(app, "plugin:dialog|open", Json{{"options", Json::object()}});
+       }},
+  };
+  with_app([&](shell::App& app) {
+    on_main<bool>(app, [&app] {
+      shell::WindowOptions other;
+      other.label = "other";
+      other.focus = false;
+      app.open_window(other);
+      return true;
+    });
+    for (Round& round : rounds) {
+      on_main<bool>(app, [&app] {
+        if (!app.window("main")) {
+          shell::WindowOptions options;
+          options.label = "main";
+          app.open_window(options);
+        }
+        return true;
+      });
+      Pending asked = round.ask(app);
+      wait_for_sheet(app);
+      on_main<bool>(app, [&app] {
+        gtk_widget_destroy(GTK_WIDGET(main_window(app)));
+        return true;
+      });
+      round.answer = wait(asked);
+    }
+  });
+  for (const Round& round : rounds) {
+    ASSERT_EQ(round.answer.kind, Outcome::Kind::Json) << round.what << ": " << round.answer.error;
+    EXPECT_EQ(round.answer.value, round.what == std::string("save") ? Json(false) : Json(nullptr)) << round.what;
+  }
+}
+
 TEST_F(Sheets, RefusalsComeBeforeAnyDialog) {
   struct Case {
     std::string body;
