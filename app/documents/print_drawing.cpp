@@ -2,11 +2,12 @@
 
 #include <cairo.h>
 #include <gtk/gtk.h>
-#include <poppler.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+
+#include "documents/poppler_library.h"
 
 namespace fenn::documents::print_edition {
 
@@ -21,26 +22,28 @@ bool turns(double page_w, double page_h, double paper_w, double paper_h) {
 }
 
 void draw_page(cairo_t* cr, PopplerPage* page, double area_w, double area_h) {
+  const PopplerLibrary& pdf = poppler_library();
   double w = 0, h = 0;
-  poppler_page_get_size(page, &w, &h);
+  pdf.page_get_size(page, &w, &h);
   Fit f = fit(w, h, area_w, area_h);
   cairo_save(cr);
   cairo_translate(cr, f.x, f.y);
   cairo_scale(cr, f.scale, f.scale);
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_clip(cr);
-  poppler_page_render_for_printing(page, cr);
+  pdf.page_render_for_printing(page, cr);
   cairo_restore(cr);
 }
 
 Document::Document(std::span<const std::uint8_t> bytes) {
+  const PopplerLibrary& pdf = poppler_library();
   GBytes* data = g_bytes_new(bytes.data(), bytes.size());
   GError* error = nullptr;
-  document_ = poppler_document_new_from_bytes(data, nullptr, &error);
+  document_ = pdf.document_new_from_bytes(data, nullptr, &error);
   g_bytes_unref(data);
   if (error) g_error_free(error);
   if (!document_) throw std::runtime_error(std::string(kUnreadable));
-  if (poppler_document_get_n_pages(document_) <= 0) {
+  if (pdf.document_get_n_pages(document_) <= 0) {
     g_object_unref(document_);
     document_ = nullptr;
     throw std::runtime_error(std::string(kNoPages));
@@ -51,7 +54,8 @@ Document::~Document() {
   if (document_) g_object_unref(document_);
 }
 
-int Document::pages() const { return poppler_document_get_n_pages(document_); }
+// A document exists only once the library has loaded.
+int Document::pages() const { return poppler_library().document_get_n_pages(document_); }
 
 namespace {
 
@@ -59,14 +63,16 @@ struct Drawing {
   std::shared_ptr<Document> document;
 };
 
-PopplerPage* page_at(Drawing& d, int index) { return poppler_document_get_page(d.document->get(), index); }
+PopplerPage* page_at(Drawing& d, int index) {
+  return poppler_library().document_get_page(d.document->get(), index);
+}
 
 // Turns the paper of a page whose orientation differs from the paper's.
 void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, gint index, GtkPageSetup* setup, gpointer data) {
   PopplerPage* page = page_at(*static_cast<Drawing*>(data), index);
   if (!page) return;
   double w = 0, h = 0;
-  poppler_page_get_size(page, &w, &h);
+  poppler_library().page_get_size(page, &w, &h);
   g_object_unref(page);
   double paper_w = gtk_page_setup_get_paper_width(setup, GTK_UNIT_POINTS);
   double paper_h = gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS);

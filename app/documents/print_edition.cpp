@@ -31,8 +31,9 @@ struct Job {
 // Touched on the main thread only, so they need no lock.
 // Where the running print reports its end; a new print drops the old one, waking its waiter.
 std::unique_ptr<std::promise<Ended>> g_done;
-// The last print's objects.
-std::unique_ptr<Job> g_printing;
+// The last print's objects. Never destroyed: the PDF library is loaded after this global is made,
+// so at exit its own globals, which releasing a document still needs, are gone first.
+std::unique_ptr<Job>& g_printing = *new std::unique_ptr<Job>();
 // The settings the learner last printed with, offered again by the next print dialog.
 GtkPrintSettings* g_settings = nullptr;
 
