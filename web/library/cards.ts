@@ -166,6 +166,11 @@ export class CardShelf {
     return undefined;
   }
 
+  /** The item's card when this page has it in memory already (looked up or built before). */
+  known(backend: ShelfBackend, item: ShelfItem): Card | undefined {
+    return this.memory.get(cardKey(backend, item));
+  }
+
   /** Whether a valid card is at hand for the item. */
   async hasCard(backend: ShelfBackend, item: ShelfItem): Promise<boolean> {
     return (await this.cached(cardKey(backend, item))) !== undefined;

@@ -19,7 +19,8 @@ import { type Card, CardShelf } from './cards';
 import { type LibraryEntry, shelfEntryId, type Standing, standingOf } from './entry';
 import { entryStatus, type PanelStore, panelSentence, spokenLine, visibleLine } from './entry-texts';
 import { beforeLine, previousInSeries, seriesOrder, summaryProgress } from './series';
-import type { ShelfBackend } from './shelf';
+import type { FirstListing } from './first-listing';
+import type { ShelfBackend, ShelfItem } from './shelf';
 
 /** The question of an arrival with its two answers. */
 export interface LibraryQuestion {
@@ -54,6 +55,8 @@ export interface LibraryScreenProps extends LibraryRequest {
   place: string;
   restart: string;
   revision?: number;
+  /** The shelf's listing asked for before the screen mounted (the page's start), used instead of listing again. */
+  listing?: FirstListing;
   profile?: string;
   storage?: Storage;
   onAdd: () => void;
@@ -61,6 +64,8 @@ export interface LibraryScreenProps extends LibraryRequest {
   onPdf: (entry: LibraryEntry, action: PdfAction) => Promise<{ ok: boolean; message?: string } | undefined | void>;
   onRemove: (entry: LibraryEntry) => Promise<void>;
   onHelp?: () => void;
+  /** Called once the shelf with its cards is on screen (work the shelf does not need waits for it). */
+  onPainted?: () => void;
   /** The media query list of the narrow layout (tests give their own). */
   narrowQuery?: MediaQueryList;
   win?: Window;
@@ -74,6 +79,11 @@ export const SHEET_LEAVE_MS = 400;
 const pageCards = new CardShelf();
 const remembered = new Map<string, LibraryEntry[]>();
 const summaries = new Map<string, { card: Card; summary: ProgressSummary }>();
+
+/** A shelf item's entry, with its card when there is one. */
+function entryOf(item: ShelfItem, card: Card | undefined): LibraryEntry {
+  return { id: shelfEntryId(item), kind: 'shelf', name: item.name, item, ...(card ? { card } : {}) };
+}
 
 /** The grid's next index for a key, or nothing when the key does not move. */
 export function gridMove(key: string, index: number, count: number, columns: number): number | undefined {
@@ -143,12 +153,16 @@ export function LibraryScreen(props: LibraryScreenProps) {
     () => (embedded ? { id: 'embedded', kind: 'embedded', name: embedded.card.title, card: embedded.card } : undefined),
     [embedded],
   );
+  // A listing taken before the screen mounted is used once, by the first listing below.
+  const given = useRef(props.listing);
   const [entries, setEntries] = useState<LibraryEntry[]>(() => [
     ...(embeddedEntry ? [embeddedEntry] : []),
-    ...(remembered.get(shelf.id) ?? []),
+    ...(given.current?.ready
+      ? given.current.ready.map((item) => entryOf(item, cards.known(shelf, item)))
+      : (remembered.get(shelf.id) ?? [])),
   ]);
-  const [loaded, setLoaded] = useState(remembered.has(shelf.id));
-  const [fresh, setFresh] = useState(false);
+  const [loaded, setLoaded] = useState(remembered.has(shelf.id) || given.current?.ready !== undefined);
+  const [fresh, setFresh] = useState(given.current?.ready !== undefined);
   const [listError, setListError] = useState<Note | undefined>(undefined);
   const [storeState, setStoreState] = useState<StoreState | undefined>(undefined);
   const [summaryOf, setSummaryOf] = useState<Record<string, ProgressSummary>>({});
@@ -181,11 +195,13 @@ export function LibraryScreen(props: LibraryScreenProps) {
   // starts as the screen commits rather than a frame later, since the shelf waits on it.
   useLayoutEffect(() => {
     let live = true;
-    setFresh(false);
+    const first = given.current;
+    given.current = undefined;
+    if (!first?.ready) setFresh(false);
     (async () => {
       let items;
       try {
-        items = await shelf.list();
+        items = first?.ready ?? (await (first?.items ?? shelf.list()));
       } catch (error) {
         console.warn('Fennwold: could not read the library', error);
         if (!live) return;
@@ -196,22 +212,28 @@ export function LibraryScreen(props: LibraryScreenProps) {
         return;
       }
       if (!live) return;
-      setListError(undefined);
-      const before = new Map((remembered.get(shelf.id) ?? []).map((e) => [e.id, e]));
-      let list: LibraryEntry[] = items.map((item) => {
-        const id = shelfEntryId(item);
-        const old = before.get(id);
-        const same = old?.item?.key === item.key && old.item.addedAt === item.addedAt;
-        return { id, kind: 'shelf', name: item.name, item, ...(same && old.card ? { card: old.card } : {}) };
-      });
       const show = () => setEntries([...(embeddedEntry ? [embeddedEntry] : []), ...list]);
-      show();
-      setLoaded(true);
-      setFresh(true);
+      let list: LibraryEntry[];
+      if (first?.ready) {
+        // Shown from the first render: only cards still missing are loaded below.
+        list = first.ready.map((item) => entryOf(item, cards.known(shelf, item)));
+      } else {
+        setListError(undefined);
+        const before = new Map((remembered.get(shelf.id) ?? []).map((e) => [e.id, e]));
+        list = items.map((item) => {
+          const old = before.get(shelfEntryId(item));
+          const same = old?.item?.key === item.key && old.item.addedAt === item.addedAt;
+          return entryOf(item, same ? old.card : undefined);
+        });
+        show();
+        setLoaded(true);
+        setFresh(true);
+      }
       // The cached cards are looked up all at once; a card that must be built from its book
       // is built one at a time below.
       await Promise.all(items.map((item) => cards.hasCard(shelf, item)));
       for (const item of items) {
+        if (first?.ready && list.some((e) => e.item === item && e.card)) continue;
         const outcome = await cards.loadCard(shelf, item, undefined, words);
         if (!live || !alive.current) return;
         const id = shelfEntryId(item);
@@ -314,7 +336,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
   }, [ordered, wanted, fresh, allLoaded, selected]);
 
   useEffect(() => {
-    if (allLoaded) markPaintedOnce(SHELF_PAINTED);
+    if (allLoaded) markPaintedOnce(SHELF_PAINTED, props.onPainted);
   }, [allLoaded]);
 
   const current = ordered.find((e) => e.id === selected);

@@ -8,6 +8,7 @@ import type { StoreBackend, StoreOpener, StoreState } from './opener';
 import { exportDocument } from './progress-file';
 import { MemoryStore } from './store';
 import { attempt } from './testing/records';
+import { settledOpener } from './testing/open-opener';
 
 afterEach(() => {
   cleanup();
@@ -59,13 +60,7 @@ function fakeHost(initial: BackupFolder | null | Error, delay = 0) {
 
 /** An opener already open on a store. */
 function openerOn(store: MemoryStore, backend: StoreBackend = 'sqlite-native'): StoreOpener {
-  const state: StoreState = { kind: 'open', store, backend };
-  return {
-    profile: 'default',
-    ready: Promise.resolve(state),
-    subscribe: (l) => (l(state), () => undefined),
-    requestPersistence: async () => undefined,
-  };
+  return settledOpener({ kind: 'open', store, backend });
 }
 
 const exportText = (store: MemoryStore) => exportDocument(store, { storage: undefined }, 'default');

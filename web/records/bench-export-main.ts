@@ -12,6 +12,7 @@ import { RECORD_TABLES } from './schema';
 import type { StoreState } from './opener';
 import { exportDocument } from './progress-file';
 import { LearnerStore } from './store';
+import { settledOpener } from './testing/open-opener';
 
 const ATTEMPTS = Number(process.env.FENN_BENCH_ATTEMPTS ?? 100_000);
 
@@ -121,12 +122,7 @@ async function main(): Promise<void> {
       },
     };
     const state: StoreState = { kind: 'open', store, backend: 'sqlite-native' };
-    const opener = {
-      profile: 'default',
-      ready: Promise.resolve(state),
-      subscribe: (l: (s: StoreState) => void) => (l(state), () => undefined),
-      requestPersistence: async () => undefined,
-    };
+    const opener = settledOpener(state);
     const schedule = new BackupSchedule(host, opener, {
       every: 1e9,
       exportText: (s) => exportDocument(s, where, 'default'),

@@ -26,6 +26,8 @@ export interface RecordsBootOptions {
   launchProfile?: string;
   storage?: Storage;
   page?: Document;
+  /** Opens the store only when the opener's `start` is called (the page starts it after its first screen). */
+  deferred?: boolean;
   /** The page's opener by default; tests make their own. */
   makeOpener?: (options: OpenerOptions) => StoreOpener;
   createWorker?: () => Worker;
@@ -37,11 +39,14 @@ export function startRecords({
   launchProfile,
   storage,
   page,
+  deferred = false,
   makeOpener = pageStoreOpener,
   createWorker = createDatabaseWorker,
 }: RecordsBootOptions): RecordsBoot {
   const openSqlDriver = host?.openSqlDriver?.bind(host);
-  const opener = makeOpener(openSqlDriver ? { openDriver: (profile) => openSqlDriver(profile) } : { createWorker });
+  const opener = makeOpener(
+    openSqlDriver ? { openDriver: (profile) => openSqlDriver(profile), deferred } : { createWorker, deferred },
+  );
   let backups: BackupSchedule | undefined;
   if (hasBackupHost(host)) {
     backups = new BackupSchedule(host, opener, {

@@ -143,6 +143,28 @@ describe('the opener on the desktop driver', () => {
     });
   });
 
+  it('a deferred opener opens nothing before start, then opens once however often it is started', async () => {
+    const p = page();
+    let asked = 0;
+    const opener = openLearnerStore({
+      openDriver: async () => (asked++, openNodeSqlite(join(dir, 'p.sqlite3'))),
+      page: p,
+      deferred: true,
+    });
+    const seen = states(opener);
+    await new Promise((r) => setTimeout(r, 20));
+    expect(asked).toBe(0);
+    expect(seen).toEqual([]);
+    expect(p.root!.getAttribute('data-store')).toBe('pending');
+    opener.start();
+    opener.start();
+    expect(await opener.ready).toMatchObject({ kind: 'open', backend: 'sqlite-native' });
+    opener.start();
+    expect(asked).toBe(1);
+    expect(seen).toEqual(['open']);
+    expect(p.root!.getAttribute('data-store')).toBe('sqlite-native');
+  });
+
   it('opens in memory at once when asked to', async () => {
     const p = page();
     const state = await openLearnerStore({ page: p, memory: true }).ready;

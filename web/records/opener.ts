@@ -44,6 +44,12 @@ export interface OpenerOptions {
   timeoutMs?: number;
   busyPollMs?: number;
   page?: OpenerPage;
+  /**
+   * Waits for `start()` before opening (the page's first screen does not need the store, and
+   * opening it competes with that screen's first frame). Subscribers simply hear the open state
+   * later; nothing can write before it.
+   */
+  deferred?: boolean;
 }
 
 /** Opens a profile's store once and tells listeners its state: open (perhaps in memory only), busy in another window, or lost. */
@@ -55,6 +61,8 @@ export interface StoreOpener {
   subscribe(listener: (state: StoreState) => void): () => void;
   /** Asks once for persistent storage; later calls give the first answer. */
   requestPersistence(): Promise<boolean | undefined>;
+  /** Begins opening the store of a deferred opener; does nothing once begun. */
+  start(): void;
 }
 
 /** How long opening the store may take before progress is kept in memory only. */
@@ -222,8 +230,7 @@ export function openLearnerStore(options: OpenerOptions = {}): StoreOpener {
     });
   };
 
-  const start = async () => {
-    setAttribute('data-store', 'pending');
+  const open = async () => {
     if (options.memory) return openAndPoll(undefined);
     const lockName = `fennwold-store-${profile}`;
     const lock = await takeLock(page, lockName, false);
@@ -238,11 +245,20 @@ export function openLearnerStore(options: OpenerOptions = {}): StoreOpener {
     if (release) holdUntilCached(release);
     return openAndPoll(release);
   };
-  void start();
+  // The page says the store is on its way from the first moment, deferred or not.
+  setAttribute('data-store', 'pending');
+  let begun = false;
+  const start = () => {
+    if (begun) return;
+    begun = true;
+    void open();
+  };
+  if (!options.deferred) start();
 
   return {
     profile,
     ready,
+    start,
     subscribe(listener) {
       listeners.add(listener);
       if (current) listener(current);

@@ -338,3 +338,58 @@ describe('adding and the print edition', () => {
     await waitFor(() => expect(view.container.querySelector('.drop-overlay')).toBeNull());
   });
 });
+
+describe("the learner's store", () => {
+  /** An opener that counts its starts and is never opened. */
+  const deferredOpener = () => {
+    const opener = {
+      profile: 'default',
+      starts: 0,
+      ready: new Promise<never>(() => {}),
+      subscribe: () => () => {},
+      requestPersistence: async () => undefined,
+      start: () => void opener.starts++,
+    };
+    return opener;
+  };
+
+  it('opens after the shelf with its cards is painted, not before', async () => {
+    shelf.items.push({ key: 'k1', name: 'a.fenn', addedAt: 1, bytes: pkg('a', '1') });
+    let listed!: () => void;
+    const list = shelf.list;
+    shelf.list = () => new Promise((resolve) => (listed = () => resolve(list())));
+    const opener = deferredOpener();
+    const view = mount({ records: { opener, dispose: () => {} } });
+    await waitFor(() => expect(listed).toBeDefined());
+    await new Promise((r) => setTimeout(r, 50));
+    expect(opener.starts).toBe(0);
+    listed();
+    await waitFor(() => expect(view.container.querySelector('[data-cover]')).not.toBeNull());
+    await waitFor(() => expect(opener.starts).toBe(1));
+  });
+
+  it('opens at once when the start opens a book', async () => {
+    history.replaceState(null, '', '/index.html');
+    const opener = deferredOpener();
+    host.initialPackage = async () => ({ name: 'a.fenn', bytes: pkg('a', '1'), path: '/a.fenn' });
+    mount({ records: { opener, dispose: () => {} } });
+    await waitFor(() => expect(opener.starts).toBeGreaterThan(0));
+    expect(root.getAttribute('data-screen')).not.toBe('library');
+  });
+});
+
+describe("the start's listing", () => {
+  it('shows the shelf the start ends on, and no later library screen takes it for its own', async () => {
+    const listing = { items: Promise.resolve([]), ready: [] };
+    const listed = vi.spyOn(shelf, 'list');
+    const view = mount({ listing });
+    await waitFor(() => expect(view.container.querySelector('[data-library-empty="all"]')).not.toBeNull());
+    expect(listed).not.toHaveBeenCalled();
+    handOver({ packages: [{ name: 'a.fenn', path: '/a', bytes: pkg('a', '1.0.0') }], problems: [] });
+    await waitFor(() => expect(root.getAttribute('data-screen')).toBe('book'));
+    await waitFor(() => expect(view.container.querySelector('.library-button')).not.toBeNull());
+    fireEvent.click(view.container.querySelector('.library-button')!);
+    await waitFor(() => expect(view.container.querySelector('[data-entry="shelf:k1"]')).not.toBeNull());
+    expect(listed).toHaveBeenCalled();
+  });
+});

@@ -9,6 +9,7 @@ import { arrivalRefusal, asksLearner, errorReason, type Note, updateQuestion } f
 import type { PdfAction } from '../library/book-panel';
 import { cardOf, CardShelf } from '../library/cards';
 import type { LibraryEntry } from '../library/entry';
+import type { FirstListing } from '../library/first-listing';
 import { shelfEntryId } from '../library/entry';
 import { forgetLastItem, readLastBook, saveLastBytes, saveLastItem } from '../library/last-book';
 import { LibraryScreen } from '../library/library-screen';
@@ -29,7 +30,6 @@ import { pushPresentation } from './presentation';
 import { runPrintEdition } from './print-edition';
 import { ProgressContext } from './progress-context';
 import { bookOutlines } from './book-outlines';
-import { SHELF_PAINTED } from './paint-mark';
 import { useSeriesBefore } from './series-before';
 import { noteSeen } from './seen-versions';
 import type { OpenSession } from './session-status';
@@ -50,6 +50,8 @@ export interface AppRootProps {
   storage?: Storage;
   win?: Window;
   now?: () => number;
+  /** The shelf's listing the page asked for as it started, for the library when the start ends there. */
+  listing?: FirstListing;
   /** The hold on the shown book's runtimes (the page's own by default). */
   runtimes?: RuntimesHolder;
   /** The last-book record's store (tests give their own). */
@@ -70,6 +72,9 @@ const pageLastBook = {
 
 const pageCards = new CardShelf();
 const pageRuntimes = createRuntimesHolder();
+
+/** How long after the start the learner's store opens even when the shelf has not finished. */
+export const STORE_START_LATEST_MS = 3000;
 
 /** Lets the browser paint what was just set before the heavy work. */
 const yieldOnce = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
@@ -155,18 +160,29 @@ export function AppRoot(props: AppRootProps) {
   useEffect(() => {
     if (phase.kind === 'book' || (phase.kind === 'opening' && phase !== startPhase.current)) void loadReader();
   }, [phase]);
+  // The learner's store opens once the shelf is on screen (the shelf's first frame does not need
+  // it), or at once for any other screen; at the latest after a while, should the shelf never
+  // finish. Whatever waits for the store hears it open then.
+  const startStore = () => opener?.start();
   useEffect(() => {
-    // Once the shelf is on screen, the reader loads in the background for the first Open.
-    if (typeof PerformanceObserver === 'undefined') return;
-    const observer = new PerformanceObserver(() => void loadReader());
-    try {
-      observer.observe({ type: 'mark' });
-    } catch {
-      return;
-    }
-    if (performance.getEntriesByName(SHELF_PAINTED).length > 0) void loadReader();
-    return () => observer.disconnect();
+    if (phase.kind !== 'library') startStore();
+  }, [phase.kind]);
+  useEffect(() => {
+    const latest = setTimeout(startStore, STORE_START_LATEST_MS);
+    return () => clearTimeout(latest);
   }, []);
+  // Once the shelf is on screen: the store, and the reader in the background for the first Open.
+  const afterShelf = () => {
+    startStore();
+    void loadReader();
+  };
+
+  // The listing asked for at the start goes to the library screen the start ends on, and to no
+  // later one.
+  const startListing = useRef(props.listing);
+  useLayoutEffect(() => {
+    if (phase !== startPhase.current || phase.kind === 'library') startListing.current = undefined;
+  }, [phase]);
 
   // The root element says which screen is shown.
   useLayoutEffect(() => writeScreenAttributes(win.document.documentElement, phase, host?.name), [phase, host]);
@@ -668,11 +684,13 @@ export function AppRoot(props: AppRootProps) {
             place={where.place}
             restart={where.restart}
             revision={revision}
+            listing={startListing.current}
             storage={storage}
             onAdd={() => void onAdd()}
             onOpen={(entry, reason) => void openFromShelf(entry, reason)}
             onPdf={printEdition}
             onRemove={remove}
+            onPainted={afterShelf}
             onHelp={
               host?.openHelp
                 ? () =>

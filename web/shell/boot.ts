@@ -10,6 +10,9 @@ import { collectViolations } from '../selftest/violations';
 import { startRecords } from '../records/boot';
 import type { ProgressCache } from '../records/progress-cache';
 import { MemoryStore } from '../records/store';
+import { CardShelf } from '../library/cards';
+import { firstListing } from '../library/first-listing';
+import { chooseShelf } from '../library/shelf';
 import { AppRoot } from './app-root';
 import { installBridge } from './bridge';
 import { checkHost } from './host/contract';
@@ -56,6 +59,12 @@ async function progressCacheOf(profile: string): Promise<ProgressCache> {
   return new ProgressCache(pageCacheShelf(profile));
 }
 
+/** Whether the start ends on the shelf: no book named by the address or handed over by the program. */
+function startsOnShelf(info: LaunchInfo | undefined, query: URLSearchParams): boolean {
+  if (query.has('package') || query.get('book') === 'last') return false;
+  return (info?.packagePath ?? null) === null && (info?.packageError ?? null) === null;
+}
+
 /** Mounts the app root; answers false when the page showed the help page instead. */
 async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams): Promise<boolean> {
   const host = await checkHost(pageHost().catch(() => undefined));
@@ -71,10 +80,22 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams)
     history.replaceState(history.state, '', `${location.pathname}?library${rest ? `&${rest}` : ''}`);
     host.openHelp().catch((e) => console.error('Fennwold: the host could not show the help window', e));
   }
-  const records = startRecords({ host, launchProfile: info?.profile, storage: pageStorage(), page: document });
+  // The app root starts opening the store once its first screen is on screen.
+  const records = startRecords({
+    host,
+    launchProfile: info?.profile,
+    storage: pageStorage(),
+    page: document,
+    deferred: true,
+  });
   const app = document.getElementById('app');
   const openSession = sessionOpener(info?.profile ?? records.opener.profile);
-  if (app) render(h(AppRoot, { host, records, openSession }), app);
+  const shelf = chooseShelf(host);
+  const cards = new CardShelf();
+  // A start that ends on the shelf renders once its books and their cached cards are known, so
+  // the first frame is the shelf itself.
+  const listing = startsOnShelf(info, query) ? await firstListing(shelf, cards) : undefined;
+  if (app) render(h(AppRoot, { host, records, openSession, shelf, cards, ...(listing ? { listing } : {}) }), app);
   return true;
 }
 

@@ -51,6 +51,7 @@ function opener(): StoreOpener & { send(state: StoreState): void } {
       return () => listeners.delete(l);
     },
     requestPersistence: async () => undefined,
+    start: () => undefined,
     send(state) {
       last = state;
       for (const l of listeners) l(state);

@@ -41,6 +41,7 @@ const manifest = { series: { id: 'tides', title: 'Tides', number: 3, after: 'tid
 /** An opener that is open at once on the given store. */
 const openOn = (store: unknown): StoreOpener => ({
   profile: 'default',
+  start: () => undefined,
   ready: new Promise(() => {}),
   subscribe(l: (s: StoreState) => void) {
     l({ kind: 'open', store, backend: 'memory' } as StoreState);

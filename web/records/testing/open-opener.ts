@@ -11,5 +11,6 @@ export function settledOpener(state: StoreState, profile = 'default'): StoreOpen
       return () => {};
     },
     requestPersistence: async () => undefined,
-  } as StoreOpener;
+    start: () => undefined,
+  };
 }
