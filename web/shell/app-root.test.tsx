@@ -353,7 +353,9 @@ describe("the learner's store", () => {
     return opener;
   };
 
-  it('opens after the shelf with its cards is painted, not before', async () => {
+  it('opens after the shelf with its cards is painted, not before, when the start finds no book', async () => {
+    history.replaceState(null, '', '/index.html');
+    host.initialPackage = async () => null;
     shelf.items.push({ key: 'k1', name: 'a.fenn', addedAt: 1, bytes: pkg('a', '1') });
     let listed!: () => void;
     const list = shelf.list;

@@ -161,12 +161,12 @@ export function AppRoot(props: AppRootProps) {
     if (phase.kind === 'book' || (phase.kind === 'opening' && phase !== startPhase.current)) void loadReader();
   }, [phase]);
   // The learner's store opens once the shelf is on screen (the shelf's first frame does not need
-  // it), or at once for any other screen; at the latest after a while, should the shelf never
-  // finish. Whatever waits for the store hears it open then.
+  // it), or as soon as a book is opened or another screen shows; at the latest after a while,
+  // should the shelf never finish. Whatever waits for the store hears it open then.
   const startStore = () => opener?.start();
   useEffect(() => {
-    if (phase.kind !== 'library') startStore();
-  }, [phase.kind]);
+    if (phase.kind !== 'library' && phase !== startPhase.current) startStore();
+  }, [phase]);
   useEffect(() => {
     const latest = setTimeout(startStore, STORE_START_LATEST_MS);
     return () => clearTimeout(latest);
@@ -539,6 +539,7 @@ export function AppRoot(props: AppRootProps) {
       fetch: (url) => fetch(url),
       open: (bytes, name) => {
         void loadReader();
+        startStore();
         return open(bytes, name);
       },
       readLast: lastBook.read,
