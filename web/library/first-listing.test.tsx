@@ -65,7 +65,7 @@ const screen = (shelf: ShelfBackend, cards: CardShelf, listing: Awaited<ReturnTy
   );
 
 describe('the listing asked for at the start', () => {
-  it('with the cards cached, the first render shows every book with its cover and the shelf is not listed again', async () => {
+  it('with the cards cached, the first render shows every book and the panel of the first, and the shelf is not listed again', async () => {
     const shelf = shelfOf([item('a'), item('b')]);
     const cards = await cachedCards(shelf, { a: card('a'), b: card('b') });
     const listing = await firstListing(shelf, cards, 5_000);
@@ -77,6 +77,9 @@ describe('the listing asked for at the start', () => {
       'b',
     ]);
     expect(view.container.querySelector('[data-library-count="2"]')).not.toBeNull();
+    // With the first book selected and its panel beside the shelf.
+    expect(view.container.querySelector('[data-entry="shelf:a"]')!.getAttribute('aria-selected')).toBe('true');
+    expect(view.container.querySelector('[data-panel="shelf:a"] [data-action="continue"]')).not.toBeNull();
     await new Promise((r) => setTimeout(r, 30));
     expect(shelf.listed).toBe(1);
   });

@@ -167,7 +167,11 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const [storeState, setStoreState] = useState<StoreState | undefined>(undefined);
   const [summaryOf, setSummaryOf] = useState<Record<string, ProgressSummary>>({});
   const [questions, setQuestions] = useState<Record<string, number>>({});
-  const [selected, setSelected] = useState<string | undefined>(undefined);
+  // The first book is selected from the first render when no other is asked for, so the panel
+  // comes in the same frame as the shelf.
+  const [selected, setSelected] = useState<string | undefined>(() =>
+    props.select ? undefined : seriesOrder(entries)[0]?.id,
+  );
   const [wanted, setWanted] = useState(props.select);
   const [changedByLearner, setChangedByLearner] = useState(false);
   const [sheet, setSheet] = useState<string | undefined>(undefined);
