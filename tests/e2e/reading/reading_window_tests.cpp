@@ -233,7 +233,8 @@ TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
       median(paint), *std::min_element(paint.begin(), paint.end()), *std::max_element(paint.begin(), paint.end()),
       median(render), median(framed), median(anchor));
   // A bound far above the target, so a loaded machine does not fail the suite; the figure is printed.
-  EXPECT_LT(median(paint), 2000.0);
+  // Load stretches both figures alike, so the bound grows with the anchor measured in the same run.
+  EXPECT_LT(median(paint), std::max(2000.0, 4 * median(anchor)));
 }
 
 TEST_F(ReadingWindow, PagingTheLongChapterAndTurningItsPages) {
@@ -272,8 +273,9 @@ TEST_F(ReadingWindow, PagingTheLongChapterAndTurningItsPages) {
       "anchor (every box measured once) %.1f ms, painted %.1f ms; a page turn median %.1f ms, painted %.1f ms\n",
       runs.front().probe.value("pages", 0), median(paginated), median(painted), median(measured),
       median(anchor_painted), median(turn), median(turn_painted));
-  // Loose bounds for a loaded machine; the README keeps the figures.
-  EXPECT_LT(median(painted), 2000.0);
+  // Loose bounds for a loaded machine, growing with the anchor measured in the same run (load
+  // stretches both alike); the README keeps the figures.
+  EXPECT_LT(median(painted), std::max(2000.0, 4 * median(anchor_painted)));
   EXPECT_LT(median(turn_painted), 500.0);
 }
 
