@@ -104,23 +104,42 @@ void not_found(WebKitURISchemeRequest* request, const std::string& path) {
   g_error_free(error);
 }
 
+// A large asset on its way: the source it is read from, its head, and its bytes once read.
+struct AssetRead {
+  std::shared_ptr<const config::AssetSource> assets;
+  ServedAsset asset;
+  std::string path;
+  bool found = false;
+};
+
 // Decompressing the Python runtime's 9.6 MB of WebAssembly takes tens of milliseconds, which on
-// the main loop would hold up the page's commands and drawing: a large asset is read on a worker
-// thread and answered back on the main thread, the only one WebKit takes answers on. The request
-// is held until then; one whose answer never comes, as the run ends, only leaks it.
-void serve_from_thread(App& app, WebKitURISchemeRequest* request, std::shared_ptr<const config::AssetSource> assets,
+// the main loop would hold up the page's commands and drawing: a large asset is read on one of
+// GLib's own worker threads (not the commands' pool, where a dialog may be waiting) and answered
+// back on the main thread, the only one WebKit takes answers on. The task holds the request (its
+// source object) and the asset source, and nothing of the app, until then; an answer that never
+// comes, as the run ends, only leaks them.
+void serve_from_thread(WebKitURISchemeRequest* request, std::shared_ptr<const config::AssetSource> assets,
                        ServedAsset head, std::string path) {
-  g_object_ref(request);
-  app.spawn([&app, request, assets = std::move(assets), head = std::move(head), path = std::move(path)]() mutable {
-    auto bytes = assets->lookup(head.key);
-    app.post([request, head = std::move(head), path = std::move(path), bytes = std::move(bytes)]() mutable {
-      if (bytes)
-        respond(request, 200, head.content_type, head.headers, std::move(*bytes));
-      else
-        not_found(request, path);
-      g_object_unref(request);
-    });
+  GTask* task = g_task_new(
+      request, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer) {
+        auto* read = static_cast<AssetRead*>(g_task_get_task_data(G_TASK(result)));
+        auto* request = WEBKIT_URI_SCHEME_REQUEST(source);
+        if (!read->found) return not_found(request, read->path);
+        respond(request, 200, read->asset.content_type, read->asset.headers, std::move(read->asset.bytes));
+      },
+      nullptr);
+  g_task_set_task_data(task, new AssetRead{std::move(assets), std::move(head), std::move(path)},
+                       +[](gpointer data) { delete static_cast<AssetRead*>(data); });
+  g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* read = static_cast<AssetRead*>(data);
+    if (auto bytes = read->assets->lookup(read->asset.key)) {
+      read->asset.bytes = std::move(*bytes);
+      read->found = true;
+    }
+    g_task_return_boolean(task, TRUE);
   });
+  g_object_unref(task);
 }
 
 }  // namespace
@@ -775,7 +794,7 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
   auto head = asset_head(path);
   if (!head) return not_found(request, path);
   if (context_.assets->size_of(head->key) >= kThreadedAssetBytes)
-    return serve_from_thread(*this, request, context_.assets, std::move(*head), std::move(path));
+    return serve_from_thread(request, context_.assets, std::move(*head), std::move(path));
   auto bytes = context_.assets->lookup(head->key);
   if (!bytes) return not_found(request, path);
   respond(request, 200, head->content_type, head->headers, std::move(*bytes));
