@@ -425,46 +425,41 @@ pid_t child_named(pid_t parent, const std::string& comm) {
   return -1;
 }
 
-// Asks the top-level window that process `pid` shows to close, the way a window manager does.
-bool close_window_of(pid_t pid) {
+// An X window of a process: its id and size.
+struct XWindow {
+  unsigned long id;
+  int width, height;
+};
+
+// The windows titled `title` that process `pid` shows (by their _NET_WM_PID): tests running beside
+// this one share the display, and their windows may carry the same title.
+std::vector<XWindow> windows_of(pid_t pid, const std::string& title) {
+  std::vector<XWindow> found;
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
+  if (!display) return found;
   // Windows of other programs come and go while the tree is walked; a request about one that
   // has just gone must not end the test (Xlib's default handler exits the process, and the
   // stopped web process would then hold the test's output open until the suite's time limit).
   XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", True);
-  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  bool sent = false;
-  // The reader window, not the toolkit's hidden leader window of the same process.
   auto titled = [&](::Window w) {
     char* name = nullptr;
-    bool match = XFetchName(display, w, &name) && name && std::string(name) == "Fennwold";
+    bool match = XFetchName(display, w, &name) && name && std::string(name) == title;
     if (name) XFree(name);
     return match;
   };
   std::function<void(::Window)> visit = [&](::Window w) {
-    if (sent) return;
     Atom type;
     int format;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
+    XWindowAttributes attributes;
     if (net_wm_pid != None &&
         XGetWindowProperty(display, w, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
             Success &&
-        data && count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid && titled(w)) {
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = w;
-      e.xclient.message_type = protocols;
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = static_cast<long>(delete_window);
-      e.xclient.data.l[1] = CurrentTime;
-      XSendEvent(display, w, False, NoEventMask, &e);
-      XFlush(display);
-      sent = true;
-    }
+        data && count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid && titled(w) &&
+        XGetWindowAttributes(display, w, &attributes))
+      found.push_back({w, attributes.width, attributes.height});
     if (data) XFree(data);
     ::Window root, parent, *children = nullptr;
     unsigned int n = 0;
@@ -476,27 +471,43 @@ bool close_window_of(pid_t pid) {
   visit(DefaultRootWindow(display));
   XCloseDisplay(display);
   XSetErrorHandler(previous);
-  return sent;
+  return found;
+}
+
+// Asks the top-level window that process `pid` shows to close, the way a window manager does.
+bool close_window_of(pid_t pid) {
+  // The reader window, not the toolkit's hidden leader window of the same process.
+  std::vector<XWindow> reader = windows_of(pid, "Fennwold");
+  if (reader.empty()) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = reader[0].id;
+  e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, reader[0].id, False, NoEventMask, &e);
+  XFlush(display);
+  XCloseDisplay(display);
+  XSetErrorHandler(previous);
+  return true;
 }
 
 }  // namespace
 
 namespace {
 
-// The X windows titled `title` on the display, by id, with their size.
-struct XWindow {
-  unsigned long id;
-  int width, height;
-};
-std::vector<XWindow> windows_titled(const std::string& title) {
-  std::vector<XWindow> found;
-  std::istringstream tree(shell_run("xwininfo -root -tree").second);
-  std::regex line(R"re(^\s*(0x[0-9a-f]+) "([^"]*)".*\s(\d+)x(\d+)\+)re");
+// The process that owns the program's name on the test's session bus, or -1.
+pid_t bus_owner_pid() {
+  auto [code, out] = shell_run(
+      "gdbus call --session --timeout 30 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+      "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.fennwold.Fennwold");
   std::smatch m;
-  for (std::string text; std::getline(tree, text);)
-    if (std::regex_search(text, m, line) && m[2] == title)
-      found.push_back({std::stoul(m[1], nullptr, 16), std::stoi(m[3]), std::stoi(m[4])});
-  return found;
+  if (code != 0 || !std::regex_search(out, m, std::regex(R"(\(uint32 (\d+),\))"))) return -1;
+  return static_cast<pid_t>(std::stol(m[1]));
 }
 
 // Saves what an X window shows as a PNG; answers how many colours it shows (1 for a blank window).
@@ -540,26 +551,31 @@ TEST(DesktopHelp, FennwoldHelpChosenTwiceOverTheBusShowsOneHelpWindowWithTheDocu
   auto second = shell_run(activate_action("fenn-help"));
   EXPECT_EQ(first.first, 0) << first.second;
   EXPECT_EQ(second.first, 0) << second.second;
+  const pid_t pid = bus_owner_pid();
+  EXPECT_GT(pid, 0) << "no process owns the program's bus name";
   std::vector<XWindow> help;
-  for (int i = 0; i < 100 && help.empty(); ++i) {
+  for (int i = 0; i < 100 && help.empty() && pid > 0; ++i) {
     std::this_thread::sleep_for(100ms);
-    help = windows_titled("Fennwold Help");
+    help = windows_of(pid, "Fennwold Help");
   }
-  ASSERT_EQ(help.size(), 1u) << "windows titled Fennwold Help";
-  EXPECT_EQ(help[0].width, 760);
-  EXPECT_EQ(help[0].height, 820);
-  const char* shots = std::getenv("FENN_SCREENSHOT_DIR");
-  fs::path png = (shots ? fs::path(shots) : fs::path(FENN_BINARY_DIR) / "screenshots") / "help-window-over-dbus.png";
-  fs::create_directories(png.parent_path());
-  // The page draws the document when its start has run; under load that takes a while.
-  int colours = 0;
-  for (int i = 0; i < 60 && colours <= 8; ++i) {
-    std::this_thread::sleep_for(500ms);
-    colours = save_window(help[0].id, png);
+  EXPECT_EQ(help.size(), 1u) << "windows titled Fennwold Help";
+  if (!help.empty()) {
+    EXPECT_EQ(help[0].width, 760);
+    EXPECT_EQ(help[0].height, 820);
+    const char* shots = std::getenv("FENN_SCREENSHOT_DIR");
+    fs::path png = (shots ? fs::path(shots) : fs::path(FENN_BINARY_DIR) / "screenshots") / "help-window-over-dbus.png";
+    fs::create_directories(png.parent_path());
+    // The page draws the document when its start has run; under load that takes a while.
+    int colours = 0;
+    for (int i = 0; i < 60 && colours <= 8; ++i) {
+      std::this_thread::sleep_for(500ms);
+      colours = save_window(help[0].id, png);
+    }
+    EXPECT_GT(colours, 8) << "the help window shows nothing: " << png;
+    EXPECT_EQ(windows_of(pid, "Fennwold Help").size(), 1u) << "windows titled Fennwold Help";
   }
-  EXPECT_GT(colours, 8) << "the help window shows nothing: " << png;
-  EXPECT_EQ(windows_titled("Fennwold Help").size(), 1u) << "windows titled Fennwold Help";
-  // Quitting closes every window and ends the run with 0.
+  // Quitting closes every window and ends the run with 0 (also after a failed check above, so
+  // that the program and the thread that waits for it end with the test).
   for (int i = 0; i < 100 && slurp(dir / "code").empty(); ++i) {
     shell_run(activate_action("quit"));
     std::this_thread::sleep_for(100ms);
