@@ -112,9 +112,13 @@ def window_runs(program, book, bare, display, runs):
         d = Driver(binary, args, env)
         try:
             at = d.wait_for(script, *script_args, seconds=60)
+            # When the page's navigation began: what the program's own start took before its page.
+            starts[binary == bare].append(d.run("return performance.timeOrigin") - d.exec_ms)
         finally:
             d.quit()
         return at - d.exec_ms
+
+    starts = {True: [], False: []}  # navigation starts of the bare window, and of the program
 
     # The sample book as the starter shelf put it there: the same bytes open it at once (another
     # build of it would ask which copy to keep).
@@ -136,6 +140,10 @@ def window_runs(program, book, bare, display, runs):
                 f"{results['shelf'][-1]:.0f} ms, first chapter painted {results['chapter'][-1]:.0f} ms"
             )
     anchor = statistics.median(results["bare"])
+    print(
+        f"exec to the page's navigation start: bare window median {statistics.median(starts[True]):.0f} ms, "
+        f"program median {statistics.median(starts[False]):.0f} ms"
+    )
     for name, label in (
         ("bare", "bare WebKitGTK window, exec to first script (anchor)"),
         ("shelf", "exec to the shelf painted"),
