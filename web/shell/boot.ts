@@ -94,7 +94,14 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams)
   const cards = new CardShelf();
   // A start that ends on the shelf renders once its books and their cached cards are known, so
   // the first frame is the shelf itself.
-  const listing = startsOnShelf(info, query) ? await firstListing(shelf, cards) : undefined;
+  const onShelf = startsOnShelf(info, query);
+  // A start that opens a book loads the package reader and the reader screen while the book's
+  // bytes are on their way; the app root takes the same modules when it needs them.
+  if (!onShelf) {
+    void import('../reader/package/open').catch(() => undefined);
+    void import('./reader-screen').catch(() => undefined);
+  }
+  const listing = onShelf ? await firstListing(shelf, cards) : undefined;
   if (app) render(h(AppRoot, { host, records, openSession, shelf, cards, ...(listing ? { listing } : {}) }), app);
   return true;
 }

@@ -32,11 +32,17 @@ namespace {
 
 // The built page (web/dist) as it is embedded, plus the test page: the built index.html with its
 // script replaced by the bundled test script, so the style sheet and faces are the shipped ones.
+// The formulas' sheet comes with the typesetting module's chunk in the built page; the test page
+// links it beside the main sheet.
 std::shared_ptr<e2e::TestPageAssets> page_assets(const fs::path& dist) {
   auto files = e2e::TestPageAssets::folder(dist);
+  std::string sheets;
+  for (const auto& [key, text] : files)
+    if (key.ends_with(".css") && text.find(".katex") != std::string::npos)
+      sheets += R"(<link rel="stylesheet" href=".)" + key + R"(">)";
   files["/reading.html"] =
       std::regex_replace(files["/index.html"], std::regex(R"(<script type="module"[^>]*></script>)"),
-                         R"(<script type="module" src="./assets/reading-page.js"></script>)");
+                         sheets + R"(<script type="module" src="./assets/reading-page.js"></script>)");
   files["/assets/reading-page.js"] = fenn::testing::slurp(FENN_READING_PAGE);
   return std::make_shared<e2e::TestPageAssets>(std::move(files));
 }

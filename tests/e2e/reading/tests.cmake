@@ -8,6 +8,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${PROJECT_SOURCE_DIR}/web/node_modules
           ${PROJECT_SOURCE_DIR}/web/node_modules/.bin/esbuild ${CMAKE_CURRENT_LIST_DIR}/page.tsx --bundle --format=esm
           --target=es2022 --jsx=automatic --jsx-import-source=preact --log-level=warning --outfile=${FENN_READING_PAGE_JS}
+          # The style sheets the modules import are the built page's; the bundle's own copy is not used.
+          --loader:.woff2=empty --loader:.woff=empty --loader:.ttf=empty
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/page.tsx ${CMAKE_CURRENT_LIST_DIR}/answering.tsx ${CMAKE_CURRENT_LIST_DIR}/showcase.json
           ${FENN_READING_PAGE_DEPS}
   VERBATIM)

@@ -1,6 +1,7 @@
 // Typesetting TeX with KaTeX, cached for the whole page: typesetting is the costly step of
 // drawing a chapter, and the same formulas come back on every draw.
 import katex from 'katex';
+import 'katex/dist/katex.min.css';
 
 /** One typeset formula: the HTML when KaTeX could produce any, and the error message on failure. */
 export interface RenderedMath {
