@@ -48,7 +48,7 @@ async function cachedCards(shelf: ShelfBackend, byKey: Record<string, Card>): Pr
   return new CardShelf(() => idb);
 }
 
-const screen = (shelf: ShelfBackend, cards: CardShelf, listing: Awaited<ReturnType<typeof firstListing>>) =>
+const screen = (shelf: ShelfBackend, cards: CardShelf, listing: ReturnType<typeof firstListing>) =>
   render(
     <LibraryScreen
       shelf={shelf}
@@ -64,60 +64,59 @@ const screen = (shelf: ShelfBackend, cards: CardShelf, listing: Awaited<ReturnTy
     />,
   );
 
+/** Every entry the screen ever showed without its card, watched from before the first render. */
+function entriesWithoutCards(): string[] {
+  const seen: string[] = [];
+  const watch = new MutationObserver(() => {
+    for (const e of document.querySelectorAll('[data-entry^="shelf:"]:not([data-book-id])'))
+      seen.push(e.getAttribute('data-entry')!);
+  });
+  watch.observe(document.body, { subtree: true, childList: true, attributes: true });
+  afterEach(() => watch.disconnect());
+  return seen;
+}
+
 describe('the listing asked for at the start', () => {
-  it('with the cards cached, the first render shows every book and the panel of the first, and the shelf is not listed again', async () => {
+  it('with the cards cached, the books come at once with their covers and the first panel; nothing is listed or built again', async () => {
     const shelf = shelfOf([item('a'), item('b')]);
     const cards = await cachedCards(shelf, { a: card('a'), b: card('b') });
-    const listing = await firstListing(shelf, cards, 5_000);
-    expect(listing.ready).toHaveLength(2);
-    const view = screen(shelf, cards, listing);
-    // At once, before anything asynchronous ran.
-    expect([...view.container.querySelectorAll('[data-book-id]')].map((e) => e.getAttribute('data-book-id'))).toEqual([
-      'a',
-      'b',
-    ]);
-    expect(view.container.querySelector('[data-library-count="2"]')).not.toBeNull();
-    // With the first book selected and its panel beside the shelf.
+    const loadCard = vi.spyOn(cards, 'loadCard');
+    const bare = entriesWithoutCards();
+    const view = screen(shelf, cards, firstListing(shelf, cards));
+    await waitFor(() => expect(view.container.querySelectorAll('[data-book-id]')).toHaveLength(2));
     expect(view.container.querySelector('[data-entry="shelf:a"]')!.getAttribute('aria-selected')).toBe('true');
     expect(view.container.querySelector('[data-panel="shelf:a"] [data-action="continue"]')).not.toBeNull();
     await new Promise((r) => setTimeout(r, 30));
+    expect(bare).toEqual([]);
+    expect(loadCard).not.toHaveBeenCalled();
     expect(shelf.listed).toBe(1);
   });
 
-  it('a card not cached yet is loaded after the first render, beside the cached one', async () => {
+  it('a card not cached yet is built after the cached ones are shown', async () => {
     const shelf = shelfOf([item('a'), item('b')]);
     const cards = await cachedCards(shelf, { a: card('a') });
-    const built = card('b');
-    vi.spyOn(cards, 'loadCard').mockImplementation(async (_s, it) => ({ card: it.key === 'b' ? built : card('a') }));
-    const view = screen(shelf, cards, await firstListing(shelf, cards, 5_000));
-    expect(view.container.querySelectorAll('[data-book-id]')).toHaveLength(1);
+    vi.spyOn(cards, 'loadCard').mockImplementation(async (_s, it) => ({ card: card(it.key) }));
+    const view = screen(shelf, cards, firstListing(shelf, cards));
     await waitFor(() => expect(view.container.querySelectorAll('[data-book-id]')).toHaveLength(2));
     expect(cards.loadCard).toHaveBeenCalledTimes(1);
+    expect(cards.loadCard).toHaveBeenCalledWith(shelf, item('b'), undefined, expect.anything());
     expect(shelf.listed).toBe(1);
   });
 
-  it('a listing slower than the wait is not waited for: the screen takes the same listing when it comes', async () => {
-    const shelf = shelfOf([item('a')], 200);
+  it('the screen takes a listing still on its way when it mounts, without asking again', async () => {
+    const shelf = shelfOf([item('a')], 100);
     const cards = await cachedCards(shelf, { a: card('a') });
-    const started = Date.now();
-    const listing = await firstListing(shelf, cards, 20);
-    expect(Date.now() - started).toBeLessThan(190);
-    expect(listing.ready).toBeUndefined();
-    const view = screen(shelf, cards, listing);
+    const view = screen(shelf, cards, firstListing(shelf, cards));
     expect(view.container.querySelectorAll('[data-book-id]')).toHaveLength(0);
     await waitFor(() => expect(view.container.querySelectorAll('[data-book-id]')).toHaveLength(1));
     expect(shelf.listed).toBe(1);
   });
 
-  it('a failed listing ends the wait at once, and the screen reports it without asking again', async () => {
+  it('a failed listing is reported by the screen without asking again', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const shelf = shelfOf([], 0, true);
     const cards = await cachedCards(shelf, {});
-    const started = Date.now();
-    const listing = await firstListing(shelf, cards, 5_000);
-    expect(Date.now() - started).toBeLessThan(4_000);
-    expect(listing.ready).toBeUndefined();
-    const view = screen(shelf, cards, listing);
+    const view = screen(shelf, cards, firstListing(shelf, cards));
     await waitFor(() => expect(view.container.querySelector('[data-note="library.unreadReason"]')).not.toBeNull());
     expect(shelf.listed).toBe(1);
     warn.mockRestore();

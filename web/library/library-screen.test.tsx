@@ -41,6 +41,7 @@ function fakeShelf(items: ShelfItem[], fail?: Error): ShelfBackend {
 const cardsFor = (byKey: Record<string, Card | string>): CardShelf =>
   ({
     pruneCards: async () => {},
+    known: () => undefined,
     hasCard: async (_b: ShelfBackend, item: ShelfItem) => typeof byKey[item.key] === 'object',
     loadCard: async (_b: ShelfBackend, item: ShelfItem) => {
       const c = byKey[item.key];

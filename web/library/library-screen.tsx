@@ -153,25 +153,19 @@ export function LibraryScreen(props: LibraryScreenProps) {
     () => (embedded ? { id: 'embedded', kind: 'embedded', name: embedded.card.title, card: embedded.card } : undefined),
     [embedded],
   );
-  // A listing taken before the screen mounted is used once, by the first listing below.
+  // A listing asked for before the screen mounted is used once, by the first listing below.
   const given = useRef(props.listing);
   const [entries, setEntries] = useState<LibraryEntry[]>(() => [
     ...(embeddedEntry ? [embeddedEntry] : []),
-    ...(given.current?.ready
-      ? given.current.ready.map((item) => entryOf(item, cards.known(shelf, item)))
-      : (remembered.get(shelf.id) ?? [])),
+    ...(remembered.get(shelf.id) ?? []),
   ]);
-  const [loaded, setLoaded] = useState(remembered.has(shelf.id) || given.current?.ready !== undefined);
-  const [fresh, setFresh] = useState(given.current?.ready !== undefined);
+  const [loaded, setLoaded] = useState(remembered.has(shelf.id));
+  const [fresh, setFresh] = useState(false);
   const [listError, setListError] = useState<Note | undefined>(undefined);
   const [storeState, setStoreState] = useState<StoreState | undefined>(undefined);
   const [summaryOf, setSummaryOf] = useState<Record<string, ProgressSummary>>({});
   const [questions, setQuestions] = useState<Record<string, number>>({});
-  // The first book is selected from the first render when no other is asked for, so the panel
-  // comes in the same frame as the shelf.
-  const [selected, setSelected] = useState<string | undefined>(() =>
-    props.select ? undefined : seriesOrder(entries)[0]?.id,
-  );
+  const [selected, setSelected] = useState<string | undefined>(undefined);
   const [wanted, setWanted] = useState(props.select);
   const [changedByLearner, setChangedByLearner] = useState(false);
   const [sheet, setSheet] = useState<string | undefined>(undefined);
@@ -201,11 +195,11 @@ export function LibraryScreen(props: LibraryScreenProps) {
     let live = true;
     const first = given.current;
     given.current = undefined;
-    if (!first?.ready) setFresh(false);
+    setFresh(false);
     (async () => {
       let items;
       try {
-        items = first?.ready ?? (await (first?.items ?? shelf.list()));
+        items = await (first?.items ?? shelf.list());
       } catch (error) {
         console.warn('Fennwold: could not read the library', error);
         if (!live) return;
@@ -216,28 +210,23 @@ export function LibraryScreen(props: LibraryScreenProps) {
         return;
       }
       if (!live) return;
+      setListError(undefined);
+      // Cards this page has read already (the start's listing looked them all up) come at once.
+      const before = new Map((remembered.get(shelf.id) ?? []).map((e) => [e.id, e]));
+      let list: LibraryEntry[] = items.map((item) => {
+        const old = before.get(shelfEntryId(item));
+        const same = old?.item?.key === item.key && old.item.addedAt === item.addedAt;
+        return entryOf(item, cards.known(shelf, item) ?? (same ? old.card : undefined));
+      });
       const show = () => setEntries([...(embeddedEntry ? [embeddedEntry] : []), ...list]);
-      let list: LibraryEntry[];
-      if (first?.ready) {
-        // Shown from the first render: only cards still missing are loaded below.
-        list = first.ready.map((item) => entryOf(item, cards.known(shelf, item)));
-      } else {
-        setListError(undefined);
-        const before = new Map((remembered.get(shelf.id) ?? []).map((e) => [e.id, e]));
-        list = items.map((item) => {
-          const old = before.get(shelfEntryId(item));
-          const same = old?.item?.key === item.key && old.item.addedAt === item.addedAt;
-          return entryOf(item, same ? old.card : undefined);
-        });
-        show();
-        setLoaded(true);
-        setFresh(true);
-      }
+      show();
+      setLoaded(true);
+      setFresh(true);
       // The cached cards are looked up all at once; a card that must be built from its book
       // is built one at a time below.
       await Promise.all(items.map((item) => cards.hasCard(shelf, item)));
       for (const item of items) {
-        if (first?.ready && list.some((e) => e.item === item && e.card)) continue;
+        if (list.some((e) => e.item === item && e.card && e.card === cards.known(shelf, item))) continue;
         const outcome = await cards.loadCard(shelf, item, undefined, words);
         if (!live || !alive.current) return;
         const id = shelfEntryId(item);
@@ -320,8 +309,9 @@ export function LibraryScreen(props: LibraryScreenProps) {
     return out;
   }, [ordered, summaryOf, allLoaded, storage]);
 
-  // Selection: a wanted one waits for the entries, else the first.
-  useEffect(() => {
+  // Selection: a wanted one waits for the entries, else the first. Chosen as the entries commit,
+  // so the panel comes in the same frame as the shelf.
+  useLayoutEffect(() => {
     if (wanted) {
       const found =
         'id' in wanted

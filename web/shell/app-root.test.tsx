@@ -382,7 +382,7 @@ describe("the learner's store", () => {
 
 describe("the start's listing", () => {
   it('shows the shelf the start ends on, and no later library screen takes it for its own', async () => {
-    const listing = { items: Promise.resolve([]), ready: [] };
+    const listing = { items: Promise.resolve([]) };
     const listed = vi.spyOn(shelf, 'list');
     const view = mount({ listing });
     await waitFor(() => expect(view.container.querySelector('[data-library-empty="all"]')).not.toBeNull());

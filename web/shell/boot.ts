@@ -92,8 +92,8 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams)
   const openSession = sessionOpener(info?.profile ?? records.opener.profile);
   const shelf = chooseShelf(host);
   const cards = new CardShelf();
-  // A start that ends on the shelf renders once its books and their cached cards are known, so
-  // the first frame is the shelf itself.
+  // A start that ends on the shelf asks for its books and their cached cards now, while the first
+  // frame is drawn, rather than once the library screen mounts.
   const onShelf = startsOnShelf(info, query);
   // A start that opens a book loads the package reader and the reader screen while the book's
   // bytes are on their way; the app root takes the same modules when it needs them.
@@ -101,7 +101,7 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams)
     void import('../reader/package/open').catch(() => undefined);
     void import('./reader-screen').catch(() => undefined);
   }
-  const listing = onShelf ? await firstListing(shelf, cards) : undefined;
+  const listing = onShelf ? firstListing(shelf, cards) : undefined;
   if (app) render(h(AppRoot, { host, records, openSession, shelf, cards, ...(listing ? { listing } : {}) }), app);
   return true;
 }
