@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, configure, fireEvent, render, waitFor } from '@testing-library/preact';
 import { IDBFactory } from 'fake-indexeddb';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CardShelf } from '../library/cards';
 import type { LastBook } from '../library/last-book';
 import type { ShelfBackend, ShelfItem } from '../library/shelf';
@@ -13,6 +13,9 @@ import type { FennHost, OpenBatch } from './host/contract';
 
 // A loaded machine runs the whole suite slowly; the default second is too short to wait.
 configure({ asyncUtilTimeout: 10_000 });
+// The reader screen loads apart from the app root; its module graph is imported once before the
+// cases, so a case that opens a book waits for the screen, not for that first import.
+beforeAll(() => import('./reader-screen'), 60_000);
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -239,7 +242,10 @@ describe('a book in a series', () => {
     await waitFor(() => expect(view.container.querySelector('[data-toc-series] .series-before')).not.toBeNull());
     const block = view.container.querySelector('[data-toc-series]')!;
     expect(block.querySelector('.toc-series-place')!.textContent).toBe('Book 2 of Tides');
-    expect(block.querySelector('.series-before')!.textContent).toBe('This book follows Book 1, Title one. Open Book 1');
+    // The line names the book before once its shelf card is read.
+    await waitFor(() =>
+      expect(block.querySelector('.series-before')!.textContent).toBe('This book follows Book 1, Title one. Open Book 1'),
+    );
     fireEvent.click(block.querySelector('[data-action="open-before"]')!);
     await waitFor(() => expect(root.getAttribute('data-book-id')).toBe('one'));
   });
