@@ -10,7 +10,7 @@ apt_packages=(
   nlohmann-json3-dev libssl-dev libsqlite3-dev sqlite3 libgit2-dev zlib1g-dev libbrotli-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev libicu-dev
-  xvfb xauth dbus-x11 zip unzip minisign
+  xvfb xauth dbus-x11 zip unzip minisign xclip
   python3 python3-pytest units
   shared-mime-info desktop-file-utils
   poppler-utils clang libclang-rt-14-dev clang-format black

@@ -357,32 +357,82 @@ def screenshots(env):
 
 def answer_file_dialog(env, title, path, opening):
     """Plays the learner in the toolkit's file dialog titled `title`: the whole path typed (into
-    the name field of a save dialog, the location field of an open dialog), then Enter."""
+    the name field of a save dialog, the location field of an open dialog), then Enter. Under load
+    keys typed before the field has focus go elsewhere, and an Enter may only close the field's
+    completion list: so the field is read back and typed again until it holds the path, and Enter
+    is pressed until the dialog goes."""
     deadline = time.time() + 30
-    while True:
-        found = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
-            env=env.environ(),
-            capture_output=True,
-            text=True,
-        )
-        if found.stdout.split():
-            break
+    while not (wid := dialog_window(env, title)):
         if time.time() > deadline:
             raise Failure(f"no dialog titled {title!r} came")
         time.sleep(0.2)
-    wid = found.stdout.split()[0]
 
     def xdo(*args):
         subprocess.run(["xdotool", *args], env=env.environ(), timeout=20, check=True)
 
-    xdo("windowfocus", "--sync", wid)
-    time.sleep(0.3)
-    xdo("key", "--clearmodifiers", "ctrl+l" if opening else "ctrl+a")
-    time.sleep(0.2)
-    xdo("type", "--delay", "15", str(path))
-    time.sleep(0.3)
-    xdo("key", "Return")
+    def focus():
+        """Focuses the dialog; False when it has gone."""
+        try:
+            xdo("windowfocus", "--sync", wid)
+            return True
+        except subprocess.CalledProcessError:
+            if dialog_window(env, title):
+                raise
+            return False
+
+    held = None
+    for _ in range(4):
+        if not focus():
+            return
+        if opening:
+            xdo("key", "--clearmodifiers", "ctrl+l")
+        xdo("key", "--clearmodifiers", "ctrl+a")
+        xdo("type", "--delay", "15", str(path))
+        held = field_text(env, xdo, str(path))
+        if held != str(path):
+            continue
+        xdo("key", "End")  # the text unselected again, as typed
+        for _ in range(4):
+            xdo("key", "Return")
+            gone_by = time.time() + 5
+            while time.time() < gone_by:
+                if not dialog_window(env, title):
+                    return
+                time.sleep(0.2)
+            if not focus():
+                return
+        # Still there after several Enters: the field led somewhere else; type the path again.
+    raise Failure(f"the dialog {title!r} did not take {str(path)!r}; its field holds {held!r}")
+
+
+def dialog_window(env, title):
+    """The id of the visible window titled `title`, or None."""
+    found = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+        env=env.environ(),
+        capture_output=True,
+        text=True,
+    )
+    ids = found.stdout.split()
+    return ids[0] if ids else None
+
+
+def field_text(env, xdo, expected):
+    """The text of the dialog's focused field: selected whole, then read from the X primary
+    selection the toolkit offers for it, until it is `expected` or a few seconds have passed (the
+    toolkit takes the selection over once it has handled the keys); None when nothing came."""
+    xdo("key", "--clearmodifiers", "ctrl+a")
+    text = None
+    until = time.time() + 3
+    while True:
+        read = subprocess.run(
+            ["xclip", "-o", "-selection", "primary"], env=env.environ(), capture_output=True, text=True, timeout=20
+        )
+        if read.returncode == 0:
+            text = read.stdout
+        if text == expected or time.time() > until:
+            return text
+        time.sleep(0.1)
 
 
 def tab_to(d, script, what, limit=60):
