@@ -66,6 +66,15 @@ inline void ensure_display() {
   FAIL() << "no Xvfb display could be opened";
 }
 
+// Sets DISPLAY to an Xvfb of the test's own, for a test that finds windows by their title from
+// outside: on a shared display other tests' windows come and go under its search (and make
+// xdotool die of a BadWindow). A process whose toolkit already holds a display keeps it.
+inline void own_display() {
+  if (gdk_display_get_default()) return;
+  unsetenv("DISPLAY");
+  ensure_display();
+}
+
 // Stops the servers this program started.
 inline void stop_xvfbs() {
   for (pid_t pid : xvfb_servers()) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/testing/temp_dir.h"
+#include "base/testing/xvfb.h"
 #include "config/context.h"
 #include "library/library.h"
 #include "program/startup.h"
@@ -188,7 +189,7 @@ return JSON.stringify(r.ok ? {value: await r.json()} : {error: await r.text()});
 )JS";
 
 TEST(Webview, BackupChooseShowsTheSystemFolderPickerAndEscapeCancels) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test runner provides Xvfb)";
+  fenn::testing::own_display();
   fenn::testing::TempDir dir;
   ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
   auto context = config::build_app_context(std::make_shared<BlankPage>());
