@@ -83,6 +83,7 @@ class FsScope {
   std::set<std::filesystem::path> files_;
 };
 
+// The count of spawned work still queued or running (defined with the app).
 struct WorkInFlight;
 
 class App {

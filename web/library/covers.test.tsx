@@ -6,21 +6,12 @@ import { CardCover } from './card-cover';
 import type { Card } from './cards';
 import { coverColour, fnv1a32, titleSizeClass } from './cover-look';
 import { finishedBefore, previousBookSentence, previousInSeries, seriesLine, seriesOrder } from './series';
+import { testCard } from './testing/cards';
 
 afterEach(cleanup);
 
-const card = (over: Partial<Card> = {}): Card => ({
-  bookId: 'b',
-  language: 'en',
-  signer: null,
-  title: 'Tides',
-  authors: ['A. Author', 'B. Author'],
-  version: '1.0.0',
-  hasPdf: false,
-  graph: {},
-  chapters: [],
-  ...over,
-});
+const card = (over: Partial<Card> = {}): Card =>
+  testCard('b', { title: 'Tides', authors: ['A. Author', 'B. Author'], ...over });
 
 describe('cover look', () => {
   it('hashes with 32-bit FNV-1a of the UTF-8 bytes', () => {

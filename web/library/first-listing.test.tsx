@@ -6,21 +6,10 @@ import { type Card, CardShelf } from './cards';
 import { firstListing } from './first-listing';
 import { LibraryScreen } from './library-screen';
 import type { ShelfBackend, ShelfItem } from './shelf';
+import { testCard as card } from './testing/cards';
 
 configure({ asyncUtilTimeout: 10_000 });
 afterEach(cleanup);
-
-const card = (bookId: string): Card => ({
-  bookId,
-  language: 'en',
-  signer: null,
-  title: `Book ${bookId}`,
-  authors: [],
-  version: '1.0.0',
-  hasPdf: false,
-  graph: { concepts: {} },
-  chapters: [],
-});
 
 let shelves = 0;
 /** A shelf whose listing answers after `delayMs` (or fails), counting how often it was asked. */

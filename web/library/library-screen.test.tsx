@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Card, CardShelf } from './cards';
 import { gridMove, LibraryScreen, type LibraryScreenProps, SHEET_KEY } from './library-screen';
 import type { ShelfBackend, ShelfItem } from './shelf';
+import { testCard as card } from './testing/cards';
 
 // A loaded machine runs the whole suite slowly; the default second is too short to wait.
 configure({ asyncUtilTimeout: 10_000 });
@@ -11,19 +12,6 @@ configure({ asyncUtilTimeout: 10_000 });
 afterEach(() => {
   cleanup();
   history.replaceState(null, '');
-});
-
-const card = (bookId: string, over: Partial<Card> = {}): Card => ({
-  bookId,
-  language: 'en',
-  signer: null,
-  title: `Book ${bookId}`,
-  authors: [],
-  version: '1.0.0',
-  hasPdf: false,
-  graph: { concepts: {} },
-  chapters: [],
-  ...over,
 });
 
 let shelfId = 0;

@@ -8,6 +8,7 @@ import type { Card } from './cards';
 import { type LibraryEntry, standingOf } from './entry';
 import { panelSentence, spokenLine, visibleLine } from './entry-texts';
 import { barFill, partBars } from './part-bars';
+import { testCard } from './testing/cards';
 
 // A loaded machine runs the whole suite slowly; the default second is too short to wait.
 configure({ asyncUtilTimeout: 10_000 });
@@ -15,18 +16,8 @@ configure({ asyncUtilTimeout: 10_000 });
 afterEach(cleanup);
 
 const chapters = (...files: string[]) => files.map((file) => ({ file, children: [] }));
-const card = (over: Partial<Card> = {}): Card => ({
-  bookId: 'b',
-  language: 'en',
-  signer: null,
-  title: 'Tides',
-  authors: [],
-  version: '1.0.0',
-  hasPdf: false,
-  graph: {},
-  chapters: chapters('intro.md', 'a.md', 'b.md', 'c.md'),
-  ...over,
-});
+const card = (over: Partial<Card> = {}): Card =>
+  testCard('b', { title: 'Tides', chapters: chapters('intro.md', 'a.md', 'b.md', 'c.md'), ...over });
 const summary = (gates: [string, boolean][], over: Partial<ProgressSummary> = {}): ProgressSummary => ({
   gates: gates.map(([chapter, passed], i) => ({ id: `g${i}`, chapter, passed })),
   concepts: { shown: 0, total: 0 },
