@@ -91,7 +91,9 @@ export function MarksMargin(props: {
   // The passage the pointer is on, offered a new question by the hover "?".
   const [hover, setHover] = useState<number | undefined>(undefined);
   const linger = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  const list = passages(props.outline);
+  // The chapter's passages are worked out the first time something needs them (a marker, the
+  // pointer, an outlined passage), not while the chapter is first drawn.
+  const listOf = () => passages(props.outline);
   const key = chapterKey(props.outline.chapter.file);
   const questions = props.marks.entries.value.filter(
     (e) =>
@@ -107,6 +109,9 @@ export function MarksMargin(props: {
     const article = el?.querySelector<HTMLElement>('.fenn-chapter');
     if (!el || !article) return;
     const elements = [...article.children] as HTMLElement[];
+    const shown = props.highlight ?? flash;
+    const needed = questions.length > 0 || hover !== undefined || shown !== undefined;
+    const list = needed ? listOf() : [];
     const map = mapPassages(
       elements.map((x) => x.id || undefined),
       list,
@@ -136,7 +141,6 @@ export function MarksMargin(props: {
       [...markers, ...pointed],
       column.right - base.left + gutter,
     );
-    const shown = props.highlight ?? flash;
     const lit = shown === undefined ? undefined : map.get(shown);
     setLayout({
       places: placed.places.slice(0, markers.length),
@@ -172,7 +176,7 @@ export function MarksMargin(props: {
     const element = blockOf(article, e.target);
     if (element < 0) return undefined;
     const ids = ([...article.children] as HTMLElement[]).map((x) => x.id || undefined);
-    for (const [passage, at] of mapPassages(ids, list)) if (at === element) return passage;
+    for (const [passage, at] of mapPassages(ids, listOf())) if (at === element) return passage;
     return undefined;
   };
   const onPointerOver = (e: PointerEvent) => {
@@ -218,7 +222,7 @@ export function MarksMargin(props: {
     const at = entry.passage
       ? mapPassages(
           elements.map((x) => x.id || undefined),
-          list,
+          listOf(),
         ).get(entry.passage.index)
       : undefined;
     const target = at === undefined ? undefined : elements[at];
