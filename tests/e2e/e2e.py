@@ -133,6 +133,11 @@ def one_json_line(stdout):
     return json.loads(lines[0])
 
 
+# The time a full self-test of the sample book gets: Python in the page boots its interpreter
+# several times (a cell, a stop, grades), which takes half a minute on a quiet machine and several
+# minutes when every core is busy with other suites and builds.
+FULL_RUN_SECONDS = 300
+
 # What a normal launch on a fresh data folder prints: the starter shelf put the sample book there.
 FIRST_LAUNCH = "fennwold: the first launch: 1 books put on the shelf\n"
 
@@ -320,14 +325,21 @@ def self_test_sample_book(env):
     book = env.sample_book()
     out = env.work / "report.json"
     started = time.time() * 1000
-    # Python in the page boots its interpreter several times (a cell, a stop, grades): give it time.
-    r = env.run("--self-test", str(book), "--self-test-out", str(out), "--self-test-timeout", "120", timeout=180)
+    r = env.run(
+        "--self-test",
+        str(book),
+        "--self-test-out",
+        str(out),
+        "--self-test-timeout",
+        str(FULL_RUN_SECONDS),
+        timeout=FULL_RUN_SECONDS + 60,
+    )
     check(r.returncode == 0, f"exit {r.returncode}: {r.stdout} {r.stderr}")
     line = one_json_line(r.stdout)
     check(out.read_text() == r.stdout, "the report file differs from the printed line")
     report = line["fennwoldSelfTest"]
     check(report["ok"] is True, f"report not ok: {report}")
-    check(line["elapsedMs"] < 120000, f"elapsed {line['elapsedMs']}")
+    check(line["elapsedMs"] < FULL_RUN_SECONDS * 1000, f"elapsed {line['elapsedMs']}")
     checks = {c["name"]: c for c in report["checks"]}
     names = [c["name"] for c in report["checks"]]
     check(names == SHELL_CHECKS + FIRST_PASS_CHECKS + SECOND_PASS_CHECKS, f"checks {names}")
@@ -348,7 +360,7 @@ def self_test_sample_book(env):
     detail = checks["launch"]["detail"]
     check(detail["platform"] == "linux" and detail["host"] == "framework-linux", f"detail {detail}")
     check(detail["packagePath"] == str(book.resolve()), f"package {detail['packagePath']}")
-    check(detail["profile"] == "self-test" and detail["timeoutMs"] == 120000, f"detail {detail}")
+    check(detail["profile"] == "self-test" and detail["timeoutMs"] == FULL_RUN_SECONDS * 1000, f"detail {detail}")
     check(checks["package-read"]["detail"]["bytes"] == book.stat().st_size, f"{checks['package-read']}")
     book_id = checks["book-read"]["detail"]["bookId"]
     check(book_id == "org.fennwold.first-steps", f"book id {book_id}")
@@ -494,7 +506,7 @@ def two_self_tests_at_once(env):
     book = env.sample_book()
     first = subprocess.Popen(
         # The first run goes through every check, Python's included (several boots of it).
-        [str(env.program), "--self-test", str(book), "--self-test-timeout", "120"],
+        [str(env.program), "--self-test", str(book), "--self-test-timeout", str(FULL_RUN_SECONDS)],
         env=env.environ(),
         cwd=env.work,
         stdout=subprocess.PIPE,
@@ -512,7 +524,7 @@ def two_self_tests_at_once(env):
         second = env.run("--self-test", str(book), timeout=60)
     finally:
         first.send_signal(signal.SIGCONT)
-    out, err = first.communicate(timeout=180)
+    out, err = first.communicate(timeout=FULL_RUN_SECONDS + 60)
     check(second.returncode == 1, f"second: exit {second.returncode}")
     report = one_json_line(second.stdout)["fennwoldSelfTest"]
     check(report["ok"] is False and report["source"] == "shell", f"second report {report}")
@@ -669,7 +681,13 @@ def starter_shelf(env):
     check((starter / "books.json").exists(), f"no starter shelf beside the program in {starter}")
     shelf = env.data / "org.fennwold.Fennwold" / "library"
     # A self-test never stocks, not even its own shelf.
-    r = env.run("--self-test", str(env.sample_book()), "--self-test-timeout", "120", timeout=180)
+    r = env.run(
+        "--self-test",
+        str(env.sample_book()),
+        "--self-test-timeout",
+        str(FULL_RUN_SECONDS),
+        timeout=FULL_RUN_SECONDS + 60,
+    )
     check(r.returncode == 0, f"self-test exit {r.returncode}: {r.stderr!r}")
     check(not (shelf / "starter.json").exists(), "a self-test stocked the shelf")
     check(
