@@ -38,7 +38,8 @@ Answer pick_folder(shell::App& app, const std::string& window_label, const std::
     GtkWindow* parent = nullptr;
     if (shell::Window* w = app.window(window_label)) parent = GTK_WINDOW(w->window);
     GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Choose", "_Cancel");
+        gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                    shell::toolkit_label("_Select"), shell::toolkit_label("_Cancel"));
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
