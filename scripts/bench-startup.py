@@ -3,9 +3,13 @@
 WebKitGTK window under Xvfb, over several self-test runs of the sample book; then, taking turns
 in the same run, exec to the shelf painted, exec to the sample book's first chapter painted, and
 a bare WebKitGTK window's exec to its first script (the anchor), each driven by WebKitWebDriver.
+The bare window's first frame painted, marked the way the program marks its screens, is printed
+beside the anchor as the floor of any page. --compare OTHER_PROGRAM adds another build's shelf
+and first chapter to the same turns, so two builds are compared under the same load.
 
 Usage: dbus-run-session -- python3 scripts/bench-startup.py [--program build/app/fennwold]
-       [--book build/first-steps.fenn] [--runs 10]
+       [--book build/first-steps.fenn] [--runs 10] [--compare build/app/fennwold-before] [--windows-only]
+       [--only shelf|chapter]
 (bash scripts/build.sh makes both). Prints one line per run and a summary line per measure.
 """
 import argparse
@@ -62,8 +66,11 @@ def main():
     parser.add_argument("--book", type=Path, default=ROOT / "build" / "first-steps.fenn")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--bare", type=Path, default=ROOT / "build" / "tests" / "e2e" / "bare_webkit_window")
+    parser.add_argument("--compare", type=Path, help="another build of the program, timed in the same turns")
+    parser.add_argument("--windows-only", action="store_true", help="skip the self-test runs, time the windows only")
+    parser.add_argument("--only", choices=("shelf", "chapter"), help="time only this screen of the program")
     args = parser.parse_args()
-    for p in (args.program, args.book):
+    for p in (args.program, args.book, *([args.compare] if args.compare else [])):
         if not p.exists():
             sys.exit(f"{p} is missing: run bash scripts/build.sh first")
     xvfb = None
@@ -71,32 +78,40 @@ def main():
     if not display:
         xvfb, display = start_xvfb()
     try:
-        one_run(args.program, args.book, display)  # warm-up: the first start fills the disk caches
-        runs = []
-        for i in range(args.runs):
-            m = one_run(args.program, args.book, display)
-            runs.append(m)
-            print(
-                f"run {i + 1}: exec to first script {m['execToFirstScriptMs']:.0f} ms "
-                f"(launch to first script {m['launchToFirstScriptMs']} ms), exec to exit {m['execToExitMs']:.0f} ms"
-            )
-        first = [m["execToFirstScriptMs"] for m in runs]
-        total = [m["execToExitMs"] for m in runs]
-        print(
-            f"start-up, exec to the page's first script: median {statistics.median(first):.0f} ms "
-            f"(min {min(first):.0f}, max {max(first):.0f}) over {len(runs)} runs; "
-            f"whole self-test run median {statistics.median(total):.0f} ms"
-        )
-        window_runs(args.program, args.book, args.bare, display, args.runs)
+        if not args.windows_only:
+            self_test_runs(args.program, args.book, display, args.runs)
+        window_runs(args.program, args.book, args.bare, display, args.runs, args.compare, args.only)
     finally:
         if xvfb:
             xvfb.terminate()
             xvfb.wait()
 
 
-def window_runs(program, book, bare, display, runs):
+def self_test_runs(program, book, display, count):
+    """Exec to the page's first script and exec to exit over self-test runs of the book."""
+    one_run(program, book, display)  # warm-up: the first start fills the disk caches
+    runs = []
+    for i in range(count):
+        m = one_run(program, book, display)
+        runs.append(m)
+        print(
+            f"run {i + 1}: exec to first script {m['execToFirstScriptMs']:.0f} ms "
+            f"(launch to first script {m['launchToFirstScriptMs']} ms), exec to exit {m['execToExitMs']:.0f} ms"
+        )
+    first = [m["execToFirstScriptMs"] for m in runs]
+    total = [m["execToExitMs"] for m in runs]
+    print(
+        f"start-up, exec to the page's first script: median {statistics.median(first):.0f} ms "
+        f"(min {min(first):.0f}, max {max(first):.0f}) over {len(runs)} runs; "
+        f"whole self-test run median {statistics.median(total):.0f} ms"
+    )
+
+
+def window_runs(program, book, bare, display, runs, compare=None, only=None):
     """Exec to shelf painted and exec to first chapter painted, beside the bare window's exec to
-    first script, in turns; each start on a copy of a learner's data folder that was stocked once."""
+    first script (and its first frame painted), in turns; each start on a copy of a learner's data
+    folder that was stocked once. With `compare`, that build's shelf and chapter take turns too;
+    with `only`, just that screen is timed."""
     import shutil
 
     sys.path.insert(0, str(ROOT / "tests" / "e2e" / "reader"))
@@ -107,16 +122,18 @@ def window_runs(program, book, bare, display, runs):
         " return e ? performance.timeOrigin + e.startTime : null"
     )
 
-    def timed(binary, args, data, script, *script_args):
+    def timed(binary, args, data, script, *script_args, then=None):
+        """Exec to the script's answer; with `then` (a second script), both, in order."""
         env = {**os.environ, "DISPLAY": display, "XDG_DATA_HOME": data, "NO_AT_BRIDGE": "1"}
         d = Driver(binary, args, env)
         try:
             at = d.wait_for(script, *script_args, seconds=60)
+            later = d.wait_for(*then, seconds=60) if then else None
             # When the page's navigation began: what the program's own start took before its page.
             starts[binary == bare].append(d.run("return performance.timeOrigin") - d.exec_ms)
         finally:
             d.quit()
-        return at - d.exec_ms
+        return (at - d.exec_ms, later - d.exec_ms) if then else at - d.exec_ms
 
     starts = {True: [], False: []}  # navigation starts of the bare window, and of the program
 
@@ -128,16 +145,33 @@ def window_runs(program, book, bare, display, runs):
         stocked.mkdir()
         timed(program, [], str(stocked), painted, "fennwold:shelf-painted")  # stocks the shelf, warms caches
         timed(bare, [], str(stocked), "return window.firstScriptAtMs")
-        results = {"bare": [], "shelf": [], "chapter": []}
+        if compare:
+            timed(compare, [], str(stocked), painted, "fennwold:shelf-painted")
+        results = {"bare": [], "bare-painted": [], "shelf": [], "chapter": []}
+        if compare:
+            results.update({"compare-shelf": [], "compare-chapter": []})
         for i in range(runs):
+            turn = [(program, "shelf", "chapter")] + ([(compare, "compare-shelf", "compare-chapter")] if compare else [])
+            # Builds compared take the first place in turns, so neither always follows the anchor.
+            if i % 2:
+                turn.reverse()
             data = Path(base) / f"run-{i}"
             shutil.copytree(stocked, data)
-            results["bare"].append(timed(bare, [], str(data), "return window.firstScriptAtMs"))
-            results["shelf"].append(timed(program, [], str(data), painted, "fennwold:shelf-painted"))
-            results["chapter"].append(timed(program, [str(shelf_copy)], str(data), painted, "fennwold:chapter-painted"))
+            first, frame = timed(bare, [], str(data), "return window.firstScriptAtMs", then=(painted, "bare:painted"))
+            results["bare"].append(first)
+            results["bare-painted"].append(frame)
+            for binary, shelf_key, chapter_key in turn:
+                data = Path(base) / f"run-{i}-{shelf_key}"
+                shutil.copytree(stocked, data)
+                if only != "chapter":
+                    results[shelf_key].append(timed(binary, [], str(data), painted, "fennwold:shelf-painted"))
+                if only != "shelf":
+                    results[chapter_key].append(
+                        timed(binary, [str(shelf_copy)], str(data), painted, "fennwold:chapter-painted")
+                    )
             print(
-                f"window run {i + 1}: bare first script {results['bare'][-1]:.0f} ms, shelf painted "
-                f"{results['shelf'][-1]:.0f} ms, first chapter painted {results['chapter'][-1]:.0f} ms"
+                f"window run {i + 1}: "
+                + ", ".join(f"{name} {values[-1]:.0f} ms" for name, values in results.items() if values)
             )
     anchor = statistics.median(results["bare"])
     print(
@@ -146,9 +180,14 @@ def window_runs(program, book, bare, display, runs):
     )
     for name, label in (
         ("bare", "bare WebKitGTK window, exec to first script (anchor)"),
+        ("bare-painted", "bare WebKitGTK window, exec to first frame painted"),
         ("shelf", "exec to the shelf painted"),
         ("chapter", "exec to the first chapter painted"),
+        ("compare-shelf", f"{compare}: exec to the shelf painted"),
+        ("compare-chapter", f"{compare}: exec to the first chapter painted"),
     ):
+        if not results.get(name):
+            continue
         m = statistics.median(results[name])
         print(
             f"{label}: median {m:.0f} ms (min {min(results[name]):.0f}, max {max(results[name]):.0f}), "

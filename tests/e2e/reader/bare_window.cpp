@@ -1,5 +1,6 @@
 // The start-up benchmark's anchor: a bare GTK window with a WebKitGTK view that loads a page of one
-// script, which notes when it ran. Like the program under the benchmark, it lets WebKitWebDriver
+// script, which notes when it ran and marks its first frame painted the way the program's page
+// marks its screens (the next frame's task after the first frame), the floor of any page. Like the program under the benchmark, it lets WebKitWebDriver
 // drive its one view, so both are started and read the same way.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -10,7 +11,8 @@ WebKitWebView* g_view = nullptr;
 
 const char* const kPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title>"
-    "<script>window.firstScriptAtMs = performance.timeOrigin + performance.now();</script>"
+    "<script>window.firstScriptAtMs = performance.timeOrigin + performance.now();"
+    "requestAnimationFrame(() => setTimeout(() => performance.mark('bare:painted'), 0));</script>"
     "</head><body><p>A bare window.</p></body></html>";
 
 }  // namespace
