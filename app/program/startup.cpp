@@ -130,6 +130,7 @@ std::optional<int> prepare(App& app, const Services& s, const launch::LaunchArgs
     fs::remove_all(data / "reviews-self-test", ec);
     self_test::stay_awake();
     self_test::arm_timeout(app, launch->self_test.get());
+    self_test::end_on_web_process_end(app, launch->self_test.get());
   }
   if (args.self_test_source) {
     // A folder that is no book is refused before any window (or display) is needed.

@@ -39,6 +39,13 @@ int write_report_file(const std::filesystem::path& path, const std::string& line
   return ::close(fd) == 0 ? 0 : errno;
 }
 
+// The report with a copy of the progress log as it stands, oldest first.
+Json with_progress(SelfTest& st, Json report) {
+  std::lock_guard lock(st.progress_mutex);
+  report["progress"] = st.progress;
+  return report;
+}
+
 }  // namespace
 
 std::uint64_t SelfTest::elapsed_ms() const {
@@ -91,13 +98,22 @@ void arm_timeout(shell::App& app, SelfTest* st) {
   std::uint64_t ms = st->timeout_ms;
   std::thread([&app, st, ms] {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    Json report = failure("no report from the reader within " + std::to_string(ms / 1000) + " s");
-    {
-      std::lock_guard lock(st->progress_mutex);
-      report["progress"] = st->progress;
-    }
-    finish(app, st, report, 1);
+    finish(app, st, with_progress(*st, failure("no report from the reader within " + std::to_string(ms / 1000) + " s")),
+           1);
   }).detach();
+}
+
+Json web_process_failure(SelfTest& st, const std::string& label, shell::WebProcessEnd why) {
+  return with_progress(
+      st, failure("the web process of the " + fenn::quoted(label) +
+                  " window went away before the reader reported: it " + std::string(shell::web_process_end_text(why))));
+}
+
+void end_on_web_process_end(shell::App& app, SelfTest* st) {
+  if (!st) return;
+  app.set_web_process_handler([&app, st](const std::string& label, shell::WebProcessEnd why) {
+    finish(app, st, web_process_failure(*st, label, why), 1);
+  });
 }
 
 shell::Answer progress_command(SelfTest* running, shell::Call& call) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/ipc.h"
+#include "shell/web_process.h"
 
 namespace fenn::shell {
 class App;
@@ -49,6 +50,14 @@ void stay_awake();
 
 // Starts the timeout thread when the run is a self-test (`running` not null).
 void arm_timeout(shell::App& app, SelfTest* running);
+
+// The report of a run whose window lost its web process before the reader reported: the failure,
+// naming the window and why, with the progress sent so far.
+Json web_process_failure(SelfTest& running, const std::string& label, shell::WebProcessEnd why);
+
+// Ends a self-test at once, as failed, when a window's web process goes away (its page, which
+// would report, is gone); does nothing outside a self-test.
+void end_on_web_process_end(shell::App& app, SelfTest* running);
 
 // Commands; `running` is the run's self-test, null outside one (they then refuse).
 shell::Answer progress_command(SelfTest* running, shell::Call& call);  // self_test_progress

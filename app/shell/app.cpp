@@ -41,6 +41,18 @@ void run_pooled(gpointer data, gpointer) {
   task->fn();
 }
 
+constexpr std::pair<WebKitWebProcessTerminationReason, WebProcessEnd> kTerminationReasons[] = {
+    {WEBKIT_WEB_PROCESS_CRASHED, WebProcessEnd::Crashed},
+    {WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT, WebProcessEnd::MemoryLimit},
+    {WEBKIT_WEB_PROCESS_TERMINATED_BY_API, WebProcessEnd::TerminatedByProgram},
+};
+
+WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
+  for (const auto& [webkit, end] : kTerminationReasons)
+    if (webkit == reason) return end;
+  return WebProcessEnd::Crashed;
+}
+
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 struct Target {
@@ -482,6 +494,11 @@ WebKitWebView* App::make_view(const WindowOptions& options) {
                        if (win->view == v) win->listening.clear();
                    }),
                    this);
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitWebProcessTerminationReason reason, gpointer self) {
+                     static_cast<App*>(self)->web_process_ended(v, end_of(reason));
+                   }),
+                   this);
   // Links: the app's own pages load in place, web addresses go to the desktop's browser, the
   // rest is refused, so that a window with command rights never shows another site.
   g_signal_connect(
@@ -619,6 +636,45 @@ void App::flush_then_close(Window& w) {
         delete holder;
       },
       new std::shared_ptr<PendingClose>(pending));
+}
+
+void App::web_process_ended(WebKitWebView* view, WebProcessEnd why) {
+  Window* w = nullptr;
+  for (auto& win : windows_)
+    if (win->view == view) w = win.get();
+  const bool preloaded = view == preloaded_ && preload_;
+  const std::string label = w ? w->label : preloaded ? preload_->label : "";
+  std::fprintf(stderr, "fennwold: the web process of the \"%s\" window went away: it %s\n", label.c_str(),
+               std::string(web_process_end_text(why)).c_str());
+  if (web_process_handler_) {
+    web_process_handler_(label, why);
+    return;
+  }
+  if (w) {
+    bring_page_back(*w, why);
+  } else if (preloaded) {
+    // No window has taken the view yet: the one that does should find its page loading.
+    webkit_web_view_reload(view);
+  }
+}
+
+void App::bring_page_back(Window& w, WebProcessEnd why) {
+  // A closing window has nothing left to show; its close goes on as asked.
+  if (w.close_asked) return;
+  w.listening.clear();
+  if (w.reloads.may_reload(ReloadGuard::Clock::now())) {
+    // The page restores the learner's settings and reading place from its own storage.
+    webkit_web_view_reload(w.view);
+    return;
+  }
+  ask_after_repeated_ends(GTK_WINDOW(w.window), why, [this, label = w.label](bool reload) {
+    Window* again = window(label);
+    if (!again) return;
+    if (reload)
+      webkit_web_view_reload(again->view);
+    else
+      gtk_window_close(GTK_WINDOW(again->window));
+  });
 }
 
 void App::open_outside(GtkWindow* parent, const std::string& uri) {

@@ -20,6 +20,7 @@
 #include "config/context.h"
 #include "shell/dispatch.h"
 #include "shell/ipc.h"
+#include "shell/web_process.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
@@ -51,6 +52,7 @@ struct Window {
   std::set<std::string> listening;  // events the page listens to
   bool close_asked = false;         // the page is making its owed saves before the window closes
   bool may_close = false;           // the page has answered (or the wait ran out): the next close goes through
+  ReloadGuard reloads;              // how often the page came back on its own after its web process went away
 };
 
 // How long a closing window waits for its page to make the saves it still owes.
@@ -105,6 +107,10 @@ class App {
   // Sees the host and path of every request the app's scheme receives, before it is answered.
   using RequestObserver = std::function<void(std::string_view host, std::string_view path)>;
   void set_request_observer(RequestObserver observer) { request_observer_ = std::move(observer); }
+  // What a run does when a window's web process goes away, instead of bringing its page back (a
+  // self-test ends); called on the main thread with the window's label once the shell has logged it.
+  using WebProcessHandler = std::function<void(const std::string& label, WebProcessEnd why)>;
+  void set_web_process_handler(WebProcessHandler handler) { web_process_handler_ = std::move(handler); }
   // Files the desktop hands to a unique run (their URIs, in order), on the main thread.
   void set_open_handler(std::function<void(App&, const std::vector<std::string>&)> handler) {
     open_handler_ = std::move(handler);
@@ -213,6 +219,10 @@ class App {
   void drop_preload();
   // Asks the window's page to make its owed saves, then closes the window (or when the wait runs out).
   void flush_then_close(Window& w);
+  // A view's web process went away: log why, then the run's handler, or the page comes back.
+  void web_process_ended(WebKitWebView* view, WebProcessEnd why);
+  // Reloads the window's page, or asks the learner once it keeps going away.
+  void bring_page_back(Window& w, WebProcessEnd why);
   void finish_command(WebKitURISchemeRequest* request, Outcome outcome);
 
   config::AppContext context_;
@@ -231,6 +241,7 @@ class App {
   AssetHook asset_hook_;
   std::function<void(GtkWindow*, const std::string&)> uri_launcher_;
   RequestObserver request_observer_;
+  WebProcessHandler web_process_handler_;
   std::function<void(App&, const std::vector<std::string>&)> open_handler_;
   std::vector<std::string> handover_;
   bool service_ = false;

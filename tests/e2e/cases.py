@@ -2,6 +2,7 @@
 running one case on its environment with the line CTest's log shows."""
 import shutil
 import sys
+from pathlib import Path
 
 
 class Failure(Exception):
@@ -33,3 +34,23 @@ class Cases(dict):
             shutil.rmtree(work, ignore_errors=True)
         print(f"passed {name}")
         return 0
+
+
+def web_processes(pid):
+    """The web processes the program with that pid started, oldest first: the first shows the
+    window's page, a later one may be a spare the engine is still starting."""
+    found = []
+    for task in Path(f"/proc/{pid}/task").glob("*"):
+        try:
+            children = [int(p) for p in (task / "children").read_text().split()]
+        except OSError:
+            continue
+        for child in children:
+            try:
+                stat = Path(f"/proc/{child}/stat").read_text()
+            except OSError:
+                continue
+            name, fields = stat[stat.find("(") + 1 : stat.rfind(")")], stat[stat.rfind(")") + 2 :].split()
+            if name == "WebKitWebProces":
+                found.append((int(fields[19]), child))
+    return [child for _, child in sorted(found)]

@@ -19,7 +19,7 @@ import time
 import zipfile
 from pathlib import Path
 
-from cases import Cases, Failure, check
+from cases import Cases, Failure, check, web_processes
 
 CASES = Cases()
 case = CASES.case
@@ -501,11 +501,9 @@ def self_test_fails_a_zip_that_is_not_a_book(env):
     check(report["summary"]["reloaded"] is False, "a failed first pass reloaded")
 
 
-@case
-def two_self_tests_at_once(env):
-    book = env.sample_book()
-    first = subprocess.Popen(
-        # The first run goes through every check, Python's included (several boots of it).
+def start_full_self_test(env, book):
+    """A self-test of the book with the full run's time, running beside the case."""
+    return subprocess.Popen(
         [str(env.program), "--self-test", str(book), "--self-test-timeout", str(FULL_RUN_SECONDS)],
         env=env.environ(),
         cwd=env.work,
@@ -513,6 +511,13 @@ def two_self_tests_at_once(env):
         stderr=subprocess.PIPE,
         text=True,
     )
+
+
+@case
+def two_self_tests_at_once(env):
+    book = env.sample_book()
+    # The first run goes through every check, Python's included (several boots of it).
+    first = start_full_self_test(env, book)
     lock = env.data / "org.fennwold.Fennwold" / "profiles" / "self-test-shell.sqlite3.lock"
     deadline = time.time() + 20
     while not lock.exists() and first.poll() is None and time.time() < deadline:
@@ -537,6 +542,44 @@ def two_self_tests_at_once(env):
     )
     check(first.returncode == 0, f"first: exit {first.returncode}: {out} {err}")
     check(one_json_line(out)["fennwoldSelfTest"]["ok"] is True, f"first report {out}")
+
+
+@case
+def self_test_ends_when_its_web_process_crashes(env):
+    """The page's process dies part-way through the checks: the run ends at once, failed, and
+    says why, instead of waiting out its time limit."""
+    book = env.sample_book()
+    app = start_full_self_test(env, book)
+    try:
+        # The shell's checks open their profile's database: the page is part-way through.
+        opened = env.data / "org.fennwold.Fennwold" / "profiles" / "self-test-shell.sqlite3"
+        deadline = time.time() + 120
+        while not opened.exists() and app.poll() is None and time.time() < deadline:
+            time.sleep(0.01)
+        check(app.poll() is None and opened.exists(), "the self-test never reached its profile checks")
+        # The page's is the first; the engine may be starting a spare one beside it, and a process
+        # killed while it starts takes the whole program down inside the engine.
+        pages = web_processes(app.pid)
+        check(pages, "the program has no web process")
+        os.kill(pages[0], signal.SIGKILL)
+        killed = time.time()
+        out, err = app.communicate(timeout=FULL_RUN_SECONDS + 60)
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+    ended = time.time() - killed
+    check(app.returncode == 1, f"exit {app.returncode}: {out} {err}")
+    # Far sooner than the time limit, and about as soon as the process was gone.
+    check(ended < 30, f"the run ended {ended:.1f} s after its web process died")
+    report = one_json_line(out)["fennwoldSelfTest"]
+    check(
+        report["error"] == 'the web process of the "main" window went away before the reader reported: it crashed',
+        f"report {report}",
+    )
+    check(report["ok"] is False and report["source"] == "shell", f"report {report}")
+    check(any(p["event"].get("check") == "profile-db" for p in report["progress"]), f"progress {report['progress']}")
+    check('fennwold: the web process of the "main" window went away: it crashed\n' in err, f"stderr {err!r}")
 
 
 def make_book(folder, title):
