@@ -33,8 +33,9 @@ bool ReloadGuard::may_reload(Clock::time_point now) {
 void ask_after_repeated_ends(GtkWindow* parent, WebProcessEnd why, std::function<void(bool reload)> answer) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
                                              GTK_BUTTONS_NONE, "This window\u2019s page keeps stopping");
-  const std::string detail = "Its web process " + std::string(web_process_end_text(why)) +
-                             " again soon after the page was reloaded. Reload to try once more, or close the window.";
+  const std::string detail = "It stopped again soon after it was reloaded (its web process " +
+                             std::string(web_process_end_text(why)) +
+                             "). Reload to try once more, or close the window.";
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
   // Escape answers as the close button does, so a dismissed question never leaves a blank window.
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Close Window", GTK_RESPONSE_CANCEL, "_Reload", GTK_RESPONSE_ACCEPT,

@@ -6,15 +6,13 @@
 #include <webkit2/webkit2.h>
 
 #include <signal.h>
-#include <sys/types.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
+#include "base/testing/web_processes.h"
 #include "base/testing/xvfb.h"
 #include "config/context.h"
 #include "selftest/self_test.h"
@@ -52,33 +50,6 @@ TEST(WebProcessEnd, EachReasonHasItsOwnWords) {
   EXPECT_EQ(web_process_end_text(WebProcessEnd::Crashed), "crashed");
   EXPECT_EQ(web_process_end_text(WebProcessEnd::MemoryLimit), "exceeded its memory limit");
   EXPECT_EQ(web_process_end_text(WebProcessEnd::TerminatedByProgram), "was terminated by the program");
-}
-
-// The web processes this test program started and that still run, oldest first.
-std::vector<pid_t> web_processes() {
-  std::vector<std::pair<unsigned long long, pid_t>> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (stat.substr(open + 1, close - open - 1) != "WebKitWebProces") continue;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string state, field;
-    long ppid = 0;
-    rest >> state >> ppid;
-    if (ppid != getpid() || state == "Z") continue;
-    // Field 22, the start time, counted from the state (field 3).
-    for (int i = 5; i < 22 && rest >> field; ++i) {
-    }
-    found.emplace_back(std::stoull(field), static_cast<pid_t>(std::stol(name)));
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<pid_t> out;
-  for (auto& [start, pid] : found) out.push_back(pid);
-  return out;
 }
 
 // What one window saw: how often its page loaded, the questions shown, and what the run answered.
@@ -171,6 +142,30 @@ Seen run_window(Script script) {
 
 void terminate(Window& w) { webkit_web_view_terminate_web_process(w.view); }
 
+// Saves what the question looks like, once it is drawn, beside the other window suites' screenshots.
+void screenshot(GtkDialog* question, const std::string& name) {
+  // Drawing takes a few turns of the loop after the question is shown.
+  for (int turn = 0; turn < 30; ++turn) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(10000);
+  }
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(question));
+  if (!window) return;
+  GdkPixbuf* shot =
+      gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
+  if (!shot) return;
+  const char* dir = std::getenv("FENN_SCREENSHOT_DIR");
+  auto folder = dir ? std::filesystem::path(dir) : std::filesystem::path(FENN_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(folder);
+  gdk_pixbuf_save(shot, (folder / (name + ".png")).c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+}
+
+// Sets the toolkit's colour scheme for the windows made from here on.
+void prefer_dark(bool dark) {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+}
+
 }  // namespace
 
 class WebProcess : public ::testing::Test {
@@ -196,7 +191,7 @@ TEST_F(WebProcess, AKilledProcessIsACrashAndThePageComesBack) {
   Seen seen = run_window({[](App& app, Window&, Seen& s) {
     if (s.loads == 1) {
       // The window's page is the only one this program shows, so its process is the only one.
-      auto pids = web_processes();
+      auto pids = fenn::testing::web_processes();
       ASSERT_EQ(pids.size(), 1u) << "expected the page's web process alone among this program's children";
       ::kill(pids.front(), SIGKILL);
     }
@@ -210,12 +205,14 @@ TEST_F(WebProcess, AKilledProcessIsACrashAndThePageComesBack) {
 }
 
 TEST_F(WebProcess, APageThatKeepsDyingAsksAndReloadsWhenTheLearnerSaysSo) {
-  Seen seen =
-      run_window({[](App& app, Window& w, Seen& s) {
-                    if (s.loads <= kAutoReloads + 1) terminate(w);
-                    if (s.loads == kAutoReloads + 2) app.exit(0);
-                  },
-                  [](App&, GtkDialog* question, Seen&) { gtk_dialog_response(question, GTK_RESPONSE_ACCEPT); }});
+  Seen seen = run_window({[](App& app, Window& w, Seen& s) {
+                            if (s.loads <= kAutoReloads + 1) terminate(w);
+                            if (s.loads == kAutoReloads + 2) app.exit(0);
+                          },
+                          [](App&, GtkDialog* question, Seen&) {
+                            screenshot(question, "page-keeps-stopping-light");
+                            gtk_dialog_response(question, GTK_RESPONSE_ACCEPT);
+                          }});
   EXPECT_EQ(seen.ended.first, 0) << "the page did not come back after the learner's answer";
   EXPECT_EQ(seen.questions, 1);
   // The page came back on its own twice, then waited for the learner.
@@ -224,11 +221,15 @@ TEST_F(WebProcess, APageThatKeepsDyingAsksAndReloadsWhenTheLearnerSaysSo) {
 }
 
 TEST_F(WebProcess, APageThatKeepsDyingClosesItsWindowWhenTheLearnerSaysSo) {
-  Seen seen =
-      run_window({[](App&, Window& w, Seen& s) {
-                    if (s.loads <= kAutoReloads + 1) terminate(w);
-                  },
-                  [](App&, GtkDialog* question, Seen&) { gtk_dialog_response(question, GTK_RESPONSE_CANCEL); }});
+  Seen seen = run_window({[](App&, Window& w, Seen& s) {
+                            if (s.loads == 1) prefer_dark(true);
+                            if (s.loads <= kAutoReloads + 1) terminate(w);
+                          },
+                          [](App&, GtkDialog* question, Seen&) {
+                            screenshot(question, "page-keeps-stopping-dark");
+                            gtk_dialog_response(question, GTK_RESPONSE_CANCEL);
+                          }});
+  prefer_dark(false);
   // The last window closed: the loop ended with no exit asked for.
   EXPECT_EQ(seen.ended.second, false) << "the run ended by the time limit, not by the closed window";
   EXPECT_TRUE(seen.window_gone);

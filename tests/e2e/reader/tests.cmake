@@ -16,3 +16,16 @@ set_tests_properties(ReaderWindow.backup-existing-file PROPERTIES TIMEOUT 420)
 pkg_check_modules(BARE_WINDOW REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 add_executable(bare_webkit_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
 target_link_libraries(bare_webkit_window PRIVATE PkgConfig::BARE_WINDOW)
+
+# The reader's own page coming back after its web process went away, watched from inside the
+# program (WebKitWebDriver ends its session when the page's process dies).
+add_executable(reader_page_back_tests ${CMAKE_CURRENT_LIST_DIR}/page_back_tests.cpp)
+target_link_libraries(reader_page_back_tests PRIVATE GTest::gtest_main fenn_program fenn_embedded_assets fenn_testing)
+target_compile_definitions(reader_page_back_tests PRIVATE
+                           FENN_SAMPLE_BOOK="${PROJECT_BINARY_DIR}/app/resources/starter-shelf/first-steps.fenn")
+add_dependencies(reader_page_back_tests fenn_starter_shelf)
+foreach(case PageBack.AfterTheProgramTerminatesItsProcessTheChapterIsShownAgain
+             PageBack.AfterItsProcessIsKilledTheChapterIsShownAgain)
+  add_test(NAME ReaderWindow.${case} COMMAND reader_page_back_tests --gtest_filter=${case})
+  set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 240 ENVIRONMENT "NO_AT_BRIDGE=1")
+endforeach()
