@@ -1,6 +1,6 @@
 // The shelf's listing asked for as the page starts, before the library screen mounts: the host's
-// listing and the card cache are read while the page's first frame is drawn, so the shelf's
-// books come with their covers in the next frame instead of waiting for the screen to ask.
+// listing and the card cache are read before the first render (which waits for them, briefly), so
+// the shelf's books come with their covers in the page's first frame.
 import type { CardShelf } from './cards';
 import type { ShelfBackend, ShelfItem } from './shelf';
 
@@ -10,11 +10,7 @@ export interface FirstListing {
   readonly items: Promise<readonly ShelfItem[]>;
 }
 
-/**
- * Lists the shelf and looks its cached cards up (they are then in the card shelf's memory). The
- * first frame is not held for it: drawing it early overlaps the window's own first-frame work with
- * these reads.
- */
+/** Lists the shelf and looks its cached cards up (they are then in the card shelf's memory). */
 export function firstListing(shelf: ShelfBackend, cards: CardShelf): FirstListing {
   const items = shelf.list().then(async (list) => {
     await Promise.all(list.map((item) => cards.hasCard(shelf, item)));

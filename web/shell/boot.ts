@@ -14,6 +14,7 @@ import { CardShelf } from '../library/cards';
 import { firstListing } from '../library/first-listing';
 import { chooseShelf } from '../library/shelf';
 import { AppRoot } from './app-root';
+import { beforeFirstFrame, loadFirstFaces } from './first-frame';
 import { installBridge } from './bridge';
 import { checkHost } from './host/contract';
 import { hostCommands, type LaunchInfo } from './host/commands';
@@ -65,8 +66,11 @@ function startsOnShelf(info: LaunchInfo | undefined, query: URLSearchParams): bo
   return (info?.packagePath ?? null) === null && (info?.packageError ?? null) === null;
 }
 
-/** Mounts the app root; answers false when the page showed the help page instead. */
-async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams): Promise<boolean> {
+/**
+ * Mounts the app root once the first frame's faces (and, on the shelf, the books with their
+ * cards) are in; answers false when the page showed the help page instead.
+ */
+async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams, faces: Promise<void>): Promise<boolean> {
   const host = await checkHost(pageHost().catch(() => undefined));
   if (query.has('help')) {
     if (!host?.openHelp) {
@@ -92,8 +96,8 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams)
   const openSession = sessionOpener(info?.profile ?? records.opener.profile);
   const shelf = chooseShelf(host);
   const cards = new CardShelf();
-  // A start that ends on the shelf asks for its books and their cached cards now, while the first
-  // frame is drawn, rather than once the library screen mounts.
+  // A start that ends on the shelf asks for its books and their cached cards before the first
+  // render, so the shelf is drawn once, with its covers, in the first frame.
   const onShelf = startsOnShelf(info, query);
   // A start that opens a book loads the package reader and the reader screen while the book's
   // bytes are on their way; the app root takes the same modules when it needs them.
@@ -102,6 +106,7 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams)
     void import('./reader-screen').catch(() => undefined);
   }
   const listing = onShelf ? firstListing(shelf, cards) : undefined;
+  await beforeFirstFrame(listing ? [faces, listing.items] : [faces]);
   if (app) render(h(AppRoot, { host, records, openSession, shelf, cards, ...(listing ? { listing } : {}) }), app);
   return true;
 }
@@ -112,6 +117,8 @@ async function boot(): Promise<void> {
   if (query.get('help') === 'window') return showHelp();
   // A book source window has a page of its own.
   if (!query.has('help') && query.has('source')) return;
+  // The faces load while the launch information and the shelf are asked for.
+  const faces = loadFirstFaces(document.fonts);
   installBridge();
   installFlushHook(window);
   let info: LaunchInfo | undefined;
@@ -124,7 +131,7 @@ async function boot(): Promise<void> {
   }
   const host = hostName(info?.platform);
   document.documentElement.setAttribute('data-host', host);
-  if (!(await mountReader(info, query))) return;
+  if (!(await mountReader(info, query, faces))) return;
   if (!info?.selfTest || !violations) return;
   const launch = info;
   const { startSelfTest } = await import('../selftest/start');
