@@ -38,7 +38,7 @@ class Cases(dict):
 
 def web_processes(pid):
     """The web processes the program with that pid started, oldest first: the first shows the
-    window's page, a later one may be a spare the engine is still starting."""
+    window's page; a later one serves another window (a self-test opens the help window for a moment)."""
     found = []
     for task in Path(f"/proc/{pid}/task").glob("*"):
         try:

@@ -557,8 +557,8 @@ def self_test_ends_when_its_web_process_crashes(env):
         while not opened.exists() and app.poll() is None and time.time() < deadline:
             time.sleep(0.01)
         check(app.poll() is None and opened.exists(), "the self-test never reached its profile checks")
-        # The page's is the first; the engine may be starting a spare one beside it, and a process
-        # killed while it starts takes the whole program down inside the engine.
+        # The page's is the first; the help window the checks open for a moment has one of its own,
+        # and a process killed while it starts takes the whole program down inside the engine.
         pages = web_processes(app.pid)
         check(pages, "the program has no web process")
         os.kill(pages[0], signal.SIGKILL)

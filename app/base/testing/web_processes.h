@@ -17,7 +17,7 @@
 namespace fenn::testing {
 
 // The running web processes whose parent is this program, oldest first: the first shows its
-// window's page, a later one may be a spare the engine is still starting.
+// window's page; a later one serves another window (a self-test opens the help window for a moment).
 inline std::vector<pid_t> web_processes() {
   std::vector<std::pair<unsigned long long, pid_t>> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
