@@ -30,6 +30,7 @@ import { pushPresentation } from './presentation';
 import { runPrintEdition } from './print-edition';
 import { ProgressContext } from './progress-context';
 import { bookOutlines } from './book-outlines';
+import { FORMULA_FACES, loadFaces, TEXT_FACES } from './chapter-faces';
 import { useSeriesBefore } from './series-before';
 import { noteSeen } from './seen-versions';
 import type { OpenSession } from './session-status';
@@ -150,7 +151,11 @@ export function AppRoot(props: AppRootProps) {
     let loading: Promise<void> | undefined;
     return () =>
       (loading ??= import('./reader-screen').then(
-        (m) => setReader(() => m.ReaderScreen),
+        (m) => {
+          // The formula faces' rules came with the reader screen's style sheet.
+          loadFaces(win.document, [...TEXT_FACES, ...FORMULA_FACES]);
+          setReader(() => m.ReaderScreen);
+        },
         (error) => console.error('Fennwold: the reader screen could not be loaded', error),
       ));
   }, []);

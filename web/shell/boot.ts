@@ -14,6 +14,7 @@ import { CardShelf } from '../library/cards';
 import { firstListing } from '../library/first-listing';
 import { chooseShelf } from '../library/shelf';
 import { AppRoot } from './app-root';
+import { loadFaces, TEXT_FACES } from './chapter-faces';
 import { beforeFirstFrame, loadFirstFaces } from './first-frame';
 import { installBridge } from './bridge';
 import { checkHost } from './host/contract';
@@ -99,11 +100,12 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams,
   // A start that ends on the shelf asks for its books and their cached cards before the first
   // render, so the shelf is drawn once, with its covers, in the first frame.
   const onShelf = startsOnShelf(info, query);
-  // A start that opens a book loads the package reader and the reader screen while the book's
-  // bytes are on their way; the app root takes the same modules when it needs them.
+  // A start that opens a book loads the package reader, the reader screen and the chapter's faces
+  // while the book's bytes are on their way; the app root takes the same modules when it needs them.
   if (!onShelf) {
     void import('../reader/package/open').catch(() => undefined);
     void import('./reader-screen').catch(() => undefined);
+    loadFaces(document, TEXT_FACES);
   }
   const listing = onShelf ? firstListing(shelf, cards) : undefined;
   await beforeFirstFrame(listing ? [faces, listing.items] : [faces]);
