@@ -110,4 +110,16 @@ describe('the listing asked for at the start', () => {
     expect(shelf.listed).toBe(1);
     warn.mockRestore();
   });
+
+  it.each([
+    ['an earlier listing is taken without asking the shelf', () => Promise.resolve([item('a')]), 0],
+    ['an earlier listing that failed makes the shelf ask once more', () => Promise.reject(new Error('no')), 1],
+  ])('%s', async (_name, earlier, asked) => {
+    const shelf = shelfOf([item('a')]);
+    const cards = await cachedCards(shelf, { a: card('a') });
+    const listing = firstListing(shelf, cards, earlier());
+    await expect(listing.items).resolves.toEqual([item('a')]);
+    expect(cards.known(shelf, item('a'))?.bookId).toBe(card('a').bookId);
+    expect(shelf.listed).toBe(asked);
+  });
 });

@@ -10,9 +10,18 @@ export interface FirstListing {
   readonly items: Promise<readonly ShelfItem[]>;
 }
 
-/** Lists the shelf and looks its cached cards up (they are then in the card shelf's memory). */
-export function firstListing(shelf: ShelfBackend, cards: CardShelf): FirstListing {
-  const items = shelf.list().then(async (list) => {
+/**
+ * Lists the shelf and looks its cached cards up (they are then in the card shelf's memory). A
+ * listing the page asked for earlier (`listed`, the same shelf's items) is taken instead of asking
+ * again; should it have failed, the shelf is asked once more.
+ */
+export function firstListing(
+  shelf: ShelfBackend,
+  cards: CardShelf,
+  listed?: Promise<readonly ShelfItem[]>,
+): FirstListing {
+  const asked = listed ? listed.catch(() => shelf.list()) : shelf.list();
+  const items = asked.then(async (list) => {
     await Promise.all(list.map((item) => cards.hasCard(shelf, item)));
     return list;
   });

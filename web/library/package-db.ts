@@ -70,6 +70,11 @@ function open(source: IdbSource): Promise<IDBDatabase> {
   return connection;
 }
 
+/** Opens the page's connection ahead of its first use, so the first read does not wait for it. */
+export function warmPackageDb(source: IdbSource = pageIndexedDb): void {
+  open(source).catch(() => undefined);
+}
+
 /**
  * Runs `work` in one transaction over the stores and answers what it leaves
  * in its result holder once the transaction completes.

@@ -12,14 +12,15 @@ import type { ProgressCache } from '../records/progress-cache';
 import { MemoryStore } from '../records/store';
 import { CardShelf } from '../library/cards';
 import { firstListing } from '../library/first-listing';
-import { chooseShelf } from '../library/shelf';
+import { warmPackageDb } from '../library/package-db';
+import { chooseShelf, normaliseHostItem } from '../library/shelf';
 import { AppRoot } from './app-root';
 import { loadFaces, TEXT_FACES } from './chapter-faces';
 import { beforeFirstFrame, loadFirstFaces } from './first-frame';
 import { installBridge } from './bridge';
 import { checkHost } from './host/contract';
-import { hostCommands, type LaunchInfo } from './host/commands';
-import { hostName, pageHost } from './host/hosts';
+import { hostCommands, type LaunchInfo, type LibraryItem } from './host/commands';
+import { hostName, libraryItems, pageHost } from './host/hosts';
 import { installFlushHook } from './pending-saves';
 import type { OpenSession } from './session-status';
 import { pageStorage } from './use-settings';
@@ -61,17 +62,26 @@ async function progressCacheOf(profile: string): Promise<ProgressCache> {
   return new ProgressCache(pageCacheShelf(profile));
 }
 
+/** Whether the page's address names a book to open. */
+const addressNamesBook = (query: URLSearchParams): boolean => query.has('package') || query.get('book') === 'last';
+
 /** Whether the start ends on the shelf: no book named by the address or handed over by the program. */
 function startsOnShelf(info: LaunchInfo | undefined, query: URLSearchParams): boolean {
-  if (query.has('package') || query.get('book') === 'last') return false;
+  if (addressNamesBook(query)) return false;
   return (info?.packagePath ?? null) === null && (info?.packageError ?? null) === null;
+}
+
+/** What the page asked for before it knew its start: the first frame's faces, and the native shelf's listing. */
+interface EarlyAsks {
+  faces: Promise<void>;
+  listed?: Promise<LibraryItem[]>;
 }
 
 /**
  * Mounts the app root once the first frame's faces (and, on the shelf, the books with their
  * cards) are in; answers false when the page showed the help page instead.
  */
-async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams, faces: Promise<void>): Promise<boolean> {
+async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams, early: EarlyAsks): Promise<boolean> {
   const host = await checkHost(pageHost().catch(() => undefined));
   if (query.has('help')) {
     if (!host?.openHelp) {
@@ -107,8 +117,10 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams,
     void import('./reader-screen').catch(() => undefined);
     loadFaces(document, TEXT_FACES);
   }
-  const listing = onShelf ? firstListing(shelf, cards) : undefined;
-  await beforeFirstFrame(listing ? [faces, listing.items] : [faces]);
+  const listed =
+    shelf.id === 'host' ? early.listed?.then((items) => libraryItems(items).map(normaliseHostItem)) : undefined;
+  const listing = onShelf ? firstListing(shelf, cards, listed) : undefined;
+  await beforeFirstFrame(listing ? [early.faces, listing.items] : [early.faces]);
   if (app) render(h(AppRoot, { host, records, openSession, shelf, cards, ...(listing ? { listing } : {}) }), app);
   return true;
 }
@@ -119,10 +131,14 @@ async function boot(): Promise<void> {
   if (query.get('help') === 'window') return showHelp();
   // A book source window has a page of its own.
   if (!query.has('help') && query.has('source')) return;
-  // The faces load while the launch information and the shelf are asked for.
-  const faces = loadFirstFaces(document.fonts);
   installBridge();
   installFlushHook(window);
+  // The faces load, the card cache opens and, unless the address names a book, the shelf is
+  // listed while the launch information is on its way.
+  const faces = loadFirstFaces(document.fonts);
+  const listed = addressNamesBook(query) ? undefined : hostCommands.libraryList();
+  listed?.catch(() => undefined);
+  warmPackageDb();
   let info: LaunchInfo | undefined;
   try {
     info = await hostCommands.launchInfo();
@@ -133,7 +149,7 @@ async function boot(): Promise<void> {
   }
   const host = hostName(info?.platform);
   document.documentElement.setAttribute('data-host', host);
-  if (!(await mountReader(info, query, faces))) return;
+  if (!(await mountReader(info, query, { faces, ...(listed ? { listed } : {}) }))) return;
   if (!info?.selfTest || !violations) return;
   const launch = info;
   const { startSelfTest } = await import('../selftest/start');

@@ -8,8 +8,15 @@ import { screenWords } from '../language-choice';
 import { readSettings } from '../settings-store';
 import { pageStorage } from '../use-settings';
 import { bookFileKind, type TitledFileKind } from './book-file-kind';
-import { hostCommands, type HostCommands, type OpenedEntry } from './commands';
-import { packageBytes, type FennHost, type HostPackage, type OpenBatch, type HostProblem } from './contract';
+import { hostCommands, type HostCommands, type LibraryItem, type OpenedEntry } from './commands';
+import {
+  packageBytes,
+  type FennHost,
+  type HostLibraryItem,
+  type HostPackage,
+  type OpenBatch,
+  type HostProblem,
+} from './contract';
 
 /** The host name of the desktop program on Linux. */
 export const HOST_LINUX = 'framework-linux';
@@ -81,6 +88,11 @@ export async function readOpenedEntries(
     }
   }
   return { packages, problems };
+}
+
+/** The native shelf's listed items as the host gives them: each one's key is its file's SHA-256. */
+export function libraryItems(listed: readonly LibraryItem[]): HostLibraryItem[] {
+  return listed.map((item) => ({ ...item, sha256: item.key }));
 }
 
 /** Builds the reader's host over the native commands for this platform. */
@@ -179,7 +191,7 @@ export function buildHost(
     return commands.openProfileDb(info.profile !== 'default' ? info.profile : profile);
   };
 
-  host.listLibrary = async () => (await commands.libraryList()).map((item) => ({ ...item, sha256: item.key }));
+  host.listLibrary = async () => libraryItems(await commands.libraryList());
 
   host.readLibraryPackage = async (key) => {
     const [listed, read] = await Promise.allSettled([commands.libraryList(), commands.libraryRead(key)]);
