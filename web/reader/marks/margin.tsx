@@ -60,6 +60,19 @@ export function mapPassages(
   return out;
 }
 
+/** Where the margin's markers, hover "?" and outline go, measured from the laid-out chapter. */
+interface MarginLayout {
+  places: MarkerPlace[];
+  gutter: boolean;
+  outline?: DOMRect;
+  hover?: MarkerPlace;
+  /** Markers whose passage is on another page of a paged chapter (its block is not laid out). */
+  offPage?: readonly boolean[];
+}
+
+/** The layout of a margin with nothing to show. */
+const NOTHING_PLACED: MarginLayout = { places: [], gutter: false };
+
 /** The chapter with its question markers; `highlight` outlines a passage (chosen in the dialog). */
 export function MarksMargin(props: {
   marks: MarksState;
@@ -76,17 +89,7 @@ export function MarksMargin(props: {
 }) {
   const words = useWords();
   const root = useRef<HTMLDivElement>(null);
-  const [layout, setLayout] = useState<{
-    places: MarkerPlace[];
-    gutter: boolean;
-    outline?: DOMRect;
-    hover?: MarkerPlace;
-    /** Markers whose passage is on another page of a paged chapter (its block is not laid out). */
-    offPage?: readonly boolean[];
-  }>({
-    places: [],
-    gutter: false,
-  });
+  const [layout, setLayout] = useState<MarginLayout>(NOTHING_PLACED);
   const [flash, setFlash] = useState<number | undefined>(undefined);
   // The passage the pointer is on, offered a new question by the hover "?".
   const [hover, setHover] = useState<number | undefined>(undefined);
@@ -108,10 +111,16 @@ export function MarksMargin(props: {
     const el = root.current;
     const article = el?.querySelector<HTMLElement>('.fenn-chapter');
     if (!el || !article) return;
-    const elements = [...article.children] as HTMLElement[];
     const shown = props.highlight ?? flash;
-    const needed = questions.length > 0 || hover !== undefined || shown !== undefined;
-    const list = needed ? listOf() : [];
+    // With no marker, no hover "?" and no outline there is nothing to measure: the chapter's first
+    // layout is left to the page layout, which needs it anyway, instead of being forced here and
+    // again there.
+    if (questions.length === 0 && hover === undefined && shown === undefined) {
+      setLayout(NOTHING_PLACED);
+      return;
+    }
+    const elements = [...article.children] as HTMLElement[];
+    const list = listOf();
     const map = mapPassages(
       elements.map((x) => x.id || undefined),
       list,
