@@ -151,7 +151,9 @@ def window_runs(program, book, bare, display, runs, compare=None, only=None):
         if compare:
             results.update({"compare-shelf": [], "compare-chapter": []})
         for i in range(runs):
-            turn = [(program, "shelf", "chapter")] + ([(compare, "compare-shelf", "compare-chapter")] if compare else [])
+            turn = [(program, "shelf", "chapter")] + (
+                [(compare, "compare-shelf", "compare-chapter")] if compare else []
+            )
             # Builds compared take the first place in turns, so neither always follows the anchor.
             if i % 2:
                 turn.reverse()

@@ -15,7 +15,8 @@ std::string load(PopplerLibrary& lib) {
   void* handle = dlopen(FENN_POPPLER_SONAME, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    return std::string("the PDF library ") + FENN_POPPLER_SONAME + " could not be loaded: " + (why ? why : "unknown error");
+    return std::string("the PDF library ") + FENN_POPPLER_SONAME +
+           " could not be loaded: " + (why ? why : "unknown error");
   }
   // The library stays loaded for the rest of the run: the types it registers cannot be unloaded.
   struct Entry {

@@ -63,9 +63,7 @@ struct Drawing {
   std::shared_ptr<Document> document;
 };
 
-PopplerPage* page_at(Drawing& d, int index) {
-  return poppler_library().document_get_page(d.document->get(), index);
-}
+PopplerPage* page_at(Drawing& d, int index) { return poppler_library().document_get_page(d.document->get(), index); }
 
 // Turns the paper of a page whose orientation differs from the paper's.
 void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, gint index, GtkPageSetup* setup, gpointer data) {

@@ -141,16 +141,18 @@ void serve_from_thread(WebKitURISchemeRequest* request, std::shared_ptr<const co
         respond(request, 200, read->asset.content_type, read->asset.headers, std::move(read->asset.bytes));
       },
       nullptr);
-  g_task_set_task_data(task, new AssetRead{std::move(assets), std::move(head), std::move(path)},
-                       +[](gpointer data) { delete static_cast<AssetRead*>(data); });
-  g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer data, GCancellable*) {
-    auto* read = static_cast<AssetRead*>(data);
-    if (auto bytes = read->assets->lookup(read->asset.key)) {
-      read->asset.bytes = std::move(*bytes);
-      read->found = true;
-    }
-    g_task_return_boolean(task, TRUE);
-  });
+  g_task_set_task_data(
+      task, new AssetRead{std::move(assets), std::move(head), std::move(path)},
+      +[](gpointer data) { delete static_cast<AssetRead*>(data); });
+  g_task_run_in_thread(
+      task, +[](GTask* task, gpointer, gpointer data, GCancellable*) {
+        auto* read = static_cast<AssetRead*>(data);
+        if (auto bytes = read->assets->lookup(read->asset.key)) {
+          read->asset.bytes = std::move(*bytes);
+          read->found = true;
+        }
+        g_task_return_boolean(task, TRUE);
+      });
   g_object_unref(task);
 }
 
@@ -547,8 +549,7 @@ Window& App::open_window(const WindowOptions& options) {
   }
 
   // The view the preload made for this window is already loading its page.
-  const bool preloaded =
-      preloaded_ && preload_ && preload_->label == options.label && preload_->path == options.path;
+  const bool preloaded = preloaded_ && preload_ && preload_->label == options.label && preload_->path == options.path;
   WebKitWebView* view = preloaded ? std::exchange(preloaded_, nullptr) : make_view(options);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   if (preloaded) g_object_unref(view);  // the window holds it now

@@ -118,10 +118,9 @@ void choose_source(shell::App& app, Sources& sources) {
   GtkWindow* parent = nullptr;
   if (auto* gapp = g_application_get_default(); gapp && GTK_IS_APPLICATION(gapp))
     parent = gtk_application_get_active_window(GTK_APPLICATION(gapp));
-  GtkWidget* dialog =
-      gtk_file_chooser_dialog_new(kPickerTitle, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                  shell::toolkit_label("_Cancel"), GTK_RESPONSE_CANCEL, shell::toolkit_label("_Open"),
-                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(kPickerTitle, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                  shell::toolkit_label("_Cancel"), GTK_RESPONSE_CANCEL,
+                                                  shell::toolkit_label("_Open"), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
   // The answer arrives on the main loop, where the registry's look-up and insertion happen in
   // one go, so two answers cannot both open a window on one folder.

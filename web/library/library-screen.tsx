@@ -264,7 +264,11 @@ export function LibraryScreen(props: LibraryScreenProps) {
       // The progress model and its scheduler load apart from the shelf: the summaries come after it.
       import('../records/progress')
         .then(({ loadProgressSummary }) =>
-          loadProgressSummary(store, { bookId: card.bookId, graph: card.graph as never, chapters: card.chapters }, now()),
+          loadProgressSummary(
+            store,
+            { bookId: card.bookId, graph: card.graph as never, chapters: card.chapters },
+            now(),
+          ),
         )
         .then((summary) => {
           if (!live || !alive.current) return;

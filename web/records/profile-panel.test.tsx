@@ -267,7 +267,11 @@ describe('import', () => {
     ['JSON that is not a profile', '[]', 'This file is not a Fennwold progress file', /not a Fennwold profile export/],
     [
       'a damaged file',
-      { ...progressFile(4, ['a', 'b']), attempts: [attempt({ id: 7, bookId: 'a' }), attempt({ id: 7, bookId: 'b' })], extra: 1 },
+      {
+        ...progressFile(4, ['a', 'b']),
+        attempts: [attempt({ id: 7, bookId: 'a' }), attempt({ id: 7, bookId: 'b' })],
+        extra: 1,
+      },
       'This progress file is damaged, so nothing was imported. Your progress is unchanged.',
       /profile\.extra: unknown field; remove it\nattempts\[1\]: duplicate id/,
     ],

@@ -446,9 +446,7 @@ export class SqlBackend implements Backend {
   }
 
   async isEmpty() {
-    const probe = RECORD_TABLES
-      .map((t) => `EXISTS (SELECT 1 FROM ${t})`)
-      .join(' OR ');
+    const probe = RECORD_TABLES.map((t) => `EXISTS (SELECT 1 FROM ${t})`).join(' OR ');
     const rows = await this.db.all(`SELECT (${probe}) AS any_rows`, []);
     return Number(rows[0]?.any_rows ?? 0) === 0;
   }

@@ -513,7 +513,7 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
     ],
   ],
   [
-    'the progress count is the export\'s count of progress records, books aside',
+    "the progress count is the export's count of progress records, books aside",
     async (s) => {
       const before = await s.countProgress();
       await s.installBook({ bookId: 'b', version: '1.0', installedAt: 1 });
@@ -526,7 +526,13 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
       await s.upsertConcept({ bookId: 'b', conceptId: 'c', state: 'learned' });
       await s.recordGatePass({ bookId: 'b', gateId: 'g', passedAt: 3 });
       await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 0, lines: ['x = 1'], updatedAt: 4 });
-      await s.saveScratch({ bookId: 'b', exerciseId: 'e', variant: 1, strokes: [{ pointer: 'pen', points: [0, 0, 0.5] }], updatedAt: 4 });
+      await s.saveScratch({
+        bookId: 'b',
+        exerciseId: 'e',
+        variant: 1,
+        strokes: [{ pointer: 'pen', points: [0, 0, 0.5] }],
+        updatedAt: 4,
+      });
       await s.addMark(mark());
       const doc = await s.exportProfile();
       const exported = PROGRESS_LISTS.reduce((sum, list) => sum + doc[list].length, 0);

@@ -244,7 +244,9 @@ describe('a book in a series', () => {
     expect(block.querySelector('.toc-series-place')!.textContent).toBe('Book 2 of Tides');
     // The line names the book before once its shelf card is read.
     await waitFor(() =>
-      expect(block.querySelector('.series-before')!.textContent).toBe('This book follows Book 1, Title one. Open Book 1'),
+      expect(block.querySelector('.series-before')!.textContent).toBe(
+        'This book follows Book 1, Title one. Open Book 1',
+      ),
     );
     fireEvent.click(block.querySelector('[data-action="open-before"]')!);
     await waitFor(() => expect(root.getAttribute('data-book-id')).toBe('one'));

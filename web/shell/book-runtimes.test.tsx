@@ -20,8 +20,14 @@ configure({ asyncUtilTimeout: 10_000 });
 
 const heading = (text: string) => ({ type: 'heading', depth: 1, children: [{ type: 'text', value: text }] });
 const CHAPTERS = [
-  { file: 'plain.md', children: [heading('Plain'), { type: 'paragraph', children: [{ type: 'text', value: 'Words.' }] }] },
-  { file: 'cells.md', children: [heading('Cells'), { type: 'fenn:cell', runtime: 'python', run: 'manual', code: 'print(1)' }] },
+  {
+    file: 'plain.md',
+    children: [heading('Plain'), { type: 'paragraph', children: [{ type: 'text', value: 'Words.' }] }],
+  },
+  {
+    file: 'cells.md',
+    children: [heading('Cells'), { type: 'fenn:cell', runtime: 'python', run: 'manual', code: 'print(1)' }],
+  },
   {
     file: 'graded.md',
     children: [heading('Graded'), { type: 'fenn:exercise', id: 'g', grader: 'graders/g.py::grade', children: [] }],
@@ -39,7 +45,12 @@ function bookOf(id: string): OpenedBook {
     },
     data: { 'data/runs.csv': new TextEncoder().encode(`book,${id}\n`) },
     missing: [],
-    origin: { kind: 'package', name: `${id}.fenn`, size: 1, verification: { status: 'unsigned', trusted: false, problems: [] } },
+    origin: {
+      kind: 'package',
+      name: `${id}.fenn`,
+      size: 1,
+      verification: { status: 'unsigned', trusted: false, problems: [] },
+    },
   } as unknown as OpenedBook;
 }
 
@@ -115,15 +126,31 @@ describe('the app root', () => {
       <AppRoot
         host={host}
         shelf={shelf}
-        cards={new CardShelf(() => idb, () => {}, open)}
+        cards={
+          new CardShelf(
+            () => idb,
+            () => {},
+            open,
+          )
+        }
         open={open}
         runtimes={holder}
-        lastBook={{ read: async () => undefined, saveBytes: async () => true, saveItem: async () => true, forget: async () => {} }}
+        lastBook={{
+          read: async () => undefined,
+          saveBytes: async () => true,
+          saveItem: async () => true,
+          forget: async () => {},
+        }}
       />,
     );
     expect(made).toEqual([]);
     const hand = (id: string) =>
-      act(() => handOver({ packages: [{ name: `${id}.fenn`, path: `/books/${id}.fenn`, bytes: new TextEncoder().encode(id) }], problems: [] }));
+      act(() =>
+        handOver({
+          packages: [{ name: `${id}.fenn`, path: `/books/${id}.fenn`, bytes: new TextEncoder().encode(id) }],
+          problems: [],
+        }),
+      );
     await hand('alpha');
     await waitFor(() => expect(view.container.querySelector('main#main h1')?.textContent).toBe('Plain'));
     expect(made).toEqual(['alpha']);
@@ -184,7 +211,8 @@ describe('the reader screen', () => {
 });
 
 describe('chapter code', () => {
-  const outline = (children: unknown[]) => ({ chapter: { file: 'x.md', children }, usesCode: children.length > 0 }) as unknown as ChapterOutline;
+  const outline = (children: unknown[]) =>
+    ({ chapter: { file: 'x.md', children }, usesCode: children.length > 0 }) as unknown as ChapterOutline;
   function Probe(props: { code?: BookRuntimes; chapter?: ChapterOutline; load: () => Promise<unknown> }) {
     useChapterCode(props.code, props.chapter, props.load);
     return null;
@@ -195,10 +223,14 @@ describe('chapter code', () => {
     const load = () => (log.push('editor'), Promise.resolve());
     const view = render(<Probe code={code} chapter={outline([])} load={load} />);
     expect(log).toEqual([]);
-    view.rerender(<Probe code={code} chapter={outline([{ type: 'fenn:cell', runtime: 'python', code: '' }])} load={load} />);
+    view.rerender(
+      <Probe code={code} chapter={outline([{ type: 'fenn:cell', runtime: 'python', code: '' }])} load={load} />,
+    );
     expect(log).toEqual(['editor', 'book boot']);
     // A chapter whose code names a language the page has no runtime for loads the editor and boots nothing.
-    view.rerender(<Probe code={code} chapter={outline([{ type: 'fenn:cell', runtime: 'lua', code: '' }])} load={load} />);
+    view.rerender(
+      <Probe code={code} chapter={outline([{ type: 'fenn:cell', runtime: 'lua', code: '' }])} load={load} />,
+    );
     expect(log).toEqual(['editor', 'book boot', 'editor']);
   });
 });

@@ -49,7 +49,14 @@ describe('paged reading in the reader screen', () => {
     expect(place()).toEqual({ chapter: 'one', number: 1, title: 'One', section: 'one~2', at: 7 });
     fireEvent.keyDown(document.body, { key: 'ArrowRight' });
     expect(location.hash).toBe('#/one/waves');
-    expect(place()).toEqual({ chapter: 'one', number: 1, title: 'One', section: 'waves', sectionTitle: 'Waves', at: 7 });
+    expect(place()).toEqual({
+      chapter: 'one',
+      number: 1,
+      title: 'One',
+      section: 'waves',
+      sectionTitle: 'Waves',
+      at: 7,
+    });
     // The turn focused the page's start, and the quiet route change left it there.
     expect(document.activeElement?.id).toBe('waves');
   });

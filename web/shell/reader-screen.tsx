@@ -295,7 +295,9 @@ export function ReaderScreen({
   const section = 'chapter' in route ? route.section : undefined;
   const index = view ? -1 : slug === undefined ? 0 : outlines.findIndex((o) => o.slug === slug);
   const current = index >= 0 ? outlines[index] : undefined;
-  const partNumber = groups.find((g) => g.number !== undefined && g.chapters.some((c) => c.outline === current))?.number;
+  const partNumber = groups.find(
+    (g) => g.number !== undefined && g.chapters.some((c) => c.outline === current),
+  )?.number;
   const before = useBeforeLine(m, seriesBefore, state, now, words);
   const paged = mode === 'pages' && current !== undefined;
   const [page, onPage] = usePagePosition(current?.slug, replaceRoute);
@@ -450,138 +452,156 @@ export function ReaderScreen({
   return (
     <WordsContext.Provider value={words}>
       <RuntimesContext.Provider value={code ?? NO_RUNTIMES}>
-      <RetryStorageContext.Provider value={storage}>
-      <OutlinesContext.Provider value={places}>
-        <SectionGroupsContext.Provider value={groupsOfSections}>
-          <ReaderMarks store={readyStore} bookId={m.id} outlines={outlines} current={view ? undefined : current} section={section} now={now} replaceRoute={replaceRoute}>
-          <div class={`app${tocOpen ? ' app--toc-open' : ''}`}>
-            <a class="skip-link" href="#main" onClick={skip}>
-              {words.t('app.skip')}
-            </a>
-            <header class="app-bar">
-              <button
-                type="button"
-                class="toc-toggle"
-                aria-expanded={tocOpen}
-                aria-controls="toc"
-                onClick={() => setTocOpen(!tocOpen)}
+        <RetryStorageContext.Provider value={storage}>
+          <OutlinesContext.Provider value={places}>
+            <SectionGroupsContext.Provider value={groupsOfSections}>
+              <ReaderMarks
+                store={readyStore}
+                bookId={m.id}
+                outlines={outlines}
+                current={view ? undefined : current}
+                section={section}
+                now={now}
+                replaceRoute={replaceRoute}
               >
-                <span class="toc-toggle-icon" aria-hidden="true" />
-                <span class="toc-toggle-text">{words.t('app.contents')}</span>
-              </button>
-              <a class="book-title" href={firstHref}>
-                {m.title}
-              </a>
-              <div class="fenn-bar-end">
-                <BarMarks />
-                <BarReviewEntry session={readySession(status)} now={now} current={view === 'review'} />
-                {current && <ReadingModeControl mode={mode} onChange={setMode} place="bar" words={words} />}
-                <a
-                  class="fenn-bar-link fenn-know-link"
-                  href={viewRoute('progress')}
-                  aria-current={view === 'progress' ? 'page' : undefined}
-                >
-                  {words.t('app.whatYouKnow')}
-                </a>
-                {onLibrary && (
-                  <button
-                    type="button"
-                    class="open-book library-button"
-                    title={words.t('app.libraryTitle')}
-                    onClick={onLibrary}
-                  >
-                    {words.t('app.library')}
-                  </button>
-                )}
-              </div>
-            </header>
-            <div class="app-banners">
-              <WhatsNewBanner whatsNew={whatsNew} words={words} />
-              {origin.kind === 'package' && <PackageBanner verification={origin.verification} words={words} />}
-              <CapabilitiesBanner
-                missing={opened.missing}
-                titleOf={(file) => outlines.find((o) => o.chapter.file === file)?.title ?? file}
-                words={words}
-              />
-              <StoreBanners
-                state={storeState}
-                place={where.place}
-                restart={where.restart}
-                inApp={where.app}
-                words={words}
-              />
-            </div>
-            <nav id="toc" class="toc" aria-label={words.t('app.contents')}>
-              {current && <ReadingModeControl mode={mode} onChange={setMode} place="contents" words={words} />}
-              <div class="toc-settings">
-                <SettingsDialog
-                  profile={profile}
-                  storage={storage}
-                  book={{ id: m.id, ...(m.audience ? { audience: m.audience } : {}) }}
-                  class="open-book settings-button toc-settings-button"
-                />
-              </div>
-              <TocSeries manifest={m} line={before} open={seriesBefore?.open} words={words} />
-              <h2 class="toc-heading">{words.t('app.contents')}</h2>
-              <Contents groups={groups} current={current} section={section} words={words} />
-              <ul class="toc-chapters toc-views">
-                <li>
-                  <a href={viewRoute('progress')} aria-current={view === 'progress' ? 'page' : undefined}>
-                    {words.t('app.whatYouKnow')}
+                <div class={`app${tocOpen ? ' app--toc-open' : ''}`}>
+                  <a class="skip-link" href="#main" onClick={skip}>
+                    {words.t('app.skip')}
                   </a>
-                </li>
-              </ul>
-              <ContentsMarks />
-              {origin.kind === 'package' && (
-                <ThisBookNote file={origin.name} verification={origin.verification} words={words} />
-              )}
-            </nav>
-            <main id="main" class={paged ? 'page page--paged' : 'page'} ref={main}>
-              {view ? (
-                <RenderContext.Provider value={env}>
-                  <ViewPage view={view} status={status.kind} outlines={outlines} bookId={m.id} profile={profile} storage={storage} code={code} />
-                </RenderContext.Provider>
-              ) : current ? (
-                <RenderContext.Provider value={env}>
-                  <StoreContext.Provider value={workStore}>
-                    <ReadingSettingsContext.Provider value={readingSettings}>
-                      <PageTurn
-                        enabled={paged}
-                        outline={current}
-                        at={section}
-                        head={
-                          hasChapterHead(current, index === 0, before) && (
-                            <ChapterHead
-                              outline={current}
-                              part={partNumber}
-                              first={index === 0}
-                              line={before}
-                              open={seriesBefore?.open}
-                              words={words}
-                            />
-                          )
-                        }
-                        {...neighbours}
-                        {...(printed ? { pages: printed } : {})}
-                        onPage={onPage}
+                  <header class="app-bar">
+                    <button
+                      type="button"
+                      class="toc-toggle"
+                      aria-expanded={tocOpen}
+                      aria-controls="toc"
+                      onClick={() => setTocOpen(!tocOpen)}
+                    >
+                      <span class="toc-toggle-icon" aria-hidden="true" />
+                      <span class="toc-toggle-text">{words.t('app.contents')}</span>
+                    </button>
+                    <a class="book-title" href={firstHref}>
+                      {m.title}
+                    </a>
+                    <div class="fenn-bar-end">
+                      <BarMarks />
+                      <BarReviewEntry session={readySession(status)} now={now} current={view === 'review'} />
+                      {current && <ReadingModeControl mode={mode} onChange={setMode} place="bar" words={words} />}
+                      <a
+                        class="fenn-bar-link fenn-know-link"
+                        href={viewRoute('progress')}
+                        aria-current={view === 'progress' ? 'page' : undefined}
                       >
-                        <ChapterMarks outline={current}>
-                          <ChapterView key={current.slug} outline={current} whole={section !== undefined} />
-                        </ChapterMarks>
-                      </PageTurn>
-                      {!paged && <ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />}
-                    </ReadingSettingsContext.Provider>
-                  </StoreContext.Provider>
-                </RenderContext.Provider>
-              ) : (
-                <NoSuchChapter slug={slug ?? ''} first={outlines[0]} words={words} />
-              )}
-            </main>
-          </div>
-          </ReaderMarks>
-        </SectionGroupsContext.Provider>
-      </OutlinesContext.Provider>
-      </RetryStorageContext.Provider>
+                        {words.t('app.whatYouKnow')}
+                      </a>
+                      {onLibrary && (
+                        <button
+                          type="button"
+                          class="open-book library-button"
+                          title={words.t('app.libraryTitle')}
+                          onClick={onLibrary}
+                        >
+                          {words.t('app.library')}
+                        </button>
+                      )}
+                    </div>
+                  </header>
+                  <div class="app-banners">
+                    <WhatsNewBanner whatsNew={whatsNew} words={words} />
+                    {origin.kind === 'package' && <PackageBanner verification={origin.verification} words={words} />}
+                    <CapabilitiesBanner
+                      missing={opened.missing}
+                      titleOf={(file) => outlines.find((o) => o.chapter.file === file)?.title ?? file}
+                      words={words}
+                    />
+                    <StoreBanners
+                      state={storeState}
+                      place={where.place}
+                      restart={where.restart}
+                      inApp={where.app}
+                      words={words}
+                    />
+                  </div>
+                  <nav id="toc" class="toc" aria-label={words.t('app.contents')}>
+                    {current && <ReadingModeControl mode={mode} onChange={setMode} place="contents" words={words} />}
+                    <div class="toc-settings">
+                      <SettingsDialog
+                        profile={profile}
+                        storage={storage}
+                        book={{ id: m.id, ...(m.audience ? { audience: m.audience } : {}) }}
+                        class="open-book settings-button toc-settings-button"
+                      />
+                    </div>
+                    <TocSeries manifest={m} line={before} open={seriesBefore?.open} words={words} />
+                    <h2 class="toc-heading">{words.t('app.contents')}</h2>
+                    <Contents groups={groups} current={current} section={section} words={words} />
+                    <ul class="toc-chapters toc-views">
+                      <li>
+                        <a href={viewRoute('progress')} aria-current={view === 'progress' ? 'page' : undefined}>
+                          {words.t('app.whatYouKnow')}
+                        </a>
+                      </li>
+                    </ul>
+                    <ContentsMarks />
+                    {origin.kind === 'package' && (
+                      <ThisBookNote file={origin.name} verification={origin.verification} words={words} />
+                    )}
+                  </nav>
+                  <main id="main" class={paged ? 'page page--paged' : 'page'} ref={main}>
+                    {view ? (
+                      <RenderContext.Provider value={env}>
+                        <ViewPage
+                          view={view}
+                          status={status.kind}
+                          outlines={outlines}
+                          bookId={m.id}
+                          profile={profile}
+                          storage={storage}
+                          code={code}
+                        />
+                      </RenderContext.Provider>
+                    ) : current ? (
+                      <RenderContext.Provider value={env}>
+                        <StoreContext.Provider value={workStore}>
+                          <ReadingSettingsContext.Provider value={readingSettings}>
+                            <PageTurn
+                              enabled={paged}
+                              outline={current}
+                              at={section}
+                              head={
+                                hasChapterHead(current, index === 0, before) && (
+                                  <ChapterHead
+                                    outline={current}
+                                    part={partNumber}
+                                    first={index === 0}
+                                    line={before}
+                                    open={seriesBefore?.open}
+                                    words={words}
+                                  />
+                                )
+                              }
+                              {...neighbours}
+                              {...(printed ? { pages: printed } : {})}
+                              onPage={onPage}
+                            >
+                              <ChapterMarks outline={current}>
+                                <ChapterView key={current.slug} outline={current} whole={section !== undefined} />
+                              </ChapterMarks>
+                            </PageTurn>
+                            {!paged && (
+                              <ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />
+                            )}
+                          </ReadingSettingsContext.Provider>
+                        </StoreContext.Provider>
+                      </RenderContext.Provider>
+                    ) : (
+                      <NoSuchChapter slug={slug ?? ''} first={outlines[0]} words={words} />
+                    )}
+                  </main>
+                </div>
+              </ReaderMarks>
+            </SectionGroupsContext.Provider>
+          </OutlinesContext.Provider>
+        </RetryStorageContext.Provider>
       </RuntimesContext.Provider>
     </WordsContext.Provider>
   );

@@ -330,8 +330,8 @@ fetch('fennwold://ipc/launch_info', { method: 'POST', body: '{}',
 )JS";
 
 struct PreloadRun {
-  int page_requests = 0;        // requests for the page itself, whichever view made them
-  std::string title;            // what the main window's page showed
+  int page_requests = 0;  // requests for the page itself, whichever view made them
+  std::string title;      // what the main window's page showed
   bool view_loading_at_setup = false;
 };
 

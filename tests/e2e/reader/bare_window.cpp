@@ -1,7 +1,7 @@
 // The start-up benchmark's anchor: a bare GTK window with a WebKitGTK view that loads a page of one
 // script, which notes when it ran and marks its first frame painted the way the program's page
-// marks its screens (the next frame's task after the first frame), the floor of any page. Like the program under the benchmark, it lets WebKitWebDriver
-// drive its one view, so both are started and read the same way.
+// marks its screens (the next frame's task after the first frame), the floor of any page. Like the program under the
+// benchmark, it lets WebKitWebDriver drive its one view, so both are started and read the same way.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 

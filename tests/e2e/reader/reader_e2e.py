@@ -1218,7 +1218,9 @@ def sequel_package(env):
     return out
 
 
-SERIES_LINE = "const p = document.querySelector(arguments[0]); return p && [p.getAttribute('data-series-before'), p.textContent]"
+SERIES_LINE = (
+    "const p = document.querySelector(arguments[0]); return p && [p.getAttribute('data-series-before'), p.textContent]"
+)
 
 
 @case
@@ -1329,7 +1331,10 @@ def series_and_print_edition(env):
             "return document.activeElement === document.querySelector('[data-pdf-view] h1')", what="the view again"
         )
         d.chord(KEY["Shift"], KEY["Tab"])
-        check(d.run("return document.activeElement?.classList.contains('fenn-pdf-back')"), f"Shift+Tab reached {d.run(ACTIVE)!r}")
+        check(
+            d.run("return document.activeElement?.classList.contains('fenn-pdf-back')"),
+            f"Shift+Tab reached {d.run(ACTIVE)!r}",
+        )
         d.keys(KEY["Enter"])
         d.wait_for(SCREEN + " === 'library'", what="the back button to the shelf")
     finally:

@@ -79,8 +79,10 @@ const code: Catalogue = {
     one: 'Still checking. Code that never stops is stopped after about {n} second.',
     other: 'Still checking. Code that never stops is stopped after about {n} seconds.',
   },
-  'code.noChecker': 'This exercise cannot be checked: the book is missing its checker. You can still write and read the code.',
-  'code.needsRuntime': 'Checking this exercise needs {language}, which this reader cannot run. You can still write the code.',
+  'code.noChecker':
+    'This exercise cannot be checked: the book is missing its checker. You can still write and read the code.',
+  'code.needsRuntime':
+    'Checking this exercise needs {language}, which this reader cannot run. You can still write the code.',
   'code.whatItDidRun': 'What your code did (a run, not checked)',
   'code.whatItDid': 'What your code did',
   'code.yourDrawing': 'Your turtle drawing',

@@ -175,7 +175,6 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
     });
   });
 
-
   const submit = async (e?: Event) => {
     e?.preventDefault();
     if (!session || !snapshot || !ex || state !== 'open' || busyRef.current) return;

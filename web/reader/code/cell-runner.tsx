@@ -62,7 +62,13 @@ export function statusText(
 export function engineFailure(error: unknown, words: Words): ShownRun {
   const why = error instanceof Error ? error.message : String(error);
   const message = words.t('code.engineFailure', { language: LANGUAGE_NAME, why });
-  return { status: 'error', stdout: '', stderr: '', durationMs: 0, error: { type: 'RuntimeError', message, traceback: message } };
+  return {
+    status: 'error',
+    stdout: '',
+    stderr: '',
+    durationMs: 0,
+    error: { type: 'RuntimeError', message, traceback: message },
+  };
 }
 
 /** The runner. */
@@ -144,7 +150,10 @@ export function CellRunner(props: CellRunnerProps) {
     if (props.autoFocus) field.current?.focus();
   }, []);
 
-  useImperativeHandle(props.handle ?? null, () => ({ run: () => void run(), focusRun: () => runButton.current?.focus() }));
+  useImperativeHandle(props.handle ?? null, () => ({
+    run: () => void run(),
+    focusRun: () => runButton.current?.focus(),
+  }));
 
   // A cell that runs by itself does so once, the first time it is in view while its runtime is ready.
   useEffect(() => {

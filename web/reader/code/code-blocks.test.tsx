@@ -42,7 +42,9 @@ describe('the editor field', () => {
     const load = deferred<CodeEditorModule>();
     void loadCodeEditor(() => load.promise);
     const handle = createRef<CodeFieldHandle>();
-    const view = render(<CodeField initial="x = 1" label="Python code, cell 1" id="c1-editor" handle={handle} onRun={() => {}} />);
+    const view = render(
+      <CodeField initial="x = 1" label="Python code, cell 1" id="c1-editor" handle={handle} onRun={() => {}} />,
+    );
     const field = view.container.querySelector('.fenn-cm')!;
     expect(field.getAttribute('data-editor')).toBe('loading');
     expect(view.container.querySelector('.fenn-cm-loading')!.textContent).toBe('x = 1');
@@ -124,7 +126,9 @@ function drivenRuntime(initial: PageRuntimeState = { kind: 'ready', bootMs: 1, v
 
 describe('the cell runner', () => {
   const runner = (runtime: PageRuntime | undefined) =>
-    render(<CellRunner runtime={runtime} code={'print("hello")'} domId="fenn-cell-1" editorLabel="Python code, cell 1" />);
+    render(
+      <CellRunner runtime={runtime} code={'print("hello")'} domId="fenn-cell-1" editorLabel="Python code, cell 1" />,
+    );
   const cell = (v: ReturnType<typeof runner>) => v.container.querySelector('.fenn-cell')!;
   const status = (v: ReturnType<typeof runner>) => v.container.querySelector('.fenn-run-status')!.textContent;
   const click = (v: ReturnType<typeof runner>, action: string) =>
@@ -182,7 +186,12 @@ describe('the cell runner', () => {
 
   it.each<[string, PageRuntimeState | undefined, string, string | null]>([
     ['booting', { kind: 'booting' }, 'Starting Python…', null],
-    ['that failed to start', { kind: 'failed', error: 'no wasm' }, 'Python could not start in this browser. Run tries again.', null],
+    [
+      'that failed to start',
+      { kind: 'failed', error: 'no wasm' },
+      'Python could not start in this browser. Run tries again.',
+      null,
+    ],
     ['missing', undefined, 'This reader cannot run Python code. You can still read and edit it.', 'true'],
   ])('the status line of a runtime %s', (_name, state, text, disabled) => {
     const view = runner(state ? drivenRuntime(state).runtime : undefined);
@@ -237,7 +246,9 @@ describe('the code exercise card over the reader session', () => {
     await act(async () => grader.finish('pass'));
     await waitFor(() => expect(card().getAttribute('data-state')).toBe('passed'));
     await waitFor(() => expect(card().getAttribute('data-checks')).toBe('2'));
-    expect(view.container.querySelector('.fenn-ex-success')!.textContent).toContain('Compare your code with the worked solution below.');
+    expect(view.container.querySelector('.fenn-ex-success')!.textContent).toContain(
+      'Compare your code with the worked solution below.',
+    );
     expect(view.container.querySelector('#exercise-c1-solution .fenn-cm')!.getAttribute('data-readonly')).toBe('true');
     expect((await store.listAttempts(BOOK_ID, 'c1')).map((a) => a.status)).toEqual(['fail', 'pass']);
   });
@@ -245,10 +256,14 @@ describe('the code exercise card over the reader session', () => {
   it('a blank submission is not recorded and shows the session verdict as the card own', async () => {
     const { grader, store, view } = await draw();
     await waitFor(() => expect(view.container.querySelector('[data-kind="code"] .cm-editor')).not.toBeNull());
-    const editor = EditorView.findFromDOM(view.container.querySelector('[data-kind="code"] .cm-editor') as HTMLElement)!;
+    const editor = EditorView.findFromDOM(
+      view.container.querySelector('[data-kind="code"] .cm-editor') as HTMLElement,
+    )!;
     act(() => editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: '   \n' } }));
     await act(async () => void fireEvent.click(view.container.querySelector('[data-action="check"]')!));
-    await waitFor(() => expect(view.container.querySelector('[data-kind="code"]')!.getAttribute('data-checks')).toBe('1'));
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-kind="code"]')!.getAttribute('data-checks')).toBe('1'),
+    );
     const verdict = view.container.querySelector('.fenn-verdict')!;
     expect(verdict.getAttribute('data-status')).toBe('fail');
     expect(verdict.textContent).toContain(DEFAULT_WORDS.t('verdict.blankCode'));
@@ -293,7 +308,9 @@ describe('the code exercise card over the reader session', () => {
     session = drawn.session;
     const { grader, view } = drawn;
     await act(async () => void fireEvent.click(view.container.querySelector('[data-action="check"]')!));
-    await waitFor(() => expect(view.container.querySelector('[data-kind="code"]')!.getAttribute('data-checks')).toBe('1'));
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-kind="code"]')!.getAttribute('data-checks')).toBe('1'),
+    );
     expect(sent).toEqual([['c1', 'def count(xs):\n    pass\n']]);
     expect(grader.requests).toEqual([]);
   });

@@ -132,7 +132,9 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
       knownStarter.current = code.starter;
       field.current?.setValue(code.starter, { undoable: true });
       const back =
-        code.earlierSource === undefined ? words.t('code.undoHint', { key: `${key}+Z` }) : words.t('code.bringBackHint');
+        code.earlierSource === undefined
+          ? words.t('code.undoHint', { key: `${key}+Z` })
+          : words.t('code.bringBackHint');
       say(words.t('code.newStarter', { back }));
     }
   }, [code?.starter, code !== undefined]);
@@ -182,9 +184,9 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     const source = field.current?.getValue() ?? '';
     let result;
     try {
-      result = (await (review?.submitCode
-        ? review.submitCode(id, source)
-        : session.submitCode(id, source))) as Awaited<ReturnType<CodeSession['submitCode']>>;
+      result = (await (review?.submitCode ? review.submitCode(id, source) : session.submitCode(id, source))) as Awaited<
+        ReturnType<CodeSession['submitCode']>
+      >;
     } catch (e) {
       const message = exerciseErrorText(e as { code?: unknown }, words, ctx.inApp);
       setError(message);
@@ -356,9 +358,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
           ) : null}
           {state === 'open' && code && !code.gradable ? (
             <p class="fenn-ex-note" data-not-gradable="">
-              {runtime
-                ? words.t('code.noChecker')
-                : words.t('code.needsRuntime', { language: LANGUAGE_NAME })}
+              {runtime ? words.t('code.noChecker') : words.t('code.needsRuntime', { language: LANGUAGE_NAME })}
             </p>
           ) : null}
           <StateNotes state={state} backend={ctx.backend} inApp={ctx.inApp} />

@@ -122,7 +122,8 @@ export function CodeField(props: CodeFieldProps) {
     if (loaded) create(loaded);
     else
       loadCodeEditor().then(create, (error) => {
-        if (!gone) console.warn('Fennwold: the code editor could not be loaded; the code is shown as plain text', error);
+        if (!gone)
+          console.warn('Fennwold: the code editor could not be loaded; the code is shown as plain text', error);
       });
     return () => {
       gone = true;
@@ -148,7 +149,12 @@ export function CodeField(props: CodeFieldProps) {
         )}
       </div>
       <span id={hintId} class="fenn-visually-hidden">
-        {keyHint(words, { readOnly, run: props.onRun ? (props.runLabel ?? words.t('code.runsTheCode')) : undefined, stop: !!props.onStop, mod })}
+        {keyHint(words, {
+          readOnly,
+          run: props.onRun ? (props.runLabel ?? words.t('code.runsTheCode')) : undefined,
+          stop: !!props.onStop,
+          mod,
+        })}
       </span>
       {!readOnly && (
         <p class="fenn-cm-keys" aria-hidden="true">

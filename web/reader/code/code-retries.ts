@@ -22,7 +22,10 @@ export function readRetries(storage: Storage | undefined): Retries {
   const out: Retries = {};
   for (const [book, exercises] of Object.entries(raw)) {
     if (!isObject(exercises)) continue;
-    const kept = Object.fromEntries(Object.entries(exercises).filter(([, v]) => isVariant(v))) as Record<string, number>;
+    const kept = Object.fromEntries(Object.entries(exercises).filter(([, v]) => isVariant(v))) as Record<
+      string,
+      number
+    >;
     if (Object.keys(kept).length > 0) out[book] = kept;
   }
   return out;

@@ -14,7 +14,9 @@ export function loadedCodeEditor(): CodeEditorModule | undefined {
  * Loads the editor module, or joins the load under way; a failed load is forgotten so that the
  * next field tries again. `load` is the dynamic import (replaced in tests).
  */
-export function loadCodeEditor(load: () => Promise<CodeEditorModule> = () => import('./editor')): Promise<CodeEditorModule> {
+export function loadCodeEditor(
+  load: () => Promise<CodeEditorModule> = () => import('./editor'),
+): Promise<CodeEditorModule> {
   if (loaded) return Promise.resolve(loaded);
   pending ??= load().then(
     (module) => {

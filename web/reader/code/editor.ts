@@ -2,7 +2,15 @@
 // four-space indentation, Escape then Tab to leave) and the reader's look.
 import { minimalSetup } from 'codemirror';
 import { python } from '@codemirror/lang-python';
-import { Annotation, Compartment, EditorSelection, EditorState, Prec, Transaction, type ChangeSpec } from '@codemirror/state';
+import {
+  Annotation,
+  Compartment,
+  EditorSelection,
+  EditorState,
+  Prec,
+  Transaction,
+  type ChangeSpec,
+} from '@codemirror/state';
 import {
   EditorView,
   highlightActiveLine,
@@ -30,7 +38,8 @@ function indentLines(view: EditorView, evenEmpty: boolean): boolean {
   const changes: ChangeSpec[] = [];
   for (const n of lines) {
     const line = view.state.doc.line(n);
-    if (line.length > 0 || (evenEmpty && lines.length === 1)) changes.push({ from: line.from, insert: ' '.repeat(INDENT) });
+    if (line.length > 0 || (evenEmpty && lines.length === 1))
+      changes.push({ from: line.from, insert: ' '.repeat(INDENT) });
   }
   view.dispatch({ changes, userEvent: 'input.indent' });
   return true;
@@ -54,7 +63,10 @@ function tab(view: EditorView): boolean {
       state.changeByRange((range) => {
         const line = state.doc.lineAt(range.head);
         const spaces = tabSpaces(range.head - line.from);
-        return { changes: { from: range.head, insert: spaces }, range: EditorSelection.cursor(range.head + spaces.length) };
+        return {
+          changes: { from: range.head, insert: spaces },
+          range: EditorSelection.cursor(range.head + spaces.length),
+        };
       }),
       { userEvent: 'input.indent' },
     );

@@ -24,9 +24,9 @@ export function GraderViewer({ domId, grader, language }: GraderViewerProps) {
     <details class="fenn-grader" data-grader-viewer="" id={`${domId}-grader`}>
       <summary>{words.t('grader.how')}</summary>
       <p>
-        Your code is checked by this {LANGUAGE_NAME} function, <code>{grader.function}</code> in{' '}
-        <code>{file}</code>. It runs your code in a fresh {LANGUAGE_NAME}, then looks at what it did. It is read-only;
-        copy it to a scratch cell to experiment with it.
+        Your code is checked by this {LANGUAGE_NAME} function, <code>{grader.function}</code> in <code>{file}</code>. It
+        runs your code in a fresh {LANGUAGE_NAME}, then looks at what it did. It is read-only; copy it to a scratch cell
+        to experiment with it.
       </p>
       <CodeField
         initial={grader.source}

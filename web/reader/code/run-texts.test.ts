@@ -36,8 +36,16 @@ describe('run summary', () => {
       run({ status: 'error', error: { type: 'ValueError', message: 'bad' } }),
       'Your code stopped with an error. ValueError: bad',
     ],
-    ['a timeout with its message', run({ status: 'timeout', error: { type: 'Timeout', message: 'Too long.' } }), 'Too long.'],
-    ['a timeout without', run({ status: 'timeout' }), 'Your code ran too long and was stopped. Look for a loop that never ends.'],
+    [
+      'a timeout with its message',
+      run({ status: 'timeout', error: { type: 'Timeout', message: 'Too long.' } }),
+      'Too long.',
+    ],
+    [
+      'a timeout without',
+      run({ status: 'timeout' }),
+      'Your code ran too long and was stopped. Look for a loop that never ends.',
+    ],
     ['a stop without a note', run({ status: 'stopped' }), 'Stopped.'],
   ])('%s', (_name, given, said) => {
     expect(runSummary(given, w)).toBe(said);
@@ -59,9 +67,18 @@ describe('stop notes', () => {
   it.each([
     [{ path: 'interrupt' as const }, 'Stopped. Variables from earlier runs are still there.'],
     [{ path: 'idle' as const }, 'Stopped.'],
-    [{ path: 'terminate' as const, restoredCells: 0 }, 'Stopped. Python was restarted; nothing had run before, so nothing was lost.'],
-    [{ path: 'terminate' as const, restoredCells: 1 }, 'Stopped — earlier cells were re-run (1 run), so their variables are back.'],
-    [{ path: 'terminate' as const, restoredCells: 3 }, 'Stopped — earlier cells were re-run (3 runs), so their variables are back.'],
+    [
+      { path: 'terminate' as const, restoredCells: 0 },
+      'Stopped. Python was restarted; nothing had run before, so nothing was lost.',
+    ],
+    [
+      { path: 'terminate' as const, restoredCells: 1 },
+      'Stopped — earlier cells were re-run (1 run), so their variables are back.',
+    ],
+    [
+      { path: 'terminate' as const, restoredCells: 3 },
+      'Stopped — earlier cells were re-run (3 runs), so their variables are back.',
+    ],
     [
       { path: 'terminate' as const, restoredCells: 2, restoreFailed: { index: 1, status: 'timeout' as const } },
       'Stopped — earlier cells were re-run, but run 2 of them ended with a timeout this time, so it and the runs after it are gone. Run those cells again.',
@@ -90,7 +107,12 @@ describe('indentation', () => {
     const text = 'a\nbb\nccc\n';
     // A range ending at the start of line 2 leaves it out; a cursor on it counts once.
     expect(selectedLines(text, [{ from: 0, to: 2 }])).toEqual([0]);
-    expect(selectedLines(text, [{ from: 3, to: 3 }, { from: 1, to: 6 }])).toEqual([0, 1, 2]);
+    expect(
+      selectedLines(text, [
+        { from: 3, to: 3 },
+        { from: 1, to: 6 },
+      ]),
+    ).toEqual([0, 1, 2]);
   });
 });
 
@@ -102,7 +124,8 @@ describe('syntax colours', () => {
     const faint = lightColour('#e40');
     expect(faint).not.toBe('#e40');
     expect(contrast(parseHex(faint)!, paper)).toBeGreaterThanOrEqual(4.6);
-    for (const c of ['#708', '#219', '#164', '#a11', '#00f']) expect(contrast(parseHex(darkColour(c))!, dark)).toBeGreaterThanOrEqual(4.6);
+    for (const c of ['#708', '#219', '#164', '#a11', '#00f'])
+      expect(contrast(parseHex(darkColour(c))!, dark)).toBeGreaterThanOrEqual(4.6);
   });
   it('reads only class rules with a hexadecimal colour', () => {
     expect(colourRules('.a {color: #708;}\n.b {font-weight: bold;}\n.c .d {color: #111;}\n.e {color: red;}')).toEqual([

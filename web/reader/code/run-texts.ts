@@ -11,7 +11,12 @@ export interface ShownRun {
   readonly stdout: string;
   readonly stderr: string;
   readonly durationMs?: number;
-  readonly error?: { readonly type: string; readonly message: string; readonly traceback?: string; readonly line?: number };
+  readonly error?: {
+    readonly type: string;
+    readonly message: string;
+    readonly traceback?: string;
+    readonly line?: number;
+  };
   readonly trace?: unknown;
   readonly charts?: readonly unknown[];
   readonly calls?: unknown;
@@ -59,7 +64,11 @@ const chartTitle = (chart: unknown) =>
     : '';
 
 /** The sentence announced after a run; `drawing` when a turtle drawing is to be mentioned. */
-export function runSummary(run: ShownRun, words: Words, options: { stopNote?: string; drawing?: boolean } = {}): string {
+export function runSummary(
+  run: ShownRun,
+  words: Words,
+  options: { stopNote?: string; drawing?: boolean } = {},
+): string {
   switch (run.status ?? 'ok') {
     case 'ok': {
       const charts = run.charts ?? [];

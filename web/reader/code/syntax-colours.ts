@@ -102,7 +102,8 @@ export function syntaxColourSheet(css: string): string {
   const light = rules
     .filter((r) => lightColour(r.colour) !== r.colour)
     .map((r) => `.fenn-cm ${r.selector} { color: ${lightColour(r.colour)}; }`);
-  const dark = (prefix: string) => rules.map((r) => `${prefix} .fenn-cm ${r.selector} { color: ${darkColour(r.colour)}; }`);
+  const dark = (prefix: string) =>
+    rules.map((r) => `${prefix} .fenn-cm ${r.selector} { color: ${darkColour(r.colour)}; }`);
   return [
     ...light,
     `@media (prefers-color-scheme: dark) {\n${dark(':root:not([data-theme="light"])').join('\n')}\n}`,

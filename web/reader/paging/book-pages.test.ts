@@ -11,7 +11,11 @@ const heading = (title: string): ContentNode => ({ type: 'heading', depth: 2, ch
 describe('text weight', () => {
   it.each([
     ['a text node counts its value', text('hello'), 5],
-    ['comments and raw HTML count nothing', { type: 'paragraph', children: [text('ab'), { type: 'comment', value: 'xxxx' }, { type: 'html', value: '<b>' }] }, 2],
+    [
+      'comments and raw HTML count nothing',
+      { type: 'paragraph', children: [text('ab'), { type: 'comment', value: 'xxxx' }, { type: 'html', value: '<b>' }] },
+      2,
+    ],
     ['a computed value counts its expression', { type: 'fenn:x', expr: 'v*t' }, 3],
     [
       'a formula with values counts its TeX pieces and values',

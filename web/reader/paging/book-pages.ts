@@ -23,8 +23,7 @@ export interface TextMap {
 
 /** What the pager needs to place a screen page in the book: the text map and the printed or estimated pages. */
 export type BookPages =
-  | { readonly text: TextMap; readonly print: PrintPages }
-  | { readonly text: TextMap; readonly estimate: number };
+  { readonly text: TextMap; readonly print: PrintPages } | { readonly text: TextMap; readonly estimate: number };
 
 /** Where a screen page lies in the book. */
 export interface BookPosition {
@@ -91,7 +90,11 @@ export function bookPages(
 }
 
 /** The entry recorded for the nearest block at or before `index` whose key the map lists. */
-function nearest<T>(map: ReadonlyMap<string, T> | Readonly<Record<string, T>>, ids: readonly (string | undefined)[], index: number): T | undefined {
+function nearest<T>(
+  map: ReadonlyMap<string, T> | Readonly<Record<string, T>>,
+  ids: readonly (string | undefined)[],
+  index: number,
+): T | undefined {
   const get = (key: string) =>
     map instanceof Map ? map.get(key) : Object.hasOwn(map, key) ? (map as Record<string, T>)[key] : undefined;
   for (let i = Math.min(index, ids.length - 1); i >= 0; i--) {

@@ -34,7 +34,8 @@ function column(spec: string): MeasuredBlock[] {
       top: y,
       bottom: y + height,
       lead: 0,
-      keepWithNext: kind === 'e' || kind === 'h' || kind === 'H' || (prose && next < parts.length && kinds[next] === 'f'),
+      keepWithNext:
+        kind === 'e' || kind === 'h' || kind === 'H' || (prose && next < parts.length && kinds[next] === 'f'),
       prose,
       breakBefore,
     });
@@ -57,7 +58,12 @@ describe('breaking a chapter into pages', () => {
     ['the break moves back over empty anchor blocks before a section', 'p100 e e H40 p100', 1000, [0, 1]],
     ['a block taller than the page gets a page of its own', 'p100 x1500 p100', 1000, [0, 1, 2]],
     ['a heading and short lead-in follow a figure taller than the page', 'p600 h40 p100 f1200 p100', 1000, [0, 1, 4]],
-    ['a heading kept with a long lead-in takes the figure along on its own page', 'p100 h40 p500 f1200 p100', 1000, [0, 1, 4]],
+    [
+      'a heading kept with a long lead-in takes the figure along on its own page',
+      'p100 h40 p500 f1200 p100',
+      1000,
+      [0, 1, 4],
+    ],
     ['prose that does not lead into the figure stays behind', 'p300 p300 h40 p500 f1200', 1000, [0, 2]],
     ['a page that is all lead-in takes the tall figure along', 'h40 p100 f1200 p100', 1000, [0, 3]],
     ['a paragraph introducing a figure goes with it', 'p500 p400 f300', 1000, [0, 1]],

@@ -19,7 +19,13 @@ function chapter(blocks: string, head = 0): { root: HTMLElement; engine: PageEng
   root.setAttribute('data-root', '');
   root.innerHTML = `<div class="fenn-pages-head" data-h="${head}"></div><article class="fenn-chapter">${blocks}</article>`;
   document.body.appendChild(root);
-  const engine = new PageEngine(root, new Map([['s1', 'Speed'], ['s2', 'Time']]));
+  const engine = new PageEngine(
+    root,
+    new Map([
+      ['s1', 'Speed'],
+      ['s2', 'Time'],
+    ]),
+  );
   shown = engine;
   const seen: [PageInfo, string][] = [];
   engine.onChange = (info, reason) => seen.push([info, reason]);
@@ -91,7 +97,14 @@ describe('the page layout engine', () => {
   });
 
   it('makes the shown page longer when a block on it grows, keeping the focused field still on screen', () => {
-    const { engine, seen } = chapter(p(500, 'a') + p(500, 'b') + p(300, 'c') + `<div data-h="300" id="ex"><input id="f"></div>` + p(300, 'd') + p(300, 'e'));
+    const { engine, seen } = chapter(
+      p(500, 'a') +
+        p(500, 'b') +
+        p(300, 'c') +
+        `<div data-h="300" id="ex"><input id="f"></div>` +
+        p(300, 'd') +
+        p(300, 'e'),
+    );
     engine.enable(2);
     expect(engine.info()).toMatchObject({ index: 1, first: 2, last: 4 });
     document.getElementById('f')!.focus();

@@ -504,7 +504,11 @@ export class PageEngine {
 
 /** The enabled engine of the nearest paged container around `element`, if any. */
 export function pagedEngineOf(element: Element): PageEngine | undefined {
-  for (let at: Element | null = element.closest('[data-fenn-pages]'); at; at = at.parentElement?.closest('[data-fenn-pages]') ?? null) {
+  for (
+    let at: Element | null = element.closest('[data-fenn-pages]');
+    at;
+    at = at.parentElement?.closest('[data-fenn-pages]') ?? null
+  ) {
     const engine = engines.get(at);
     if (engine?.enabled) return engine;
   }
@@ -533,7 +537,8 @@ export function focusPageStart(root: Element): boolean {
 
 /** The element an id names inside a container: by id, or through its engine's page anchors. */
 export function resolveIn(root: Element, id: string): HTMLElement | null {
-  const engine = engines.get(root) ?? [...root.querySelectorAll('[data-fenn-pages]')].map((r) => engines.get(r)).find(Boolean);
+  const engine =
+    engines.get(root) ?? [...root.querySelectorAll('[data-fenn-pages]')].map((r) => engines.get(r)).find(Boolean);
   if (engine) return engine.resolve(id);
   return root.querySelector<HTMLElement>(`[id="${CSS.escape(id)}"]`);
 }

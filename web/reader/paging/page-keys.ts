@@ -130,7 +130,9 @@ export function isBackKey(e: KeyFacts, dialogOpen: boolean): boolean {
   if (e.key !== 'ArrowLeft' || !e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.isComposing) return false;
   if (dialogOpen || e.defaultPrevented) return false;
   const target = e.target instanceof Element ? e.target : null;
-  return !target?.closest('input, textarea, select, dialog, [contenteditable]:not([contenteditable="false"]), .cm-editor');
+  return !target?.closest(
+    'input, textarea, select, dialog, [contenteditable]:not([contenteditable="false"]), .cm-editor',
+  );
 }
 
 /** Whether a touch starting on `target` may be a page swipe. */

@@ -27,16 +27,23 @@ function Chapter() {
   return (
     <article class="fenn-chapter">
       <p id="a" data-h="500">
-        A <a href="#fn-1" id="ref">1</a>
+        A{' '}
+        <a href="#fn-1" id="ref">
+          1
+        </a>
       </p>
       <p data-h="500">B</p>
       <p data-h="600">C</p>
       <div data-h="300" id="ex">
         <input id="field" />
-        <button id="grip" data-keeps-arrows="">⠿</button>
+        <button id="grip" data-keeps-arrows="">
+          ⠿
+        </button>
         <button id="plain">ok</button>
       </div>
-      <h2 id="s1" data-h="40">Speed</h2>
+      <h2 id="s1" data-h="40">
+        Speed
+      </h2>
       <p data-h="400" id="fn-1">
         Note
       </p>
@@ -62,7 +69,13 @@ function mount(props: Partial<Parameters<typeof PageTurn>[0]> = {}) {
     </div>,
   );
   const pager = () => view.container.querySelector('nav.fenn-pager')!;
-  return { view, seen, pager, key: (key: string, init: KeyboardEventInit = {}, target: Element = document.body) => fireEvent.keyDown(target, { key, ...init }) };
+  return {
+    view,
+    seen,
+    pager,
+    key: (key: string, init: KeyboardEventInit = {}, target: Element = document.body) =>
+      fireEvent.keyDown(target, { key, ...init }),
+  };
 }
 
 describe('the page-turn view', () => {
@@ -170,7 +183,10 @@ describe('the page-turn view', () => {
     fireEvent.touchEnd(on, { touches: [], changedTouches: [{ clientX: 330, clientY: 110 }] });
     expect(seen.at(-1)).toEqual([expect.objectContaining({ index: 1 }), 'turn']);
     fireEvent.touchStart(document.getElementById('plain')!, { touches: [{ clientX: 400, clientY: 100 }] });
-    fireEvent.touchEnd(document.getElementById('plain')!, { touches: [], changedTouches: [{ clientX: 300, clientY: 100 }] });
+    fireEvent.touchEnd(document.getElementById('plain')!, {
+      touches: [],
+      changedTouches: [{ clientX: 300, clientY: 100 }],
+    });
     expect(seen.filter(([, r]) => r === 'turn')).toHaveLength(1);
   });
 
@@ -201,9 +217,12 @@ describe('the page-turn view', () => {
   });
 
   it('gives book pages from the print map with their share of the book', () => {
-    const pages = bookPages([{ file: 'one.json', children: [{ type: 'paragraph', children: [{ type: 'text', value: 'x'.repeat(100) }] }] }], {
-      print: { version: 1, total: 1500, chapters: { 'one.json': { start: 12, at: { s1: 14 } } } },
-    });
+    const pages = bookPages(
+      [{ file: 'one.json', children: [{ type: 'paragraph', children: [{ type: 'text', value: 'x'.repeat(100) }] }] }],
+      {
+        print: { version: 1, total: 1500, chapters: { 'one.json': { start: 12, at: { s1: 14 } } } },
+      },
+    );
     const { pager, key } = mount({ pages });
     const where = () => pager().querySelector('.fenn-pager-page')!;
     expect(where().textContent).toBe('Page 12 of 1,500');
@@ -229,7 +248,15 @@ describe('page keys and swipes', () => {
   });
 
   it('reads keys with modifiers, composition and taken defaults as not the pages\u2019', () => {
-    const base = { altKey: false, ctrlKey: false, metaKey: false, shiftKey: false, isComposing: false, defaultPrevented: false, target: document.body };
+    const base = {
+      altKey: false,
+      ctrlKey: false,
+      metaKey: false,
+      shiftKey: false,
+      isComposing: false,
+      defaultPrevented: false,
+      target: document.body,
+    };
     expect(pageKey({ ...base, key: 'PageUp' }, false)).toEqual({ dir: -1, paging: true });
     expect(pageKey({ ...base, key: 'ArrowLeft', ctrlKey: true }, false)).toBeUndefined();
     expect(pageKey({ ...base, key: 'ArrowLeft', isComposing: true }, false)).toBeUndefined();
@@ -249,6 +276,8 @@ describe('page keys and swipes', () => {
     expect(backText({ ...page, position }, { ...position, page: 20, last: 20 }, DEFAULT_WORDS)).toBe('Back to page 12');
     expect(backText({ ...page, position }, position, DEFAULT_WORDS)).toBe('Back to where you were');
     expect(backText(page, undefined, DEFAULT_WORDS)).toBe('Back to page 1');
-    expect(backText({ kind: 'scroll', anchor: 'a', offset: 0, y: 900 }, undefined, DEFAULT_WORDS)).toBe('Back to where you were');
+    expect(backText({ kind: 'scroll', anchor: 'a', offset: 0, y: 900 }, undefined, DEFAULT_WORDS)).toBe(
+      'Back to where you were',
+    );
   });
 });

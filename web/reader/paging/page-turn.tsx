@@ -66,7 +66,11 @@ export function backText(place: BackPlace, now: BookPosition | undefined, words:
 export function pageAnnouncement(info: PageInfo, position: BookPosition | undefined, words: Words): string {
   const title = info.section?.title;
   if (position) return title ? `${bookPageText(position, words)}, ${title}` : bookPageText(position, words);
-  return words.t('pages.page', { k: words.number(info.index + 1), n: words.number(info.count), section: title ? `, ${title}` : '' });
+  return words.t('pages.page', {
+    k: words.number(info.index + 1),
+    n: words.number(info.count),
+    section: title ? `, ${title}` : '',
+  });
 }
 
 function sectionsOf(outline: ChapterOutline): Map<string, string> {
@@ -242,7 +246,10 @@ export function PageTurn({ enabled, outline, at, head, prev, next, pages, onPage
     let start: { x: number; y: number; t: number } | null = null;
     const touchStart = (e: TouchEvent) => {
       const touch = e.touches[0];
-      start = e.touches.length === 1 && swipeMayStart(e.target) ? { x: touch.clientX, y: touch.clientY, t: e.timeStamp } : null;
+      start =
+        e.touches.length === 1 && swipeMayStart(e.target)
+          ? { x: touch.clientX, y: touch.clientY, t: e.timeStamp }
+          : null;
     };
     const touchEnd = (e: TouchEvent) => {
       const begun = start;
@@ -269,7 +276,14 @@ export function PageTurn({ enabled, outline, at, head, prev, next, pages, onPage
       if (e.enabled) {
         const i = e.info();
         const position = positionOf(e, i);
-        return { kind: 'page', anchor: e.blockKey(i.first), page: i.index, first: i.first, last: i.last, ...(position ? { position } : {}) };
+        return {
+          kind: 'page',
+          anchor: e.blockKey(i.first),
+          page: i.index,
+          first: i.first,
+          last: i.last,
+          ...(position ? { position } : {}),
+        };
       }
       const blocks = [...article.children];
       const pad = scrollPaddingTop();
@@ -370,7 +384,17 @@ function Pager({
           rel={dir === -1 ? 'prev' : 'next'}
           aria-label={words.t(`pages.${key}Named`, { title: chapter.title })}
         >
-          {dir === -1 ? <>{arrow}{word}</> : <>{word}{arrow}</>}
+          {dir === -1 ? (
+            <>
+              {arrow}
+              {word}
+            </>
+          ) : (
+            <>
+              {word}
+              {arrow}
+            </>
+          )}
         </a>
       );
     }
@@ -388,7 +412,17 @@ function Pager({
         aria-keyshortcuts={dir === -1 ? 'ArrowLeft PageUp' : 'ArrowRight PageDown'}
         onClick={() => onTurn(dir)}
       >
-        {dir === -1 ? <>{arrow}{word}</> : <>{word}{arrow}</>}
+        {dir === -1 ? (
+          <>
+            {arrow}
+            {word}
+          </>
+        ) : (
+          <>
+            {word}
+            {arrow}
+          </>
+        )}
       </button>
     );
   };
@@ -413,7 +447,9 @@ function Pager({
             </span>
             {info.section ? <span class="fenn-pager-section"> · {info.section.title}</span> : null}
           </div>
-          {position ? <span class="fenn-pager-share">{words.t('pages.bookShare', { p: position.percent })}</span> : null}
+          {position ? (
+            <span class="fenn-pager-share">{words.t('pages.bookShare', { p: position.percent })}</span>
+          ) : null}
         </div>
         {side(1)}
       </div>

@@ -401,7 +401,7 @@ describe('default library screen', () => {
   });
 });
 
-describe('the book picker in the learner\'s words', () => {
+describe("the book picker in the learner's words", () => {
   /** The title and file kind the open dialog was asked with, for each call. */
   const asked = (channel: ReturnType<typeof setup>['channel']) =>
     channel.calls
@@ -415,12 +415,16 @@ describe('the book picker in the learner\'s words', () => {
     ['no language set', undefined, ['Open a book', 'Fennwold book']],
     ['Russian', 'ru', ['Открыть книгу', 'Книга Fennwold']],
     ['Ukrainian', 'uk', ['Відкрити книгу', 'Книга Fennwold']],
-  ])('%s: the add button and the Open menu item ask in the settings\' language', async (_, language, expected) => {
+  ])("%s: the add button and the Open menu item ask in the settings' language", async (_, language, expected) => {
     const stored = new Map<string, string>();
     if (language) stored.set(settingsKey('default'), JSON.stringify({ language }));
     vi.stubGlobal('localStorage', { getItem: (key: string) => stored.get(key) ?? null });
     try {
-      const { channel, commands } = setup({ launch_info: launch(), 'plugin:dialog|open': null, take_opened_packages: [] });
+      const { channel, commands } = setup({
+        launch_info: launch(),
+        'plugin:dialog|open': null,
+        take_opened_packages: [],
+      });
       const host = await createPageHost('', commands);
       host.onOpenPackages!(() => undefined);
       await settle();

@@ -10,7 +10,17 @@ export const ROOT_TOP = 100;
 const state = { scroll: 0 };
 
 function rect(top: number, height: number, width = 600): DOMRect {
-  return { top, bottom: top + height, height, width, left: 0, right: width, x: 0, y: top, toJSON: () => ({}) } as DOMRect;
+  return {
+    top,
+    bottom: top + height,
+    height,
+    width,
+    left: 0,
+    right: width,
+    x: 0,
+    y: top,
+    toJSON: () => ({}),
+  } as DOMRect;
 }
 
 /** A block's height: its `data-h`, else what the test's own measure says (default 0). */
