@@ -374,6 +374,19 @@ function Pager({
     const chapter = dir === -1 ? (first ? prev : undefined) : last ? next : undefined;
     const cls = `fenn-pager-turn fenn-pager-turn--${dir === -1 ? 'prev' : 'next'}`;
     const arrow = <span aria-hidden="true">{dir === -1 ? '←' : '→'}</span>;
+    // The arrow points the way the turn goes: before the word going back, after it going on.
+    const withArrow = (word: ComponentChildren) =>
+      dir === -1 ? (
+        <>
+          {arrow}
+          {word}
+        </>
+      ) : (
+        <>
+          {word}
+          {arrow}
+        </>
+      );
     if (chapter) {
       const key = dir === -1 ? 'previousChapter' : 'nextChapter';
       const word = <span class="fenn-pager-word">{words.t(`pages.${key}`)}</span>;
@@ -384,17 +397,7 @@ function Pager({
           rel={dir === -1 ? 'prev' : 'next'}
           aria-label={words.t(`pages.${key}Named`, { title: chapter.title })}
         >
-          {dir === -1 ? (
-            <>
-              {arrow}
-              {word}
-            </>
-          ) : (
-            <>
-              {word}
-              {arrow}
-            </>
-          )}
+          {withArrow(word)}
         </a>
       );
     }
@@ -412,17 +415,7 @@ function Pager({
         aria-keyshortcuts={dir === -1 ? 'ArrowLeft PageUp' : 'ArrowRight PageDown'}
         onClick={() => onTurn(dir)}
       >
-        {dir === -1 ? (
-          <>
-            {arrow}
-            {word}
-          </>
-        ) : (
-          <>
-            {word}
-            {arrow}
-          </>
-        )}
+        {withArrow(word)}
       </button>
     );
   };
