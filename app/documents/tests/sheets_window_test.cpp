@@ -24,6 +24,7 @@
 #include "shell/menu.h"
 #include "shell/plugins.h"
 #include "shell/tests/map_assets.h"
+#include "shell/tests/run_with_deadline.h"
 
 namespace fenn::documents {
 namespace {
@@ -149,15 +150,7 @@ class Sheets : public ::testing::Test {
       });
       return std::nullopt;
     });
-    guint timer = g_timeout_add_seconds(
-        150,
-        +[](gpointer a) -> gboolean {
-          static_cast<shell::App*>(a)->exit(3);
-          return G_SOURCE_CONTINUE;
-        },
-        &app);
-    auto [code, asked] = app.run();
-    g_source_remove(timer);
+    auto [code, asked] = fenn::testing::run_with_deadline(app, 150);
     if (driver.joinable()) driver.join();
     EXPECT_EQ(code, 0) << "the test ran out of time";
   }

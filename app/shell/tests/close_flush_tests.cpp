@@ -10,6 +10,7 @@
 #include "config/context.h"
 #include "shell/app.h"
 #include "shell/tests/map_assets.h"
+#include "shell/tests/run_with_deadline.h"
 
 using namespace fenn;
 using namespace fenn::shell;
@@ -58,15 +59,7 @@ Seen close_page(const std::string& script) {
                      &seen);
     return std::nullopt;
   });
-  guint timer = g_timeout_add_seconds(
-      30,
-      +[](gpointer a) -> gboolean {
-        static_cast<App*>(a)->exit(3);
-        return G_SOURCE_CONTINUE;
-      },
-      &app);
-  app.run();
-  g_source_remove(timer);
+  fenn::testing::run_with_deadline(app, 30);
   return seen;
 }
 

@@ -18,6 +18,7 @@
 #include "selftest/self_test.h"
 #include "shell/app.h"
 #include "shell/tests/map_assets.h"
+#include "shell/tests/run_with_deadline.h"
 #include "shell/web_process.h"
 
 using namespace fenn;
@@ -125,17 +126,9 @@ Seen run_window(Script script) {
     return std::nullopt;
   });
   guint finder = g_timeout_add(50, find_question, &bound);
-  guint timer = g_timeout_add_seconds(
-      60,
-      +[](gpointer a) -> gboolean {
-        static_cast<App*>(a)->exit(3);
-        return G_SOURCE_CONTINUE;
-      },
-      &app);
   ::testing::internal::CaptureStderr();
-  seen.ended = app.run();
+  seen.ended = fenn::testing::run_with_deadline(app, 60);
   seen.err = ::testing::internal::GetCapturedStderr();
-  g_source_remove(timer);
   g_source_remove(finder);
   return seen;
 }

@@ -23,9 +23,11 @@
 #include "shell/app.h"
 #include "shell/plugins.h"
 #include "shell/tests/map_assets.h"
+#include "shell/tests/run_with_deadline.h"
 
 using namespace fenn;
 using namespace fenn::shell;
+using fenn::testing::run_with_deadline;
 
 namespace {
 
@@ -128,20 +130,6 @@ if (location.search !== '?nested') {
 }
 postMessage(seen);
 )JS";
-
-// Runs the app's loop, ended with code 3 when it has not ended within the deadline.
-std::pair<int, bool> run_with_deadline(App& app, unsigned seconds) {
-  guint timer = g_timeout_add_seconds(
-      seconds,
-      +[](gpointer a) -> gboolean {
-        static_cast<App*>(a)->exit(3);
-        return G_SOURCE_CONTINUE;  // removed below, once the loop has ended
-      },
-      &app);
-  auto result = app.run();
-  g_source_remove(timer);
-  return result;
-}
 
 struct Probe {
   std::map<std::string, nlohmann::json> seen;  // label -> what its page saw

@@ -13,6 +13,7 @@
 #include "shell/app.h"
 #include "shell/plugins.h"
 #include "shell/tests/map_assets.h"
+#include "shell/tests/run_with_deadline.h"
 #include "source/handlers.h"
 #include "source/sources.h"
 #include "source/windows.h"
@@ -222,15 +223,7 @@ TEST_F(SourceWindow, OpensReadsWritesWatchesCommitsAndClosesInARealWindow) {
     }
     return std::nullopt;
   });
-  guint timer = g_timeout_add_seconds(
-      60,
-      +[](gpointer a) -> gboolean {
-        static_cast<App*>(a)->exit(3);
-        return G_SOURCE_CONTINUE;
-      },
-      &app);
-  auto [code, asked] = app.run();
-  g_source_remove(timer);
+  auto [code, asked] = fenn::testing::run_with_deadline(app, 60);
   ASSERT_EQ(code, 0) << "the pages did not report in time";
 
   const std::string no_book =

@@ -25,6 +25,7 @@
 #include "reader/main_window.h"
 #include "runtime/web_policy.h"
 #include "shell/app.h"
+#include "shell/tests/run_with_deadline.h"
 
 using namespace fenn;
 namespace fs = std::filesystem;
@@ -154,15 +155,7 @@ Seen end_and_come_back(const std::function<void(WebKitWebView*)>& end) {
     return std::nullopt;
   });
   guint looker = g_timeout_add(100, look, &run);
-  guint timer = g_timeout_add_seconds(
-      120,
-      +[](gpointer a) -> gboolean {
-        static_cast<shell::App*>(a)->exit(3);
-        return G_SOURCE_CONTINUE;
-      },
-      &app);
-  seen.code = app.run().first;
-  g_source_remove(timer);
+  seen.code = fenn::testing::run_with_deadline(app, 120).first;
   g_source_remove(looker);
   if (seen.code != 0) ADD_FAILURE() << "stopped at step " << run.step << "; the page last showed " << run.last.dump();
   return seen;
