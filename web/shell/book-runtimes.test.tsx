@@ -15,6 +15,9 @@ import type { FennHost, OpenBatch } from './host/contract';
 import { ReaderScreen } from './reader-screen';
 import { createRuntimesHolder } from './runtimes-holder';
 import { useChapterCode } from './use-chapter-code';
+import { openRealSession } from './testing/real-session';
+import { sentOpener } from './testing/sent-opener';
+import { MemoryStore } from '../records/store';
 
 configure({ asyncUtilTimeout: 10_000 });
 
@@ -189,6 +192,25 @@ describe('the reader screen', () => {
     });
     await waitFor(() => expect(view.container.querySelector('main#main h1')?.textContent).toBe('Graded'));
     expect(log).toEqual(['book warm', 'book boot', 'book boot']);
+  });
+
+  it("warms the book's runtime files only once the learner's store has opened", async () => {
+    history.replaceState(null, '', '/index.html?book=last#/plain');
+    const log: string[] = [];
+    const state = sentOpener();
+    const view = render(
+      <ReaderScreen
+        opened={bookOf('tides')}
+        code={loggedRuntimes(log, 'book')}
+        state={state}
+        openSession={openRealSession}
+      />,
+    );
+    await waitFor(() => expect(view.container.querySelector('main#main h1')?.textContent).toBe('Plain'));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(log).toEqual([]);
+    act(() => state.send({ kind: 'open', store: new MemoryStore(), backend: 'sqlite-native' }));
+    await waitFor(() => expect(log).toEqual(['book warm']));
   });
 
   it('neither warms nor boots anything for a book without code', async () => {

@@ -1,13 +1,13 @@
 // @vitest-environment happy-dom
 import { act, cleanup, configure, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { StoreOpener, StoreState } from '../records/opener';
 import { MemoryStore } from '../records/store';
 import type { OpenedBook } from '../reader/package/open';
 import { assetType } from '../reader/package/asset-type';
 import { ReaderScreen } from './reader-screen';
 import type { OpenSession } from './session-status';
 import { openRealSession } from './testing/real-session';
+import { sentOpener } from './testing/sent-opener';
 
 // A loaded machine runs the whole suite slowly; the default second is too short to wait.
 configure({ asyncUtilTimeout: 10_000 });
@@ -37,27 +37,6 @@ const book = (manifest: Record<string, unknown> = {}): OpenedBook =>
     missing: [],
     origin: { kind: 'dev' },
   }) as unknown as OpenedBook;
-
-/** An opener whose states the test sends. */
-function opener(): StoreOpener & { send(state: StoreState): void } {
-  const listeners = new Set<(s: StoreState) => void>();
-  let last: StoreState | undefined;
-  return {
-    profile: 'default',
-    ready: new Promise(() => {}),
-    subscribe(l) {
-      listeners.add(l);
-      if (last) l(last);
-      return () => listeners.delete(l);
-    },
-    requestPersistence: async () => undefined,
-    start: () => undefined,
-    send(state) {
-      last = state;
-      for (const l of listeners) l(state);
-    },
-  };
-}
 
 const root = document.documentElement;
 beforeEach(() => {
@@ -105,7 +84,7 @@ describe('reader screen', () => {
   });
 
   it('follows the store: busy, then ready, with data-session in step', async () => {
-    const state = opener();
+    const state = sentOpener();
     const open = vi.fn(openRealSession);
     const view = render(<ReaderScreen opened={book()} state={state} openSession={open} hostName="framework-linux" />);
     act(() => state.send({ kind: 'busy' }));
@@ -119,7 +98,7 @@ describe('reader screen', () => {
 
   it('opens in memory when the learner store refuses, and says progress is not saved here', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const state = opener();
+    const state = sentOpener();
     let calls = 0;
     const open: OpenSession = async (options) => {
       const { store } = options;
@@ -139,7 +118,7 @@ describe('reader screen', () => {
   });
 
   it('gives the store message instead when the store itself opened in memory with one', async () => {
-    const state = opener();
+    const state = sentOpener();
     const view = render(<ReaderScreen opened={book()} state={state} openSession={openRealSession} />);
     act(() =>
       state.send({

@@ -317,7 +317,11 @@ export function ReaderScreen({
     if (current) markPaintedOnce(CHAPTER_PAINTED);
   }, [current]);
   useChapterCode(code, current);
-  useBookCodeWarm(code, outlines);
+  // The runtime's large files come through the same channel as the learner's records, so they wait
+  // for the records' store: on a busy machine they held its opening past its time limit, and the
+  // learner's work went to memory only.
+  const storeSettled = !state || !openSession || status.kind !== 'pending';
+  useBookCodeWarm(storeSettled ? code : undefined, outlines);
 
   // The reading place.
   useEffect(() => {

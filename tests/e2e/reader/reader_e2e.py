@@ -533,6 +533,7 @@ def due_review_state(d, env):
 
 
 CARD = '.fenn-ex[data-exercise-id="runner-speed"]'
+STORE_SETTLED = "const s = document.documentElement.getAttribute('data-store'); return s !== 'pending' && s"
 CARD_STATE = f"const c = document.querySelector('{CARD}'); return c && c.getAttribute('data-state')"
 CARD_READY = f"const c = document.querySelector('{CARD}'); const s = c && c.getAttribute('data-state'); return s !== 'pending' && s"
 VERDICT = f"const v = document.querySelector('{CARD} .fenn-verdict'); return v && v.getAttribute('data-status')"
@@ -570,6 +571,9 @@ def answer_and_close(env):
     d = env.start()
     try:
         check(open_exercise_chapter(d) == "open", "the exercise is not open")
+        # Whatever follows is kept only when the learner's database opened (not memory only).
+        store = d.wait_for(STORE_SETTLED, what="the learner's store")
+        check(store == "sqlite-native", f"the learner's store is {store!r}, root {d.run(ATTRS)}")
         answer = f"{CARD} input.fenn-ans-input"
         type_into(d, answer, "4 m/s")
         d.keys(KEY["Enter"])

@@ -215,7 +215,7 @@ TEST_F(ReadingWindow, ALongChapterReachesTheScreenQuickly) {
       runs.push_back({std::string("bench-") + kind + "-" + std::to_string(i),
                       std::string("bench=") + kind + "&blocks=300&formulas=200" + (extra ? extra : ""), 1280, 900,
                       false, false});
-  runs = run_cases(runs, 150);
+  runs = run_cases(runs, 360);
   std::vector<double> paint, render, framed, anchor;
   for (const auto& r : runs) {
     ASSERT_TRUE(r.probe.contains("firstPaint")) << r.probe.dump();
@@ -254,7 +254,7 @@ TEST_F(ReadingWindow, PagingTheLongChapterAndTurningItsPages) {
     for (const char* kind : {"pages", "anchor"})
       runs.push_back({std::string("paging-") + kind + "-" + std::to_string(i),
                       std::string("paging=") + kind + "&blocks=300&formulas=200", 1280, 900, false, false});
-  runs = run_cases(runs, 150);
+  runs = run_cases(runs, 360);
   std::vector<double> paginated, painted, turn, turn_painted, measured, anchor_painted;
   for (const auto& r : runs) {
     ASSERT_EQ(r.probe.value("blocks", 0), 300) << r.probe.dump();

@@ -15,6 +15,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(fenn_reading_page DEPENDS ${FENN_READING_PAGE_JS})
 
-fenn_test(reading_window_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/reading_window_tests.cpp LIBS fenn_shell fenn_runtime fenn_testing)
+# Each case shows up to fourteen long chapters, one window after another, and takes two cores (the
+# test and its web process): a parallel run counts it as two, and its own deadlines end it first.
+fenn_test(reading_window_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/reading_window_tests.cpp LIBS fenn_shell fenn_runtime fenn_testing
+          TIMEOUT 420 PROCESSORS 2)
 target_compile_definitions(reading_window_tests PRIVATE FENN_READING_PAGE="${FENN_READING_PAGE_JS}")
 add_dependencies(reading_window_tests fenn_reading_page)
