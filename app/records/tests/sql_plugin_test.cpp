@@ -1,10 +1,12 @@
 #include "records/sql_plugin.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "base/testing/temp_dir.h"
@@ -91,15 +93,27 @@ TEST(Pool, AStatementRunningPastItsTimeIsStoppedAndTheConnectionServesTheNext) {
             "the statement ran longer than 1000 ms and was stopped");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_EQ(pool->select("SELECT 1 AS one", Json::array()), Json::parse(R"([{"one":1}])"));
-  // The time is each statement's own: many quick statements in one call, longer together than
-  // the limit, are not stopped. Each is kept far below the limit so a loaded machine cannot
-  // stretch one of them past it.
-  std::string many;
-  for (int i = 0; i < 2000; ++i)
-    many += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 2000) SELECT count(*) FROM n;";
+  // The time is each statement's own: many quick statements in one call, longer together than the
+  // limit, are not stopped. Each is kept far below the limit so a loaded machine cannot stretch one
+  // of them past it, and their number is measured on this machine so that together they take about
+  // three times the limit, however fast it is.
+  const std::string quick =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 2000) SELECT count(*) FROM n;";
+  const auto repeated = [&](long count) {
+    std::string statements;
+    for (long i = 0; i < count; ++i) statements += quick;
+    return statements;
+  };
+  const long probe_count = 200;
+  const auto probe_started = std::chrono::steady_clock::now();
+  pool->execute(repeated(probe_count), Json::array());
+  const auto probe_us = std::max<long>(
+      1,
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - probe_started).count());
+  const long count = std::clamp<long>(probe_count * 3'000'000 / probe_us, 2000, 40000);
   const auto many_started = std::chrono::steady_clock::now();
-  EXPECT_NO_THROW(pool->execute(many, Json::array()));
-  EXPECT_GT(std::chrono::steady_clock::now() - many_started, std::chrono::milliseconds(1000));
+  EXPECT_NO_THROW(pool->execute(repeated(count), Json::array()));
+  EXPECT_GT(std::chrono::steady_clock::now() - many_started, std::chrono::milliseconds(1000)) << count << " statements";
 }
 
 TEST_F(Profile, ValuesAreBoundNeverSpliced) {
