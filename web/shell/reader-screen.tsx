@@ -36,6 +36,7 @@ import type { BookRuntimes } from '../runtime/book-runtimes';
 import { RuntimesContext, NO_RUNTIMES } from '../reader/code/runtime-context';
 import { RetryStorageContext } from '../reader/code/code-retries';
 import { useBookCodeWarm, useChapterCode } from './use-chapter-code';
+import { useStoreSettled } from './use-store-settled';
 import { bookPages } from '../reader/paging/book-pages';
 import { PageTurn, useNeighbours } from '../reader/paging/page-turn';
 import { findPlace, revealPlace, skipToText, usePagePosition } from './paged-reading';
@@ -318,9 +319,9 @@ export function ReaderScreen({
   }, [current]);
   useChapterCode(code, current);
   // The runtime's large files come through the same channel as the learner's records, so they wait
-  // for the records' store: on a busy machine they held its opening past its time limit, and the
-  // learner's work went to memory only.
-  const storeSettled = !state || !openSession || status.kind !== 'pending';
+  // for the records' store to open: on a busy machine they held its opening past its time limit,
+  // and the learner's work went to memory only.
+  const storeSettled = useStoreSettled(state);
   useBookCodeWarm(storeSettled ? code : undefined, outlines);
 
   // The reading place.
