@@ -7,18 +7,8 @@ import type { StoreOpener } from '../records/opener';
 export function useStoreSettled(opener: StoreOpener | undefined): boolean {
   const [settled, setSettled] = useState(opener === undefined);
   useEffect(() => {
-    if (!opener) {
-      setSettled(true);
-      return;
-    }
-    setSettled(false);
-    let stop: (() => void) | undefined;
-    stop = opener.subscribe(() => {
-      setSettled(true);
-      stop?.();
-      stop = undefined;
-    });
-    return () => stop?.();
+    setSettled(opener === undefined);
+    return opener?.subscribe(() => setSettled(true));
   }, [opener]);
   return settled;
 }
