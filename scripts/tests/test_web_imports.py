@@ -1,5 +1,5 @@
 """The page's files import each other in one direction only: no cycle runs through the imports
-that stay in the built page (imports of types alone vanish when it is built, and are left out),
+that stay in the built page nor through those of types alone (which vanish when it is built),
 and the modules that stand alone import no other module of web/."""
 import re
 from pathlib import Path
@@ -42,13 +42,13 @@ def resolve(importer, specifier):
     return None
 
 
-def file_graph():
-    """Each file to the files it imports for use at run time."""
+def file_graph(with_types=False):
+    """Each file to the files it imports for use at run time (and for its types, when asked)."""
     graph = {}
     for path in source_files():
         used = set()
         for clause, specifier in STATIC.findall(path.read_text(errors="replace")):
-            if specifier.startswith(".") and not types_only(clause):
+            if specifier.startswith(".") and (with_types or not types_only(clause)):
                 target = resolve(path, specifier.split("?")[0])
                 if target is not None and WEB in target.parents:
                     used.add(str(target.relative_to(WEB)))
@@ -68,6 +68,13 @@ def test_web_files_form_no_cycle():
     graph = file_graph()
     assert "shell/boot.ts" in graph and graph["shell/boot.ts"]  # the graph was read
     found = cycle(graph)
+    assert found is None, " -> ".join(found)
+
+
+def test_web_files_form_no_cycle_through_their_types():
+    # A module whose types come from a file that imports it builds, but the two can only be
+    # read, moved or split together.
+    found = cycle(file_graph(with_types=True))
     assert found is None, " -> ".join(found)
 
 

@@ -5,9 +5,9 @@
 
 import { toHex } from '../../reader/package/encoding';
 import { hostChannel, type HostChannel, type CommandHeaders, type Unlisten } from './channel';
-import { sqlDriver, type SqlDriver } from '../../records/driver';
+import { sqlDriver } from '../../records/driver';
 import type { TitledFileKind } from './book-file-kind';
-import type { OpenFileKind } from './contract';
+import type { AnchorRect, BackupRecord, OpenFileKind, ProfileDriver } from './contract';
 
 /** Sent when the desktop hands books to the running program. */
 export const EVENT_OPEN_PACKAGE = 'fenn://open-package';
@@ -57,32 +57,10 @@ export interface LibraryItem {
   size?: number;
 }
 
-/** The progress backup's folder and file, as the native side keeps them. */
-export interface BackupRecord {
-  name: string;
-  path: string;
-  file: string;
-  writtenAt?: number;
-}
-
 /** A file handed over by the program and read by the page. */
 export interface HandedPackage {
   bytes: Uint8Array;
   name: string;
-  path: string;
-}
-
-/** A rectangle of the page that a save sheet is attached to. */
-export interface AnchorRect {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-/** The SQL driver of a profile database, with the file it opened. */
-export interface ProfileDriver extends SqlDriver {
-  db: string;
   path: string;
 }
 

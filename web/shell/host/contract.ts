@@ -1,8 +1,7 @@
 // The host contract: the one object through which the front end reaches the
 // platform. Every method is optional; callers fall back when one is missing.
 
-import type { AnchorRect, BackupRecord } from './commands';
-import type { ProfileDriver } from './commands';
+import type { SqlDriver } from '../../records/driver';
 
 /** A package handed over by the host. */
 export interface HostPackage {
@@ -37,6 +36,28 @@ export interface OpenFileKind {
   readonly name: string;
   readonly extensions: readonly string[];
   readonly title?: string;
+}
+
+/** The progress backup's folder and file, as the native side keeps them. */
+export interface BackupRecord {
+  name: string;
+  path: string;
+  file: string;
+  writtenAt?: number;
+}
+
+/** A rectangle of the page that a save sheet is attached to. */
+export interface AnchorRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** The SQL driver of a profile database, with the file it opened. */
+export interface ProfileDriver extends SqlDriver {
+  db: string;
+  path: string;
 }
 
 /** What a host (desktop, browser, mobile) offers the reader; every method is optional. */
