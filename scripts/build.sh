@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 (cd web && npm run build --silent)
 mkdir -p build
+node tools/check-book.mjs samples/first-steps --no-python
 node tools/compile-book.mjs samples/first-steps build/first-steps-book
 node tools/pack-fenn.mjs build/first-steps-book build/first-steps.fenn
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
