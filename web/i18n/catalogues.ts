@@ -2,6 +2,7 @@
 
 import { en } from './en';
 import * as enLevel from './en/level-words';
+import * as ruLevel from './ru/level-words';
 import { ru, ruInformal } from './ru';
 import { uk, ukInformal } from './uk';
 import { createWordsFactory, type CatalogueTable, type Words } from './words';
@@ -15,8 +16,8 @@ export const CATALOGUE_TABLE: CatalogueTable = Object.freeze({
   },
   levelWords: {
     young: { en: enLevel.young },
-    child: { en: enLevel.child },
-    teen: { en: enLevel.teen },
+    child: { en: enLevel.child, ru: ruLevel.child },
+    teen: { en: enLevel.teen, ru: ruLevel.teen },
     adult: {},
   },
 });

@@ -1,0 +1,8 @@
+// Russian texts of explores.
+import type { Catalogue } from '../catalogue';
+
+const explore: Catalogue = {
+  'explore.tag': 'Исследование',
+};
+/** The Russian catalogue's part for texts of explores. */
+export default explore;

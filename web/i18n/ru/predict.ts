@@ -1,0 +1,29 @@
+// Russian texts of predictions in explores: the sentence that compares a committed prediction with the true result.
+import type { Catalogue } from '../catalogue';
+
+const predict: Catalogue = {
+  'predict.compare.broken':
+    'В книге ошибка в этом прогнозе, поэтому сравнить его не удалось. Управление открыто: исследуйте.',
+  'predict.compare.exact':
+    'Ваш прогноз — {mine}, верный результат — {expected}: в точку. Теперь исследуйте и посмотрите почему.',
+  'predict.compare.within':
+    'Ваш прогноз — {mine}, верный результат — {expected}: достаточно близко, вы правы. Теперь исследуйте и посмотрите почему.',
+  'predict.compare.offBy':
+    'Ваш прогноз — {mine}, верный результат — {expected}: разница {off}. Теперь исследуйте и посмотрите, откуда она берётся.',
+  'predict.compare.numberRight':
+    'Ваш прогноз — {mine}, верный результат — {expected}: вы правы. Теперь исследуйте и посмотрите почему.',
+  'predict.compare.numberOff':
+    'Ваш прогноз — {mine}, верный результат — {expected}: ошибка на {off}. Теперь исследуйте и посмотрите, откуда берётся разница.',
+  'predict.compare.numberMiss':
+    'Ваш прогноз — {mine}, верный результат — {expected}. Теперь исследуйте и посмотрите, откуда берётся разница.',
+  'predict.compare.choiceRight':
+    'Ваш прогноз — {mine}, и так и происходит: вы правы. Теперь исследуйте и посмотрите почему.',
+  'predict.compare.choiceMiss':
+    'Ваш прогноз — {mine}, но верный результат — {expected}. Теперь исследуйте и посмотрите почему.',
+  'predict.compare.right':
+    'Ваш прогноз — {mine}, верный результат — {expected}: вы правы. Теперь исследуйте и посмотрите почему.',
+  'predict.compare.miss':
+    'Ваш прогноз — {mine}, но верный результат — {expected}. Теперь исследуйте и посмотрите почему.',
+};
+/** The Russian catalogue's part for predictions. */
+export default predict;

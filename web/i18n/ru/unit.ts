@@ -1,0 +1,40 @@
+// Russian names of the kinds of quantity and the words that describe a unit an answer needs.
+import type { Catalogue } from '../catalogue';
+
+const unit: Catalogue = {
+  'unit.withSymbol': '{what} ({unit})',
+  'unit.an': '{name}',
+  'unit.a': '{name}',
+  'unit.in': 'в {unit}',
+  'unit.quantity': 'величина',
+  'unit.dimension.length': 'длина',
+  'unit.dimension.mass': 'масса',
+  'unit.dimension.time': 'время',
+  'unit.dimension.current': 'сила тока',
+  'unit.dimension.temperature': 'температура',
+  'unit.dimension.amountOfSubstance': 'количество вещества',
+  'unit.dimension.amount': 'количество',
+  'unit.dimension.luminousIntensity': 'сила света',
+  'unit.dimension.angle': 'угол',
+  'unit.dimension.area': 'площадь',
+  'unit.dimension.volume': 'объём',
+  'unit.dimension.speed': 'скорость',
+  'unit.dimension.velocity': 'скорость',
+  'unit.dimension.acceleration': 'ускорение',
+  'unit.dimension.frequency': 'частота',
+  'unit.dimension.force': 'сила',
+  'unit.dimension.energy': 'энергия',
+  'unit.dimension.power': 'мощность',
+  'unit.dimension.pressure': 'давление',
+  'unit.dimension.momentum': 'импульс',
+  'unit.dimension.density': 'плотность',
+  'unit.dimension.charge': 'заряд',
+  'unit.dimension.voltage': 'напряжение',
+  'unit.dimension.resistance': 'сопротивление',
+  'unit.dimension.capacitance': 'ёмкость',
+  'unit.dimension.magneticField': 'магнитное поле',
+  'unit.dimension.concentration': 'концентрация',
+  'unit.dimension.molarMass': 'молярная масса',
+};
+/** The Russian catalogue's part for names of the kinds of quantity and the words that describe a unit. */
+export default unit;
