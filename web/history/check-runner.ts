@@ -44,6 +44,22 @@ export interface CheckOptions {
   readonly pythonConcurrency?: number;
 }
 
+/** What the exercise self-tests tried, and the code exercises they did not grade. */
+export interface SelfTestCounts {
+  readonly exercises: number;
+  readonly variants: number;
+  readonly checks: number;
+  readonly predictions: number;
+  readonly code: number;
+  readonly codeSkipped: number;
+  readonly notGraded: readonly {
+    readonly id: string;
+    readonly file: string;
+    readonly line?: number;
+    readonly reason: string;
+  }[];
+}
+
 /** The counts and states a run reports beside its findings. */
 export interface CheckSummary {
   readonly bookId: string;
@@ -59,6 +75,8 @@ export interface CheckSummary {
   readonly cells: number;
   /** Per chapter file, the capabilities its content needs. */
   readonly capabilities: Readonly<Record<string, readonly string[]>>;
+  /** What the self-tests tried; absent when they did not run. */
+  readonly selfTests?: SelfTestCounts;
   /** The measured chapter files, when the run was narrowed. */
   readonly only?: readonly string[];
   readonly lock: LockState;
