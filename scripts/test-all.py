@@ -265,12 +265,22 @@ def summary(tallies):
     return lines, (0 if failed == 0 and passed > 0 else 1)
 
 
+def usable_cores():
+    """The cores this process may run on: a run pinned with `taskset` or limited by its
+    container has fewer than the machine, and a parallelism fit to the machine's count would
+    put several window tests on each core."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
 def main(setup=None, suites=SUITES):
     setup = setup or Setup(
         root=ROOT,
         build=Path(os.environ.get("FENN_BUILD_DIR", ROOT / "build")).resolve(),
         results=ROOT / "test-results",
-        jobs=str(min(os.cpu_count() or 2, int(os.environ.get("FENN_JOBS", "64")))),
+        jobs=str(min(usable_cores(), int(os.environ.get("FENN_JOBS", "64")))),
     )
     setup.results.mkdir(parents=True, exist_ok=True)
     for f in setup.results.iterdir():

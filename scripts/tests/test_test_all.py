@@ -4,6 +4,7 @@ import importlib.util
 import json
 import shutil
 import subprocess
+import sys
 import textwrap
 from pathlib import Path
 
@@ -165,3 +166,17 @@ def test_all_green_exits_zero(tmp_path, capsys):
     )
     assert status == 0
     assert capsys.readouterr().out.splitlines()[-1] == "2 passed, 0 failed, 1 skipped"
+
+
+def test_a_run_pinned_to_one_core_runs_one_test_at_a_time():
+    # `taskset` leaves the machine's count unchanged; the suites must follow the cores the run
+    # may use, or a CI runner with two cores gets as many window tests at once as the host has.
+    script = (
+        "import importlib.util, os, sys\n"
+        f"spec = importlib.util.spec_from_file_location('t', {str(Path(test_all.__file__))!r})\n"
+        "m = importlib.util.module_from_spec(spec); spec.loader.exec_module(m)\n"
+        "os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})\n"
+        "print(m.usable_cores())\n"
+    )
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True).stdout
+    assert out.strip() == "1"

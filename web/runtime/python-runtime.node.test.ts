@@ -2,7 +2,7 @@
 // interrupt and stops that rebuild the session, and a real grade.
 import { afterEach, expect, test } from 'vitest';
 import { createPythonRuntime, type PythonRuntime } from './python-runtime';
-import { nodeWorkerHost } from './testing/node-workers';
+import { nodeWorkerHost, REAL_PYTHON_TEST_MS } from './testing/node-workers';
 
 const runtimes: PythonRuntime[] = [];
 afterEach(() => {
@@ -10,7 +10,7 @@ afterEach(() => {
 });
 async function runtime(interrupt: 'auto' | 'never') {
   const host = await nodeWorkerHost();
-  const made = createPythonRuntime(host, { interrupt, prewarm: false });
+  const made = createPythonRuntime(host, { interrupt, prewarm: false, limits: { bootTimeoutMs: REAL_PYTHON_TEST_MS } });
   runtimes.push(made);
   return made;
 }
@@ -28,7 +28,7 @@ test('with shared memory a stop interrupts the loop and keeps the variables', as
   expect(outcome).toMatchObject({ status: 'stopped', stdout: 'looping\n' });
   expect(outcome.error).toBeUndefined();
   expect(await python.runCell('print(x + 1)')).toMatchObject({ status: 'ok', stdout: '42\n' });
-}, 60000);
+}, 600_000);
 
 test('without interrupting a stop replaces the worker and replays the cells that succeeded', async () => {
   const python = await runtime('never');
@@ -42,7 +42,7 @@ test('without interrupting a stop replaces the worker and replays the cells that
   // The replayed session has its variables, and its seed drew the same number again.
   expect(await python.runCell('print(first)')).toMatchObject({ status: 'ok', stdout: drawn });
   expect(await python.runCell('print(x + 1)')).toMatchObject({ stdout: '42\n' });
-}, 60000);
+}, 600_000);
 
 test('a replayed cell that fails this time gives restoreFailed and drops it from the history', async () => {
   const python = await runtime('never');
@@ -60,11 +60,13 @@ test('a replayed cell that fails this time gives restoreFailed and drops it from
   });
   await looping;
   expect(await python.runCell('print(x + 1, "y" in globals())')).toMatchObject({ stdout: '42 False\n' });
-}, 60000);
+}, 600_000);
 
 test('a real grade passes and a looping submission is cut at its learner budget', async () => {
   const host = await nodeWorkerHost();
-  const python = createPythonRuntime(host, { limits: { submissionTimeoutMs: 1500 } });
+  const python = createPythonRuntime(host, {
+    limits: { submissionTimeoutMs: 1500, bootTimeoutMs: REAL_PYTHON_TEST_MS },
+  });
   runtimes.push(python);
   const grader = {
     file: 'graders/mean.py',
@@ -88,4 +90,4 @@ test('a real grade passes and a looping submission is cut at its learner budget'
   // The timer and the clock that measures it round apart by a fraction of a millisecond.
   expect(looped.durationMs).toBeGreaterThanOrEqual(1490);
   expect(looped.durationMs).toBeLessThan(3000);
-}, 60000);
+}, 600_000);

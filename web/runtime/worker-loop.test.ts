@@ -70,7 +70,7 @@ describe('boots that fail', () => {
       const { booted } = await worker(boot as Partial<BootMessage>);
       expect(booted).toEqual({ type: 'boot-failed', message });
     },
-    60000,
+    600_000,
   );
 });
 
@@ -141,7 +141,7 @@ describe('a booted session worker', () => {
       expect(outcome.status).toBe('error');
       expect(outcome.error?.message).toContain('code in a book runs without network, browser or package access');
     }
-  }, 60000);
+  }, 600_000);
 
   test('after boot the thread has no fetch, Worker or eval, and functions cannot be built from text', async () => {
     const { w, log } = await worker({});
@@ -165,7 +165,7 @@ describe('a booted session worker', () => {
       .map((m) => (m as { text: string }).text);
     expect(streamed.join('')).toBe('still talking\n');
     expect(outcome.status).toBe('ok');
-  }, 60000);
+  }, 600_000);
 });
 
 describe('a grading worker', () => {
@@ -211,7 +211,7 @@ describe('a grading worker', () => {
     expect(phases).toEqual(['prepare']);
     expect(end).toMatchObject({ type: 'graded', verdict: { part: 'code', status: 'grader-error' } });
     expect((end as { verdict: { message: string } }).verdict.message).toContain("has no function 'missing'");
-  }, 60000);
+  }, 600_000);
 
   test('a submission that raises gets an error verdict with its traceback and no grader phase', async () => {
     const { end, phases } = await graded(grade(2, 'def double(x): return 2 * x\nraise ValueError("nope")'));
@@ -221,7 +221,7 @@ describe('a grading worker', () => {
     expect(verdict.message).toContain('ValueError: nope');
     expect(verdict.message).toContain('Traceback');
     expect(end).toMatchObject({ run: { status: 'error', error: { type: 'ValueError' } } });
-  }, 60000);
+  }, 600_000);
 
   test('a grade writes its data, reports phases and learner calls, and passes or fails', async () => {
     const data = { 't/r.csv': text('21\n') };
@@ -240,7 +240,7 @@ describe('a grading worker', () => {
     expect(inside).toEqual([true, false]);
     const fail = await graded(grade(4, 'def double(x): return x + 3', 'grade', data));
     expect(fail.end).toMatchObject({ verdict: { status: 'fail', code: 'not-doubled' } });
-  }, 60000);
+  }, 600_000);
 
   test('a grade with a data path outside data/ is answered with fatal for that id', async () => {
     const { end } = await graded(grade(5, '', 'grade', { '../../fenn/lib/turtle.py': text('x') }));
@@ -249,5 +249,5 @@ describe('a grading worker', () => {
       id: 5,
       message: 'data file "../../fenn/lib/turtle.py": use a relative path inside data/',
     });
-  }, 60000);
+  }, 600_000);
 });

@@ -1,7 +1,7 @@
 // The run-only grader in the real runtime: Pyodide in Node threads with the grading library.
 import { afterEach, expect, test } from 'vitest';
 import { createPythonRuntime, type PythonRuntime } from '../../runtime/python-runtime';
-import { nodeWorkerHost } from '../../runtime/testing/node-workers';
+import { nodeWorkerHost, REAL_PYTHON_TEST_MS } from '../../runtime/testing/node-workers';
 import { runLearnerCode } from '.';
 
 const runtimes: PythonRuntime[] = [];
@@ -10,7 +10,9 @@ afterEach(() => {
 });
 
 test('a passing program runs with its output, a failing one stops with its Python error read out', async () => {
-  const python = createPythonRuntime(await nodeWorkerHost(), { limits: { submissionTimeoutMs: 1500 } });
+  const python = createPythonRuntime(await nodeWorkerHost(), {
+    limits: { submissionTimeoutMs: 1500, bootTimeoutMs: REAL_PYTHON_TEST_MS },
+  });
   runtimes.push(python);
   const ok = await runLearnerCode(python, 'import turtle\nprint(sum(range(5)))\nturtle.forward(10)', 7);
   expect(ok).toMatchObject({ ran: true, run: { status: 'ok', stdout: '10\n' } });
@@ -22,4 +24,4 @@ test('a passing program runs with its output, a failing one stops with its Pytho
 
   const looping = await runLearnerCode(python, 'while True: pass', 7, 1500);
   expect(looping).toMatchObject({ ran: true, run: { status: 'timeout', error: { type: 'TimeoutError' } } });
-}, 120000);
+}, 600_000);

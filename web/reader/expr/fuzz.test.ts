@@ -106,8 +106,10 @@ function attempt(text: string, opts: ParseOptions): ExprError | null {
       throw new Error(`${JSON.stringify(text)} (${opts.mode}) evaluation threw ${String(e)}`);
     }
   }
+  // A bound for a hang, not for speed: an input that escaped the parser's and the evaluator's
+  // limits runs for minutes, while a loaded machine stretches a bounded one to a few seconds.
   const took = performance.now() - started;
-  if (took > 2000) throw new Error(`${JSON.stringify(text)} took ${took} ms`);
+  if (took > 20_000) throw new Error(`${JSON.stringify(text)} took ${took} ms`);
   return null;
 }
 
@@ -157,8 +159,10 @@ describe('random input to the parser', () => {
       ]) {
         expect(attempt(text, opts)?.message).toMatch(deep);
       }
-      // The step budget ends a cubic sum instead of letting it run.
-      expect(attempt('sum(sum(sum(1, a, 1..1000), b, 1..1000), c, 1..1000)', opts)).toBeNull();
+      // The step budget ends a cubic sum (a thousand million terms) with its own error instead of
+      // letting it run: the error, not a stopwatch, shows the budget stopped it.
+      const cubic = parseExpression('sum(sum(sum(1, a, 1..1000), b, 1..1000), c, 1..1000)', opts);
+      expect(() => evaluate(cubic, env)).toThrow(/the sums run over more than 1000000 terms in all/);
     }
   });
 });

@@ -3,7 +3,7 @@
 import { afterAll, expect, test } from 'vitest';
 import { MemoryStore } from '../../records/store';
 import { createPythonRuntime, type PythonRuntime } from '../../runtime/python-runtime';
-import { nodeWorkerHost } from '../../runtime/testing/node-workers';
+import { nodeWorkerHost, REAL_PYTHON_TEST_MS } from '../../runtime/testing/node-workers';
 import { ReaderSession } from './reader-session';
 import { bookArgs, TestClock } from './testing/book';
 
@@ -24,7 +24,10 @@ afterAll(() => {
 });
 
 test('a code exercise is graded, recorded and tried through the real runtime', async () => {
-  const python = createPythonRuntime(await nodeWorkerHost(), { prewarm: false });
+  const python = createPythonRuntime(await nodeWorkerHost(), {
+    prewarm: false,
+    limits: { bootTimeoutMs: REAL_PYTHON_TEST_MS },
+  });
   runtimes.push(python);
   const store = new MemoryStore();
   const session = await ReaderSession.open({
@@ -52,4 +55,4 @@ test('a code exercise is graded, recorded and tried through the real runtime', a
   const broken = await session.runCode('c1', 'print(1 / 0)');
   expect(broken).toMatchObject({ ran: true, run: { status: 'error', error: { type: 'ZeroDivisionError' } } });
   expect(await store.listAttempts('book')).toHaveLength(2);
-}, 120_000);
+}, 600_000);

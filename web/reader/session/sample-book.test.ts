@@ -12,7 +12,7 @@ import { compileBook, compileInputOf } from '../../source/book';
 import { readBookFolder } from '../../source/book-folder';
 import { nodeBookFs } from '../../source/node-book-fs';
 import { createPythonRuntime } from '../../runtime/python-runtime';
-import { nodeWorkerHost } from '../../runtime/testing/node-workers';
+import { nodeWorkerHost, REAL_PYTHON_TEST_MS } from '../../runtime/testing/node-workers';
 import { ReaderSession } from './reader-session';
 import { TestClock } from './testing/book';
 
@@ -89,6 +89,7 @@ it('grades the code exercise with the book grader on the book data: its wrong pr
   const manifest = book.manifest as { id: string; version: string; language: string };
   const python = createPythonRuntime(await nodeWorkerHost(), {
     prewarm: false,
+    limits: { bootTimeoutMs: REAL_PYTHON_TEST_MS },
     data: { 'runs.csv': readFileSync(join(root, 'data/runs.csv')) },
   });
   try {
@@ -116,4 +117,4 @@ it('grades the code exercise with the book grader on the book data: its wrong pr
   } finally {
     python.dispose();
   }
-}, 120_000);
+}, 600_000);

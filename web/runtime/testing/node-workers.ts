@@ -13,6 +13,13 @@ import type { WorkerHost } from '../worker-link';
 // web/runtime; a bundled copy (the Node benchmark) is told where it is.
 const RUNTIME_DIR = process.env.FENN_RUNTIME_DIR ?? join(dirname(fileURLToPath(import.meta.url)), '..');
 
+/**
+ * How long a worker may take to boot in a test over real Python workers (each such test is given
+ * as long): a bound for a hang. A boot that takes 3 s on a quiet machine takes a minute on two
+ * cores shared with other builds, and a test boots several workers.
+ */
+export const REAL_PYTHON_TEST_MS = 600_000;
+
 /** The folder the Node workers load Pyodide from. */
 export const PYODIDE_FOLDER = join(RUNTIME_DIR, '..', 'node_modules', 'pyodide') + '/';
 
