@@ -124,7 +124,9 @@ std::pair<std::map<std::string, Json>, std::map<std::string, int>> run_page(cons
           std::string step = r.value("step", "");
           return step == "done" || step == "failed";
         },
-        300s);
+        // A bound for a hang: the page boots Python four times and waits out two 10 s limits,
+        // which takes a minute on a quiet machine and several on two busy cores.
+        600s);
     app->exit(0);
   });
   app->run();

@@ -26,4 +26,4 @@ target_compile_definitions(python_window_tests PRIVATE FENN_PYTHON_E2E_PAGE="${F
                            FENN_PYTHON_E2E_BOOK="${FENN_PYTHON_E2E_BOOK}")
 add_dependencies(python_window_tests fenn_python_e2e_page)
 add_test(NAME e2e.python.window COMMAND xvfb-run -a $<TARGET_FILE:python_window_tests>)
-set_tests_properties(e2e.python.window PROPERTIES TIMEOUT 400)
+set_tests_properties(e2e.python.window PROPERTIES TIMEOUT 900)
