@@ -5,6 +5,7 @@ import * as enLevel from './en/level-words';
 import * as ruLevel from './ru/level-words';
 import { ru, ruInformal } from './ru';
 import { uk, ukInformal } from './uk';
+import * as ukLevel from './uk/level-words';
 import { createWordsFactory, type CatalogueTable, type Words } from './words';
 
 /** Every language's catalogues and every level's own words. */
@@ -16,8 +17,8 @@ export const CATALOGUE_TABLE: CatalogueTable = Object.freeze({
   },
   levelWords: {
     young: { en: enLevel.young },
-    child: { en: enLevel.child, ru: ruLevel.child },
-    teen: { en: enLevel.teen, ru: ruLevel.teen },
+    child: { en: enLevel.child, uk: ukLevel.child, ru: ruLevel.child },
+    teen: { en: enLevel.teen, uk: ukLevel.teen, ru: ruLevel.teen },
     adult: {},
   },
 });

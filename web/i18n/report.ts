@@ -1,17 +1,15 @@
 // Prints, per key family, how many keys the catalogues hold against the counts
-// of the finished catalogue, and how many level words are written, so the gap
-// stays visible while screens are added. Run: npm run catalogue-report.
+// of the finished catalogue, how many level words are written, and every gap
+// of the Ukrainian and Russian catalogues against English (the catalogue test
+// fails on those for a language marked complete). Run: npm run catalogue-report.
 
 import type { Catalogue } from './catalogue';
 import { CATALOGUE_TABLE } from './catalogues';
 import { FAMILIES } from './families';
+import { catalogueGaps, familyOf } from './gaps';
 import { levelKeys } from './level-keys';
 import { LANGUAGES } from './languages';
 import { LEVELS } from './levels';
-
-function familyOf(key: string): string {
-  return key.slice(0, key.indexOf('.'));
-}
 
 function count(catalogue: Catalogue, family: string, plural = false): number {
   return Object.entries(catalogue).filter(([k, v]) => familyOf(k) === family && (!plural || typeof v !== 'string'))
@@ -45,4 +43,15 @@ for (const level of LEVELS) {
     return `${lang} ${Object.keys(own).length}/${levelKeys(level, lang).length}`;
   });
   console.log(`  ${level.padEnd(6)} ${cells.join('  ')}`);
+}
+
+console.log('\ngaps against English (missing key, placeholders, plural forms, informal, level words):');
+for (const lang of LANGUAGES) {
+  const gaps = catalogueGaps(CATALOGUE_TABLE, lang);
+  const byKind = new Map<string, number>();
+  for (const g of gaps) byKind.set(g.kind, (byKind.get(g.kind) ?? 0) + 1);
+  const kinds = [...byKind].map(([k, n]) => `${k} ${n}`).join(', ');
+  console.log(`  ${lang}: ${gaps.length === 0 ? 'none' : kinds}`);
+  const shown = gaps.filter((g) => g.kind !== 'missing' || process.argv.includes('--missing'));
+  for (const g of shown.slice(0, 200)) console.log(`    ${g.kind.padEnd(15)} ${g.key}: ${g.detail}`);
 }

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { wordsFor } from '../i18n';
+import { firstSupportedLanguage, wordsFor } from '../i18n';
 import { bookWords, languageChoice, preferredLanguages, screenWords } from './language-choice';
 import { pushPresentation } from './presentation';
 import { SettingsDialog } from './settings-dialog';
@@ -90,7 +90,9 @@ describe('words in force', () => {
 describe('settings dialog', () => {
   const open = (props: Parameters<typeof SettingsDialog>[0]) => {
     const view = render(<SettingsDialog {...props} />);
-    fireEvent.click(view.getByRole('button', { name: 'Settings' }));
+    // The button speaks the learner's language, which these tests take from the preferred list.
+    const words = wordsFor(firstSupportedLanguage(props.preferred ?? []));
+    fireEvent.click(view.getByRole('button', { name: words.t('settings.open') }));
     return view;
   };
 

@@ -1,66 +1,132 @@
-// The Ukrainian catalogues. Texts not yet written here show in English.
+// The Ukrainian catalogues: every family's texts joined into one map, and the
+// texts that address the learner as "ти" joined into another. A family is one
+// file beside this one, default-exporting its polite texts and, where it
+// speaks to the learner, exporting `informal` as well.
 import type { Catalogue } from '../catalogue';
+import admonition from './admonition';
+import alphabet from './alphabet';
+import answer, { informal as answerInformal } from './answer';
+import app, { informal as appInformal } from './app';
+import chapter from './chapter';
+import check, { informal as checkInformal } from './check';
+import code, { informal as codeInformal } from './code';
+import days from './days';
+import edition from './edition';
+import exercise, { informal as exerciseInformal } from './exercise';
+import explore from './explore';
+import field, { informal as fieldInformal } from './field';
+import figure from './figure';
+import gate, { informal as gateInformal } from './gate';
+import help from './help';
+import hint from './hint';
+import input, { informal as inputInformal } from './input';
+import know, { informal as knowInformal } from './know';
+import language from './language';
+import level from './level';
+import library from './library';
+import list from './list';
+import marks, { informal as marksInformal } from './marks';
+import pkg, { informal as pkgInformal } from './package';
+import pages, { informal as pagesInformal } from './pages';
+import passage from './passage';
+import pdf from './pdf';
+import predict, { informal as predictInformal } from './predict';
+import profile, { informal as profileInformal } from './profile';
+import reading, { informal as readingInformal } from './reading';
+import refusal from './refusal';
+import render from './render';
+import review, { informal as reviewInformal } from './review';
+import scratch, { informal as scratchInformal } from './scratch';
+import series from './series';
+import settings from './settings';
+import sign, { informal as signInformal } from './sign';
+import solution from './solution';
+import store, { informal as storeInformal } from './store';
+import time, { informal as timeInformal } from './time';
+import tryWords, { informal as tryWordsInformal } from './try';
+import unit from './unit';
+import update from './update';
+import verdict, { informal as verdictInformal } from './verdict';
+import when from './when';
+import working, { informal as workingInformal } from './working';
+
+const families: readonly Catalogue[] = [
+  admonition,
+  alphabet,
+  answer,
+  app,
+  chapter,
+  check,
+  code,
+  days,
+  edition,
+  exercise,
+  explore,
+  field,
+  figure,
+  gate,
+  help,
+  hint,
+  input,
+  know,
+  language,
+  level,
+  library,
+  list,
+  marks,
+  pkg,
+  pages,
+  passage,
+  pdf,
+  predict,
+  profile,
+  reading,
+  refusal,
+  render,
+  review,
+  scratch,
+  series,
+  settings,
+  sign,
+  solution,
+  store,
+  time,
+  tryWords,
+  unit,
+  update,
+  verdict,
+  when,
+  working,
+];
+
+const informalParts: readonly Catalogue[] = [
+  answerInformal,
+  appInformal,
+  checkInformal,
+  codeInformal,
+  exerciseInformal,
+  fieldInformal,
+  gateInformal,
+  inputInformal,
+  knowInformal,
+  marksInformal,
+  pkgInformal,
+  pagesInformal,
+  predictInformal,
+  profileInformal,
+  readingInformal,
+  reviewInformal,
+  scratchInformal,
+  signInformal,
+  storeInformal,
+  timeInformal,
+  tryWordsInformal,
+  verdictInformal,
+  workingInformal,
+];
 
 /** The Ukrainian base catalogue (polite address). */
-export const uk: Catalogue = Object.freeze({
-  'help.back': 'Назад до бібліотеки',
-  'help.topics': 'Розділи довідки',
-  'help.find': 'Знайти в довідці',
-  'help.noMatch': 'У довідці немає нічого за запитом «{query}».',
-  'help.noMatchHint':
-    'У довідці немає нічого за запитом «{query}». Спробуйте інше слово або очистьте поле, щоб побачити всі розділи.',
-  'help.showing': {
-    one: 'Показано {n} розділ із {total}.',
-    few: 'Показано {n} розділи із {total}.',
-    many: 'Показано {n} розділів із {total}.',
-    other: 'Показано {n} розділу із {total}.',
-  },
-  'help.englishOnly': 'Текст довідки — англійською мовою.',
-  'pdf.kind': 'Друковане видання',
-  'pdf.windowTitle': '{title} · Друковане видання',
-  'pdf.frame': '{title}, друковане видання (PDF)',
-  'pdf.printFrame': '{title}, друковане видання, для друку',
-  'pdf.saved': 'Збережено: {name}.',
-  'pdf.downloading': 'Завантажується {name}.',
-  'pdf.notSavedReason': 'Не вдалося зберегти друковане видання: {reason}.',
-  'pdf.notSaved': 'Не вдалося зберегти друковане видання. Спробуйте ще раз.',
-  'pdf.notPrintedReason': 'Не вдалося надрукувати друковане видання: {reason}.',
-  'pdf.notPrinted': 'Не вдалося надрукувати друковане видання. Спробуйте ще раз.',
-  'profile.title': 'Файл із вашим прогресом',
-  'profile.lede':
-    'Ваш прогрес зберігається на цьому пристрої. Його можна зберегти у файл, щоб мати копію або перенести його на інший пристрій, і завантажити такий файл тут.',
-  'profile.export': 'Експортувати прогрес',
-  'profile.import': 'Імпортувати прогрес…',
-  'profile.cannotImport': 'Зараз прогрес у цьому браузері не зберігається, тому імпортувати файл тут не можна.',
-  'profile.details': 'Подробиці',
-  'profile.savedEmpty': 'Файл із прогресом збережено. Прогресу в ньому ще немає.',
-  'profile.saved':
-    'Файл збережено: у ньому ваш прогрес у {books}. Зберігайте його в надійному місці; «Імпортувати прогрес» завантажить його назад, тут або на іншому пристрої.',
-  'profile.books': { one: '{n} книзі', few: '{n} книгах', many: '{n} книгах', other: '{n} книги' },
-  'profile.exportFailed': 'Не вдалося експортувати ваш прогрес.',
-  'profile.replaceTitle': 'Замінити ваш прогрес?',
-  'profile.replaceText':
-    'Імпорт файлу {file} замінить увесь прогрес, збережений у цьому браузері, в усіх книгах, а не лише в цій, прогресом із файлу. У файлі є прогрес у {books}{which}. Це не можна скасувати: якщо ваш прогрес може знадобитися, спершу експортуйте його.',
-  'profile.thisAmong': ', зокрема в цій',
-  'profile.noneHere': ', але не в цій',
-  'profile.replace': 'Замінити мій прогрес',
-  'profile.keep': 'Залишити мій прогрес',
-  'profile.nothingImported': 'Нічого не імпортовано. Ваш прогрес не змінився.',
-  'profile.imported': 'Імпорт виконано. Книга відкривається знову з прогресом із файлу…',
-  'profile.newer':
-    'Цей файл із прогресом створено новішою версією Fennwold. Оновіть Fennwold та імпортуйте його знову.',
-  'profile.notProfile':
-    'Це не файл прогресу Fennwold, тому нічого не імпортовано. Виберіть файл, створений кнопкою «Експортувати прогрес».',
-  'profile.damaged': 'Цей файл із прогресом пошкоджено, тому нічого не імпортовано. Ваш прогрес не змінився.',
-  'profile.importFailed': 'Не вдалося імпортувати файл. Ваш прогрес не змінився.',
-  'profile.fileKind': 'Прогрес Fennwold',
-  'profile.openTitle': 'Відкрити прогрес Fennwold',
-  'library.openTitle': 'Відкрити книгу',
-  'library.fileKind': 'Книга Fennwold',
-  'language.en': 'English',
-  'language.uk': 'Українська',
-  'language.ru': 'Русский',
-});
+export const uk: Catalogue = Object.freeze(Object.assign({}, ...families));
 
 /** The Ukrainian texts in the familiar address. */
-export const ukInformal: Catalogue = Object.freeze({});
+export const ukInformal: Catalogue = Object.freeze(Object.assign({}, ...informalParts));

@@ -1,0 +1,8 @@
+// Ukrainian texts of explores.
+import type { Catalogue } from '../catalogue';
+
+const explore: Catalogue = {
+  'explore.tag': 'Дослідження',
+};
+/** The Ukrainian catalogue's part for texts of explores. */
+export default explore;

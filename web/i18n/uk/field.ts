@@ -1,0 +1,45 @@
+// Ukrainian texts of answer fields.
+import type { Catalogue } from '../catalogue';
+
+const field: Catalogue = {
+  'field.decimalComma': 'У цій книзі десяткові дроби пишуть із комою.',
+  'field.decimalPoint': 'У цій книзі десяткові дроби пишуть із крапкою.',
+  'field.inUnits': ' (одиниці: {units})',
+  'field.readsAs': 'Читається як',
+  'field.beforeEdit': ' (до вашої зміни)',
+  'field.anExpression': 'вираз',
+  'field.aNumber': 'число',
+  'field.aNumberOrValue': 'число або точне значення',
+  'field.aNumberOrCalculation': 'число або обчислення',
+  'field.point': 'точка',
+  'field.direction': 'напрямок',
+  'field.vector': 'вектор',
+  'field.perComponent': ' ({what}, по одній компоненті в полі)',
+  'field.componentN': 'компонента {n}',
+  'field.ofComponent': '{label}, {name}',
+  'field.separateFields': 'Окремі поля',
+  'field.oneField': 'Одне поле',
+  'field.useAlphabet': 'використовуйте {alphabet}',
+  'field.caseCounts': 'великі й малі літери розрізняються',
+  'field.yourAnswer': 'ваша відповідь',
+  'field.fractionHow': 'Введіть чисельник, скісну риску (/), а потім знаменник.',
+  'field.noMixed': 'Мішані числа тут не приймаються.',
+  'field.mixedHow': 'Для мішаного числа спершу введіть цілу частину й пропуск.',
+  'field.aFraction': 'дріб',
+  'field.chooseAll': ' (виберіть усі, що підходять)',
+  'field.planeToPlace': '{label}: площина, на яку треба поставити позначку',
+  'field.marker': '{label}, позначка',
+  'field.coordinate': '{label}, координата {axis}',
+};
+/** The Ukrainian catalogue's part for texts of answer fields. */
+export default field;
+
+/** The field texts that address the learner as "ти". */
+export const informal: Catalogue = {
+  'field.beforeEdit': ' (до твоєї зміни)',
+  'field.useAlphabet': 'використовуй {alphabet}',
+  'field.yourAnswer': 'твоя відповідь',
+  'field.fractionHow': 'Введи чисельник, скісну риску (/), а потім знаменник.',
+  'field.mixedHow': 'Для мішаного числа спершу введи цілу частину й пропуск.',
+  'field.chooseAll': ' (вибери усі, що підходять)',
+};

@@ -1,0 +1,227 @@
+// Ukrainian texts of the scratch paper and the checks of a learner's working lines.
+import type { Catalogue } from '../catalogue';
+
+// A "side" is a part of an equality (ліва, права частина): the ordinals agree
+// with «частина», and places of rounding follow «до», in the genitive.
+const working: Catalogue = {
+  'working.accepts.algebra':
+    'У чернетці можна писати числа, літери, + − × ÷, степені (^), дужки й функції, як-от sqrt, sin, exp та ln.',
+  'working.accepts.arithmetic': 'У чернетці можна писати числа, + − × ÷, цілі степені (^) і дужки.',
+  'working.accepts.calculator':
+    'У чернетці можна писати числа, + − × ÷, степені (^), дужки, функції, як-от sqrt та ln, імена, яким надано значення в рядку вище, і суми, як-от sum([1, 2, 3]).',
+  'working.differ': '{pair} не рівні.',
+  'working.equationRow': 'Рівняння, графік якого можна побудувати.',
+  'working.functionRow': 'Функція, графік якої можна побудувати.',
+  'working.holds': 'Правильно.',
+  'working.holdsEverywhere': 'Правильно для будь-яких значень {names}.',
+  'working.holdsRounded': 'Правильно з округленням до {place}.',
+  'working.holdsRoundingWritten': 'Правильно, з урахуванням записаного округлення.',
+  'working.holdsWhereDefined': 'Правильно скрізь, де обидві частини мають значення.',
+  'working.list': '{first} і {last}',
+  'working.notExactlyEqual': '{pair} не точно рівні. Якщо ви округлювали, пишіть ≈ замість =.',
+  'working.notIdentical':
+    '{pair} рівні не для всіх значень {names}. Чернетка перевіряє тотожності (розкриття дужок, спрощення), а не кроки розв’язання рівняння.',
+  'working.note': 'Нотатка: тут немає = чи ≈, які можна перевірити.',
+  'working.noteLabel': 'Нотатка: «{label} =» дає рядку назву, а частина лишилася одна, тож перевіряти нічого.',
+  'working.noteRow': 'Нотатка.',
+  'working.ordinal.eighth': 'восьма',
+  'working.ordinal.fifth': 'п’ята',
+  'working.ordinal.first': 'перша',
+  'working.ordinal.fourth': 'четверта',
+  'working.ordinal.ninth': 'дев’ята',
+  'working.ordinal.second': 'друга',
+  'working.ordinal.seventh': 'сьома',
+  'working.ordinal.sixth': 'шоста',
+  'working.ordinal.tenth': 'десята',
+  'working.ordinal.third': 'третя',
+  'working.pair.continued': 'кінець рядка вище й наступна за ним частина',
+  'working.pair.neighbours': 'дві сусідні частини',
+  'working.pair.ordinal': '{a} і {b} частини',
+  'working.pair.two': 'обидві частини',
+  'working.place.decimal1': 'одного знака після коми',
+  'working.place.decimal10': 'десяти знаків після коми',
+  'working.place.decimal2': 'двох знаків після коми',
+  'working.place.decimal3': 'трьох знаків після коми',
+  'working.place.decimal4': 'чотирьох знаків після коми',
+  'working.place.decimal5': 'п’яти знаків після коми',
+  'working.place.decimal6': 'шести знаків після коми',
+  'working.place.decimal7': 'семи знаків після коми',
+  'working.place.decimal8': 'восьми знаків після коми',
+  'working.place.decimal9': 'дев’яти знаків після коми',
+  'working.place.hundred': 'сотень',
+  'working.place.hundredThousand': 'сотень тисяч',
+  'working.place.million': 'мільйонів',
+  'working.place.ten': 'десятків',
+  'working.place.tenThousand': 'десятків тисяч',
+  'working.place.thousand': 'тисяч',
+  'working.place.whole': 'цілих',
+  'working.place.written': 'записаних цифр',
+  'working.reason.approxLetters': '≈ порівнює числа; між виразами з літерами пишіть =.',
+  'working.reason.cannotContinue': 'Рядок вище не можна продовжити: його останню частину чернетка не може прочитати.',
+  'working.reason.cannotRead': 'Чернетка не може це прочитати.',
+  'working.reason.cannotWorkOut': 'Цей рядок не вдається обчислити.',
+  'working.reason.conditions': 'Чернетка перевіряє рівності з = і ≈, а не умови.',
+  'working.reason.emptyAbove':
+    'Цей рядок починається з {rel}, але рядок вище закінчується на {last} і після нього нічого немає.',
+  'working.reason.emptySide':
+    'Одна частина порожня: пишіть щось з обох боків кожного = і ≈ (один знак = між двома частинами).',
+  'working.reason.expr': '{message}',
+  'working.reason.exprFix': '{message}: {fix}',
+  'working.reason.functionNotPart': 'Функції {name} в цій чернетці немає.',
+  'working.reason.functionsArithmetic': 'Функцій, як-от {name}, у цій чернетці немає.',
+  'working.reason.gluedFunction': 'Для функції {fn} пишіть {fn}({arg}), з дужками.',
+  'working.reason.incomplete': '«{side}» не завершено: бракує значення.',
+  'working.reason.inequalitiesOrConditions': 'Чернетка перевіряє рівності з = і ≈, а не нерівності чи умови.',
+  'working.reason.inequality': 'Чернетка перевіряє рівності з = і ≈, а не нерівності.',
+  'working.reason.letter': '«{char}» тут не читається; використовуйте латинські літери від a до z.',
+  'working.reason.nameAxis':
+    'Ці літери ще не мають значень: надайте їм значення в рядках вище або назвіть ту, уздовж якої будувати графік, як у f({name}) = …',
+  'working.reason.nameLetters':
+    'Ім’я, що зберігає значення, складається з латинських літер від a до z, цифр і _, як r1; «{name}» так не можна.',
+  'working.reason.namesArithmetic':
+    'Імен, як-от «{name}», у цій чернетці немає; дозволено лише ім’я перед першим =, як назву рядка.',
+  'working.reason.noLineAbove': 'Цей рядок починається з {rel}, тож продовжує рядок вище, але рядка вище немає.',
+  'working.reason.noValue': 'Одна з частин не має значення (наприклад, у ній ділення на нуль).',
+  'working.reason.notALetter':
+    '«{name}» — не літера, яку чернетка може прочитати; добутки пишіть через × або *, як у a × b.',
+  'working.reason.numberOrVector': 'Кожен рядок має бути числом або вектором із чисел.',
+  'working.reason.primeAfterBracket':
+    "Штрих після дужки тут не обчислюється: чернетка не диференціює. Назвіть функцію в рядку вище, як у f(x) = x^2, і запишіть її похідну самі, як у f'(x) = 2x.",
+  'working.reason.quotes': 'Лапки в чернетці не використовуються.',
+  'working.reason.reservedConstant': '«{name}» тут стала, тож не може зберігати значення; виберіть інше ім’я.',
+  'working.reason.reservedFunction': '«{name}» — функція мови, тож не може зберігати значення; виберіть інше ім’я.',
+  'working.reason.reservedWord': '«{name}» — слово мови, тож не може зберігати значення; виберіть інше ім’я.',
+  'working.reason.roundedNumber': 'Після ≈ пишіть округлене число, як у 52 / 1.8 ≈ 28.9.',
+  'working.reason.singleNumber': 'Кожна частина має бути одним числом.',
+  'working.reason.tooFewValues':
+    'Ці частини мають значення для надто малої кількості значень {names}, щоб їх перевірити.',
+  'working.reason.tooLong': 'Цей рядок довший за тисячу символів; розбийте його на кілька рядків.',
+  'working.reason.unbound': '«{name}» ще не має значення: надайте його в рядку вище, як у {name} = 2 + 3.',
+  'working.reason.units': 'Одиниці вимірювання в цій чернетці не використовуються.',
+  'working.reason.unreadable': 'Цей рядок не вдається прочитати.',
+  'working.reason.vectors': 'Вектори, матриці й списки в цій чернетці не використовуються.',
+  'working.reason.wholePowers': 'Степені тут мають бути цілими числами, як-от 2^3 чи 10^-2.',
+  'working.reason.yUpAxis':
+    'y іде вгору графіка, тож не може бути повзунком: щоб показати, де рядок виконується, запишіть його як рівняння, як-от x^2 + y^2 = 1.',
+  'working.roundedDiffer': 'З округленням до {place} {pair} не рівні.',
+  'working.theLetters': 'літер',
+  'working.unreadable': '{reason} {accepts}',
+  'working.title': 'Чернетка',
+  'working.lines': { one: '{n} рядок', few: '{n} рядки', many: '{n} рядків', other: '{n} рядка' },
+  'working.aDrawing': 'малюнок',
+  'working.helpCalculator': 'Обчислюйте тут, по одному кроку в рядку. Ніщо тут не вважається спробою.',
+  'working.helpPlain':
+    'Обчислюйте тут, по одному кроку в рядку; Enter починає новий рядок. Ці рядки не перевіряються: це ваші власні нотатки, і записувати їх — не спроба.',
+  'working.helpChecked':
+    'Обчислюйте тут, по одному кроку в рядку. «Перевірити мої кроки» скаже, чи правильний кожен рядок, але ніколи не скаже відповіді, і це не спроба.',
+  'working.notKept': 'Ця чернетка не зберігається: вона зникне, коли ви закриєте книгу.',
+  'working.putAway':
+    'Ви відповідаєте з пам’яті, тому те, що ви раніше написали в цій чернетці, сховано, доки ви не перевірите відповідь. Те, що ви напишете тут, замінить його.',
+  'working.line': 'Чернетка, рядок {n}',
+  'working.whyLine': 'Рядок {n} не обчислено. Чому?',
+  'working.plot': 'Графік',
+  'working.plotLine': 'Побудувати графік рядка {n}',
+  'working.check': 'Перевірити мої кроки',
+  'working.addLine': 'Додати рядок',
+  'working.maxLines': {
+    one: 'У чернетці може бути щонайбільше {n} рядок.',
+    few: 'У чернетці може бути щонайбільше {n} рядки.',
+    many: 'У чернетці може бути щонайбільше {n} рядків.',
+    other: 'У чернетці може бути щонайбільше {n} рядка.',
+  },
+  'working.rowValue': 'Рядок {n}: {value}',
+  'working.rowPlot': 'Для рядка {n} можна побудувати графік.',
+  'working.lineCut': {
+    one: 'Рядок чернетки вміщує щонайбільше {n} символ, тому вставлений рядок обрізано.',
+    few: 'Рядок чернетки вміщує щонайбільше {n} символи, тому вставлений рядок обрізано.',
+    many: 'Рядок чернетки вміщує щонайбільше {n} символів, тому вставлений рядок обрізано.',
+    other: 'Рядок чернетки вміщує щонайбільше {n} символу, тому вставлений рядок обрізано.',
+  },
+  'working.lineProblem': 'рядок {n}: {message}',
+  'working.lineUnreadable': 'рядок {n} тут не вдається прочитати',
+  'working.nothingYet': 'Поки нічого перевіряти: напишіть рядок із = або ≈.',
+  'working.nothing': 'Нічого перевіряти: у жодному рядку немає = чи ≈.',
+  'working.allHold': 'Усі рядки ({n}) правильні',
+  'working.hold': {
+    one: '{n} рядок правильний',
+    few: '{n} рядки правильні',
+    many: '{n} рядків правильні',
+    other: '{n} рядка правильні',
+  },
+  'working.plotRemoved': 'Графік рядка {n} прибрано.',
+  'working.plotFull': 'На графіку може бути щонайбільше {n} кривих.',
+  'working.plotAdded': 'Графік рядка {n} побудовано.',
+  'working.plotGone': 'Одна крива зникла з графіка: її рядок не вдається прочитати.',
+  'working.saveFailed':
+    'Не вдалося зберегти вашу чернетку. Вона залишиться на екрані, доки ви не підете з цієї сторінки.',
+  'working.ref.title': 'Що тут можна писати?',
+  'working.ref.enter': 'Enter починає новий рядок.',
+  'working.ref.checks': '«Перевірити мої кроки» перевіряє кожне записане = чи ≈; інші рядки — ваші нотатки.',
+  'working.helpPlot':
+    'Для рядка з літерами, як-от x^2 − 3x чи a*x + 1, можна побудувати графік: натисніть «Графік» поруч із ним.',
+  'working.helpPlotEquations':
+    'Так само і для рівняння з x та y, як-от x^2 + y^2 = 4: «Графік» покаже, де його частини рівні.',
+  'working.ref.add': 'Додати до ваших рядків: {text}',
+  'working.addedLine': 'Додано як рядок {n}',
+  'working.addedLines': 'Додано як рядки {from}–{to}',
+  'working.ref.relation': 'рядок, який можна перевірити',
+  'working.ref.continues': 'починається з =, тож продовжує рядок вище',
+  'working.ref.label': 'ім’я на початку дає рядку назву',
+  'working.ref.rounded': '≈ означає округлення до записаних цифр',
+  'working.ref.noRelation': 'немає = чи ≈, тож це нотатка',
+  'working.ref.identity': 'рівні за будь-яких значень літер',
+  'working.ref.lettersFunctions': 'літери й функції, як-от ln',
+  'working.ref.calculation': 'обчислення, його значення видно поруч',
+  'working.ref.keeps': 'r1 зберігає це значення для рядків нижче',
+  'working.ref.product': '2 помножити на x',
+  'working.ref.fractionProduct': '(1/2) помножити на x',
+  'working.ref.functions': 'функції',
+  'working.ref.sum': 'сума',
+  'working.ref.function': 'функція, графік якої можна побудувати',
+  'working.ref.plotOver': 'графік за x із повзунком для a',
+  'working.ref.equation': 'рівняння з x та y: «Графік» покаже, де його частини рівні',
+  'working.ref.note': 'нотатка',
+  'working.ref.productKept': '2 помножити на r1',
+  'working.ref.fractionKept': '(1/2) помножити на r1',
+};
+/** Ukrainian texts of the scratch paper and the checks of a learner's working lines. */
+export default working;
+
+/** The working texts that address the learner as "ти". */
+export const informal: Catalogue = {
+  'working.notExactlyEqual': '{pair} не точно рівні. Якщо ти округлюєш, пиши ≈ замість =.',
+  'working.reason.approxLetters': '≈ порівнює числа; між виразами з літерами пиши =.',
+  'working.reason.emptySide':
+    'Одна частина порожня: пиши щось з обох боків кожного = і ≈ (один знак = між двома частинами).',
+  'working.reason.gluedFunction': 'Для функції {fn} пиши {fn}({arg}), з дужками.',
+  'working.reason.letter': '«{char}» тут не читається; використовуй латинські літери від a до z.',
+  'working.reason.nameAxis':
+    'Ці літери ще не мають значень: надай їм значення в рядках вище або назви ту, уздовж якої будувати графік, як у f({name}) = …',
+  'working.reason.notALetter':
+    '«{name}» — не літера, яку чернетка може прочитати; добутки пиши через × або *, як у a × b.',
+  'working.reason.primeAfterBracket':
+    "Штрих після дужки тут не обчислюється: чернетка не диференціює. Назви функцію в рядку вище, як у f(x) = x^2, і запиши її похідну самі, як у f'(x) = 2x.",
+  'working.reason.reservedConstant': '«{name}» тут стала, тож не може зберігати значення; вибери інше ім’я.',
+  'working.reason.reservedFunction': '«{name}» — функція мови, тож не може зберігати значення; вибери інше ім’я.',
+  'working.reason.reservedWord': '«{name}» — слово мови, тож не може зберігати значення; вибери інше ім’я.',
+  'working.reason.roundedNumber': 'Після ≈ пиши округлене число, як у 52 / 1.8 ≈ 28.9.',
+  'working.reason.tooLong': 'Цей рядок довший за тисячу символів; розбий його на кілька рядків.',
+  'working.reason.unbound': '«{name}» ще не має значення: надай його в рядку вище, як у {name} = 2 + 3.',
+  'working.reason.yUpAxis':
+    'y іде вгору графіка, тож не може бути повзунком: щоб показати, де рядок виконується, запиши його як рівняння, як-от x^2 + y^2 = 1.',
+  'working.helpCalculator': 'Обчислюй тут, по одному кроку в рядку. Ніщо тут не вважається спробою.',
+  'working.helpPlain':
+    'Обчислюй тут, по одному кроку в рядку; Enter починає новий рядок. Ці рядки не перевіряються: це твої власні нотатки, і записувати їх — не спроба.',
+  'working.helpChecked':
+    'Обчислюй тут, по одному кроку в рядку. «Перевірити мої кроки» скаже, чи правильний кожен рядок, але ніколи не скаже відповіді, і це не спроба.',
+  'working.notKept': 'Ця чернетка не зберігається: вона зникне, коли ти закриєш книгу.',
+  'working.putAway':
+    'Ти відповідаєш з пам’яті, тому попередні записи в цій чернетці сховано, доки ти не перевіриш відповідь. Те, що ти напишеш тут, замінить їх.',
+  'working.nothingYet': 'Поки нічого перевіряти: напиши рядок із = або ≈.',
+  'working.saveFailed':
+    'Не вдалося зберегти твою чернетку. Вона залишиться на екрані, доки ти не підеш з цієї сторінки.',
+  'working.ref.checks': '«Перевірити мої кроки» перевіряє кожне записане = чи ≈; інші рядки — твої нотатки.',
+  'working.helpPlot':
+    'Для рядка з літерами, як-от x^2 − 3x чи a*x + 1, можна побудувати графік: натисни «Графік» поруч із ним.',
+  'working.ref.add': 'Додати до твоїх рядків: {text}',
+};
