@@ -1,19 +1,12 @@
 // The catalogue check: the gap finder on a small fixture table, the program's
-// own catalogues for every language marked complete, and the Ukrainian plural
-// forms at the counts where the rules change.
+// own catalogues in every language, and the Ukrainian plural forms at the
+// counts where the rules change.
 
 import { describe, expect, it } from 'vitest';
 import { CATALOGUE_TABLE, wordsFor } from './catalogues';
 import { catalogueGaps, placeholdersOf } from './gaps';
-import type { Language } from './languages';
+import { LANGUAGES, type Language } from './languages';
 import type { CatalogueTable } from './words';
-
-/**
- * Languages whose catalogues must hold every English key, with its
- * placeholders and plural forms. A language joins once its catalogue is
- * written through; from then on a key added in English only fails here.
- */
-const COMPLETE: readonly Language[] = ['en', 'uk'];
 
 const fixture: CatalogueTable = {
   catalogues: {
@@ -87,7 +80,8 @@ describe('the gap finder', () => {
 });
 
 describe('the program catalogues', () => {
-  it.each(COMPLETE)('%s has every English key with its placeholders and plural forms', (language) => {
+  // A key added in one language only, or with other placeholders, fails here.
+  it.each(LANGUAGES)('%s has every English key with its placeholders and plural forms', (language) => {
     expect(catalogueGaps(CATALOGUE_TABLE, language)).toEqual([]);
   });
 });

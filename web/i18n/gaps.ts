@@ -2,7 +2,7 @@
 // placeholders that differ, plural entries short of the forms its plural rules
 // select, informal texts only one language has, and level words for keys no
 // catalogue knows. The catalogue report prints these; the catalogue test fails
-// on them for every language that is marked complete.
+// on any of them.
 
 import type { Catalogue, CatalogueText } from './catalogue';
 import { LANGUAGES, type Language } from './languages';

@@ -1,7 +1,7 @@
 // Prints, per key family, how many keys the catalogues hold against the counts
 // of the finished catalogue, how many level words are written, and every gap
 // of the Ukrainian and Russian catalogues against English (the catalogue test
-// fails on those for a language marked complete). Run: npm run catalogue-report.
+// fails on any). Run: npm run catalogue-report.
 
 import type { Catalogue } from './catalogue';
 import { CATALOGUE_TABLE } from './catalogues';

@@ -17,13 +17,11 @@ const pages: Catalogue = {
   'pages.previousChapterNamed': 'Попередній розділ: {title}',
   'pages.nextChapter': 'Наступний розділ',
   'pages.nextChapterNamed': 'Наступний розділ: {title}',
-  'pages.backToPlace': 'Повернутися туди, де ви були',
+  'pages.backToPlace': 'Повернутися на попереднє місце',
   'pages.backToPage': 'Повернутися до сторінки {k}',
 };
 /** The Ukrainian catalogue's part for paged reading: the pager, book pages and the way back. */
 export default pages;
 
 /** The pages texts that address the learner as "ти". */
-export const informal: Catalogue = {
-  'pages.backToPlace': 'Повернутися на попереднє місце',
-};
+export const informal: Catalogue = {};
