@@ -6,7 +6,7 @@ import { GitError, type GitOps, type LogEntry, type CommitInfo } from './git-ops
 import { parseTrailers } from './trailers';
 
 /** The error text of a refused command, whatever shape the rejection takes. */
-function errorText(e: unknown): string {
+function rejectionText(e: unknown): string {
   if (typeof e === 'string') return e;
   if (e instanceof Error) return e.message;
   return String(e);
@@ -20,7 +20,7 @@ export async function callSourceGit(
   try {
     return await channel.invoke('source_git', { request });
   } catch (e) {
-    const text = errorText(e);
+    const text = rejectionText(e);
     throw new GitError(text, text);
   }
 }
@@ -57,7 +57,7 @@ export function sourceGitOps(channel: HostChannel = hostChannel()): GitOps {
         const answer = await channel.invoke('source_git_show_bytes', { rev, path });
         return answer instanceof Uint8Array ? answer : new Uint8Array(answer as ArrayBuffer);
       } catch (e) {
-        const text = errorText(e);
+        const text = rejectionText(e);
         if (text === 'missing') return undefined;
         throw new GitError(text, text);
       }

@@ -2,7 +2,7 @@
 // in-memory file system, lock the worker down, then answer one message at a time. It talks
 // through a channel and loads through a host, so the same loop runs in a page's worker and
 // in a Node thread.
-import { errorText } from './error-text';
+import { thrownText } from './thrown-text';
 import type { WorkerOutcome } from './outcomes';
 import type {
   BootMessage,
@@ -230,7 +230,7 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
       try {
         await boot(message);
       } catch (error) {
-        channel.post({ type: 'boot-failed', message: errorText(error) });
+        channel.post({ type: 'boot-failed', message: thrownText(error) });
       }
       return;
     }
@@ -249,7 +249,7 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
       else if (message.type === 'model') model(message);
       else grade(message as GradeMessage);
     } catch (error) {
-      const text = errorText(error);
+      const text = thrownText(error);
       channel.post(id === undefined ? { type: 'fatal', message: text } : { type: 'fatal', id, message: text });
     }
   }
@@ -289,7 +289,7 @@ async function guardWasm<T>(preloaded: Preloaded, load: () => Promise<T>): Promi
   let fail!: (error: Error) => void;
   const failed = new Promise<never>((_, reject) => (fail = reject));
   const refused = (error: unknown) =>
-    fail(new Error(`Python's WebAssembly (pyodide.asm.wasm) could not be loaded: ${errorText(error)}`));
+    fail(new Error(`Python's WebAssembly (pyodide.asm.wasm) could not be loaded: ${thrownText(error)}`));
   const instantiate = originals.instantiate;
   // Responses made here for the runtime's binary: instantiating one instantiates the page's module.
   const standIns = new WeakSet<Response>();

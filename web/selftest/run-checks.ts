@@ -13,7 +13,7 @@ export interface ChecksRun<Env> {
 
 // A plain error or a check's own failure speaks for itself; any other kind is named, so a
 // type error or a timeout says what it was.
-function errorText(error: unknown): string {
+function failureText(error: unknown): string {
   if (error instanceof SelfTestFailure) return error.message;
   if (error instanceof Error) return error.name === 'Error' ? error.message : `${error.name}: ${error.message}`;
   return String(error);
@@ -53,7 +53,7 @@ export async function runChecks<Env>(
       }
     } catch (error) {
       const ms = Math.round(now() - start);
-      const result: CheckResult = { name: check.name, ok: false, ms, error: errorText(error) };
+      const result: CheckResult = { name: check.name, ok: false, ms, error: failureText(error) };
       if (error instanceof SelfTestFailure && error.detail !== undefined) result.detail = error.detail;
       record(result);
       if (check.fatal) fatalFailure = check.name;

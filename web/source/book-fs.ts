@@ -22,7 +22,7 @@ export interface BookFs {
   writeText(path: string, text: string): Promise<void>;
 }
 
-function errorText(e: unknown): string {
+function rejectionText(e: unknown): string {
   if (typeof e === 'string') return e;
   if (e instanceof Error) return e.message;
   return String(e);
@@ -51,7 +51,7 @@ export function hostBookFs(dir: string, channel: HostChannel, folder?: string): 
       try {
         return asBytes(await channel.invoke('source_read_bytes', args(path)));
       } catch (e) {
-        const text = errorText(e);
+        const text = rejectionText(e);
         if (text === 'missing') return undefined;
         throw new Error(text);
       }

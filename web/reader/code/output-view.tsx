@@ -1,7 +1,7 @@
 // What a run did: its stop note, printed and error output, the error with its traceback, what
 // the checker's calls printed, and the line that says the output was cut.
 import { useWords } from '../../i18n/context';
-import { errorText, producedAnything, type ShownRun } from './run-texts';
+import { runErrorText, producedAnything, type ShownRun } from './run-texts';
 
 /** What the output view takes. */
 export interface OutputViewProps {
@@ -66,7 +66,7 @@ export function OutputView({ run, title, id, stopNote, sayNothing = true }: Outp
       ) : null}
       {error ? (
         <div class="fenn-output-error" data-error-type={error.type}>
-          <p>{errorText(error, words)}</p>
+          <p>{runErrorText(error, words)}</p>
           {traceback ? (
             <pre class="fenn-output-traceback" tabIndex={0} aria-label={words.t('output.traceback')}>
               {traceback}

@@ -52,7 +52,7 @@ export function printedPart(stdout: string, words: Words): string {
 }
 
 /** The error text of a run: "{type}: {message}" or with its line. */
-export function errorText(error: NonNullable<ShownRun['error']>, words: Words): string {
+export function runErrorText(error: NonNullable<ShownRun['error']>, words: Words): string {
   return error.line !== undefined
     ? words.t('code.errorOnLine', { type: error.type, line: error.line, message: error.message })
     : words.t('code.errorPlain', { type: error.type, message: error.message });
@@ -84,7 +84,7 @@ export function runSummary(
       return words.t('code.ranOk') + printedPart(run.stdout, words) + chartPart + turtle;
     }
     case 'error':
-      return `${words.t('code.stoppedWithError')} ${run.error ? errorText(run.error, words) : ''}`.trimEnd();
+      return `${words.t('code.stoppedWithError')} ${run.error ? runErrorText(run.error, words) : ''}`.trimEnd();
     case 'timeout':
       return run.error?.message || words.t('code.timeout');
     case 'stopped':

@@ -1,7 +1,7 @@
 // One line of text from whatever a failing call threw, for the messages a worker sends.
 
 /** The text of a thrown value: an error's message, an HTTP failure, a small object's JSON, and so on. */
-export function errorText(thrown: unknown): string {
+export function thrownText(thrown: unknown): string {
   if (thrown instanceof Error) return thrown.message || thrown.name;
   if (typeof thrown === 'string') return thrown;
   if (thrown !== null && typeof thrown === 'object') {
