@@ -6,6 +6,7 @@ import type { OpenedBook, Refusal } from '../reader/package/open';
 import type { ArrivalKind } from './arrival';
 import type { Placement } from './place';
 import type { ShelfBackend } from './shelf';
+import { errorReason } from '../records/errors';
 
 /** Whether an arrival asks the learner which copy to keep. */
 export function asksLearner(arrival: ArrivalKind): arrival is Extract<ArrivalKind, { shelfVersion: string }> {
@@ -103,12 +104,6 @@ export function arrivalRefusal(
     say: { key: 'refusal.notSignedNow', params: { title: m.title, what, kept } },
     detail,
   };
-}
-
-/** An error's text without its trailing full stops and blanks. */
-export function errorReason(error: unknown): string {
-  const text = error instanceof Error ? error.message : String(error ?? '');
-  return text.replace(/[.\s]+$/u, '');
 }
 
 /** A note: a catalogue key and its parameters. */

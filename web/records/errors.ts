@@ -32,8 +32,8 @@ export function isStoreError(error: unknown, code?: StoreErrorCode): error is St
   return error instanceof StoreError && (code === undefined || error.code === code);
 }
 
-/** The message of an error or a text, trimmed, without trailing dots and blanks. */
-export function errorText(error: unknown): string {
+/** The reason an error or a text gives, to set inside a sentence: trimmed, without trailing dots and blanks. */
+export function errorReason(error: unknown): string {
   let text: string;
   if (typeof error === 'string') text = error;
   else if (error instanceof Error) text = error.message;

@@ -3,7 +3,7 @@ export { canonicalCopy, canonicalJson, compareCodePoints, plainData } from './ca
 export { cardDue, cardToJson, firstCard, parseCard, rateCard, type RatingName, type StoredCard } from './cards';
 export { MonotonicClock } from './clock';
 export { DRIVER_CLOSED, sqlDriver, type SqlDriver, type SqlInvoke } from './driver';
-export { errorText, isStoreError, StoreError, type StoreErrorCode } from './errors';
+export { errorReason, isStoreError, StoreError, type StoreErrorCode } from './errors';
 export {
   chooseVariant,
   type ChoicePart,

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { Window } from 'happy-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DRIVER_CLOSED, type SqlDriver, sqlDriver } from './driver';
-import { errorText } from './errors';
+import { errorReason } from './errors';
 import { openNodeSqlite } from './node-sqlite';
 import { openLearnerStore, type OpenerPage, type StoreState } from './opener';
 import { CHANNEL, channelClient, channelServer, type ChannelPort, type ServerEngine } from './worker-channel';
@@ -427,13 +427,13 @@ describe('the driver over the host', () => {
   });
 });
 
-describe('errorText', () => {
+describe('errorReason', () => {
   it.each([
     [new Error('No such file.'), 'No such file'],
     ['Failed ... ', 'Failed'],
     [{ message: 'not an error' }, ''],
     [42, ''],
   ])('%o gives %o', (value, text) => {
-    expect(errorText(value)).toBe(text);
+    expect(errorReason(value)).toBe(text);
   });
 });

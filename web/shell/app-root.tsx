@@ -5,7 +5,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { printEditionAction } from '../documents/pdf/actions';
 import { PdfView } from '../documents/pdf/pdf-view';
 import { WordsContext } from '../i18n/context';
-import { arrivalRefusal, asksLearner, errorReason, type Note, updateQuestion } from '../library/arrival-texts';
+import { arrivalRefusal, asksLearner, type Note, updateQuestion } from '../library/arrival-texts';
 import type { PdfAction } from '../library/book-panel';
 import { cardOf, CardShelf } from '../library/cards';
 import type { LibraryEntry } from '../library/entry';

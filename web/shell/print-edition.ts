@@ -3,7 +3,7 @@
 import type { Words } from '../i18n/words';
 import { printEditionAction, type PdfActionResult, type PdfHost } from '../documents/pdf/actions';
 import { printEditionFileName } from '../documents/pdf/file-name';
-import { errorReason } from '../library/arrival-texts';
+import { errorReason } from '../records/errors';
 import type { PdfAction } from '../library/book-panel';
 import type { LibraryEntry } from '../library/entry';
 import type { ShelfBackend } from '../library/shelf';

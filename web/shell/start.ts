@@ -1,6 +1,7 @@
 // Which screen the reader window starts on, and the one asynchronous start that
 // fetches, reopens or takes over the book the address or the host names.
-import { errorReason, type Note } from '../library/arrival-texts';
+import type { Note } from '../library/arrival-texts';
+import { errorReason } from '../records/errors';
 import type { LastBook } from '../library/last-book';
 import { shelfEntryId } from '../library/entry';
 import type { ShelfBackend } from '../library/shelf';

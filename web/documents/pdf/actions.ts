@@ -1,7 +1,7 @@
 // Exporting and printing the print edition: through the host's save and print dialogs on the
 // desktop, as a download and the browser's own printing elsewhere.
 import type { Words } from '../../i18n/words';
-import { errorText } from '../../records/errors';
+import { errorReason } from '../../records/errors';
 import { PDF_TYPE, printEditionFileName } from './file-name';
 
 /** What the library's print edition buttons ask for besides reading. */
@@ -87,7 +87,7 @@ export async function printEditionAction(
     return undefined;
   } catch (error) {
     console.error(`Fennwold: could not ${action} the print edition`, error);
-    const reason = errorText(error);
+    const reason = errorReason(error);
     const key =
       action === 'export'
         ? reason
