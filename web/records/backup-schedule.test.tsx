@@ -5,7 +5,7 @@ import { DEFAULT_WORDS } from '../i18n';
 import { type BackupFolder, type BackupHost, BackupSchedule } from './backup-schedule';
 import { BackupView, backupTime } from './backup-view';
 import type { StoreBackend, StoreOpener, StoreState } from './opener';
-import { exportDocument } from './progress-file';
+import { progressFileOf } from './progress-file';
 import { MemoryStore } from './store';
 import { attempt } from './testing/records';
 import { settledOpener } from './testing/open-opener';
@@ -63,7 +63,7 @@ function openerOn(store: MemoryStore, backend: StoreBackend = 'sqlite-native'): 
   return settledOpener({ kind: 'open', store, backend });
 }
 
-const exportText = (store: MemoryStore) => exportDocument(store, { storage: undefined }, 'default');
+const exportText = (store: MemoryStore) => progressFileOf(store, { storage: undefined }, 'default');
 
 async function withBook(): Promise<MemoryStore> {
   const store = new MemoryStore();

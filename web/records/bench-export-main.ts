@@ -10,7 +10,7 @@ import { openNodeSqlite } from './node-sqlite';
 import { PROGRESS_LISTS } from './profile';
 import { RECORD_TABLES } from './schema';
 import type { StoreState } from './opener';
-import { exportDocument } from './progress-file';
+import { progressFileOf } from './progress-file';
 import { LearnerStore } from './store';
 import { settledOpener } from './testing/open-opener';
 
@@ -78,7 +78,7 @@ async function main(): Promise<void> {
     let started = 0;
     for (let round = 0; round < 3; round++) {
       started = performance.now();
-      text = (await exportDocument(store, where, 'default')).text;
+      text = (await progressFileOf(store, where, 'default')).text;
       exportTimes.push(performance.now() - started);
       started = performance.now();
       sqliteBytes = 0;
@@ -125,7 +125,7 @@ async function main(): Promise<void> {
     const opener = settledOpener(state);
     const schedule = new BackupSchedule(host, opener, {
       every: 1e9,
-      exportText: (s) => exportDocument(s, where, 'default'),
+      exportText: (s) => progressFileOf(s, where, 'default'),
     });
     await new Promise((r) => setTimeout(r, 10));
     await schedule.write();

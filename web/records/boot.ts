@@ -5,7 +5,7 @@
 import { BackupSchedule, hasBackupHost } from './backup-schedule';
 import { createDatabaseWorker } from './database-worker';
 import { type OpenerOptions, pageStoreOpener, type StoreOpener } from './opener';
-import { exportDocument } from './progress-file';
+import { progressFileOf } from './progress-file';
 import type { FennHost } from '../shell/host/contract';
 
 /** What starting the records gives the page: the store opener, the backup schedule when there is one, and a way to stop both. */
@@ -53,7 +53,7 @@ export function startRecords({
       profile: launchProfile ?? opener.profile,
       page,
       memory: storage,
-      exportText: (store) => exportDocument(store, { storage }, opener.profile),
+      exportText: (store) => progressFileOf(store, { storage }, opener.profile),
     });
   }
   return { opener, backups, dispose: () => backups?.dispose() };

@@ -4,7 +4,7 @@
 // The end-to-end tests compare it with the backup file the running program wrote.
 import { readFileSync } from 'node:fs';
 import { openNodeSqlite } from './node-sqlite';
-import { exportDocument } from './progress-file';
+import { progressFileOf } from './progress-file';
 import { LearnerStore } from './store';
 
 /** Local storage over the items of a saved copy. */
@@ -38,5 +38,5 @@ const driver = openNodeSqlite(database);
 const store = await LearnerStore.open(driver);
 const storage = new SavedStorage(JSON.parse(readFileSync(storageFile, 'utf8')) as Record<string, string>);
 // The page's opener always answers "default" for the reader part, whatever the launch profile.
-process.stdout.write((await exportDocument(store, { storage }, 'default')).text);
+process.stdout.write((await progressFileOf(store, { storage }, 'default')).text);
 await driver.close();

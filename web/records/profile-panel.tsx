@@ -11,7 +11,7 @@ import { addExerciseStyles } from '../styles/reader-sheets';
 import { isStoreError } from './errors';
 import type { StoreOpener, StoreState } from './opener';
 import { parseProfile, PROGRESS_LISTS, profileVersion, type ProfileDocument } from './profile';
-import { applyReaderPart, EXPORT_TYPE, exportDocument, exportFileName } from './progress-file';
+import { applyReaderPart, EXPORT_TYPE, progressFileOf, exportFileName } from './progress-file';
 
 /** The kind of file the open dialog offers, in the learner's words. */
 export function progressFileKind(words: Words): OpenFileKind {
@@ -162,7 +162,7 @@ export function ProfilePanel(props: ProfilePanelProps) {
   const exportProgress = () =>
     run(async () => {
       try {
-        const { document, text } = await exportDocument(store, { storage }, profile);
+        const { document, text } = await progressFileOf(store, { storage }, profile);
         const save: PageSaveFile = pageSaveFile(props.host, root.current?.ownerDocument);
         const answer = await save(
           exportFileName(new Date(now())),

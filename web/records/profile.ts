@@ -345,7 +345,7 @@ export function parseProfile(input: unknown): ProfileDocument {
  * checked when stored and come in canonical form, so the document takes its lists as they are
  * (it shares them with the dump).
  */
-export function exportDocument(dump: ProfileDump): ProfileDocument {
+export function dumpDocument(dump: ProfileDump): ProfileDocument {
   const doc = { format: PROFILE_FORMAT, version: PROFILE_VERSION } as ProfileDocument;
   for (const list of LISTS) {
     (doc as unknown as Record<string, unknown[]>)[list.name] = dump[list.name];

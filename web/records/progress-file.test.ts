@@ -1,7 +1,7 @@
 import { Window } from 'happy-dom';
 import { describe, expect, it } from 'vitest';
 import { parseProfile } from './profile';
-import { applyReaderPart, exportDocument, exportFileName, readerPart } from './progress-file';
+import { applyReaderPart, progressFileOf, exportFileName, readerPart } from './progress-file';
 import { MemoryStore } from './store';
 import { attempt } from './testing/records';
 import { readSettings, settingsKey, writeSettings } from '../shell/settings-store';
@@ -25,8 +25,8 @@ describe('the export file', () => {
     await store.importProfile(file, {});
     const local = storage();
     local.setItem('fennwold:places', JSON.stringify({ 'b@en': { title: 'One', chapter: 'one', at: 5, number: 1 } }));
-    const first = await exportDocument(store, { storage: local }, 'default');
-    const second = await exportDocument(store, { storage: local }, 'default');
+    const first = await progressFileOf(store, { storage: local }, 'default');
+    const second = await progressFileOf(store, { storage: local }, 'default');
     expect(first.text).toBe(second.text);
     expect(first.text.endsWith('}\n')).toBe(true);
     expect(first.text.endsWith('\n\n')).toBe(false);

@@ -27,7 +27,7 @@ export function readerPart({ storage }: ReaderStorage, profile: string): ReaderP
 }
 
 /** The whole export of a store with the profile's reader part, and its text as written to a file. */
-export async function exportDocument(
+export async function progressFileOf(
   store: LearnerStore,
   where: ReaderStorage,
   profile: string,

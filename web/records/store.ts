@@ -3,7 +3,7 @@ import type { Backend, ProfileDump, ProgressMark } from './backend';
 import type { SqlDriver } from './driver';
 import { StoreError } from './errors';
 import { MemoryBackend } from './memory-backend';
-import { exportDocument, parseProfile, type ProfileDocument } from './profile';
+import { dumpDocument, parseProfile, type ProfileDocument } from './profile';
 import { migrate } from './schema';
 import { SqlBackend } from './sql-backend';
 import type {
@@ -371,7 +371,7 @@ export class LearnerStore {
 
   /** The progress export of every record of the profile, with an empty reader part. */
   async exportProfile(): Promise<ProfileDocument> {
-    return exportDocument(await this.dump());
+    return dumpDocument(await this.dump());
   }
 
   /**
