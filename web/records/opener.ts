@@ -72,6 +72,16 @@ export const BUSY_POLL_MS = 2000;
 /** The folder in the page's private file system that holds the profiles' databases. */
 export const OPFS_DIRECTORY = '.fennwold';
 const ERROR_ATTRIBUTE_LENGTH = 300;
+/** The performance mark the page sets when it begins opening its store (the time-out runs from here). */
+export const STORE_OPEN_BEGUN = 'fennwold:store-open-begun';
+/** The performance mark the page sets when its store's first state is known (open, even in memory, or busy). */
+export const STORE_OPEN_SETTLED = 'fennwold:store-open-settled';
+
+/** Sets a performance mark once, where the page has performance marks. */
+function markOnce(name: string): void {
+  if (typeof performance === 'undefined' || typeof performance.mark !== 'function') return;
+  if (performance.getEntriesByName(name).length === 0) performance.mark(name);
+}
 
 /** The description of a failure: its name, a colon and its message. */
 export function describeError(error: unknown): string {
@@ -165,6 +175,7 @@ export function openLearnerStore(options: OpenerOptions = {}): StoreOpener {
       setAttribute('data-store', 'failed');
       setAttribute('data-store-error', state.error.slice(0, ERROR_ATTRIBUTE_LENGTH));
     }
+    markOnce(STORE_OPEN_SETTLED);
     resolveReady(state);
     for (const listener of [...listeners]) listener(state);
   };
@@ -251,6 +262,7 @@ export function openLearnerStore(options: OpenerOptions = {}): StoreOpener {
   const start = () => {
     if (begun) return;
     begun = true;
+    markOnce(STORE_OPEN_BEGUN);
     void open();
   };
   if (!options.deferred) start();

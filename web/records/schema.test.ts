@@ -217,6 +217,61 @@ describe('migrate', () => {
   });
 });
 
+describe('migrate in few round trips', () => {
+  /** The driver with every call it is asked to make counted. */
+  function counted(file: string) {
+    const db = openNodeSqlite(file);
+    const calls: string[] = [];
+    const count =
+      <A extends unknown[], R>(name: string, f: (...args: A) => Promise<R>) =>
+      (...args: A) => {
+        calls.push(name);
+        return f(...args);
+      };
+    return {
+      calls,
+      close: () => db.close(),
+      driver: {
+        exec: count('exec', db.exec.bind(db)),
+        run: count('run', db.run.bind(db)),
+        all: count('all', db.all.bind(db)),
+      },
+    };
+  }
+
+  it.each([
+    ['an empty database', [], { from: 0, to: 3 }, ['all', 'exec']],
+    ['one at schema 1', MIGRATIONS.slice(0, 1), { from: 1, to: 3 }, ['all', 'exec']],
+    ['one at the current schema', MIGRATIONS, { from: 3, to: 3 }, ['all']],
+  ])('opens %s in one read and at most one text of migrations', async (_, before, result, calls) => {
+    const file = join(dir, 'few.sqlite3');
+    if (before.length > 0) {
+      const setup = openNodeSqlite(file);
+      await migrate(setup, before);
+      await setup.close();
+    }
+    const db = counted(file);
+    expect(await migrate(db.driver)).toEqual(result);
+    expect(db.calls).toEqual(calls);
+    await db.close();
+    expect(sqlite(file, "SELECT value FROM meta WHERE key = 'schema_version'").trim()).toBe('3');
+  });
+
+  it('names the migration that failed in a run from an empty database and keeps the ones before it', async () => {
+    const file = join(dir, 'clash-early.sqlite3');
+    sqlite(file, 'CREATE TABLE hints (x)');
+    const db = openNodeSqlite(file);
+    const error = await failure(migrate(db));
+    await db.close();
+    expect(error.code).toBe('migration-failed');
+    expect(error.message).toMatch(/^Migration to schema 2 failed and was rolled back: .*already exists/);
+    expect(sqlite(file, "SELECT value FROM meta WHERE key = 'schema_version'").trim()).toBe('1');
+    expect(sqlite(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('books', 'hints_by_exercise')").trim()).toBe(
+      '1',
+    );
+  });
+});
+
 describe('row readers', () => {
   const attempt = {
     id: 1,

@@ -89,54 +89,94 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-/** Brings a database's schema up to date, one savepoint per migration. */
+/** The statement that reads the schema version (its one value: the key). */
+const VERSION_QUERY = 'SELECT value FROM meta WHERE key = ?';
+const VERSION_KEY = 'schema_version';
+
+/** Whether an error says the meta table is missing: a database no migration has touched yet. */
+function isMissingMeta(error: unknown): boolean {
+  return /no such table: meta\b/.test(messageOf(error));
+}
+
+/** The schema version in the meta table's rows (0 when it has none). */
+function versionOf(rows: readonly Record<string, unknown>[]): number {
+  if (rows.length === 0) return 0;
+  const raw = rows[0].value;
+  const n = typeof raw === 'string' && raw.trim() !== '' ? Number(raw) : typeof raw === 'number' ? raw : NaN;
+  if (!Number.isInteger(n) || n < 0 || n > Number.MAX_SAFE_INTEGER) {
+    throw new StoreError('corrupt-data', `meta.schema_version is ${JSON.stringify(raw)}; expected an integer`);
+  }
+  return n;
+}
+
+/** The SQL text of the given migrations, each in a savepoint of its own that ends by recording its version. */
+function migrationScript(migrations: readonly Migration[]): string[] {
+  return migrations.flatMap((migration) => {
+    if (!Number.isSafeInteger(migration.version)) throw new Error(`schema version ${migration.version} is no integer`);
+    return [
+      'SAVEPOINT fenn_migrate',
+      ...migration.statements,
+      'INSERT INTO meta (key, value) VALUES (' +
+        `'${VERSION_KEY}', '${migration.version}') ON CONFLICT (key) DO UPDATE SET value = excluded.value`,
+      'RELEASE fenn_migrate',
+    ];
+  });
+}
+
+/**
+ * Brings a database's schema up to date, one savepoint per migration. Each call to the driver is
+ * a round trip to the database, which a busy page may queue behind its other traffic, so an
+ * opening takes as few as the schema allows: one read of the version (a database at the current
+ * schema needs no other), then every migration still to run in one text.
+ */
 export async function migrate(
   driver: Pick<SqlDriver, 'exec' | 'run' | 'all'>,
   migrations: readonly Migration[] = MIGRATIONS,
 ): Promise<{ from: number; to: number }> {
-  await driver.exec(META_TABLE);
-  const rows = await driver.all('SELECT value FROM meta WHERE key = ?', ['schema_version']);
-  let current = 0;
-  if (rows.length > 0) {
-    const raw = rows[0].value;
-    const n = typeof raw === 'string' && raw.trim() !== '' ? Number(raw) : typeof raw === 'number' ? raw : NaN;
-    if (!Number.isInteger(n) || n < 0 || n > Number.MAX_SAFE_INTEGER) {
-      throw new StoreError('corrupt-data', `meta.schema_version is ${JSON.stringify(raw)}; expected an integer`);
-    }
-    current = n;
+  let rows: Record<string, unknown>[];
+  let metaMissing = false;
+  try {
+    rows = await driver.all(VERSION_QUERY, [VERSION_KEY]);
+  } catch (error) {
+    if (!isMissingMeta(error)) throw error;
+    rows = [];
+    metaMissing = true;
   }
+  const from = versionOf(rows);
   const highest = migrations.length > 0 ? migrations[migrations.length - 1].version : 0;
-  if (current > highest) {
+  if (from > highest) {
     throw new StoreError(
       'schema-too-new',
-      `This learner profile was saved by a newer Fennwold (database schema ${current}); this version knows schema ${highest}. Update Fennwold to open it.`,
+      `This learner profile was saved by a newer Fennwold (database schema ${from}); this version knows schema ${highest}. Update Fennwold to open it.`,
     );
   }
-  const from = current;
-  for (const migration of migrations) {
-    if (migration.version <= current) continue;
-    await driver.exec('SAVEPOINT fenn_migrate');
+  const pending = migrations.filter((migration) => migration.version > from);
+  if (pending.length === 0 && !metaMissing) return { from, to: from };
+  const script = [...(metaMissing ? [META_TABLE] : []), ...migrationScript(pending)].join(';\n');
+  try {
+    await driver.exec(script);
+  } catch (error) {
+    // The text stopped at its first failure, inside that migration's savepoint (or before any,
+    // when the meta table itself could not be made): undo that migration and say which it was.
     try {
-      for (const statement of migration.statements) await driver.exec(statement);
-      await driver.run(
-        'INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value',
-        ['schema_version', String(migration.version)],
-      );
-      await driver.exec('RELEASE fenn_migrate');
-    } catch (error) {
-      try {
-        await driver.exec('ROLLBACK TO fenn_migrate; RELEASE fenn_migrate');
-      } catch {
-        // The rollback's own failure adds nothing the caller can act on.
-      }
-      throw new StoreError(
-        'migration-failed',
-        `Migration to schema ${migration.version} failed and was rolled back: ${messageOf(error)}`,
-      );
+      await driver.exec('ROLLBACK TO fenn_migrate; RELEASE fenn_migrate');
+    } catch {
+      // No savepoint was open, or the rollback's own failure: neither adds anything to act on.
     }
-    current = migration.version;
+    let reached: number;
+    try {
+      reached = versionOf(await driver.all(VERSION_QUERY, [VERSION_KEY]));
+    } catch {
+      throw error;
+    }
+    const failed = pending.find((migration) => migration.version > reached);
+    if (!failed) throw error;
+    throw new StoreError(
+      'migration-failed',
+      `Migration to schema ${failed.version} failed and was rolled back: ${messageOf(error)}`,
+    );
   }
-  return { from, to: current };
+  return { from, to: pending.length > 0 ? pending[pending.length - 1].version : from };
 }
 
 // ---- Reading rows back -------------------------------------------------------------
