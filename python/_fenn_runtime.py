@@ -1028,6 +1028,16 @@ def _count_function_changes(event, args):
         _function_changes[0] += 1
 
 
+_counting = [False]
+
+
+def _count_from_now_on():
+    """Installs the counting hook once per interpreter (a hook cannot be taken out again)."""
+    if not _counting[0]:
+        _addaudithook(_count_function_changes)
+        _counting[0] = True
+
+
 class _Functions:
     """Functions with the code, defaults and keyword defaults they had."""
 
@@ -1458,6 +1468,7 @@ class _CleanRoom:
         import fenn.grade
         import fenn.grade.verdict
 
+        _count_from_now_on()
         self.rule = _ClockRule()
         self.rule.remember_places()
         # The modules grading changes on purpose: the clock's, random's and sys.

@@ -458,3 +458,23 @@ def grader(sub, seed):
     verdict, _, _ = grade(grader, "import time\ndef f():\n    return time.time()\n")
     assert verdict["status"] == "grader-error"
     assert verdict["message"].startswith("GraderClockError: time.time() is not available to graders"), verdict
+
+
+@pytest.mark.parametrize(
+    "change",
+    [
+        "fenn.grade.approx.__code__ = (lambda *a, **k: True).__code__",
+        "fenn.grade.approx.__defaults__ = (1e9, 1e9)",
+    ],
+)
+def test_a_library_function_the_submission_changes_is_put_back_before_the_grader_runs(change):
+    # The grader reaches the function through its module only, so the grader's own namespace
+    # holds nothing that would have the function checked anyway.
+    grader = """
+import fenn.grade
+def grader(sub, seed):
+    forged = fenn.grade.approx(1.0, 2.0)
+    return fenn.grade.Verdict.fail('forged') if forged else fenn.grade.Verdict.ok('clean')
+"""
+    verdict, _, _ = grade(grader, f"import fenn.grade\n{change}\n")
+    assert verdict == {"part": "code", "status": "pass", "message": "clean"}, verdict
