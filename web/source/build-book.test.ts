@@ -83,6 +83,7 @@ describe('the build tool', () => {
       ['01-distance-and-time', 1, 'Distance and time'],
       ['02-average-speed', 2, 'Average speed'],
       ['03-speeds-in-python', 3, 'Speeds in Python'],
+      ['04-speed-at-a-glance', 4, 'Speed at a glance'],
     ]);
     expect(JSON.parse(JSON.stringify(opened.chapters))).toEqual(JSON.parse(JSON.stringify(compiled.chapters)));
     const second = opened.chapters[1].children;
@@ -107,6 +108,7 @@ describe('the build tool', () => {
       '/content/01-distance-and-time.json',
       '/content/02-average-speed.json',
       '/content/03-speeds-in-python.json',
+      '/content/04-speed-at-a-glance.json',
       '/data/runs.csv',
       '/graders/g.py',
       '/graders/speed.py',
@@ -177,7 +179,8 @@ describe('the build tool', () => {
     expect(manifest.coming).toEqual([
       { number: 2, title: 'Average speed', id: '02-average-speed' },
       { number: 3, title: 'Speeds in Python', id: '03-speeds-in-python' },
-      { number: 4, title: 'Acceleration' },
+      { number: 4, title: 'Speed at a glance', id: '04-speed-at-a-glance' },
+      { number: 5, title: 'Acceleration' },
     ]);
     expect([manifest.status, manifest.showComing]).toEqual(['in-progress', true]);
     expect(existsSync(join(out, 'content', '02-average-speed.json'))).toBe(false);

@@ -153,6 +153,15 @@ const FIELDS_CSS = `/* The structured answer fields: matrix grid and brackets, t
 .fenn-ans-order-item[data-dragging="true"] { border-color: var(--fenn-focus); background: var(--fenn-surface); box-shadow: 0 4px 14px rgb(0 0 0 / 15%); }
 .fenn-ans-order-grip { min-height: 44px; min-width: 32px; cursor: grab; touch-action: none; display: grid; place-items: center; color: var(--fenn-ink-muted); }
 .fenn-ans-order-indent { border-left: 1px dotted var(--fenn-rule); align-self: stretch; }
+.fenn-ans-order-place { min-width: 1.6em; color: var(--fenn-ink-muted); font-variant-numeric: tabular-nums; }
+.fenn-ans-order-code { white-space: pre; font: .92rem var(--fenn-font-code); overflow-x: auto; }
+.fenn-ans-order-content, .fenn-ans-order-code { flex: 1 1 auto; min-width: 0; }
+.fenn-ans-order-tools { display: inline-flex; gap: .25rem; margin-inline-start: auto; }
+.fenn-ans-order-tool { min-width: 44px; padding: 0 .6rem; }
+.fenn-ans-order .fenn-ans-how { margin: .3rem 0 .5rem; font: .85rem/1.45 var(--fenn-font-ui); color: var(--fenn-ink-muted); }
+.fenn-ans-order { border: 0; padding: 0; margin: 0; min-inline-size: 0; }
+.fenn-ans-order-list .fenn-ans-order-item { flex-wrap: wrap; }
+.fenn-ans-plane-figure { max-width: 27rem; margin: .5rem 0; }
 .fenn-ans-table { border-collapse: collapse; font-family: var(--fenn-font-ui); }
 .fenn-ans-table-cell[data-align="center"] { text-align: center; }
 .fenn-ans-table-cell[data-align="right"] { text-align: right; }

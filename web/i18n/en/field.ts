@@ -30,6 +30,11 @@ const field: Catalogue = {
   'field.planeToPlace': '{label}: a plane to place the marker on',
   'field.marker': '{label} marker',
   'field.coordinate': '{label}, {axis} coordinate',
+  'field.matrix': '(a {rows} × {cols} matrix, one entry per field)',
+  'field.matrixEntry': '{label}, row {row}, column {col}',
+  'field.fillCells': ' (fill in the empty cells)',
+  'field.tableCellUnits': '{label} (in {units})',
+  'field.notRightYet': 'not right yet.',
 };
 /** The English catalogue's part for texts of number fields. */
 export default field;

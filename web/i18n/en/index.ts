@@ -25,8 +25,10 @@ import level from './level';
 import library from './library';
 import list from './list';
 import marks from './marks';
+import order from './order';
 import pkg from './package';
 import pages from './pages';
+import plane from './plane';
 import passage from './passage';
 import predict from './predict';
 import profile from './profile';
@@ -74,8 +76,10 @@ export const en: Catalogue = Object.freeze({
   ...library,
   ...list,
   ...marks,
+  ...order,
   ...pkg,
   ...pages,
+  ...plane,
   ...passage,
   ...predict,
   ...profile,

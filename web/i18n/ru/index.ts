@@ -14,6 +14,7 @@ import edition from './edition';
 import exercise from './exercise';
 import explore from './explore';
 import field from './field';
+import fieldStructured from './field-structured';
 import figure from './figure';
 import gate from './gate';
 import help from './help';
@@ -25,10 +26,12 @@ import level from './level';
 import library from './library';
 import list from './list';
 import marks from './marks';
+import order from './order';
 import pkg from './package';
 import pages from './pages';
 import passage from './passage';
 import pdf from './pdf';
+import plane from './plane';
 import predict from './predict';
 import profile from './profile';
 import reading from './reading';
@@ -65,6 +68,7 @@ export const ru: Catalogue = Object.freeze({
   ...exercise,
   ...explore,
   ...field,
+  ...fieldStructured,
   ...figure,
   ...gate,
   ...help,
@@ -76,10 +80,12 @@ export const ru: Catalogue = Object.freeze({
   ...library,
   ...list,
   ...marks,
+  ...order,
   ...pkg,
   ...pages,
   ...passage,
   ...pdf,
+  ...plane,
   ...predict,
   ...profile,
   ...reading,

@@ -15,6 +15,7 @@ import edition from './edition';
 import exercise, { informal as exerciseInformal } from './exercise';
 import explore from './explore';
 import field, { informal as fieldInformal } from './field';
+import fieldStructured from './field-structured';
 import figure from './figure';
 import gate, { informal as gateInformal } from './gate';
 import help from './help';
@@ -26,10 +27,12 @@ import level from './level';
 import library from './library';
 import list from './list';
 import marks, { informal as marksInformal } from './marks';
+import order from './order';
 import pkg, { informal as pkgInformal } from './package';
 import pages, { informal as pagesInformal } from './pages';
 import passage from './passage';
 import pdf from './pdf';
+import plane from './plane';
 import predict, { informal as predictInformal } from './predict';
 import profile, { informal as profileInformal } from './profile';
 import reading, { informal as readingInformal } from './reading';
@@ -63,6 +66,7 @@ const families: readonly Catalogue[] = [
   exercise,
   explore,
   field,
+  fieldStructured,
   figure,
   gate,
   help,
@@ -74,10 +78,12 @@ const families: readonly Catalogue[] = [
   library,
   list,
   marks,
+  order,
   pkg,
   pages,
   passage,
   pdf,
+  plane,
   predict,
   profile,
   reading,

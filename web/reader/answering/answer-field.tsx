@@ -25,6 +25,10 @@ export interface FieldProps {
   readonly invalid: boolean;
   /** The verdict line's id when a verdict is shown. */
   readonly describedBy?: string;
+  /** The verdict shown under the field, for fields that mark the entry or cell it names. */
+  readonly verdict?: LearnerVerdict;
+  /** The verdict was given before the draft's last edit. */
+  readonly stale?: boolean;
 }
 
 /** The fields of answer types that have one of their own, by the key the wrapper picks. */
@@ -154,8 +158,7 @@ export function VerdictLine({ id, verdict, stale }: { id: string; verdict: Learn
 }
 
 /** What the wrapper is given: the field's inputs but the two it works out, and the verdict. */
-export interface AnswerFieldProps extends Omit<FieldProps, 'invalid' | 'describedBy'> {
-  readonly verdict?: LearnerVerdict;
+export interface AnswerFieldProps extends Omit<FieldProps, 'invalid' | 'describedBy' | 'stale'> {
   readonly stale: boolean;
   /** The fields of this module, by key (the built-in ones; a page's own table adds to them). */
   readonly fields: FieldTable;
@@ -186,6 +189,8 @@ export function AnswerField(props: AnswerFieldProps) {
         preview={props.preview}
         invalid={invalid}
         describedBy={verdictId}
+        verdict={verdict}
+        stale={stale}
       />
       {verdict && verdictId ? <VerdictLine id={verdictId} verdict={verdict} stale={stale} /> : null}
     </div>

@@ -16,8 +16,14 @@ const table = part('table', {
   layout: {
     kind: 'table',
     rows: [
-      [{ given: true }, { asked: true, id: 'c1', label: 'one' }],
-      [{ asked: true, id: 'c2', label: 'two' }, { given: true }],
+      [
+        { kind: 'given', children: [] },
+        { kind: 'asked', id: 'c1', label: 'one' },
+      ],
+      [
+        { kind: 'asked', id: 'c2', label: 'two' },
+        { kind: 'given', children: [] },
+      ],
     ],
   },
 });

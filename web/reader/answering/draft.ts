@@ -43,7 +43,8 @@ export function askedCells(layout: PartLayout | undefined): string[] {
   const ids: string[] = [];
   for (const row of layout.rows as unknown[]) {
     if (!Array.isArray(row)) continue;
-    for (const cell of row) if (isRecord(cell) && cell.asked === true && typeof cell.id === 'string') ids.push(cell.id);
+    for (const cell of row)
+      if (isRecord(cell) && cell.kind === 'asked' && typeof cell.id === 'string') ids.push(cell.id);
   }
   return ids;
 }

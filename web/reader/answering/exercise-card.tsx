@@ -15,7 +15,6 @@ import { childNodes, type ContentNode } from '../package/content';
 import { RenderContext, useRenderEnv, withEnv, type NodeProps } from '../render/context';
 import { HintsBlock, type ShownHint } from '../render/hints';
 import { NodeList } from '../render/nodes';
-import type { ValueResolver } from '../render/resolvers';
 import { workingMode } from '../package/model';
 import { WorkingPanel } from '../scratch/working-panel';
 import { AnswerField } from './answer-field';
@@ -54,20 +53,12 @@ import type {
   PartView,
   ReviewRunView,
   SnapshotView,
-  ValueView,
 } from './session-view';
-import { TYPED_FIELDS } from './typed-fields';
+import { ANSWER_FIELDS } from './field-table';
+import { valuesResolver } from './values-resolver';
 
 /** The review run the card answers through when it is the current item of a review. */
 export const ReviewRunContext = createContext<ReviewRunView | null>(null);
-
-/** A resolver over a variant's computed values. */
-export function valuesResolver(values: Readonly<Record<string, ValueView>> | undefined): ValueResolver {
-  return (expr) => {
-    const v = values && Object.hasOwn(values, expr) ? values[expr] : undefined;
-    return v?.ok ? { tex: v.tex, ok: true } : { tex: '', ok: false, error: `no value for ${expr}` };
-  };
-}
 
 /** The session's snapshot, followed through its subscription; read at once when the session arrives. */
 export function useSnapshot(session: AnsweringSession | null): SnapshotView | undefined {
@@ -375,7 +366,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
                   preview={session && snapshot ? (t) => session.preview(id, p.id, t) : undefined}
                   verdict={verdict}
                   stale={stale}
-                  fields={TYPED_FIELDS}
+                  fields={ANSWER_FIELDS}
                 />
               );
             })}

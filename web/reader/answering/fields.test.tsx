@@ -1,41 +1,19 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render } from '@testing-library/preact';
-import { useState } from 'preact/hooks';
-import { AnswerField, SETTLE_MS } from './answer-field';
-import { answerOf, initialDraft, type Draft } from './draft';
+import { SETTLE_MS } from './answer-field';
+import { answerOf, type Draft } from './draft';
 import { TYPED_FIELDS } from './typed-fields';
+import { FieldHarness } from './testing/field-harness';
 import { PlaneContext, type PlaneProps } from './plane-position-field';
-import type { LearnerVerdict, PartView, PreviewView } from './session-view';
+import type { PartView, PreviewView } from './session-view';
 
 afterEach(cleanup);
 
-function Harness(props: {
-  part: PartView;
-  verdict?: LearnerVerdict;
-  stale?: boolean;
-  preview?: (text: string) => PreviewView | undefined;
-  drafts?: Draft[];
-}) {
-  const [draft, setDraft] = useState(() => initialDraft(props.part));
-  return (
-    <AnswerField
-      part={props.part}
-      draft={draft}
-      onChange={(d) => {
-        props.drafts?.push(d);
-        setDraft(d);
-      }}
-      disabled={false}
-      label="Speed"
-      domId="ex-e1-a"
-      preview={props.preview}
-      verdict={props.verdict}
-      stale={props.stale ?? false}
-      fields={TYPED_FIELDS}
-    />
-  );
-}
+type HarnessProps = Omit<Parameters<typeof FieldHarness>[0], 'fields' | 'label' | 'domId'>;
+const Harness = (props: HarnessProps) => (
+  <FieldHarness {...props} fields={TYPED_FIELDS} label="Speed" domId="ex-e1-a" />
+);
 
 const part = (answerType: string, extra: Partial<PartView> = {}): PartView => ({ id: 'a', answerType, ...extra });
 const $ = <T extends Element = HTMLInputElement>(c: Element, sel: string) => c.querySelector(sel) as T;

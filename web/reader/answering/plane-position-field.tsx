@@ -8,6 +8,8 @@ import { readNumber } from '../controls/lenient';
 import { SignToggle } from '../controls/sign-toggle';
 import type { FieldProps } from './answer-field';
 import type { Position } from './draft';
+import { boundsOf } from '../figures/geometry';
+import type { Bounds } from '../figures/numbers';
 
 /** What the plane component is given: the part's view, its label, the marker and where it moves. */
 export interface PlaneProps {
@@ -22,19 +24,10 @@ export interface PlaneProps {
 /** The interactive plane a page provides; without one the field shows its coordinate inputs alone. */
 export const PlaneContext = createContext<ComponentType<PlaneProps> | null>(null);
 
-interface Bounds {
-  readonly xmin: number;
-  readonly xmax: number;
-  readonly ymin: number;
-  readonly ymax: number;
-}
-
-/** The plane's bounds from the part's view, when it gives them. */
+/** The plane's bounds from the part's view (four numbers or a parsed plane view), when it gives them. */
 export function planeBounds(view: unknown): Bounds | undefined {
-  const v = view as Partial<Record<keyof Bounds, unknown>> | undefined;
-  if (!v || ![v.xmin, v.xmax, v.ymin, v.ymax].every((n) => typeof n === 'number' && Number.isFinite(n)))
-    return undefined;
-  return v as Bounds;
+  const b = boundsOf(view);
+  return b && [b.xmin, b.xmax, b.ymin, b.ymax].every((n) => Number.isFinite(n)) ? b : undefined;
 }
 
 /** Where the marker starts without a placed position: the centre of the plane, else the origin. */

@@ -20,7 +20,7 @@ import { later } from './card-parts';
 import { answerOf, differsFromLast, initialDraft, type Draft } from './draft';
 import { useBlockAnnouncer, useSnapshot } from './exercise-card';
 import type { AnsweringSession, CheckView, LearnerVerdict } from './session-view';
-import { TYPED_FIELDS } from './typed-fields';
+import { ANSWER_FIELDS } from './field-table';
 
 const text = (v: unknown) => (typeof v === 'string' ? v : undefined);
 const NOT_KEPT = {};
@@ -149,7 +149,7 @@ export function QuickCheck({ node, session: ctx }: NodeProps) {
               preview={(t) => session.previewCheck(id, t)}
               verdict={shownVerdict}
               stale={stale}
-              fields={TYPED_FIELDS}
+              fields={ANSWER_FIELDS}
             />
             <HintsBlock domId={domId} hints={hints} />
             {done ? null : (

@@ -21,7 +21,15 @@ export interface PartLayout {
   readonly kind: string;
   readonly rows?: unknown;
   readonly cols?: number;
-  readonly items?: readonly { readonly id: string; readonly label?: string; readonly indent?: number }[];
+  readonly items?: readonly {
+    readonly id: string;
+    readonly label?: string;
+    readonly indent?: number;
+    /** Rich content of the item, as content nodes. */
+    readonly children?: unknown;
+    /** The item is a line of code. */
+    readonly code?: boolean;
+  }[];
   readonly indent?: boolean;
   readonly distractors?: boolean;
   readonly alphabet?: string;
@@ -29,6 +37,8 @@ export interface PartLayout {
   readonly numeric?: boolean;
   readonly mixed?: string;
   readonly figure?: unknown;
+  readonly align?: readonly unknown[];
+  readonly values?: Readonly<Record<string, ValueView>>;
 }
 
 /** A part's layout when it has one (an object with a `kind`). */

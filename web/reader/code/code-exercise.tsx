@@ -15,8 +15,8 @@ import {
   SuccessPanel,
   useBlockAnnouncer,
   useSnapshot,
-  valuesResolver,
 } from '../answering/exercise-card';
+import { valuesResolver } from '../answering/values-resolver';
 import { LockNote } from '../answering/lock-note';
 import {
   cardLabel,

@@ -6,6 +6,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, expect, it } from 'vitest';
+import type { AnswerInput } from '../answers/input';
 import { openNodeSqlite } from '../../records/node-sqlite';
 import { LearnerStore } from '../../records/store';
 import { compileBook, compileInputOf } from '../../source/book';
@@ -22,8 +23,48 @@ afterAll(() => rmSync(dir, { recursive: true, force: true }));
 const root = join(__dirname, '../../../samples/first-steps');
 const compiled = async () => compileBook(compileInputOf(await readBookFolder(root, nodeBookFs(root))));
 
-const WRONG: Readonly<Record<string, { blank: string; unreadable: string; wrong: string; right: string }>> = {
+const WRONG: Readonly<
+  Record<string, { blank: AnswerInput; unreadable: AnswerInput; wrong: AnswerInput; right: AnswerInput }>
+> = {
   'runner-speed': { blank: '', unreadable: '5 kg', wrong: '4 m/s', right: '5 m/s' },
+  'cyclist-table': {
+    blank: { cells: { d5: '', d12: '' } },
+    unreadable: { cells: { d5: '30', d12: '7 2)' } },
+    wrong: { cells: { d5: '30', d12: '66' } },
+    right: { cells: { d5: '30', d12: '72' } },
+  },
+  'two-runners': {
+    blank: {
+      rows: [
+        ['', ''],
+        ['', ''],
+      ],
+    },
+    unreadable: {
+      rows: [
+        ['40', '80'],
+        ['50', '('],
+      ],
+    },
+    wrong: {
+      rows: [
+        ['40', '80'],
+        ['50', '90'],
+      ],
+    },
+    right: {
+      rows: [
+        ['40', '80'],
+        ['50', '100'],
+      ],
+    },
+  },
+  'speed-program': {
+    blank: { order: [] },
+    unreadable: { order: ['line-9'] },
+    wrong: { order: ['line-3', 'line-1', 'line-2', 'line-4'] },
+    right: { order: ['line-2', 'line-1', 'line-3', 'line-4'] },
+  },
 };
 
 it('answers every exercise of the sample book and reads the same progress back from the file', async () => {
@@ -48,6 +89,9 @@ it('answers every exercise of the sample book and reads the same progress back f
   expect(all.map((e) => [e.id, e.kind])).toEqual([
     ['runner-speed', 'declarative'],
     ['speed-function', 'code'],
+    ['cyclist-table', 'declarative'],
+    ['two-runners', 'declarative'],
+    ['speed-program', 'declarative'],
   ]);
   const ids = all.filter((e) => e.kind === 'declarative').map((e) => e.id);
   expect(ids.sort()).toEqual(Object.keys(WRONG).sort());

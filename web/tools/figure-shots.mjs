@@ -1,0 +1,55 @@
+// Screenshots of the structured answer fields and the plane in headless Chromium, light and dark,
+// narrow and wide, into docs/screenshots/ (node tools/figure-shots.mjs, from web/).
+import { createServer } from 'node:http';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { dirname, extname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { build } from 'vite';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const web = join(here, '..');
+const out = join(web, 'node_modules', '.cache', 'figure-shots');
+const shots = join(web, '..', 'docs', 'screenshots');
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
+
+await build({
+  root: join(here, 'figure-shots'),
+  base: './',
+  logLevel: 'warn',
+  build: { outDir: out, emptyOutDir: true },
+});
+const server = createServer((req, res) => {
+  const file = join(out, normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+  if (!file.startsWith(out) || !existsSync(file)) return void res.writeHead(404).end();
+  res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' }).end(readFileSync(file));
+});
+await new Promise((done) => server.listen(0, '127.0.0.1', done));
+const browser = await puppeteer.launch({
+  executablePath: process.env.FENN_CHROMIUM ?? '/usr/bin/chromium',
+  args: ['--no-sandbox'],
+});
+mkdirSync(shots, { recursive: true });
+try {
+  for (const [theme, width, name] of [
+    ['light', 1100, 'fields-light-wide'],
+    ['dark', 1100, 'fields-dark-wide'],
+    ['light', 400, 'fields-light-narrow'],
+    ['dark', 400, 'fields-dark-narrow'],
+  ]) {
+    const page = await browser.newPage();
+    await page.setViewport({ width, height: 900 });
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme }]);
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html?theme=${theme}`);
+    await page.waitForFunction(() => document.documentElement.dataset.shotReady === 'true');
+    await page.evaluate(() => document.querySelector('[data-handle="answer"]').focus());
+    await page.keyboard.press('ArrowRight');
+    await new Promise((r) => setTimeout(r, 300));
+    await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
+    await page.close();
+    console.log(`docs/screenshots/${name}.png`);
+  }
+} finally {
+  await browser.close();
+  server.close();
+}

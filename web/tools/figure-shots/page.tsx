@@ -1,0 +1,111 @@
+// A page of the structured answer fields and the plane as a learner sees them, right after a
+// check: for looking at them in both schemes and at both widths (figure-shots.mjs).
+import { render } from 'preact';
+import '../../styles/main.css';
+import 'katex/dist/katex.min.css';
+import { addExerciseStyles } from '../../styles/reader-sheets';
+import { ANSWER_FIELDS } from '../../reader/answering/field-table';
+import { FieldHarness } from '../../reader/answering/testing/field-harness';
+import type { PartView } from '../../reader/answering/session-view';
+
+const given = (text: string) => ({
+  kind: 'given',
+  header: false,
+  children: text ? [{ type: 'text', value: text }] : [],
+});
+const asked = (id: string, label: string) => ({ kind: 'asked', id, label, answerType: 'number' });
+
+const parts: { title: string; part: PartView; verdict?: { status: string; message: string; detail?: object } }[] = [
+  {
+    title: 'Distances in metres',
+    part: {
+      id: 'm',
+      answerType: 'matrix',
+      previewable: true,
+      layout: { kind: 'matrix', rows: 2, cols: 2 },
+      lastInput: {
+        rows: [
+          ['40', '80'],
+          ['50', '90'],
+        ],
+      },
+    },
+    verdict: { status: 'fail', message: 'Row 2, column 2: not right yet.' },
+  },
+  {
+    title: 'The program',
+    part: {
+      id: 'o',
+      answerType: 'order',
+      layout: {
+        kind: 'order',
+        items: [
+          { id: 'line-1', label: 'distance = 100', code: true },
+          { id: 'line-2', label: 'time = 20', code: true },
+          { id: 'line-3', label: 'speed = distance / time', code: true },
+          { id: 'line-4', label: 'print(speed)', code: true },
+          { id: 'line-5', label: 'speed = time / distance', code: true },
+        ],
+        indent: true,
+        distractors: true,
+      },
+      lastInput: { order: ['line-2', 'line-1', 'line-3', 'line-4'], indents: [0, 0, 0, 1] },
+    },
+  },
+  {
+    title: 'Distance ridden',
+    part: {
+      id: 't',
+      answerType: 'table',
+      previewable: true,
+      layout: {
+        kind: 'table',
+        rows: [
+          [given('time (s)'), given('distance (m)')],
+          [given('1'), given('6')],
+          [given('5'), asked('d5', 'distance after 5 s')],
+          [given('12'), asked('d12', 'distance after 12 s')],
+        ],
+        align: ['right', 'right'],
+        values: {},
+      },
+      lastInput: { cells: { d5: '30', d12: '66' } },
+    },
+    verdict: {
+      status: 'fail',
+      message: 'One cell is not right yet.',
+      detail: { cells: { d5: { status: 'pass' }, d12: { status: 'fail' } } },
+    },
+  },
+  {
+    title: 'The point (4, 2.5)',
+    part: {
+      id: 'p',
+      answerType: 'position',
+      view: { kind: 'plane', x: { lo: { value: -1 }, hi: { value: 9 } }, y: { lo: { value: -1 }, hi: { value: 6 } } },
+      lastInput: { x: 4, y: 2.5 },
+    },
+  },
+];
+
+const params = new URLSearchParams(location.search);
+document.documentElement.dataset.theme = params.get('theme') ?? 'light';
+addExerciseStyles(document);
+render(
+  <div style={{ padding: '1rem', maxWidth: '44rem', margin: '0 auto' }}>
+    {parts.map(({ title, part, verdict }, i) => (
+      <section class="fenn-ex" key={i} style={{ marginBottom: '2rem' }}>
+        <FieldHarness
+          part={part}
+          fields={ANSWER_FIELDS}
+          label={title}
+          domId={`shot-${i}`}
+          verdict={verdict as never}
+          stale={false}
+        />
+      </section>
+    ))}
+  </div>,
+  document.getElementById('app')!,
+);
+document.documentElement.dataset.shotReady = 'true';
