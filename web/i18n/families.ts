@@ -22,6 +22,7 @@ const ROWS: ReadonlyArray<readonly [string, number, number, number, number]> = [
   ['exercise', 78, 0, 0, 30],
   ['library', 76, 5, 5, 0],
   ['code', 73, 2, 4, 24],
+  ['editorial', 67, 2, 2, 0],
   ['print', 61, 2, 2, 5],
   ['review', 59, 6, 6, 16],
   ['lines', 56, 4, 8, 0],

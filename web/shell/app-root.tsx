@@ -182,6 +182,35 @@ export function AppRoot(props: AppRootProps) {
     void loadReader();
   };
 
+  // A review copy gets the review mode beside its chapters. Its module loads only then, and it is
+  // mounted again whenever the book, the host, the language or the profile changes.
+  const reviewed = phase.kind === 'book' ? phase.opened : undefined;
+  const profile = opener?.profile ?? 'default';
+  useEffect(() => {
+    if (reviewed?.review === undefined) return;
+    let unmount: (() => void) | undefined;
+    let gone = false;
+    const loading = import('../review-mode/review-mode');
+    loading.then(
+      ({ mountReview }) => {
+        if (gone) return;
+        unmount = mountReview({
+          raw: reviewed.review!,
+          book: reviewed,
+          host,
+          language: words.language,
+          profile,
+          storage,
+        });
+      },
+      (error) => console.error('Fennwold: the review mode could not be loaded', error),
+    );
+    return () => {
+      gone = true;
+      unmount?.();
+    };
+  }, [reviewed, host, words.language, profile]);
+
   // The listing asked for at the start goes to the library screen the start ends on, and to no
   // later one.
   const startListing = useRef(props.listing);

@@ -162,12 +162,12 @@ async function boot(): Promise<void> {
         commands: hostCommands,
         violations,
         firstScriptAtMs,
-        // The app root and its reader screen are mounted above and run Python in the page; there
-        // is no review mode yet, so its check skips as not built.
+        // The app root and its reader screen are mounted above, run Python in the page and mount
+        // the review mode for a review copy.
         appRoot: true,
         readerScreen: true,
         pythonInPage: true,
-        reviewMode: false,
+        reviewMode: true,
       }),
     0,
   );

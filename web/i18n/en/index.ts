@@ -11,6 +11,7 @@ import check from './check';
 import code from './code';
 import days from './days';
 import edition from './edition';
+import editorial from './editorial';
 import exercise from './exercise';
 import explore from './explore';
 import field from './field';
@@ -62,6 +63,7 @@ export const en: Catalogue = Object.freeze({
   ...code,
   ...days,
   ...edition,
+  ...editorial,
   ...exercise,
   ...explore,
   ...field,

@@ -12,6 +12,7 @@ import check, { informal as checkInformal } from './check';
 import code, { informal as codeInformal } from './code';
 import days from './days';
 import edition from './edition';
+import editorial from './editorial';
 import exercise, { informal as exerciseInformal } from './exercise';
 import explore from './explore';
 import field, { informal as fieldInformal } from './field';
@@ -63,6 +64,7 @@ const families: readonly Catalogue[] = [
   code,
   days,
   edition,
+  editorial,
   exercise,
   explore,
   field,
