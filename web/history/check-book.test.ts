@@ -21,7 +21,7 @@ describe('the check tool', () => {
   it("passes the sample's source", async () => {
     const { code, out } = await run([SAMPLE, '--no-python']);
     expect(out).toMatch(
-      /^org\.fennwold\.first-steps: 0 errors, 0 warnings, 0 notes; 3 chapters, \d+ exercises, 2 concepts; lock absent\n$/,
+      /\norg\.fennwold\.first-steps: 0 errors, \d+ warnings?, 0 notes; 3 chapters, \d+ exercises, 2 concepts; lock absent\n$/,
     );
     expect(code).toBe(0);
   });
@@ -41,14 +41,17 @@ describe('the check tool', () => {
       ),
     );
     const { code, out } = await run([copy, '--no-python']);
-    const lines = out.trim().split('\n');
+    const lines = out
+      .trim()
+      .split('\n')
+      .filter((l) => !/ warning (concept-few-exercises|gate-single-variant):/.test(l));
     expect(lines.slice(0, -1)).toEqual([
       'chapters/old: warning chapter-ignored: chapters/old/ is a folder; fenn reads only the .md files directly in chapters/, so nothing inside it is part of the book (fix: move its chapters up into chapters/, numbered to keep the reading order (such as chapters/03-name.md))',
       expect.stringMatching(
         /^fenn\.lock:6: error lock-id-removed: breaking change: exercise "gone-exercise" is in fenn\.lock/,
       ),
     ]);
-    expect(lines.at(-1)).toMatch(/: 1 error, 1 warning, 0 notes; .*; lock breaking$/);
+    expect(lines.at(-1)).toMatch(/: 1 error, \d+ warnings, 0 notes; .*; lock breaking$/);
     expect(code).toBe(1);
   });
 

@@ -3,7 +3,7 @@
 import { type CheckResult, runChecks } from './check-runner';
 import { memoryBookFs } from '../source/testing';
 
-/** A sound book: one chapter with an exercise and the gate that certifies its concept. */
+/** A sound book: one chapter with three exercises on one concept and the gate that certifies it. */
 export const SOUND_BOOK: Readonly<Record<string, string>> = {
   'book.yml':
     'id: org.example.sound\ntitle: Sound\nversion: 1.0.0\nspec: "1.0"\nlanguage: en\nauthors: [A. Author]\n' +
@@ -30,10 +30,44 @@ export const SOUND_BOOK: Readonly<Record<string, string>> = {
     '',
     ':::{gate} speed-check',
     ':certifies: speed',
-    ':requires: all of [runner]',
+    ':requires: all of [walker]',
     '',
     'Solve the exercise.',
     ':::',
+    '',
+    '::::{exercise} walker',
+    ':concepts: speed',
+    ':vars: d = randint(2, 9)',
+    ':variants: 4',
+    '',
+    'A walker covers {x}`d` m in 2 s. What is her speed?',
+    '',
+    ':::{answer} number',
+    ':id: v',
+    ':expect: d/2 m/s',
+    ':units: m/s',
+    ':::',
+    '',
+    ':::{solution}',
+    'Divide the distance by the time.',
+    ':::',
+    '::::',
+    '',
+    '::::{exercise} cyclist',
+    ':concepts: speed',
+    '',
+    'A cyclist covers 30 m in 3 s. What is her speed?',
+    '',
+    ':::{answer} number',
+    ':id: v',
+    ':expect: 10 m/s',
+    ':units: m/s',
+    ':::',
+    '',
+    ':::{solution}',
+    'Divide: $30 / 3 = 10$.',
+    ':::',
+    '::::',
     '',
   ].join('\n'),
 };

@@ -13,7 +13,7 @@ describe('runChecks on a sound book', () => {
       notes: 0,
       chapters: 1,
       concepts: 1,
-      exercises: 1,
+      exercises: 3,
       gates: 1,
       lock: 'absent',
     });

@@ -10,7 +10,9 @@ import { packagedChapters } from '../source/packaged';
 import { takeOverCompilerFindings } from './compiler-findings';
 import { CheckContext, type Located } from './context';
 import type { Diagnostic } from './diagnostic';
+import { expressionRules } from './expression-rules';
 import { bookFileRules, chapterFolderRules } from './folder-rules';
+import { graphRules } from './graph-rules';
 import type { GitOps } from './git-ops';
 import { type LockState, checkLock, conceptBlockIds } from './lock';
 import { dataFiles, packageFiles } from './package-walk';
@@ -186,8 +188,12 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 7. Blocks the compiler already found faulty are not evaluated again.
   markBrokenBlocks(context, compiled.diagnostics);
 
-  // 8. Ids shared by a concept and a block.
+  // 8. The concept graph and the gates, then ids shared by a concept and a block.
+  graphRules(context);
   conceptBlockIds(context);
+
+  // 9. Every expression parsed with the names in scope where it stands.
+  expressionRules(context);
 
   // 13. The lock file.
   const lock = checkLock(context, undefined);

@@ -87,8 +87,17 @@ describe('the editor runs', () => {
     const full = await selfTestRun('/book', { fs: memoryBookFs(files), python: false });
     expect(full.ok).toBe(false);
     expect(full.ms).toBeGreaterThanOrEqual(0);
-    expect(full.exercises.map((e) => [e.id, e.status])).toEqual([['runner', 'failed']]);
+    expect(full.exercises.map((e) => [e.id, e.status])).toEqual([
+      ['runner', 'failed'],
+      ['walker', 'passed'],
+      ['cyclist', 'passed'],
+    ]);
     const quick = await previewCheck('/book', { fs: memoryBookFs(files) });
-    expect(quick.diagnostics.map((d) => d.severity)).toEqual(['error', 'warning']);
+    expect(quick.diagnostics.map((d) => [d.severity, d.rule])).toEqual([
+      ['error', 'concept-uncertified'],
+      ['error', 'id-duplicate'],
+      ['warning', 'concept-few-exercises'],
+      ['warning', 'chapter-ignored'],
+    ]);
   });
 });

@@ -6,7 +6,16 @@ const lockText = (ids: Record<string, string>, extra: Record<string, unknown> = 
   JSON.stringify({ format: 'fenn.lock', version: 1, book: 'org.example.sound', ids, ...extra }, null, 2);
 
 /** The ids of the sound book as a lock records them. */
-const SOUND_IDS = { runner: 'exercise', 'runner/v': 'answer', speed: 'concept', 'speed-check': 'gate' };
+const SOUND_IDS = {
+  cyclist: 'exercise',
+  'cyclist/v': 'answer',
+  runner: 'exercise',
+  'runner/v': 'answer',
+  speed: 'concept',
+  'speed-check': 'gate',
+  walker: 'exercise',
+  'walker/v': 'answer',
+};
 
 const TWO_ANSWERS = SOUND_BOOK['chapters/01-speed.md'].replace(
   ':::\n\n:::{solution}',
@@ -76,14 +85,14 @@ describe('readLock', () => {
 describe('checkLock in a check run', () => {
   it('matches a lock holding exactly the book ids, and differs once an exercise is added', async () => {
     expect((await checkFolder({ 'fenn.lock': lockText(SOUND_IDS) })).summary.lock).toBe('matched');
-    const more = `${SOUND_BOOK['chapters/01-speed.md']}\n::::{exercise} walker\n:concepts: speed\n\nHow far?\n\n:::{answer} number\n:id: d\n:expect: 3 m\n:units: m\n:::\n::::\n`;
+    const more = `${SOUND_BOOK['chapters/01-speed.md']}\n::::{exercise} skater\n:concepts: speed\n\nHow far?\n\n:::{answer} number\n:id: d\n:expect: 3 m\n:units: m\n:::\n::::\n`;
     const result = await checkFolder({ 'fenn.lock': lockText(SOUND_IDS), 'chapters/01-speed.md': more });
     expect(result.summary.lock).toBe('differs');
     expect(result.diagnostics.filter((d) => d.file === 'fenn.lock')).toEqual([]);
   });
 
   it('reports an exercise removed with its answers once, as a breaking change', async () => {
-    const lock = lockText({ ...SOUND_IDS, walker: 'exercise', 'walker/d': 'answer', 'walker/t': 'answer' });
+    const lock = lockText({ ...SOUND_IDS, skater: 'exercise', 'skater/d': 'answer', 'skater/t': 'answer' });
     const result = await checkFolder({ 'fenn.lock': lock });
     expect(result.summary.lock).toBe('breaking');
     const removed = result.diagnostics.filter((d) => d.rule === 'lock-id-removed');
@@ -92,16 +101,16 @@ describe('checkLock in a check run', () => {
         severity: 'error',
         rule: 'lock-id-removed',
         file: 'fenn.lock',
-        line: 10,
+        line: 14,
         message:
-          'breaking change: exercise "walker" (with its 2 answers) is in fenn.lock but no longer in the book, and learner progress is keyed by it',
-        fix: 'restore the id in ::::{exercise} walker (change its text freely, never its id). To retire it on purpose, change "exercise" to "retired:exercise" on this line of fenn.lock (its answers are retired with it): the id is then never used again, and learners\' history for it is archived, not deleted (SPEC 12)',
+          'breaking change: exercise "skater" (with its 2 answers) is in fenn.lock but no longer in the book, and learner progress is keyed by it',
+        fix: 'restore the id in ::::{exercise} skater (change its text freely, never its id). To retire it on purpose, change "exercise" to "retired:exercise" on this line of fenn.lock (its answers are retired with it): the id is then never used again, and learners\' history for it is archived, not deleted (SPEC 12)',
       },
     ]);
   });
 
   it('takes a retired exercise with live answer entries as no error, and the lock as to be rewritten', async () => {
-    const lock = lockText({ ...SOUND_IDS, walker: 'retired:exercise', 'walker/d': 'answer' });
+    const lock = lockText({ ...SOUND_IDS, skater: 'retired:exercise', 'skater/d': 'answer' });
     const result = await checkFolder({ 'fenn.lock': lock });
     expect(result.diagnostics).toEqual([]);
     expect(result.summary.lock).toBe('differs');
@@ -171,7 +180,7 @@ describe('checkLock in a check run', () => {
 
   it('does not report removed ids while a chapter has an error', async () => {
     const result = await checkFolder({
-      'fenn.lock': lockText({ ...SOUND_IDS, walker: 'exercise' }),
+      'fenn.lock': lockText({ ...SOUND_IDS, skater: 'exercise' }),
       'chapters/02-broken.md': '# Broken\n\n::::{exercise}\n::::\n',
     });
     expect(result.diagnostics.filter((d) => d.rule === 'lock-id-removed')).toEqual([]);

@@ -1,6 +1,8 @@
 // The generated chapter text of the compiler benchmarks, and their anchor: the parser alone
 // with the own names registered as plain Markdown-bodied directives.
 import { defaultOptions, mystParse } from 'myst-parser';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { VFile } from 'vfile';
 import { OWN_NAMES, VALUE_ROLE } from './parse';
 
@@ -185,4 +187,26 @@ export function bareParse(text: string, path = 'chapters/bench.md'): unknown {
     defaultOptions.directives = directives;
     defaultOptions.roles = roles;
   }
+}
+
+/** Writes a generated book into `dir`: book.yml, graph.yml and the chapters of benchmark sections; gives the chapter texts. */
+export function writeBenchBook(dir: string, chapters: number, sections: number): string[] {
+  mkdirSync(join(dir, 'chapters'), { recursive: true });
+  writeFileSync(
+    join(dir, 'book.yml'),
+    'id: org.example.bench\ntitle: Bench\nversion: 1.0.0\nlanguage: en\nspec: "0.7"\nauthors: [Bench]\ncapabilities: { required: [math@1] }\n',
+  );
+  writeFileSync(
+    join(dir, 'graph.yml'),
+    'concepts:\n  gas-law: { title: Gas law }\n  units: { title: Units }\n  loops: { title: Loops }\n',
+  );
+  const texts: string[] = [];
+  let n = 1;
+  for (let c = 1; c <= chapters; c++) {
+    const lines = [`# Chapter ${c}`, ''];
+    for (let s = 0; s < sections; s++) lines.push(...benchSection(n++));
+    texts.push(lines.join('\n'));
+    writeFileSync(join(dir, 'chapters', `${String(c).padStart(2, '0')}-chapter.md`), texts[c - 1]);
+  }
+  return texts;
 }

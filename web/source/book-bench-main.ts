@@ -1,34 +1,18 @@
 // The whole-book benchmark: a generated book of 30 chapters written to a folder, compiled
 // cold beside the anchor (the parser alone on the same texts), and the cached call that an
 // editor makes on every change: the texts re-read from disk, then the cache compared.
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { compileBook, compileBookCached, compileInputOf } from './book';
 import { readBookFolder } from './book-folder';
-import { bareParse, benchSection } from './bench-text';
+import { bareParse, writeBenchBook } from './bench-text';
 import { nodeBookFs } from './node-book-fs';
 
 const CHAPTERS = 30;
 const SECTIONS = 4;
 const dir = mkdtempSync(join(tmpdir(), 'fenn-book-bench-'));
-mkdirSync(join(dir, 'chapters'));
-writeFileSync(
-  join(dir, 'book.yml'),
-  'id: org.example.bench\ntitle: Bench\nversion: 1.0.0\nlanguage: en\nspec: "0.7"\nauthors: [Bench]\ncapabilities: { required: [math@1] }\n',
-);
-writeFileSync(
-  join(dir, 'graph.yml'),
-  'concepts:\n  gas-law: { title: Gas law }\n  units: { title: Units }\n  loops: { title: Loops }\n',
-);
-let n = 1;
-let lineCount = 0;
-for (let c = 1; c <= CHAPTERS; c++) {
-  const lines = [`# Chapter ${c}`, ''];
-  for (let s = 0; s < SECTIONS; s++) lines.push(...benchSection(n++));
-  lineCount += lines.length;
-  writeFileSync(join(dir, 'chapters', `${String(c).padStart(2, '0')}-chapter.md`), lines.join('\n'));
-}
+const lineCount = writeBenchBook(dir, CHAPTERS, SECTIONS).reduce((sum, text) => sum + text.split('\n').length, 0);
 
 const fs = nodeBookFs(dir);
 const folder = await readBookFolder(dir, fs);

@@ -139,6 +139,21 @@ describe('compileBookCached', () => {
     expect(renamed).not.toBe(changed);
     expect(renamed.chapters[1].file).toBe('chapters/02-c.md');
   });
+
+  it('compiles a book with one chapter changed exactly as a cold compile does, sharing nothing with the last', () => {
+    const chapters = {
+      '01-a.md': [...SPEED, ...exercise('e-1')],
+      '02-b.md': ['# B', '', 'See {numref}`Exercise %s <e-1>`.'],
+      '03-c.md': ['# C', '', ...exercise('e-2')],
+    };
+    const first = compileBookCached(input(chapters));
+    // A caller that annotated the last book (against the rules) must not reach the next one.
+    (first.chapters[0].children as unknown as { type: string }[]).push({ type: 'paragraph' });
+    const edited = { ...chapters, '02-b.md': ['# B', '', 'See {numref}`Exercise %s <e-2>` now.'] };
+    const warm = compileBookCached(input(edited));
+    expect(warm).toEqual(compileBook(input(edited)));
+    expect(warm.chapters[0]).not.toBe(first.chapters[0]);
+  });
 });
 
 /** The findings of the arrangement checks for a book.yml and chapter list. */

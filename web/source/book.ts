@@ -25,14 +25,23 @@ export interface CompiledBook {
   readonly graph?: SourceGraph;
 }
 
+/** One chapter's text compiled on its own: its tree and its findings. */
+type ChapterCompiler = (source: SourceFile) => ReturnType<typeof compileChapter>;
+
+const freshChapter: ChapterCompiler = (source) => compileChapter(source.content, source.path);
+
 /** Compiles a book; every fault in the sources is a diagnostic, never an exception. */
 export function compileBook(input: CompileInput): CompiledBook {
+  return compileWith(input, freshChapter);
+}
+
+function compileWith(input: CompileInput, chapterOf: ChapterCompiler): CompiledBook {
   const diagnostics: Diagnostic[] = [];
   const { manifest, lines: manifestLines } = readManifest(input.manifest, diagnostics);
   const { graph, lines: graphLines } = readGraph(input.graph, diagnostics);
   const chapters: CompiledChapter[] = [];
   for (const source of input.chapters) {
-    const compiled = compileChapter(source.content, source.path);
+    const compiled = chapterOf(source);
     chapters.push(compiled.chapter);
     diagnostics.push(...compiled.diagnostics);
   }
@@ -56,8 +65,24 @@ const keyOf = (input: CompileInput): readonly SourceFile[] => [input.manifest, i
 let remembered: { key: readonly SourceFile[]; book: CompiledBook } | undefined;
 
 /**
+ * Each chapter's own compile as last made, by path: an edit usually changes one chapter, and
+ * the others are then taken from here. The book steps after it (defaults, numbering,
+ * references) change the chapters in place, so a remembered chapter is handed out as a copy.
+ */
+const rememberedChapters = new Map<string, { content: string; compiled: ReturnType<typeof compileChapter> }>();
+
+const rememberedChapter: ChapterCompiler = (source) => {
+  const hit = rememberedChapters.get(source.path);
+  if (hit && hit.content === source.content) return structuredClone(hit.compiled);
+  const compiled = compileChapter(source.content, source.path);
+  rememberedChapters.set(source.path, { content: source.content, compiled: structuredClone(compiled) });
+  return compiled;
+};
+
+/**
  * Compiles a book, or hands back the very object of the last call when every path and
- * text is the same. The result is shared: callers must not change it.
+ * text is the same; chapters whose text did not change since their last compile are not
+ * parsed again. The result is shared: callers must not change it.
  */
 export function compileBookCached(input: CompileInput): CompiledBook {
   const key = keyOf(input).map(({ path, content }) => ({ path, content }));
@@ -68,7 +93,9 @@ export function compileBookCached(input: CompileInput): CompiledBook {
   ) {
     return remembered.book;
   }
-  const book = compileBook(input);
+  const book = compileWith(input, rememberedChapter);
+  const paths = new Set(input.chapters.map((c) => c.path));
+  for (const path of rememberedChapters.keys()) if (!paths.has(path)) rememberedChapters.delete(path);
   remembered = { key, book };
   return book;
 }

@@ -1,0 +1,466 @@
+// The expressions of a book checked the way the reader will evaluate them: every var, condition,
+// expected answer, mistake and {x} role parsed with the names in scope there, so a letter an
+// answer uses but the exercise never declares is found before a learner meets it.
+import { CONSTANT_NAMES, KEYWORDS, SEEDED, isConstantName } from '../reader/expr/names';
+import { type Env, diagnose, evaluate, makeEnv } from '../reader/expr/evaluate';
+import { ExprError, ExprUndefined } from '../reader/expr/errors';
+import { Rng } from '../reader/expr/rng';
+import { type Node, parseExpression } from '../reader/expr/parser';
+import type { ContentNode } from '../reader/package/content';
+import { childNodes, isNode } from '../reader/package/content';
+import { splitTopLevelLenient } from '../source/split';
+import type { CheckContext } from './context';
+
+/** One expression to check, with where it stands and the names in scope there. */
+export interface ExpressionItem {
+  readonly file: string;
+  readonly line: number | undefined;
+  readonly directive?: string;
+  /** The words that open the message, such as ":vars: a" or ":expect: of answer "a1"". */
+  readonly what: string;
+  readonly text: string;
+  readonly names: readonly string[];
+  /** A condition rather than a value. */
+  readonly logic?: boolean;
+  /** Random draws allowed (in :vars:, :model: and :step:). */
+  readonly seeded?: boolean;
+  /** "exercise:ID", "check:ID", "explore:ID" or "chapter:FILE". */
+  readonly owner: string;
+  readonly unknownRule?: string;
+  readonly unknownFix?: string;
+}
+
+const EXPR_RULES: Record<string, string> = {
+  syntax: 'expr-syntax',
+  type: 'expr-type',
+  'unknown-variable': 'expr-unknown-variable',
+  'unknown-function': 'expr-unknown-function',
+  'wrong-units': 'expr-wrong-units',
+  'bare-log': 'expr-bare-log',
+};
+
+/** A problem the language found, as the rules report it. */
+interface Problem {
+  readonly code: string;
+  readonly severity: 'error' | 'warning';
+  readonly message: string;
+  readonly fix?: string;
+  readonly start?: number;
+  /** The function called, for an unknown function. */
+  readonly called?: string;
+}
+
+const ASSIGNMENT = /^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=(?!=)\s*(.*)$/s;
+const NAME = /^[A-Za-z_][A-Za-z0-9_]*$/;
+const lineOf = (node: ContentNode): number | undefined => node.position?.start?.line;
+const seededRng = () => Rng.fromHash(1n);
+
+/** Blocks whose roles are checked with the block, in the names it declares. */
+const BLOCKS_WITH_OWN_ROLES = new Set(['fenn:exercise', 'fenn:explore', 'fenn:check']);
+
+/** The {x} roles among nodes, not walking into exercises and explores unless asked. */
+function rolesIn(nodes: readonly ContentNode[], intoBlocks: boolean): ContentNode[] {
+  const out: ContentNode[] = [];
+  const visit = (list: readonly ContentNode[]) => {
+    for (const node of list) {
+      if (!isNode(node)) continue;
+      if (node.type === 'fenn:x') out.push(node);
+      if (!intoBlocks && BLOCKS_WITH_OWN_ROLES.has(node.type)) continue;
+      visit(childNodes(node));
+    }
+  };
+  visit(nodes);
+  return out;
+}
+
+/** An expression parsed and checked: its tree, and the problems the rules report. */
+interface Analysed {
+  readonly node?: Node;
+  readonly problems: readonly Problem[];
+}
+
+/**
+ * Verdicts of texts already judged, across runs: the editor checks the book after every
+ * change, and most of its expressions did not change. Parsing and checking are pure, so a
+ * verdict is reused as it is; the table is emptied when it grows past its limit.
+ */
+const ANALYSED = new Map<string, Analysed>();
+const ANALYSED_LIMIT = 50_000;
+
+function analyse(item: ExpressionItem, env: Env): Analysed {
+  let node: Node;
+  try {
+    node = parseExpression(item.text, { names: item.names, ...(item.logic ? { logic: true } : {}) });
+  } catch (e) {
+    if (!(e instanceof ExprError)) throw e;
+    return { problems: [{ code: e.code, severity: 'error', message: e.message, fix: e.fix, start: e.span?.start }] };
+  }
+  const problems: Problem[] = [];
+  for (const found of diagnose(node, env)) {
+    if (found.code === 'shadowed-constant') continue;
+    const called =
+      found.code === 'unknown-function'
+        ? /"?([A-Za-z_][A-Za-z0-9_]*)/.exec(item.text.slice(found.span.start))?.[1]
+        : undefined;
+    problems.push({
+      code: found.code,
+      severity: found.severity,
+      message: found.message,
+      fix: found.fix,
+      start: found.span.start,
+      called,
+    });
+  }
+  return { node, problems };
+}
+
+/** The checks of one run's expressions; keeps the roles outside blocks that passed, to evaluate once. */
+export class ExpressionRules {
+  private readonly constantRoles: { file: string; line?: number; text: string; node: Node }[] = [];
+
+  constructor(private readonly context: CheckContext) {}
+
+  /** Parses and checks one expression, reporting what is wrong; gives the parsed tree when nothing was an error. */
+  check(item: ExpressionItem): Node | undefined {
+    const { node, problems } = this.analysed(item);
+    for (const problem of problems) this.issue(item, problem);
+    return problems.some((p) => p.severity === 'error') ? undefined : node;
+  }
+
+  /** The language's verdict on an item's text with its names: the same text in the same scope is judged once. */
+  private analysed(item: ExpressionItem): Analysed {
+    const key = JSON.stringify([item.text, item.names, !!item.logic, !!item.seeded, this.context.logBase]);
+    const known = ANALYSED.get(key);
+    if (known) return known;
+    const result = analyse(item, this.environment(item));
+    if (ANALYSED.size >= ANALYSED_LIMIT) ANALYSED.clear();
+    ANALYSED.set(key, result);
+    return result;
+  }
+
+  private environment(item: ExpressionItem): Env {
+    const vars: Record<string, number> = {};
+    for (const name of item.names) if (NAME.test(name) && !KEYWORDS.has(name)) vars[name] = 0;
+    return makeEnv({ vars, logBase: this.context.logBase, ...(item.seeded ? { rng: seededRng() } : {}) });
+  }
+
+  /** Reports one problem of an item with its rule, message, fix and column; an error breaks the owner. */
+  private issue(item: ExpressionItem, problem: Problem): void {
+    const rule =
+      problem.code === 'unknown-variable' && item.unknownRule !== undefined
+        ? item.unknownRule
+        : (EXPR_RULES[problem.code] ?? `expr-${problem.code}`);
+    const severity = problem.severity;
+    const at = item.line === undefined ? -1 : this.context.lineText(item.file, item.line).indexOf(item.text);
+    const column = at >= 0 && problem.start !== undefined ? at + problem.start + 1 : undefined;
+    this.context.report({
+      severity,
+      rule,
+      file: item.file,
+      line: item.line,
+      column,
+      directive: item.directive,
+      message: `${item.what}: ${problem.message}`,
+      fix: this.fixFor(item, problem),
+    });
+    if (severity === 'error') this.context.brokenBlocks.add(item.owner);
+  }
+
+  private fixFor(item: ExpressionItem, problem: Problem): string {
+    if (problem.code === 'unknown-function' && !item.seeded && problem.called && SEEDED.has(problem.called)) {
+      const fn = problem.called;
+      if (item.owner.startsWith('exercise:')) {
+        return `draw the value in :vars: (for example r = ${fn}(...)) and use r here; random values are drawn once per variant, only in :vars:`;
+      }
+      if (item.owner.startsWith('explore:')) {
+        return `draw the values in a :model: item (for example xs = ${fn}(...)) and use its name here; an explore draws only in :model: and :step:`;
+      }
+      return "write a fixed value here; random values exist only in an exercise's :vars: and an explore's :model:";
+    }
+    if (problem.fix !== undefined) return problem.fix;
+    if (problem.code === 'unknown-variable' && item.unknownFix !== undefined) return item.unknownFix;
+    if (problem.code === 'unknown-variable' || problem.code === 'unknown-function') {
+      const constants = CONSTANT_NAMES.join(', ');
+      return item.names.length > 0
+        ? `names in scope here: ${item.names.join(', ')}; constants: ${constants}`
+        : `no variables are in scope here; constants: ${constants}`;
+    }
+    return 'correct the expression (SPEC 9)';
+  }
+
+  /** Warns when a declared name hides a constant of the language. */
+  declared(
+    item: { file: string; line?: number; directive?: string },
+    what: string,
+    name: string,
+    parameter = false,
+  ): void {
+    if (!isConstantName(name)) return;
+    this.context.warn(
+      'expr-shadowed-constant',
+      item.file,
+      item.line,
+      `${what} "${name}" hides the constant ${name}, which expressions here can no longer use`,
+      `rename "${name}" if you also need the constant` +
+        (parameter
+          ? `: the slider may keep the name ${name} on the screen with as, such as "${name}_slider = 3 in 1..9 as ${name}" (SPEC 8.1)`
+          : ''),
+      item.directive,
+    );
+  }
+
+  /** The {x} roles of a chapter outside exercises and explores, which can use only constants. */
+  looseRoles(file: string, nodes: readonly ContentNode[]): void {
+    for (const role of rolesIn(nodes, false)) {
+      const text = String(role.expr ?? '');
+      const node = this.check({
+        file,
+        line: lineOf(role),
+        what: `{x}\`${text}\``,
+        text,
+        names: [],
+        owner: `chapter:${file}`,
+        unknownRule: 'role-outside-exercise',
+        unknownFix:
+          'move the text into the exercise or explore whose values it shows, or write the value itself; outside them {x} can use only constants',
+      });
+      if (node) this.constantRoles.push({ file, line: lineOf(role), text, node });
+    }
+  }
+
+  /** Every expression of an exercise: its vars, its condition, each answer and its roles. */
+  exercise(file: string, node: ContentNode): void {
+    const id = String(node.id ?? '');
+    const directive = `exercise ${id}`;
+    const owner = `exercise:${id}`;
+    const start = lineOf(node) ?? 1;
+    const varsLine = this.context.optionLine(file, start, 'vars');
+    const names: string[] = [];
+    if (typeof node.vars === 'string') {
+      const seen = new Set<string>();
+      for (const piece of splitTopLevelLenient(node.vars, ';')) {
+        const item = piece.trim();
+        if (item === '') continue;
+        const match = ASSIGNMENT.exec(item);
+        if (!match) {
+          this.report(
+            'expr-syntax',
+            file,
+            varsLine,
+            `:vars: "${item}" is not an assignment`,
+            'write each item as name = expression, e.g. a = randvec(2, -5..5)',
+            directive,
+            owner,
+          );
+          continue;
+        }
+        const [, name, expression] = match;
+        if (KEYWORDS.has(name)) {
+          this.report(
+            'expr-syntax',
+            file,
+            varsLine,
+            `:vars: "${name}" is a keyword and cannot be a variable`,
+            'choose another name',
+            directive,
+            owner,
+          );
+          continue;
+        }
+        if (seen.has(name)) {
+          this.report(
+            'expr-syntax',
+            file,
+            varsLine,
+            `:vars: "${name}" is drawn twice`,
+            'give each variable its own name',
+            directive,
+            owner,
+          );
+          continue;
+        }
+        this.declared({ file, line: varsLine, directive }, 'the var', name);
+        this.check({
+          file,
+          line: varsLine,
+          directive,
+          what: `:vars: ${name}`,
+          text: expression.trim(),
+          names: [...names],
+          seeded: true,
+          owner,
+        });
+        seen.add(name);
+        names.push(name);
+      }
+    } else if (this.context.findOption(file, start, 'vars') !== undefined) {
+      // The compiler dropped a faulty :vars: line: its names are still known, and the exercise is broken.
+      const text = this.context.lineText(file, varsLine).replace(/^\s*:vars:/, '');
+      for (const piece of text.split(';')) {
+        const match = /^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=/.exec(piece);
+        if (match) names.push(match[1]);
+      }
+      this.context.brokenBlocks.add(owner);
+    }
+    if (typeof node.where === 'string' && node.where.trim() !== '') {
+      this.check({
+        file,
+        line: this.context.optionLine(file, start, 'where'),
+        directive,
+        what: ':where:',
+        text: node.where,
+        names,
+        logic: true,
+        owner,
+      });
+    }
+    for (const answer of this.context.answersOf(node)) this.answer(file, answer, names, owner);
+    for (const role of rolesIn(childNodes(node), true)) {
+      const text = String(role.expr ?? '');
+      this.check({ file, line: lineOf(role), directive, what: `{x}\`${text}\``, text, names, owner });
+    }
+  }
+
+  /** A self-check block: its answer with no vars, then its roles. */
+  checkBlock(file: string, node: ContentNode): void {
+    const owner = `check:${String(node.id ?? '')}`;
+    this.answer(file, node, [], owner, `check ${String(node.answerType ?? '')}`);
+    for (const role of rolesIn(childNodes(node), true)) {
+      const text = String(role.expr ?? '');
+      this.check({
+        file,
+        line: lineOf(role),
+        directive: `check ${String(node.answerType ?? '')}`,
+        what: `{x}\`${text}\``,
+        text,
+        names: [],
+        owner,
+      });
+    }
+  }
+
+  private answer(file: string, answer: ContentNode, vars: readonly string[], owner: string, directive?: string): void {
+    const type = String(answer.answerType ?? '');
+    if (type === 'choice' || type === 'order' || type === 'table') return;
+    const id = String(answer.id ?? '');
+    const at = lineOf(answer) ?? 1;
+    const dir = directive ?? `answer ${type}`;
+    const options = (answer.options ?? {}) as Record<string, unknown>;
+    const names = [...vars];
+    if (type === 'expression' && typeof options.free === 'string') {
+      const freeLine = this.context.optionLine(file, at, 'free');
+      for (const free of options.free.split(/[,\s]+/).filter((f) => f !== '')) {
+        if (!NAME.test(free) || KEYWORDS.has(free)) {
+          this.report(
+            'expr-syntax',
+            file,
+            freeLine,
+            `:free: "${free}" is not a valid name`,
+            'use letters, digits and _, starting with a letter',
+            dir,
+            owner,
+          );
+        } else if (vars.includes(free)) {
+          this.report(
+            'expr-syntax',
+            file,
+            freeLine,
+            `:free: "${free}" is also one of the exercise's vars`,
+            'rename the free variable or the var, so the formula is not ambiguous',
+            dir,
+            owner,
+          );
+        } else {
+          names.push(free);
+        }
+      }
+    }
+    if (typeof options.domain === 'string') {
+      const domainLine = this.context.optionLine(file, at, 'domain');
+      for (const item of options.domain
+        .split(';')
+        .map((d) => d.trim())
+        .filter((d) => d !== '')) {
+        this.check({
+          file,
+          line: domainLine,
+          directive: dir,
+          what: `:domain: of answer "${id}"`,
+          text: item,
+          names,
+          logic: true,
+          owner,
+        });
+      }
+    }
+    const quotedText = (text: string) => type === 'text' && /^\s*["']/.test(text);
+    if (typeof answer.expect === 'string' && answer.expect.trim() !== '' && !quotedText(answer.expect)) {
+      this.check({
+        file,
+        line: this.context.optionLine(file, at, 'expect'),
+        directive: dir,
+        what: `:expect: of answer "${id}"`,
+        text: answer.expect,
+        names,
+        owner,
+      });
+    }
+    const mistakesLine = this.context.optionLine(file, at, 'mistakes');
+    for (const mistake of Array.isArray(answer.mistakes) ? answer.mistakes : []) {
+      const { code, value } = mistake as { code?: unknown; value?: unknown };
+      if (typeof value !== 'string' || value.trim() === '' || quotedText(value)) continue;
+      this.check({
+        file,
+        line: mistakesLine,
+        directive: dir,
+        what: `mistake "${String(code)}" of answer "${id}"`,
+        text: value,
+        names,
+        owner,
+      });
+    }
+  }
+
+  private report(
+    rule: string,
+    file: string,
+    line: number | undefined,
+    message: string,
+    fix: string,
+    directive: string,
+    owner: string,
+  ): void {
+    this.context.error(rule, file, line, message, fix, directive);
+    this.context.brokenBlocks.add(owner);
+  }
+
+  /** Evaluates each role outside blocks once: it shows one fixed value, which must exist. */
+  evaluateConstantRoles(): void {
+    for (const role of this.constantRoles) {
+      try {
+        evaluate(role.node, makeEnv({ logBase: this.context.logBase }));
+      } catch (e) {
+        if (!(e instanceof ExprError) && !(e instanceof ExprUndefined)) throw e;
+        const undefinedValue = e instanceof ExprUndefined;
+        this.context.error(
+          undefinedValue ? 'expr-undefined' : 'expr-eval',
+          role.file,
+          role.line,
+          `{x}\`${role.text}\`: ${e.message}`,
+          undefinedValue
+            ? 'change the expression so it has a real value; outside exercises and explores {x} shows one fixed value'
+            : ((e as ExprError).fix ?? 'correct the expression'),
+        );
+      }
+    }
+  }
+}
+
+/** Runs the expression rules of a run in their order: loose roles, exercises, checks, then the constant roles. */
+export function expressionRules(context: CheckContext): void {
+  const rules = new ExpressionRules(context);
+  for (const chapter of context.book.chapters) rules.looseRoles(chapter.file, chapter.children);
+  for (const { node, file } of context.exercises) rules.exercise(file, node);
+  for (const { node, file } of context.checks) rules.checkBlock(file, node);
+  rules.evaluateConstantRoles();
+}
