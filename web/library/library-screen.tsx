@@ -532,17 +532,19 @@ export function LibraryScreen(props: LibraryScreenProps) {
         <h1 class="lib-title" tabIndex={-1} ref={titleRef}>
           {words.t('library.title')}
         </h1>
-        {props.onHelp ? (
-          <button type="button" onClick={props.onHelp}>
-            {words.t('library.help')}
-          </button>
-        ) : (
-          <a class="lib-link-button" href="?help">
-            {words.t('library.help')}
-          </a>
-        )}
-        <SettingsDialog profile={profile} storage={storage} class="lib-settings-button" />
-        {!empty && addButton}
+        <div class="lib-bar-actions">
+          {props.onHelp ? (
+            <button type="button" onClick={props.onHelp}>
+              {words.t('library.help')}
+            </button>
+          ) : (
+            <a class="lib-link-button" href="?help">
+              {words.t('library.help')}
+            </a>
+          )}
+          <SettingsDialog profile={profile} storage={storage} class="lib-settings-button" />
+          {!empty && addButton}
+        </div>
       </header>
       <main class={`lib-main${narrow || empty ? ' lib-main--single' : ''}`} id="main">
         <div class="lib-notes">
