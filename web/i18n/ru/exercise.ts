@@ -34,7 +34,7 @@ const exercise: Catalogue = {
   'exercise.newVersionTail': 'Это новый вариант упражнения, с новыми числами.',
   'exercise.newVersionShuffled': 'Это новый вариант упражнения: те же элементы в новом порядке.',
   'exercise.newVersionSame': 'Это новая попытка с тем же вопросом.',
-  'exercise.checkpointPassed': 'Контрольная точка пройдена: {text}',
+  'exercise.checkpointPassed': 'Контрольная точка пройдена. {text}',
   'exercise.hintShown': 'Подсказка показана ниже.',
   'exercise.revealTitle': 'Показать подробное решение?',
   'exercise.reviewRevealFirst':

@@ -39,7 +39,7 @@ const gate: Catalogue = {
   'gate.whereNth': '{n} в главе {chapter}',
   'gate.whereTitled': 'в «{title}»',
   'gate.whereBook': 'в этой книге',
-  'gate.shownWorkWith': 'Вы показали, что умеете работать с этим: {list}.',
+  'gate.shownWorkWith': 'Вы показали, что умеете работать с темами: {list}.',
   'gate.stillToShow': 'Осталось показать: {list}.',
   'gate.cannotPass':
     'Эту контрольную точку нельзя пройти с оставшимися упражнениями. Это ошибка в книге, а не в вашей работе.',

@@ -13,7 +13,7 @@ const library: Catalogue = {
     'Книга, которую вы открывали последней, больше не хранится {place}. Добавьте её в библиотеку снова, чтобы продолжить: ваш прогресс сохранился.',
   'library.handOverReason': 'Не удалось открыть книгу: {reason}.',
   'library.handOver': 'Не удалось передать книгу. Добавьте её в библиотеку, чтобы открыть.',
-  'library.embedded': 'Входит в эту читалку',
+  'library.embedded': 'Входит в это приложение',
   'library.embeddedPreview': 'Книга, которую показывает fenn preview',
   'library.adding': 'Добавляется {name}…',
   'library.arrived': {
@@ -35,8 +35,8 @@ const library: Catalogue = {
   'library.chapterShort': 'Гл. {n}',
   'library.started': 'Начата',
   'library.percentPassed': 'Пройдено {percent}% контрольных точек',
-  'library.stoppedAtChapter': 'остановились на главе {n}, {title}',
-  'library.stoppedAt': 'остановились на разделе {title}',
+  'library.stoppedAtChapter': 'вы остановились на главе {n}, {title}',
+  'library.stoppedAt': 'вы остановились здесь: {title}',
   'library.reviewCopy': 'Экземпляр для рецензии',
   'library.inProgress': 'В работе',
   'library.inProgressOf': {
