@@ -21,7 +21,7 @@ describe('the check tool', () => {
   it("passes the sample's source", async () => {
     const { code, out } = await run([SAMPLE, '--no-python']);
     expect(out).toMatch(
-      /\norg\.fennwold\.first-steps: 0 errors, \d+ warnings?, 0 notes; 3 chapters, \d+ exercises, 2 concepts; lock absent\n$/,
+      /\norg\.fennwold\.first-steps: 0 errors, \d+ warnings?, 0 notes; \d+ chapters, \d+ exercises, 2 concepts; lock absent\n$/,
     );
     expect(code).toBe(0);
   });

@@ -7,6 +7,7 @@ import { readBookFolder } from '../source/book-folder';
 import type { BookFs } from '../source/book-fs';
 import { type CompiledBook, compileBookCached, compileInputOf } from '../source/book';
 import { packagedChapters } from '../source/packaged';
+import { capabilityRules } from './capability-rules';
 import { takeOverCompilerFindings } from './compiler-findings';
 import { CheckContext, type Located } from './context';
 import type { Diagnostic } from './diagnostic';
@@ -195,6 +196,9 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 9. Every expression parsed with the names in scope where it stands.
   expressionRules(context);
 
+  // 11. What each chapter needs from the engine, against what book.yml declares.
+  const capabilities = capabilityRules(context);
+
   // 13. The lock file.
   const lock = checkLock(context, undefined);
 
@@ -203,5 +207,5 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
 
   // 19. Sorted findings and the summary.
   const diagnostics = context.sorted();
-  return { diagnostics, summary: summarise(context, diagnostics, lock, {}), book: compiled };
+  return { diagnostics, summary: summarise(context, diagnostics, lock, capabilities), book: compiled };
 }
