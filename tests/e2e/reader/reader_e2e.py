@@ -1345,6 +1345,200 @@ def series_and_print_edition(env):
         close_window(d, env)
 
 
+def catalogues():
+    """Every language's base catalogue, read from the page's own sources under Node."""
+    r = subprocess.run(
+        ["node", "tools/run-ts.mjs", "i18n/catalogues-main.ts"], cwd=WEB, capture_output=True, text=True, timeout=120
+    )
+    check(r.returncode == 0, f"the catalogues under Node failed: {r.stderr}")
+    return json.loads(r.stdout)
+
+
+def english_phrases(cats, lang):
+    """Runs of English catalogue text (three words or more between placeholders) that the other
+    language does not share, less any that the sample book's own text holds."""
+    book = " ".join(
+        p.read_text() for p in (WEB.parent / "samples" / "first-steps").rglob("*") if p.suffix in (".md", ".yml")
+    )
+    own = {f for v in cats[lang].values() for f in ([v] if isinstance(v, str) else v.values())}
+    runs = set()
+    for v in cats["en"].values():
+        for form in [v] if isinstance(v, str) else v.values():
+            if form in own:
+                continue
+            for run in re.split(r"\{[A-Za-z][A-Za-z0-9_]*\}", form):
+                run = run.strip(" .,:;()“”\"'")
+                if len(re.findall(r"[A-Za-z]{2,}", run)) >= 3 and run not in book:
+                    runs.add(run)
+    return runs
+
+
+# Visible text of the page, and elements whose text is clipped or runs past the window's edge.
+PAGE_TEXT = "return document.body.innerText"
+CUT = """const out = [];
+if (document.documentElement.scrollWidth > innerWidth + 1) out.push('the page is wider than the window');
+for (const el of document.querySelectorAll('button, a, label, h1, h2, h3, summary, [role=status], .fenn-verdict, p, li, span')) {
+  if (!el.getClientRects().length || !el.textContent.trim()) continue;
+  const r = el.getBoundingClientRect();
+  // Texts kept for assistive technology only are one pixel wide by design.
+  if (r.width <= 2 || r.height <= 2) continue;
+  const cs = getComputedStyle(el);
+  const clips = cs.overflowX === 'hidden' || cs.overflowX === 'clip' || cs.textOverflow === 'ellipsis';
+  if (clips && el.scrollWidth > el.clientWidth + 1) out.push(el.tagName + ': ' + el.textContent.trim().slice(0, 60));
+  if (r.right > innerWidth + 1 && cs.position !== 'fixed') out.push('past the edge: ' + el.textContent.trim().slice(0, 60));
+}
+return out;"""
+
+
+def screen_in(d, env, lang, runs, name):
+    """Shoots the screen and fails when English catalogue text is on it or text is clipped."""
+    env.shot(d, f"{name}-{lang}")
+    text = d.run(PAGE_TEXT)
+    left = sorted(r for r in runs if r in text)
+    check(not left, f"{name} in {lang} still shows English: {left[:8]}")
+    cut = d.run(CUT)
+    check(not cut, f"{name} in {lang} has text cut off or overflowing: {cut[:8]}")
+
+
+def choose_language(d, lang, settings_button):
+    d.click(settings_button)
+    d.wait_for("return document.querySelector('dialog.settings-dialog[open] select.settings-select')", what="settings")
+    d.run(
+        "const s = document.querySelector('dialog.settings-dialog[open] select.settings-select');"
+        "s.value = arguments[0]; s.dispatchEvent(new Event('change', {bubbles: true}));",
+        lang,
+    )
+
+
+def sample_in(env, language, audience=None):
+    """The sample book tagged with another language (and audience): its source with `language`
+    (and `audience`) changed and its own id, compiled and packed. Its text stays English; the
+    reader's words inside a book follow the book's language."""
+    name = f"first-steps-{language}" + (f"-{audience}" if audience else "")
+    src = env.work / f"{name}-source"
+    shutil.copytree(WEB.parent / "samples" / "first-steps", src)
+    yml = src / "book.yml"
+    text = yml.read_text().replace("id: org.fennwold.first-steps\n", f"id: org.fennwold.{name}\n")
+    tags = f"language: {language}\n" + (f"audience: {audience}\n" if audience else "")
+    yml.write_text(text.replace("language: en\n", tags))
+    out = env.work / f"{name}.fenn"
+    for tool, args in (("compile-book", [src, env.work / name]), ("pack-fenn", [env.work / name, out])):
+        r = subprocess.run(
+            ["node", f"tools/{tool}.mjs", *map(str, args)], cwd=WEB.parent, capture_output=True, text=True, timeout=180
+        )
+        check(r.returncode == 0, f"{tool} failed: {r.stderr}")
+    return out
+
+
+@case
+def languages(env):
+    """Ukrainian, then Russian, chosen in the settings: the shelf and the settings speak it at once
+    and after a relaunch; a book in that language (the sample tagged so) shows the reader screen,
+    the exercise answered wrong then right with a hint, the scratch paper, "What you know" with the
+    profile panel and the review in it, with no English catalogue text left and nothing clipped; a
+    Ukrainian book for children speaks the child words."""
+    cats = catalogues()
+    for lang in ("uk", "ru"):
+        words = cats[lang]
+        runs = english_phrases(cats, lang)
+        env.data = env.work / f"xdg-{lang}"
+        env.data.mkdir()
+        d = env.start()
+        try:
+            d.window_size(1280, 860)
+            d.wait_for(SHELF_READY, what="the shelf")
+            choose_language(d, lang, ".lib-settings-button")
+            d.wait_for(
+                "return document.body.innerText.includes(arguments[0])",
+                words["library.title"],
+                what="the shelf in " + lang,
+            )
+            screen_in(d, env, lang, runs, "settings")
+            d.click("dialog.settings-dialog[open] button[type=submit]")
+            d.wait_for("return !document.querySelector('dialog.settings-dialog[open]')", what="the settings closed")
+            screen_in(d, env, lang, runs, "shelf")
+        finally:
+            close_window(d, env)
+        d = env.start(sample_in(env, lang))
+        try:
+            d.window_size(1280, 860)
+            d.wait_for(CHAPTER, what="the book's first chapter")
+            root_lang = d.run("return document.documentElement.lang")
+            check(root_lang == lang, f"the page's language inside the book is {root_lang}")
+            screen_in(d, env, lang, runs, "reader")
+            if not d.run(f"return document.querySelector('{CARD}')"):
+                go_to_next_chapter(d)
+            d.wait_for(CARD_READY, what="the exercise card")
+            show_exercise(d, "runner-speed")
+            answer = f"{CARD} input.fenn-ans-input"
+            type_into(d, answer, "4 m/s")
+            d.keys(KEY["Enter"])
+            check(d.wait_for(VERDICT, what="the first verdict") == "fail", "a wrong answer did not fail")
+            d.click(f"{CARD} .fenn-ex-actions button:not([type=submit]):not([data-action])")
+            d.wait_for(f"return document.querySelector('{CARD} .fenn-hint')", what="the hint")
+            verdict = d.run(f"return document.querySelector('{CARD} .fenn-verdict').textContent")
+            check(
+                words["exercise.notRightYet"] in verdict or words["answer.wrongValue.number"] in verdict,
+                f"verdict {verdict!r}",
+            )
+            d.run(f"document.querySelector('{CARD}').scrollIntoView({{block: 'start'}})")
+            screen_in(d, env, lang, runs, "exercise-wrong")
+            d.run(f"document.querySelector('{answer}').select()")
+            d.keys(*"5 m/s")
+            d.keys(KEY["Enter"])
+            d.wait_for(CARD_STATE + " === 'passed' && 'passed'", what="the pass")
+            d.click(f"{CARD} .fenn-work-toggle")
+            type_into(d, f"{CARD} .fenn-work-input", "100 / 20 = 5")
+            d.run(f"document.querySelector('{CARD}').scrollIntoView({{block: 'start'}})")
+            screen_in(d, env, lang, runs, "exercise-right")
+            d.run("location.hash = '#/progress'")
+            d.wait_for("return document.querySelector('.fenn-know-summary')", what="the know page")
+            d.run("scrollTo(0, 0)")
+            screen_in(d, env, lang, runs, "know")
+            d.run("document.querySelector('[data-profile-data]').scrollIntoView({block: 'end'})")
+            screen_in(d, env, lang, runs, "profile")
+            d.run("location.hash = '#/review'")
+            d.wait_for("return document.querySelector('main [data-review]')", what="the review")
+            screen_in(d, env, lang, runs, "review")
+            d.window_size(420, 860)
+            d.wait_for("return innerWidth <= 420", what="the narrow window")
+            d.run("location.hash = '#/progress'")
+            d.wait_for("return document.querySelector('.fenn-know-summary')", what="the know page")
+            screen_in(d, env, lang, runs, "know-narrow")
+        finally:
+            close_window(d, env)
+        d = env.start()
+        try:
+            d.window_size(420, 860)
+            d.wait_for(SHELF_READY, what="the shelf after a relaunch")
+            d.wait_for(
+                "return document.body.innerText.includes(arguments[0])",
+                words["library.title"],
+                what=f"the shelf in {lang} after a relaunch",
+            )
+            d.wait_for("return innerWidth <= 420", what="the narrow window")
+            screen_in(d, env, lang, runs, "shelf-narrow-relaunch")
+        finally:
+            close_window(d, env)
+    # A Ukrainian book for children: its exercise speaks the child words.
+    env.data = env.work / "xdg-uk"
+    d = env.start(sample_in(env, "uk", "child"))
+    try:
+        d.window_size(1280, 860)
+        d.wait_for(CHAPTER, what="the child book")
+        if not d.run(f"return document.querySelector('{CARD}')"):
+            go_to_next_chapter(d)
+        d.wait_for(CARD_READY, what="the exercise card")
+        show_exercise(d, "runner-speed")
+        check(d.run("return document.documentElement.getAttribute('data-level')") == "child", f"root {d.run(ATTRS)}")
+        button = d.run(f"return document.querySelector('{CARD} button[type=submit]').textContent.trim()")
+        check(button == "Перевірити", f"the check button for children reads {button!r}")
+        d.run(f"document.querySelector('{CARD}').scrollIntoView({{block: 'start'}})")
+        env.shot(d, "child-uk")
+    finally:
+        close_window(d, env)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
