@@ -52,7 +52,6 @@ const std::vector<std::pair<Role, std::string_view>>& role_names() {
       {Role::SelectAll, "select-all"},
       {Role::FullScreen, "fullscreen"},
       {Role::Minimize, "minimize"},
-      {Role::Zoom, "zoom"},
   };
   return names;
 }
@@ -79,10 +78,9 @@ AboutData about_data(std::string_view product_name) {
 Menu default_menu(std::string_view product_name) {
   std::string product(product_name);
   Menu menu;
-  menu.push_back(submenu(product, {action(role_name(Role::About), "About " + product, {}, Role::About), separator(),
-                                   action(role_name(Role::Quit), "Quit " + product, "CmdOrCtrl+Q", Role::Quit)}));
   menu.push_back(
-      submenu("File", {action(role_name(Role::CloseWindow), "Close Window", "CmdOrCtrl+W", Role::CloseWindow)}));
+      submenu("File", {action(role_name(Role::CloseWindow), "Close Window", "CmdOrCtrl+W", Role::CloseWindow),
+                       separator(), action(role_name(Role::Quit), "Quit", "CmdOrCtrl+Q", Role::Quit)}));
   menu.push_back(submenu("Edit", {action(role_name(Role::Undo), "Undo", "CmdOrCtrl+Z", Role::Undo),
                                   action(role_name(Role::Redo), "Redo", "CmdOrCtrl+Shift+Z", Role::Redo), separator(),
                                   action(role_name(Role::Cut), "Cut", "CmdOrCtrl+X", Role::Cut),
@@ -90,35 +88,42 @@ Menu default_menu(std::string_view product_name) {
                                   action(role_name(Role::Paste), "Paste", "CmdOrCtrl+V", Role::Paste),
                                   action(role_name(Role::SelectAll), "Select All", "CmdOrCtrl+A", Role::SelectAll)}));
   menu.push_back(submenu("View", {action(role_name(Role::FullScreen), "Toggle Full Screen", "F11", Role::FullScreen)}));
-  menu.push_back(submenu("Window", {action(role_name(Role::Minimize), "Minimize", "CmdOrCtrl+M", Role::Minimize),
-                                    action(role_name(Role::Zoom), "Zoom", {}, Role::Zoom)}));
-  menu.push_back(submenu("Help", {}, std::string(kHelpMenuId)));
+  menu.push_back(submenu("Window", {action(role_name(Role::Minimize), "Minimize", "CmdOrCtrl+M", Role::Minimize)}));
+  menu.push_back(
+      submenu("Help", {action(role_name(Role::About), "About " + product, {}, Role::About)}, std::string(kHelpMenuId)));
   return menu;
 }
 
+namespace {
+
+bool is_submenu(const Item& entry) { return entry.kind == Item::Kind::Submenu; }
+
+}  // namespace
+
 Menu build_menu(Menu menu, const AboutData& about) {
-  // The application submenu's About becomes the program's own.
-  if (!menu.empty() && menu.front().kind == Item::Kind::Submenu) {
-    auto& items = menu.front().items;
-    if (!items.empty()) items.erase(items.begin());
-    items.insert(items.begin(), action(role_name(Role::About), about.item_text, {}, Role::About));
-  }
-  // The Help item; F1 is the desktop's key for help.
+  // The default About becomes the program's own, wherever the default menu keeps it.
   for (auto& entry : menu)
-    if (entry.kind == Item::Kind::Submenu && entry.id == kHelpMenuId) {
-      entry.items.push_back(action(std::string(kHelpItem), "Fennwold Help", "F1"));
+    if (is_submenu(entry))
+      for (auto& item : entry.items)
+        if (item.role == Role::About) item = action(role_name(Role::About), about.item_text, {}, Role::About);
+  // The Help item heads the Help submenu, above About; F1 is the desktop's key for help.
+  for (auto& entry : menu)
+    if (is_submenu(entry) && entry.id == kHelpMenuId) {
+      std::vector<Item> head = {action(std::string(kHelpItem), "Fennwold Help", "F1")};
+      if (!entry.items.empty()) head.push_back(separator());
+      entry.items.insert(entry.items.begin(), head.begin(), head.end());
       break;
     }
   std::vector<Item> own = {action(std::string(kLibraryItem), "Library", "CmdOrCtrl+Shift+L"),
                            action(std::string(kOpenBookItem), "Open Book\u2026", "CmdOrCtrl+O"),
                            action(std::string(kOpenSourceItem), "Open Book Source\u2026", "CmdOrCtrl+Shift+O")};
-  auto file = std::find_if(menu.begin(), menu.end(),
-                           [](const Item& e) { return e.kind == Item::Kind::Submenu && e.text == "File"; });
+  auto file = std::find_if(menu.begin(), menu.end(), [](const Item& e) { return is_submenu(e) && e.text == "File"; });
   if (file != menu.end()) {
     own.push_back(separator());
     file->items.insert(file->items.begin(), own.begin(), own.end());
   } else {
-    menu.insert(menu.begin() + std::min<std::size_t>(1, menu.size()), submenu("File", std::move(own)));
+    // File comes first in the bar.
+    menu.insert(menu.begin(), submenu("File", std::move(own)));
   }
   return menu;
 }
@@ -285,14 +290,6 @@ void perform(Installed& it) {
     case Role::Minimize:
       if (GtkWindow* w = active_window()) gtk_window_iconify(w);
       return;
-    case Role::Zoom:
-      if (GtkWindow* w = active_window()) {
-        if (gtk_window_is_maximized(w))
-          gtk_window_unmaximize(w);
-        else
-          gtk_window_maximize(w);
-      }
-      return;
     case Role::Undo:
       editing = WEBKIT_EDITING_COMMAND_UNDO;
       break;
@@ -355,10 +352,8 @@ void install_menu(App& app, const Menu& menu, Target target) {
   if (!gapp || !GTK_IS_APPLICATION(gapp)) return;
   AboutData about = about_data(app.context().product_name);
   for (const auto& entry : menu)
-    if (entry.kind == Item::Kind::Submenu && !entry.items.empty() && entry.items.front().role == Role::About) {
-      about.item_text = entry.items.front().text;
-      break;
-    }
+    for (const auto& item : entry.items)
+      if (item.role == Role::About) about.item_text = item.text;
   add_actions(GTK_APPLICATION(gapp), app, menu, target, about);
   GMenu* model = to_gmenu(menu);
   gtk_application_set_menubar(GTK_APPLICATION(gapp), G_MENU_MODEL(model));

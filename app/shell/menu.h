@@ -1,7 +1,8 @@
 #pragma once
-// The menu bar: the shell's default menu with the program's own items (About
-// with its version data, the Help item, and Library, Open Book… and Open Book
-// Source… at the top of File), and what choosing an item does.
+// The menu bar in GNOME's layout: the shell's default menu with the program's
+// own items (About with its version data and the Help item under Help, and
+// Library, Open Book… and Open Book Source… at the top of File, above Close
+// Window and Quit), and what choosing an item does.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ class App;
 namespace fenn::shell::menu {
 
 // What a system item does; the shell carries these out itself.
-enum class Role { None, About, Quit, CloseWindow, Undo, Redo, Cut, Copy, Paste, SelectAll, FullScreen, Minimize, Zoom };
+enum class Role { None, About, Quit, CloseWindow, Undo, Redo, Cut, Copy, Paste, SelectAll, FullScreen, Minimize };
 
 struct Item {
   enum class Kind { Action, Separator, Submenu };
@@ -53,13 +54,14 @@ struct AboutData {
 
 AboutData about_data(std::string_view product_name);
 
-// The shell's default menu: the application submenu named after the product
-// (About, Quit), File (Close Window), Edit, View (full screen), Window, Help.
+// The shell's default menu, laid out as GNOME lays out a menu bar: File (Close
+// Window, Quit), Edit, View (full screen), Window (Minimize), Help (About).
 Menu default_menu(std::string_view product_name);
 
 // The program's menu made from a default menu: About replaced by the
-// program's own, the Help item appended to the Help submenu, the three File
-// items put at the top of File (or a File submenu made for them).
+// program's own, the Help item put at the top of the Help submenu, the three
+// File items put at the top of File (or a File submenu made for them, first
+// in the bar).
 Menu build_menu(Menu base, const AboutData& about);
 
 // GTK's accelerator text for the shell's words ("CmdOrCtrl+Shift+L" gives

@@ -34,48 +34,47 @@ Menu program_menu() { return build_menu(default_menu("Fennwold"), about_data("Fe
 
 }  // namespace
 
-TEST(Menu, TopLevelOrder) {
-  EXPECT_EQ(titles(program_menu()), (std::vector<std::string>{"Fennwold", "File", "Edit", "View", "Window", "Help"}));
+TEST(Menu, TopLevelOrderIsGnomes) {
+  EXPECT_EQ(titles(program_menu()), (std::vector<std::string>{"File", "Edit", "View", "Window", "Help"}));
 }
 
-TEST(Menu, ApplicationSubmenuStartsWithTheProgramsAbout) {
+TEST(Menu, FileHoldsTheOwnItemsFirstAndQuitLast) {
   Menu m = program_menu();
-  EXPECT_EQ(lines(m[0]), (std::vector<std::string>{"about:About Fennwold:", "-", "quit:Quit Fennwold:CmdOrCtrl+Q"}));
-  EXPECT_EQ(m[0].items[0].role, Role::About);
-}
-
-TEST(Menu, FileHoldsTheOwnItemsFirst) {
-  Menu m = program_menu();
-  EXPECT_EQ(lines(m[1]), (std::vector<std::string>{
+  EXPECT_EQ(lines(m[0]), (std::vector<std::string>{
                              "fenn-library:Library:CmdOrCtrl+Shift+L",
                              "fenn-open-book:Open Book\u2026:CmdOrCtrl+O",
                              "fenn-open-source:Open Book Source\u2026:CmdOrCtrl+Shift+O",
                              "-",
                              "close-window:Close Window:CmdOrCtrl+W",
+                             "-",
+                             "quit:Quit:CmdOrCtrl+Q",
                          }));
-  for (const auto& item : m[1].items) EXPECT_TRUE(item.enabled);
+  for (const auto& item : m[0].items) EXPECT_TRUE(item.enabled);
+  EXPECT_EQ(m[0].items.back().role, Role::Quit);
 }
 
-TEST(Menu, HelpSubmenuGetsTheHelpItemOnF1) {
+TEST(Menu, HelpHoldsTheHelpItemOnF1ThenTheProgramsAbout) {
   Menu m = program_menu();
-  EXPECT_EQ(m[5].id, kHelpMenuId);
-  EXPECT_EQ(lines(m[5]), (std::vector<std::string>{"fenn-help:Fennwold Help:F1"}));
+  EXPECT_EQ(m[4].id, kHelpMenuId);
+  EXPECT_EQ(lines(m[4]), (std::vector<std::string>{"fenn-help:Fennwold Help:F1", "-", "about:About Fennwold:"}));
+  EXPECT_EQ(m[4].items.back().role, Role::About);
 }
 
-TEST(Menu, EditAndViewKeepTheDefaultItems) {
+TEST(Menu, EditViewAndWindowKeepTheDefaultItemsWithoutZoom) {
   Menu m = program_menu();
-  EXPECT_EQ(lines(m[2]), (std::vector<std::string>{"undo:Undo:CmdOrCtrl+Z", "redo:Redo:CmdOrCtrl+Shift+Z", "-",
+  EXPECT_EQ(lines(m[1]), (std::vector<std::string>{"undo:Undo:CmdOrCtrl+Z", "redo:Redo:CmdOrCtrl+Shift+Z", "-",
                                                    "cut:Cut:CmdOrCtrl+X", "copy:Copy:CmdOrCtrl+C",
                                                    "paste:Paste:CmdOrCtrl+V", "select-all:Select All:CmdOrCtrl+A"}));
-  EXPECT_EQ(lines(m[3]), (std::vector<std::string>{"fullscreen:Toggle Full Screen:F11"}));
+  EXPECT_EQ(lines(m[2]), (std::vector<std::string>{"fullscreen:Toggle Full Screen:F11"}));
+  EXPECT_EQ(lines(m[3]), (std::vector<std::string>{"minimize:Minimize:CmdOrCtrl+M"}));
 }
 
-TEST(Menu, WithoutAFileSubmenuOneIsMadeSecond) {
+TEST(Menu, WithoutAFileSubmenuOneIsMadeFirst) {
   Menu base = default_menu("Fennwold");
-  base.erase(base.begin() + 1);  // no File
+  base.erase(base.begin());  // no File
   Menu m = build_menu(base, about_data("Fennwold"));
-  ASSERT_EQ(titles(m), (std::vector<std::string>{"Fennwold", "File", "Edit", "View", "Window", "Help"}));
-  EXPECT_EQ(lines(m[1]), (std::vector<std::string>{"fenn-library:Library:CmdOrCtrl+Shift+L",
+  ASSERT_EQ(titles(m), (std::vector<std::string>{"File", "Edit", "View", "Window", "Help"}));
+  EXPECT_EQ(lines(m[0]), (std::vector<std::string>{"fenn-library:Library:CmdOrCtrl+Shift+L",
                                                    "fenn-open-book:Open Book\u2026:CmdOrCtrl+O",
                                                    "fenn-open-source:Open Book Source\u2026:CmdOrCtrl+Shift+O"}));
 }
@@ -84,7 +83,14 @@ TEST(Menu, WithoutAHelpSubmenuNothingIsAppended) {
   Menu base = default_menu("Fennwold");
   base.pop_back();
   Menu m = build_menu(base, about_data("Fennwold"));
-  EXPECT_EQ(titles(m), (std::vector<std::string>{"Fennwold", "File", "Edit", "View", "Window"}));
+  EXPECT_EQ(titles(m), (std::vector<std::string>{"File", "Edit", "View", "Window"}));
+}
+
+TEST(Menu, AnEmptyHelpSubmenuGetsTheHelpItemAlone) {
+  Menu base = default_menu("Fennwold");
+  base.back().items.clear();
+  Menu m = build_menu(base, about_data("Fennwold"));
+  EXPECT_EQ(lines(m.back()), (std::vector<std::string>{"fenn-help:Fennwold Help:F1"}));
 }
 
 TEST(Menu, AboutData) {
@@ -110,11 +116,11 @@ TEST(Menu, Accelerators) {
 
 TEST(Menu, ModelNamesEveryItemsActionAndAccelerator) {
   GMenu* bar = to_gmenu(program_menu());
-  ASSERT_EQ(g_menu_model_get_n_items(G_MENU_MODEL(bar)), 6);
-  // File: a section of the three own items, then a section with Close Window.
-  GMenuModel* file = g_menu_model_get_item_link(G_MENU_MODEL(bar), 1, G_MENU_LINK_SUBMENU);
+  ASSERT_EQ(g_menu_model_get_n_items(G_MENU_MODEL(bar)), 5);
+  // File: a section of the three own items, one with Close Window, one with Quit.
+  GMenuModel* file = g_menu_model_get_item_link(G_MENU_MODEL(bar), 0, G_MENU_LINK_SUBMENU);
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(g_menu_model_get_n_items(file), 2);
+  ASSERT_EQ(g_menu_model_get_n_items(file), 3);
   GMenuModel* own = g_menu_model_get_item_link(file, 0, G_MENU_LINK_SECTION);
   ASSERT_EQ(g_menu_model_get_n_items(own), 3);
   const std::vector<std::vector<std::string>> expected = {
