@@ -555,6 +555,17 @@ Window& App::open_window(const WindowOptions& options) {
   if (preloaded) g_object_unref(view);  // the window holds it now
   w->window = window;
   w->view = view;
+  // The window's title follows its page's, so the desktop names the book or screen shown; a page
+  // without a title leaves the window's own.
+  auto* fallback = new std::string(options.title);
+  g_signal_connect_data(
+      view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
+        const char* title = webkit_web_view_get_title(v);
+        const std::string& own = *static_cast<std::string*>(data);
+        GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v));
+        if (GTK_IS_WINDOW(top)) gtk_window_set_title(GTK_WINDOW(top), title && *title ? title : own.c_str());
+      }),
+      fallback, [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
 
   // Closing asks the page first: a closing web view may never see `pagehide`, and learner work
   // typed in the last half second would be lost.

@@ -132,7 +132,8 @@ postMessage(seen);
 )JS";
 
 struct Probe {
-  std::map<std::string, nlohmann::json> seen;  // label -> what its page saw
+  std::map<std::string, nlohmann::json> seen;        // label -> what its page saw
+  std::map<std::string, std::string> window_titles;  // label -> its window's title once the page said "done"
 };
 
 }  // namespace
@@ -192,6 +193,8 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
               return;
             }
             if (title != "done") return;
+            c->probe->window_titles[c->label] =
+                gtk_window_get_title(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(v))));
             // Titles are cut short; the page's findings are read back as a script's value.
             webkit_web_view_evaluate_javascript(
                 v, "JSON.stringify(window.__out)", -1, nullptr, nullptr, nullptr,
@@ -216,6 +219,9 @@ TEST_F(WebView, ChannelCapabilitiesHeadersAndEventsInARealWindow) {
 
   const auto& main = probe.seen["main"];
   ASSERT_FALSE(main.contains("failed")) << main.dump();
+  // Each window's title follows its page's.
+  EXPECT_EQ(probe.window_titles,
+            (std::map<std::string, std::string>{{"help", "done"}, {"main", "done"}, {"source-1", "done"}}));
   EXPECT_EQ(main["secretLength"], 64);  // the top frame of our page holds the run's secret
   EXPECT_TRUE(main["launch"]["ok"]);
   // Without the run's secret the page itself gets nothing.
