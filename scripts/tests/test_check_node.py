@@ -38,3 +38,29 @@ def test_node_versions(tmp_path, version, ok):
     if not ok:
         assert f"is {version}." in r.stderr
         assert "Install Node.js 20 or 22" in r.stderr
+
+
+WEB = Path(__file__).resolve().parents[2] / "web"
+
+# Every locked package's declared Node range, tested against the oldest releases the check above
+# lets through, with the semver rules npm itself applies (the locked tree holds the library).
+ENGINES = r"""
+const { satisfies } = require(process.argv[1] + '/node_modules/semver');
+const lock = require(process.argv[1] + '/package-lock.json');
+const out = [];
+for (const [where, entry] of Object.entries(lock.packages)) {
+  const range = entry.engines && entry.engines.node;
+  for (const version of process.argv.slice(2))
+    if (range && !satisfies(version, range)) out.push(`${where || 'fennwold-web'} ${entry.version} wants node ${range}, not ${version}`);
+}
+console.log(JSON.stringify(out));
+"""
+
+
+def test_every_locked_package_runs_on_the_node_the_check_accepts():
+    import json
+
+    r = subprocess.run(
+        ["node", "-e", ENGINES, str(WEB), "20.19.0", "22.12.0"], capture_output=True, text=True, check=True
+    )
+    assert json.loads(r.stdout) == []
