@@ -599,12 +599,36 @@ def answer_and_close(env):
         check(state == "passed", f"the pass was not kept: the card is {state!r}, root {d.run(ATTRS)}")
         rows = d.wait_for(ROWS + ".join('|') || null", what="the saved scratch rows")
         check(rows == "d = 100 m|t = 20 s|v = d / t", f"the scratch rows came back as {rows!r}")
-        check(d.run(VERDICT) == "pass", "the last verdict is not the pass")
+        # The kept pass shows its success panel, which says "Correct." once; the field adds no second line.
+        check(
+            d.run(
+                f"return !!document.querySelector('{CARD} .fenn-ex-success') && !document.querySelector('{CARD} .fenn-verdict')"
+            ),
+            "the kept pass does not show its success panel alone",
+        )
     finally:
         close_window(d, env)
 
 
 PAGED_HASH = "const h = location.hash.split('/'); return h.length > 2 && location.hash"
+# Whether the shown page keeps clear of the pager, and nothing but the document scrolls up and
+# down: no shown block ends under the pager, except the grown exercise itself when the page is too
+# short for it, and then the document scrolls far enough to bring its end above the pager.
+CLEAR_OF_PAGER = """const pager = document.querySelector('nav.fenn-pager');
+if (!pager) return false;
+const blocks = [...document.querySelectorAll('main .fenn-chapter > *')].filter((b) => b.getClientRects().length > 0);
+const top = pager.getBoundingClientRect().top;
+const under = blocks.filter((b) => b.getBoundingClientRect().bottom > top + 1);
+const room = document.scrollingElement.scrollHeight - innerHeight - scrollY;
+const card = document.querySelector('CARD_CSS');
+const fits = under.length === 0 || (under.length === 1 && under[0].contains(card) && under[0].getBoundingClientRect().bottom - top <= room + 1);
+const scrollers = [...document.querySelectorAll('main *')].filter((e) => {
+  const o = getComputedStyle(e).overflowY;
+  return (o === 'auto' || o === 'scroll') && e.scrollHeight > e.clientHeight + 1 && e.clientHeight > 0;
+});
+return fits && scrollers.length === 0;""".replace("CARD_CSS", CARD)
+LONG_PAGE = """const blocks = [...document.querySelectorAll('main .fenn-chapter > *')].filter((b) => b.getClientRects().length > 0);
+return blocks.at(-1).getBoundingClientRect().bottom > document.querySelector('nav.fenn-pager').getBoundingClientRect().top + 2;"""
 PLACE = "return JSON.parse(localStorage.getItem('fennwold:places') || '{}')"
 
 
@@ -612,8 +636,10 @@ PLACE = "return JSON.parse(localStorage.getItem('fennwold:places') || '{}')"
 def paged_reading(env):
     """Pages are the default: the sample's second chapter in a small window is switched to Scroll
     and back to Pages by the reading control, turned by keys with the page's anchor in the address
-    and the reading place; a hint makes its page longer and Page Down scrolls it first; started again,
-    the book opens at the same page. With --screenshots, paged reading light and dark, narrow and wide."""
+    and the reading place; a hint and the scratch paper break the page again clear of the pager;
+    started again,
+    the book opens at the same page. With --screenshots, paged reading light and dark, narrow and wide,
+    with a hint and the scratch paper open."""
     d = env.start()
     try:
         d.window_size(720, 560)
@@ -651,8 +677,10 @@ def paged_reading(env):
         d.keys(KEY["PageDown"])
         d.wait_for(PAGER + " && p.dataset.page === '1'", what="the second page by PageDown")
         check(d.wait_for(PAGED_HASH) == fragment, "the page anchor changed on the way back and forth")
-        # A hint opening on the shown page makes the page longer instead of moving its end to the next
-        # page; Page Down then scrolls the long page before it turns.
+        # A hint opening on the shown page, then the scratch paper: the page is broken again around
+        # the grown exercise, so nothing of it lies under the pager and the document is the one
+        # thing that scrolls; a page holding only the exercise, taller than the window, scrolls
+        # with Page Down before it turns.
         show_exercise(d, "runner-speed")
         before = d.run(PAGER)
         d.click(f"{CARD} .fenn-ex-actions button:not([type=submit]):not([data-action])")
@@ -660,12 +688,25 @@ def paged_reading(env):
             f"const h = document.querySelector('{CARD} .fenn-hint'); return h && h.getClientRects().length > 0",
             what="the hint on the page",
         )
-        check(d.run(PAGER) == before, f"opening the hint moved the page: {before} became {d.run(PAGER)}")
+        check(d.run(PAGER)[0] == before[0], f"opening the hint moved the page: {before} became {d.run(PAGER)}")
+        d.wait_for(CLEAR_OF_PAGER, what="the page broken again clear of the pager after the hint")
+        if env.shots:
+            env.shot(d, "paged-hint")
+        d.click(f"{CARD} .fenn-work-toggle")
+        d.wait_for(f"return !!document.querySelector('{CARD} .fenn-work-input')", what="the scratch paper")
+        d.wait_for(CLEAR_OF_PAGER, what="the page broken again clear of the pager after the scratch paper")
+        check(d.run(PAGER)[0] == before[0], f"opening the scratch paper moved the page: {d.run(PAGER)}")
+        if env.shots:
+            env.shot(d, "paged-hint-scratch")
         y = d.run("return scrollY")
+        long_page = d.run(LONG_PAGE)
         d.run("document.activeElement?.blur()")
         d.keys(KEY["PageDown"])
-        d.wait_for(f"return scrollY > {y}", what="Page Down scrolling the long page")
-        check(d.run(PAGER) == before, "Page Down turned a page that could still scroll")
+        if long_page:
+            d.wait_for(f"return scrollY > {y}", what="Page Down scrolling the long page")
+            check(d.run(PAGER)[0] == before[0], "Page Down turned a page that could still scroll")
+        else:
+            d.wait_for(PAGER + f" && +p.dataset.page === {before[0] + 1}", what="Page Down turning the page")
     finally:
         close_window(d, env)
     d = env.start()

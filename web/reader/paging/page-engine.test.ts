@@ -96,7 +96,7 @@ describe('the page layout engine', () => {
     expect([...root.querySelector('article')!.children].indexOf(target)).toBe(2);
   });
 
-  it('makes the shown page longer when a block on it grows, keeping the focused field still on screen', () => {
+  it('re-breaks the shown page when a block on it grows, keeping the grown block and the focused field still', () => {
     const { engine, seen } = chapter(
       p(500, 'a') +
         p(500, 'b') +
@@ -109,15 +109,31 @@ describe('the page layout engine', () => {
     expect(engine.info()).toMatchObject({ index: 1, first: 2, last: 4 });
     document.getElementById('f')!.focus();
     const before = document.getElementById('f')!.getBoundingClientRect().top;
-    // A hint opens in the exercise: it grows by 250 px.
+    // A hint opens in the exercise: it grows by 250 px, so "d" no longer fits under it and moves on.
     document.getElementById('ex')!.setAttribute('data-h', '550');
     engine.resized(document.getElementById('ex')!);
-    expect(engine.info()).toMatchObject({ index: 1, first: 2, last: 4 });
+    expect(engine.info()).toMatchObject({ index: 1, first: 2, last: 3, count: 3 });
     expect(document.getElementById('f')!.getBoundingClientRect().top).toBe(before);
+    expect(engine.canScroll(1)).toBe(false);
+    expect(seen.at(-1)).toEqual([expect.objectContaining({ last: 3 }), 'layout']);
+    // Grown past the page, the exercise keeps its page, which becomes longer and scrolls.
+    document.getElementById('ex')!.setAttribute('data-h', '900');
+    engine.resized(document.getElementById('ex')!);
+    expect(engine.info()).toMatchObject({ index: 1, first: 2, last: 3 });
     expect(engine.canScroll(1)).toBe(true);
-    // Nothing left the page, so nothing is reported; "e" still has the page after it.
-    expect(engine.info().count).toBe(3);
-    expect(seen.at(-1)?.[1]).toBe('start');
+    // Closed again, the page takes back what fits.
+    document.getElementById('ex')!.setAttribute('data-h', '300');
+    engine.resized(document.getElementById('ex')!);
+    expect(engine.info()).toMatchObject({ index: 1, first: 2, last: 4 });
+  });
+
+  it('keeps the shown page as it is when a block on a later page grows', () => {
+    const { engine } = chapter(p(500, 'a') + p(500, 'b') + p(300, 'c') + p(300, 'd') + p(300, 'e') + p(300, 'f'));
+    engine.enable(2);
+    expect(engine.info()).toMatchObject({ index: 1, first: 2, last: 4 });
+    document.getElementById('f')!.setAttribute('data-h', '700');
+    engine.resized(document.getElementById('f')!);
+    expect(engine.info()).toMatchObject({ index: 1, first: 2, last: 4, count: 3 });
   });
 
   it('keeps the place when the window is resized: the page holding the first block is shown', () => {

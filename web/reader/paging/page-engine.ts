@@ -202,8 +202,11 @@ export class PageEngine {
     return at === undefined ? null : (elements[at] as HTMLElement);
   }
 
-  /** Shows the next (1) or previous (-1) page; false at either end. */
-  turn(dir: 1 | -1): boolean {
+  /**
+   * Shows the next (1) or previous (-1) page; false at either end. The focus goes to the page's
+   * start unless `focus` is false (a turn by the pager's own buttons keeps it on them).
+   */
+  turn(dir: 1 | -1, focus = true): boolean {
     if (!this.enabled) return false;
     this.measureIfChanged();
     const target = this.page + dir;
@@ -213,7 +216,7 @@ export class PageEngine {
     }
     this.show(target);
     this.win.scrollTo(0, 0);
-    this.focusStart();
+    if (focus) this.focusStart();
     this.onChange(this.info(), 'turn');
     return true;
   }
@@ -454,7 +457,9 @@ export class PageEngine {
           const i = el ? elements.indexOf(el) : -1;
           if (i >= first && i <= oldLast) end = Math.max(end, i);
         }
-        if (changed >= 0) end = Math.max(end, Math.min(oldLast, elements.length - 1));
+        // A change past the page leaves the page as it was; one on the page re-breaks it, so a
+        // grown block pushes the blocks after it to the next page instead of under the pager.
+        if (changed > oldLast) end = Math.max(end, Math.min(oldLast, elements.length - 1));
         starts = [...before, ...paginate(blocks, area, end + 1)];
       }
     } else starts = paginate(blocks, area);

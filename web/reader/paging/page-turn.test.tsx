@@ -119,6 +119,30 @@ describe('the page-turn view', () => {
     expect(pager().getAttribute('data-page')).toBe('1');
   });
 
+  it('keeps the focus on the pager control that turned the page', () => {
+    const { pager } = mount({ prev: undefined });
+    const side = (dir: 'prev' | 'next') => pager().querySelector<HTMLElement>(`.fenn-pager-turn--${dir}`)!;
+    const press = (dir: 'prev' | 'next') =>
+      act(() => {
+        side(dir).focus();
+        fireEvent.click(side(dir));
+      });
+    press('next');
+    expect(pager().getAttribute('data-page')).toBe('1');
+    expect(document.activeElement).toBe(side('next'));
+    // On the last page the chapter link takes Next's place, and the focus goes with it.
+    press('next');
+    expect(pager().getAttribute('data-page')).toBe('2');
+    expect(document.activeElement).toBe(side('next'));
+    expect(side('next').tagName).toBe('A');
+    press('prev');
+    press('prev');
+    // Previous is disabled on the first page of a chapter with none before it: Next takes the focus.
+    expect(pager().getAttribute('data-page')).toBe('0');
+    expect((side('prev') as HTMLButtonElement).disabled).toBe(true);
+    expect(document.activeElement).toBe(side('next'));
+  });
+
   it.each([
     ['a text field', 'field', {}],
     ['an element that keeps its arrows', 'grip', {}],

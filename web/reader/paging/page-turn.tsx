@@ -197,6 +197,30 @@ export function PageTurn({ enabled, outline, at, head, prev, next, pages, onPage
 
   const turn = (dir: TurnDirection): boolean => engineRef.current?.turn(dir) ?? false;
 
+  // A turn by the pager's Previous or Next keeps the focus in the pager, so the next Enter or Tab
+  // goes on from the control that was used: the same side after the render (the button, or the
+  // chapter link that takes its place on the last or first page), else the other side when the
+  // used one is now disabled.
+  const refocus = useRef<TurnDirection | null>(null);
+  const turnFromPager = (dir: TurnDirection): boolean => {
+    refocus.current = dir;
+    const turned = engineRef.current?.turn(dir, false) ?? false;
+    if (!turned) refocus.current = null;
+    return turned;
+  };
+  useLayoutEffect(() => {
+    const dir = refocus.current;
+    refocus.current = null;
+    const bar = pager.current;
+    if (!dir || !bar) return;
+    const sideOf = (d: TurnDirection) =>
+      bar.querySelector<HTMLElement>(`.fenn-pager-turn--${d === -1 ? 'prev' : 'next'}`);
+    const usable = (el: HTMLElement | null) => !!el && !(el as HTMLButtonElement).disabled;
+    const same = sideOf(dir);
+    const target = usable(same) ? same : usable(sideOf(dir === 1 ? -1 : 1)) ? sideOf(dir === 1 ? -1 : 1) : null;
+    if (target && document.activeElement !== target) target.focus({ preventScroll: true });
+  });
+
   const goBack = () => {
     const engine = engineRef.current;
     const place = back;
@@ -324,7 +348,7 @@ export function PageTurn({ enabled, outline, at, head, prev, next, pages, onPage
           next={next}
           back={backButton}
           words={words}
-          onTurn={turn}
+          onTurn={turnFromPager}
         />
       ) : backButton ? (
         <div class="fenn-pages-dock">{backButton}</div>

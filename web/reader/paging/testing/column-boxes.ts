@@ -76,9 +76,10 @@ export function useColumnBoxes(measure: (el: Element) => number = () => 0): {
       state.scroll += y;
     }) as typeof window.scrollBy;
     Object.defineProperty(window, 'scrollY', { configurable: true, get: () => state.scroll });
+    // The frame has run by the time the request returns, so no request is left pending.
     window.requestAnimationFrame = ((f: FrameRequestCallback) => {
       f(0);
-      return 1;
+      return 0;
     }) as typeof window.requestAnimationFrame;
   });
   afterEach(() => {
