@@ -234,7 +234,9 @@ describe('the backup view', () => {
   it('says it is off and offers a folder; choosing one announces where the progress goes', async () => {
     const { fake, root, announced } = await view(null);
     await waitFor(() => expect(root().dataset.backup).toBe('off'));
-    expect(root().textContent).toContain('Off. Choose a folder, such as one in iCloud Drive or Dropbox');
+    expect(root().textContent).toContain(
+      'Off. Choose a folder, such as one that Nextcloud, Syncthing or Dropbox keeps in sync',
+    );
     expect(buttons(root())).toEqual(['Choose a folder…']);
     fake.host.chosen = folderOf();
     fireEvent.click(root().querySelector('button')!);

@@ -241,7 +241,7 @@ export function RefusalView({
 /** The centred status shown while a book opens. */
 export function OpeningView({ name, words }: { name: string; words: Words }) {
   return (
-    <div class="start">
+    <div class="start start--opening">
       <main class="start-main" id="main">
         <p class="start-note" role="status">
           {words.t('package.opening', { name })}

@@ -166,7 +166,7 @@ export function SettingsDialog({
           </fieldset>
           <fieldset class="settings-group">
             <legend class="settings-label">{words.t('settings.experiments')}</legend>
-            <label class="settings-step">
+            <label class="settings-check">
               <input
                 type="checkbox"
                 checked={record.pressExamples === true}

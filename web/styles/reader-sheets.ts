@@ -92,6 +92,7 @@ const WORKING_CSS = `/* The scratch paper panel: toggle, rows with their statuse
     linear-gradient(90deg, color-mix(in srgb, var(--fenn-rule) 70%, transparent) 1px, transparent 1px);
   background-size: 22px 22px;
 }
+.fenn-scratch-actions { display: flex; flex-wrap: wrap; gap: .5rem; margin-top: .5rem; }
 @media (forced-colors: active) { .fenn-scratch-pad { background-image: none; border-color: CanvasText; } }
 @media (max-width: 30rem) { .fenn-work-ref { grid-template-columns: 1fr; } }
 @media print { .fenn-work, .fenn-scratch, .fenn-formula-ref-panel { display: none !important; } }

@@ -4,7 +4,7 @@ import type { Catalogue } from '../catalogue';
 const settings: Catalogue = {
   'settings.backup': 'Automatic backup',
   'settings.backupOff':
-    'Off. Choose a folder, such as one in iCloud Drive or Dropbox, and Fennwold keeps your progress file there, written again as you study.',
+    'Off. Choose a folder, such as one that Nextcloud, Syncthing or Dropbox keeps in sync, and Fennwold keeps your progress file there, written again as you study.',
   'settings.backupOn': 'On: {file} in the folder {folder}, written again as you study.',
   'settings.backupExisting':
     'The folder already holds {file}, written {time}. Nothing is written there until you choose: replace it with the progress here, or bring its progress here first with Import progress.',

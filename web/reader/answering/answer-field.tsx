@@ -160,6 +160,8 @@ export function VerdictLine({ id, verdict, stale }: { id: string; verdict: Learn
 /** What the wrapper is given: the field's inputs but the two it works out, and the verdict. */
 export interface AnswerFieldProps extends Omit<FieldProps, 'invalid' | 'describedBy' | 'stale'> {
   readonly stale: boolean;
+  /** Whether a pass gets its line; false once the whole exercise passed, which its success panel says. */
+  readonly passLine?: boolean;
   /** The fields of this module, by key (the built-in ones; a page's own table adds to them). */
   readonly fields: FieldTable;
 }
@@ -172,7 +174,8 @@ export function AnswerField(props: AnswerFieldProps) {
   const Field = extra[key] ?? props.fields[key] ?? props.fields.plain;
   const pass = verdict?.status === 'pass' && !stale;
   const invalid = !!verdict && !stale && verdict.status !== 'pass' && verdict.status !== 'grader-error';
-  const verdictId = verdict ? `${props.domId}-verdict` : undefined;
+  const line = !!verdict && (props.passLine !== false || !pass);
+  const verdictId = line ? `${props.domId}-verdict` : undefined;
   return (
     <div
       class={`fenn-ans fenn-ans--${part.answerType}${pass ? ' fenn-ans--pass' : ''}`}

@@ -193,6 +193,10 @@ describe('the exercise card', () => {
     expect(panel.textContent).toContain('Correct.');
     expect(panel.textContent).toContain('Checkpoint passed: You have shown that you can multiply.');
     expect(panel.querySelector('[data-response-time]')!.textContent).toBe('You answered in 10 s.');
+    // The panel says "Correct." once: the field keeps its pass colour but no second line.
+    expect(c.view.container.textContent!.split('Correct.')).toHaveLength(2);
+    expect(c.view.container.querySelector('#exercise-e1-a-verdict')).toBeNull();
+    expect(c.view.container.querySelector('.fenn-ans--pass')).not.toBeNull();
     await waitFor(() => expect(document.activeElement).toBe(panel));
     expect((c.view.container.querySelector('.fenn-solution') as HTMLDetailsElement).open).toBe(true);
     expect(session.calls.filter((x) => x.startsWith('submit'))).toEqual(['submit {"a":"41"}', 'submit {"a":"42"}']);

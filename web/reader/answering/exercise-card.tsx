@@ -366,6 +366,7 @@ export function ExerciseCard({ node, session: ctx }: NodeProps) {
                   preview={session && snapshot ? (t) => session.preview(id, p.id, t) : undefined}
                   verdict={verdict}
                   stale={stale}
+                  passLine={state !== 'passed'}
                   fields={ANSWER_FIELDS}
                 />
               );

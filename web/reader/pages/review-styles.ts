@@ -5,6 +5,7 @@ import { addExerciseStyles } from '../../styles/reader-sheets';
 const REVIEW_CSS = `.fenn-review,.fenn-know{max-width:var(--fenn-measure);margin:0 auto}
 .fenn-review-position{font:600 .75rem var(--fenn-font-ui);text-transform:uppercase;letter-spacing:.09em;color:var(--fenn-ink-muted);margin:0}
 .fenn-review-item{font-size:var(--fenn-step-1);margin:.3rem 0 .5rem}
+.fenn-review .fenn-ex{font-family:var(--fenn-font-body)}
 .fenn-review-from{color:var(--fenn-ink-muted);font-size:.95em}
 .fenn-review-status{min-height:1.62em;margin:1rem 0}
 .fenn-review-status[data-rating="good"]{color:var(--fenn-pass)}
