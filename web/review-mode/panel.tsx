@@ -9,7 +9,7 @@ import { anchorResolver, chapterBlocks, selectionAnchor, setHighlight } from '..
 import { quoteTools } from '../editorial/quotes';
 import type { Words } from '../i18n/words';
 import { bringIntoView } from '../reader/paging/page-engine';
-import { errorText } from '../records/errors';
+import { errorReason } from '../records/errors';
 import { downloadBlob } from '../documents/pdf/actions';
 import type { FennHost } from '../shell/host/contract';
 import { PAGE_SAVES } from '../shell/pending-saves';
@@ -477,7 +477,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
       change(markedSaved(draftRef.current));
     } catch (error) {
       console.error('Fennwold: the review could not be saved', error);
-      const reason = errorText(error);
+      const reason = errorReason(error);
       say(reason ? t('notSaved', { reason }) : t('notSavedPlain'));
     }
   };
