@@ -10,10 +10,11 @@ const PYODIDE_DIR = join(REPO_DIR, "web", "node_modules", "pyodide");
 
 /** The library files the worker writes, by their path under /fenn/lib. */
 export function libraryFiles() {
-  const files = { "_fenn_runtime.py": readFileSync(join(PYTHON_DIR, "_fenn_runtime.py"), "utf8"),
-                  "turtle.py": readFileSync(join(PYTHON_DIR, "turtle.py"), "utf8") };
-  for (const path of walk(join(PYTHON_DIR, "fenn"))) {
-    if (path.endsWith(".py")) files[relative(PYTHON_DIR, path).split(sep).join("/")] = readFileSync(path, "utf8");
+  const files = { "turtle.py": readFileSync(join(PYTHON_DIR, "turtle.py"), "utf8") };
+  for (const folder of ["_fenn_runtime", "fenn"]) {
+    for (const path of walk(join(PYTHON_DIR, folder))) {
+      if (path.endsWith(".py")) files[relative(PYTHON_DIR, path).split(sep).join("/")] = readFileSync(path, "utf8");
+    }
   }
   return files;
 }

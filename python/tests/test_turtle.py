@@ -2,7 +2,7 @@ import math
 
 import pytest
 
-import _fenn_runtime as engine
+import _fenn_runtime.trace as engine
 import turtle
 
 

@@ -5,6 +5,7 @@ import json
 import pytest
 
 import _fenn_runtime as rt
+from _fenn_runtime.state import _state
 
 FRESH = "test"
 
@@ -337,7 +338,7 @@ def test_submission_output_leaves_the_rest_of_the_budget():
     rt.setup(1000000, 100000, "grading", _sink, 0)
     assert rt.grade_prepare(GRADER_FILE, SQUARE_GRADER, "grader", 1) == ""
     rt.grade_run("print('x' * 99)\n", 1)
-    assert rt._state["grading"]["budget"] == 999900
+    assert _state["grading"]["budget"] == 999900
 
 
 def test_submission_drawing_comes_with_the_run():

@@ -6,6 +6,8 @@ import os
 import pytest
 
 import _fenn_runtime as rt
+from _fenn_runtime.refs import _REAL_STDOUT
+from _fenn_runtime.state import _state
 
 FRESH = "file"
 
@@ -23,7 +25,7 @@ def _session(output_bytes=1000000):
     if not _booted:
         rt.setup(output_bytes, 100000, "session", _sink, 0)
         _booted.append(True)
-    rt._state["output_bytes"] = output_bytes
+    _state["output_bytes"] = output_bytes
 
 
 def cell(code, output_bytes=1000000):
@@ -85,7 +87,9 @@ def test_write_refuses_bytes():
     assert out["error"]["message"] == "write() argument must be str, not bytes"
 
 
-@pytest.mark.parametrize("module", ["js", "pyodide.ffi", "ctypes", "pyodide_js", "micropip", "_fenn_runtime"])
+@pytest.mark.parametrize(
+    "module", ["js", "pyodide.ffi", "ctypes", "pyodide_js", "micropip", "_fenn_runtime", "_fenn_runtime.state"]
+)
 def test_blocked_imports(module):
     out = cell(f"import {module}")
     assert out["status"] == "error" and out["error"]["type"] == "ModuleNotFoundError"
@@ -229,7 +233,7 @@ def test_recover_puts_streams_back():
 
     sys.stdout = None
     assert rt.recover() == "{}"
-    assert sys.stdout is rt._REAL_STDOUT
+    assert sys.stdout is _REAL_STDOUT
 
 
 def test_keyboard_interrupt_in_a_cell_is_interrupted():

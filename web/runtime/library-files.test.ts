@@ -15,9 +15,13 @@ function pythonFiles(folder: string): string[] {
 }
 
 test('the table names every library file in python/ and nothing else', () => {
-  const onDisk = ['_fenn_runtime.py', 'turtle.py', ...pythonFiles(join(PYTHON_DIR, 'fenn'))].sort();
+  const onDisk = [
+    'turtle.py',
+    ...pythonFiles(join(PYTHON_DIR, '_fenn_runtime')),
+    ...pythonFiles(join(PYTHON_DIR, 'fenn')),
+  ].sort();
   expect([...PYTHON_LIBRARY_FILES].sort()).toEqual(onDisk);
-  expect(PYTHON_LIBRARY_FILES).toHaveLength(12);
+  expect(PYTHON_LIBRARY_FILES).toHaveLength(26);
 });
 
 test('the module the worker embeds holds each file as it is in python/', () => {

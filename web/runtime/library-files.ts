@@ -2,7 +2,21 @@
 
 /** The library's files, in the order they are written. */
 export const PYTHON_LIBRARY_FILES = Object.freeze([
-  '_fenn_runtime.py',
+  '_fenn_runtime/__init__.py',
+  '_fenn_runtime/boot.py',
+  '_fenn_runtime/cells.py',
+  '_fenn_runtime/clock_rule.py',
+  '_fenn_runtime/folder_lock.py',
+  '_fenn_runtime/grading.py',
+  '_fenn_runtime/import_guard.py',
+  '_fenn_runtime/learner_guard.py',
+  '_fenn_runtime/models.py',
+  '_fenn_runtime/output.py',
+  '_fenn_runtime/refs.py',
+  '_fenn_runtime/running.py',
+  '_fenn_runtime/snapshot.py',
+  '_fenn_runtime/state.py',
+  '_fenn_runtime/trace.py',
   'fenn/__init__.py',
   'fenn/_charts.py',
   'fenn/grade/__init__.py',
