@@ -34,6 +34,15 @@ shell::Handler record_reader(const std::shared_ptr<launch::Launch>& launch,
   return [launch, fn](shell::Call& call) { return fn(launch->self_test.get(), launch->profile, call); };
 }
 
+// A library command that first waits for the starter shelf's stocking, when there is one.
+shell::Handler after_stocking(const std::shared_future<void>& stocked, shell::Handler handler) {
+  if (!stocked.valid()) return handler;
+  return [stocked, handler = std::move(handler)](shell::Call& call) {
+    stocked.wait();
+    return handler(call);
+  };
+}
+
 }  // namespace
 
 shell::CommandTable command_table(const Services& s) {
@@ -44,14 +53,18 @@ shell::CommandTable command_table(const Services& s) {
       {
           {"launch_info", Mode::Sync, bind_state(s.launch, launch::launch_info_command)},
           {"take_opened_packages", Mode::Sync, bind_state(s.opened, reader::take_opened_packages_command)},
-          {"library_list", Mode::Async, bind_state(s.library, library::list_command)},
-          {"library_read", Mode::Async, bind_state(s.library, library::read_command)},
-          {"library_read_range", Mode::Async, bind_state(s.library, library::read_range_command)},
-          {"library_add", Mode::Async, bind_state(s.library, library::add_command)},
-          {"library_add_file", Mode::Async, bind_state(s.library, library::add_file_command)},
-          {"library_remove", Mode::Async, bind_state(s.library, library::remove_command)},
-          {"library_keys", Mode::Async, bind_state(s.library, library::keys_command)},
-          {"library_remember_key", Mode::Async, bind_state(s.library, library::remember_key_command)},
+          {"library_list", Mode::Async, after_stocking(s.shelf_stocked, bind_state(s.library, library::list_command))},
+          {"library_read", Mode::Async, after_stocking(s.shelf_stocked, bind_state(s.library, library::read_command))},
+          {"library_read_range", Mode::Async,
+           after_stocking(s.shelf_stocked, bind_state(s.library, library::read_range_command))},
+          {"library_add", Mode::Async, after_stocking(s.shelf_stocked, bind_state(s.library, library::add_command))},
+          {"library_add_file", Mode::Async,
+           after_stocking(s.shelf_stocked, bind_state(s.library, library::add_file_command))},
+          {"library_remove", Mode::Async,
+           after_stocking(s.shelf_stocked, bind_state(s.library, library::remove_command))},
+          {"library_keys", Mode::Async, after_stocking(s.shelf_stocked, bind_state(s.library, library::keys_command))},
+          {"library_remember_key", Mode::Async,
+           after_stocking(s.shelf_stocked, bind_state(s.library, library::remember_key_command))},
           {"open_profile_db", Mode::Async,
            [locks, databases](shell::Call& call) {
              return profile_db::open_profile_db_command(*locks, *databases, call);

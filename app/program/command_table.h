@@ -1,5 +1,6 @@
 #pragma once
 // The state the program's commands work on, and the one table that binds each command to it.
+#include <future>
 #include <memory>
 
 #include "desktop/open_requests.h"
@@ -27,6 +28,10 @@ struct Services {
   std::shared_ptr<documents::Reviews> reviews;
   std::shared_ptr<records::Backups> backups;
   std::shared_ptr<source::Sources> sources;
+  // The first launch's stocking of the starter shelf, which runs beside the window's start; the
+  // library's commands wait for it, so the shelf's first listing holds the books it put there.
+  // None (not valid) when the run stocks nothing.
+  std::shared_future<void> shelf_stocked;
 
   desktop::OpenTargets open_targets() const { return {*pending_opens, *launch, *opened}; }
 };

@@ -63,7 +63,7 @@ std::optional<config::AppContext> build_context_on_thread() {
 
 }  // namespace
 
-Services make_services(const fs::path& data, const launch::LaunchArgs& args) {
+Services make_services(const fs::path& data, const launch::LaunchArgs& args, const std::optional<fs::path>& resources) {
   Services s;
   s.launch = std::make_shared<launch::Launch>();
   s.launch->profile = args.profile;
@@ -77,6 +77,13 @@ Services make_services(const fs::path& data, const launch::LaunchArgs& args) {
   s.pending_opens = std::make_shared<desktop::PendingOpens>();
   s.opened = std::make_shared<reader::OpenedQueue>();
   s.library = std::make_shared<library::Library>(data / (self_test ? "library-self-test" : "library"));
+  // A first launch copies the starter books with several flushes to disk, which a busy disk
+  // makes slow: it runs beside GTK's and the web process's start instead of before them.
+  if (!self_test && resources) {
+    s.shelf_stocked = std::async(std::launch::async, [library = s.library, folder = *resources] {
+                        library::stock_starter_shelf(*library, folder);
+                      }).share();
+  }
   s.profile_locks = std::make_shared<profile_db::ProfileLocks>();
   s.databases = std::make_shared<sql::Registry>();
   s.reviews = std::make_shared<documents::Reviews>(data / (self_test ? "reviews-self-test" : "reviews"));
@@ -99,8 +106,6 @@ std::optional<int> prepare(App& app, const Services& s, const launch::LaunchArgs
   auto& launch = s.launch;
   bool self_test = static_cast<bool>(args.self_test);
   fs::path data = app.data_dir();
-
-  if (!self_test) library::stock_starter_shelf(*s.library, app.resource_dir());
 
   if (args.package) {
     auto accepted = reader::accept_launch_package(app, *launch, *args.package);
@@ -187,10 +192,15 @@ void run(const launch::LaunchArgs& args) {
   auto context = build_context_on_thread();
   shell::CommandTable commands;
   App app(std::move(*context), &commands, /*unique=*/!args.self_test);
-  const Services services = make_services(app.data_dir(), args);
+  const Services services = make_services(app.data_dir(), args, app.resource_dir());
+  // A run never ends part-way through putting the starter books on the shelf.
+  const auto end_when_stocked = [&services](int code) {
+    if (services.shelf_stocked.valid()) services.shelf_stocked.wait();
+    end_process(code);
+  };
   commands = command_table(services);
   // Read before GTK starts, so a refused self-test book is reported without a display.
-  if (auto code = prepare(app, services, args)) end_process(*code);
+  if (auto code = prepare(app, services, args)) end_when_stocked(*code);
   app.set_setup([&args, &services](App& a) { return open_windows(a, services, args); });
   // The reader's page starts loading while the application registers and sets up; the editor's
   // self-test opens no reader window.
@@ -204,7 +214,7 @@ void run(const launch::LaunchArgs& args) {
     self_test::finish(app, running, self_test::failure("the window closed before the reader reported"), 1);
     if (running) code = 1;
   }
-  end_process(code);
+  end_when_stocked(code);
 }
 
 }  // namespace fenn::program
