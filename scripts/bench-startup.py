@@ -69,6 +69,11 @@ def main():
     parser.add_argument("--compare", type=Path, help="another build of the program, timed in the same turns")
     parser.add_argument("--windows-only", action="store_true", help="skip the self-test runs, time the windows only")
     parser.add_argument("--only", choices=("shelf", "chapter"), help="time only this screen of the program")
+    parser.add_argument(
+        "--empty-data",
+        action="store_true",
+        help="start every turn on an empty data folder, a learner's first launch (the bare window's too)",
+    )
     args = parser.parse_args()
     for p in (args.program, args.book, *([args.compare] if args.compare else [])):
         if not p.exists():
@@ -80,7 +85,7 @@ def main():
     try:
         if not args.windows_only:
             self_test_runs(args.program, args.book, display, args.runs)
-        window_runs(args.program, args.book, args.bare, display, args.runs, args.compare, args.only)
+        window_runs(args.program, args.book, args.bare, display, args.runs, args.compare, args.only, args.empty_data)
     finally:
         if xvfb:
             xvfb.terminate()
@@ -107,10 +112,11 @@ def self_test_runs(program, book, display, count):
     )
 
 
-def window_runs(program, book, bare, display, runs, compare=None, only=None):
+def window_runs(program, book, bare, display, runs, compare=None, only=None, empty=False):
     """Exec to shelf painted and exec to first chapter painted, beside the bare window's exec to
     first script (and its first frame painted), in turns; each start on a copy of a learner's data
-    folder that was stocked once. With `compare`, that build's shelf and chapter take turns too;
+    folder that was stocked once, or with `empty` on an empty one (a first launch: new profile,
+    starter shelf, no cached card). With `compare`, that build's shelf and chapter take turns too;
     with `only`, just that screen is timed."""
     import shutil
 
@@ -147,9 +153,16 @@ def window_runs(program, book, bare, display, runs, compare=None, only=None):
         timed(bare, [], str(stocked), "return window.firstScriptAtMs")
         if compare:
             timed(compare, [], str(stocked), painted, "fennwold:shelf-painted")
-        results = {"bare": [], "bare-painted": [], "shelf": [], "chapter": []}
+
+        def fresh_folder(data):
+            if empty:
+                data.mkdir()
+            else:
+                shutil.copytree(stocked, data)
+
+        results = {"bare": [], "bare-painted": [], "shelf-shown": [], "shelf": [], "chapter": []}
         if compare:
-            results.update({"compare-shelf": [], "compare-chapter": []})
+            results.update({"compare-shelf-shown": [], "compare-shelf": [], "compare-chapter": []})
         for i in range(runs):
             turn = [(program, "shelf", "chapter")] + (
                 [(compare, "compare-shelf", "compare-chapter")] if compare else []
@@ -158,16 +171,28 @@ def window_runs(program, book, bare, display, runs, compare=None, only=None):
             if i % 2:
                 turn.reverse()
             data = Path(base) / f"run-{i}"
-            shutil.copytree(stocked, data)
+            fresh_folder(data)
             first, frame = timed(bare, [], str(data), "return window.firstScriptAtMs", then=(painted, "bare:painted"))
             results["bare"].append(first)
             results["bare-painted"].append(frame)
             for binary, shelf_key, chapter_key in turn:
                 data = Path(base) / f"run-{i}-{shelf_key}"
-                shutil.copytree(stocked, data)
+                fresh_folder(data)
                 if only != "chapter":
-                    results[shelf_key].append(timed(binary, [], str(data), painted, "fennwold:shelf-painted"))
+                    shown, complete = timed(
+                        binary,
+                        [],
+                        str(data),
+                        painted,
+                        "fennwold:shelf-shown",
+                        then=(painted, "fennwold:shelf-painted"),
+                    )
+                    results[shelf_key + "-shown"].append(shown)
+                    results[shelf_key].append(complete)
                 if only != "shelf":
+                    if empty:
+                        data = Path(base) / f"run-{i}-{chapter_key}"
+                        fresh_folder(data)
                     results[chapter_key].append(
                         timed(binary, [str(shelf_copy)], str(data), painted, "fennwold:chapter-painted")
                     )
@@ -183,9 +208,11 @@ def window_runs(program, book, bare, display, runs, compare=None, only=None):
     for name, label in (
         ("bare", "bare WebKitGTK window, exec to first script (anchor)"),
         ("bare-painted", "bare WebKitGTK window, exec to first frame painted"),
-        ("shelf", "exec to the shelf painted"),
+        ("shelf-shown", "exec to the shelf's books painted (covers of cards still being built may follow)"),
+        ("shelf", "exec to the shelf painted with every card"),
         ("chapter", "exec to the first chapter painted"),
-        ("compare-shelf", f"{compare}: exec to the shelf painted"),
+        ("compare-shelf-shown", f"{compare}: exec to the shelf's books painted"),
+        ("compare-shelf", f"{compare}: exec to the shelf painted with every card"),
         ("compare-chapter", f"{compare}: exec to the first chapter painted"),
     ):
         if not results.get(name):

@@ -191,9 +191,10 @@ export class CardShelf {
   ): Promise<CardOutcome> {
     const cached = await this.cached(cardKey(backend, item));
     if (cached) return { card: cached };
+    // A built card shows at once; its cache write follows (on a first launch it makes the cache).
     if (opened) {
       const card = cardOf(opened);
-      await this.storeCard(backend, item, card);
+      void this.storeCard(backend, item, card);
       return { card };
     }
     let bytes: Uint8Array;
@@ -212,7 +213,7 @@ export class CardShelf {
       return { problem: words.t('library.noLongerOpens', { why }) };
     }
     const card = cardOf(result.opened);
-    await this.storeCard(backend, item, card);
+    void this.storeCard(backend, item, card);
     return { card };
   }
 

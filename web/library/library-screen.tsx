@@ -11,7 +11,7 @@ import { placeOf } from '../shell/places-store';
 import { SettingsDialog } from '../shell/settings-dialog';
 import { pageStorage } from '../shell/use-settings';
 import { useAnnouncer } from '../shell/announcer';
-import { markPaintedOnce, SHELF_PAINTED } from '../shell/paint-mark';
+import { markPaintedOnce, SHELF_PAINTED, SHELF_SHOWN } from '../shell/paint-mark';
 import { type Note, unreadNote } from './arrival-texts';
 import { BookPanel, type BeforeBlock, type PdfAction } from './book-panel';
 import { CardCover } from './card-cover';
@@ -333,6 +333,9 @@ export function LibraryScreen(props: LibraryScreenProps) {
     if (!selected || !ordered.some((e) => e.id === selected)) setSelected(ordered[0]?.id);
   }, [ordered, wanted, fresh, allLoaded, selected]);
 
+  useEffect(() => {
+    if (loaded) markPaintedOnce(SHELF_SHOWN);
+  }, [loaded]);
   useEffect(() => {
     if (allLoaded) markPaintedOnce(SHELF_PAINTED, props.onPainted);
   }, [allLoaded]);

@@ -1,5 +1,7 @@
 // Performance marks of the first paint of a screen, which the start-up benchmark reads.
 
+/** The mark set when the shelf's books were first painted, before the covers of cards still being built. */
+export const SHELF_SHOWN = 'fennwold:shelf-shown';
 /** The mark set when the shelf with its cards was first painted. */
 export const SHELF_PAINTED = 'fennwold:shelf-painted';
 /** The mark set when a chapter was first painted. */
