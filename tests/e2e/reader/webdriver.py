@@ -98,8 +98,9 @@ class Driver:
     def run_async(self, script, *args, timeout=60):
         return self.cmd("POST", "/execute/async", {"script": script, "args": list(args)}, timeout=timeout)
 
-    def wait_for(self, script, *args, seconds=30, what=None):
-        """Waits until the script returns something truthy and answers it."""
+    def wait_for(self, script, *args, seconds=60, what=None):
+        """Waits until the script returns something truthy and answers it. The default is a bound
+        for a hang: a window's start takes several seconds on two cores shared with other suites."""
         deadline = time.time() + seconds
         last = None
         while time.time() < deadline:
