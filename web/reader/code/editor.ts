@@ -108,7 +108,8 @@ const THEME = EditorView.theme({
   '.cm-scroller': { fontFamily: 'inherit', lineHeight: '1.55' },
   '.cm-content': { padding: '0.55rem 0', minHeight: '4.5em', caretColor: 'var(--fenn-ink)' },
   '.cm-line': { padding: '0 0.75rem 0 0.5rem' },
-  '.cm-gutters': { backgroundColor: 'transparent', color: 'var(--fenn-ink-muted)', border: 'none' },
+  // The gutter stays put while a long line scrolls sideways under it, so it needs the editor's paper.
+  '.cm-gutters': { backgroundColor: 'var(--fenn-surface-raised)', color: 'var(--fenn-ink-muted)', border: 'none' },
   '.cm-lineNumbers .cm-gutterElement': { minWidth: '2ch' },
   '.cm-activeLine': { backgroundColor: 'color-mix(in srgb, var(--fenn-accent) 7%, transparent)' },
   '.cm-activeLineGutter': { backgroundColor: 'color-mix(in srgb, var(--fenn-accent) 7%, transparent)' },
@@ -119,7 +120,8 @@ const THEME = EditorView.theme({
 });
 
 const READ_ONLY_THEME = EditorView.theme({
-  '&': { backgroundColor: 'var(--fenn-surface)', borderColor: 'var(--fenn-rule)' },
+  '&, .cm-gutters': { backgroundColor: 'var(--fenn-surface)' },
+  '&': { borderColor: 'var(--fenn-rule)' },
   '.cm-activeLine, .cm-activeLineGutter': { backgroundColor: 'transparent' },
   '.cm-cursor': { display: 'none' },
 });
