@@ -9,11 +9,13 @@ import app from './app';
 import chapter from './chapter';
 import check from './check';
 import code from './code';
+import curve from './curve';
 import days from './days';
 import edition from './edition';
 import editorial from './editorial';
 import exercise from './exercise';
 import explore from './explore';
+import exportWords from './export';
 import field from './field';
 import figure from './figure';
 import gate from './gate';
@@ -61,11 +63,13 @@ export const en: Catalogue = Object.freeze({
   ...chapter,
   ...check,
   ...code,
+  ...curve,
   ...days,
   ...edition,
   ...editorial,
   ...exercise,
   ...explore,
+  ...exportWords,
   ...field,
   ...figure,
   ...gate,

@@ -9,11 +9,13 @@ import app from './app';
 import chapter from './chapter';
 import check from './check';
 import code from './code';
+import curve from './curve';
 import days from './days';
 import edition from './edition';
 import editorial from './editorial';
 import exercise from './exercise';
 import explore from './explore';
+import exportWords from './export';
 import field from './field';
 import fieldStructured from './field-structured';
 import figure from './figure';
@@ -64,11 +66,13 @@ export const ru: Catalogue = Object.freeze({
   ...chapter,
   ...check,
   ...code,
+  ...curve,
   ...days,
   ...edition,
   ...editorial,
   ...exercise,
   ...explore,
+  ...exportWords,
   ...field,
   ...fieldStructured,
   ...figure,

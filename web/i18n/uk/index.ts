@@ -10,11 +10,13 @@ import app, { informal as appInformal } from './app';
 import chapter from './chapter';
 import check, { informal as checkInformal } from './check';
 import code, { informal as codeInformal } from './code';
+import curve from './curve';
 import days from './days';
 import edition from './edition';
 import editorial from './editorial';
 import exercise, { informal as exerciseInformal } from './exercise';
 import explore from './explore';
+import exportWords from './export';
 import field, { informal as fieldInformal } from './field';
 import fieldStructured from './field-structured';
 import figure from './figure';
@@ -62,11 +64,13 @@ const families: readonly Catalogue[] = [
   chapter,
   check,
   code,
+  curve,
   days,
   edition,
   editorial,
   exercise,
   explore,
+  exportWords,
   field,
   fieldStructured,
   figure,

@@ -65,6 +65,7 @@ const WRONG: Readonly<
     wrong: { order: ['line-3', 'line-1', 'line-2', 'line-4'] },
     right: { order: ['line-2', 'line-1', 'line-3', 'line-4'] },
   },
+  'walker-point': { blank: '', unreadable: '(6, ', wrong: { x: 3, y: 6 }, right: { x: 6, y: 3.1 } },
 };
 
 it('answers every exercise of the sample book and reads the same progress back from the file', async () => {
@@ -92,6 +93,7 @@ it('answers every exercise of the sample book and reads the same progress back f
     ['cyclist-table', 'declarative'],
     ['two-runners', 'declarative'],
     ['speed-program', 'declarative'],
+    ['walker-point', 'declarative'],
   ]);
   const ids = all.filter((e) => e.kind === 'declarative').map((e) => e.id);
   expect(ids.sort()).toEqual(Object.keys(WRONG).sort());

@@ -7,6 +7,8 @@ import { addExerciseStyles } from '../../styles/reader-sheets';
 import { ANSWER_FIELDS } from '../../reader/answering/field-table';
 import { FieldHarness } from '../../reader/answering/testing/field-harness';
 import type { PartView } from '../../reader/answering/session-view';
+import { createPlane } from '../../reader/figures/plane';
+import { renderTexInto } from '../../reader/answering/plane-marker';
 
 const given = (text: string) => ({
   kind: 'given',
@@ -108,4 +110,22 @@ render(
   </div>,
   document.getElementById('app')!,
 );
+// A plane with a scene of every common kind, labels laid out around each other.
+const host = document.createElement('div');
+host.style.cssText = 'max-width: 27rem; margin: 0 auto 2rem; padding: 0 1rem';
+document.getElementById('app')!.appendChild(host);
+createPlane(host, {
+  view: { xmin: -4, xmax: 5, ymin: -3, ymax: 4 },
+  renderMath: renderTexInto,
+  scene: [
+    { id: 'area', kind: 'parallelogram', a: { x: 3, y: 1 }, b: { x: 1, y: 2 }, label: 'area 5' },
+    { id: 'a', kind: 'vector', to: { x: 3, y: 1 }, tex: '\\vec a', label: 'a' },
+    { id: 'b', kind: 'vector', to: { x: 1, y: 2 }, tex: '\\vec b', label: 'b' },
+    { id: 'P', kind: 'point', at: { x: -2, y: 2.5 }, label: 'P' },
+    { id: 's', kind: 'segment', from: { x: -3, y: -2 }, to: { x: 2, y: -1 }, dashed: true, label: 's' },
+    { id: 'n', kind: 'label', at: { x: -2.2, y: -2.6 }, text: 'a note' },
+    { id: 'e', kind: 'expected', at: { x: 4, y: 3 }, from: { x: 3, y: 1 }, label: 'expected' },
+  ],
+  handles: [{ id: 'b', value: { x: 1, y: 2 }, label: 'b' }],
+});
 document.documentElement.dataset.shotReady = 'true';
