@@ -7,5 +7,8 @@ mkdir -p build
 node tools/check-book.mjs samples/first-steps --no-python
 node tools/compile-book.mjs samples/first-steps build/first-steps-book
 node tools/pack-fenn.mjs build/first-steps-book build/first-steps.fenn
+# The same book as a review copy, for the review mode and its self-test.
+node tools/review-copy.mjs build/first-steps-book samples/first-steps-review/record.json build/first-steps-review-book
+node tools/pack-fenn.mjs build/first-steps-review-book build/first-steps-review.fenn
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"

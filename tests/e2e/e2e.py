@@ -89,25 +89,29 @@ class Env:
             timeout=timeout,
         )
 
+    def tool(self, name, *args):
+        """Runs one of the repository's build tools (`tools/NAME.mjs`) on the arguments."""
+        subprocess.run(
+            ["node", str(self.source_dir / "tools" / f"{name}.mjs"), *map(str, args)], check=True, capture_output=True
+        )
+
     def sample_book(self):
         out = self.work / "first-steps.fenn"
         if not out.exists():
             folder = self.work / "first-steps-book"
-            subprocess.run(
-                [
-                    "node",
-                    str(self.source_dir / "tools" / "compile-book.mjs"),
-                    str(self.source_dir / "samples" / "first-steps"),
-                    str(folder),
-                ],
-                check=True,
-                capture_output=True,
-            )
-            subprocess.run(
-                ["node", str(self.source_dir / "tools" / "pack-fenn.mjs"), str(folder), str(out)],
-                check=True,
-                capture_output=True,
-            )
+            self.tool("compile-book", self.source_dir / "samples" / "first-steps", folder)
+            self.tool("pack-fenn", folder, out)
+        return out
+
+    def review_copy(self):
+        """The sample book as a review copy: its compiled files with the sample's small review record."""
+        out = self.work / "first-steps-review.fenn"
+        if not out.exists():
+            self.sample_book()
+            folder = self.work / "first-steps-review-book"
+            record = self.source_dir / "samples" / "first-steps-review" / "record.json"
+            self.tool("review-copy", self.work / "first-steps-book", record, folder)
+            self.tool("pack-fenn", folder, out)
         return out
 
 
@@ -454,6 +458,29 @@ def self_test_sample_book(env):
     digest = subprocess.run(["sha256sum", str(book)], capture_output=True, text=True, check=True).stdout.split()[0]
     shelf = sorted(p.name for p in (app_data / "library-self-test").iterdir() if p.name.endswith(".fenn"))
     check(shelf == [digest + ".fenn"], f"self-test shelf {shelf}, book {digest}")
+
+
+@case
+def self_test_review_copy(env):
+    """The self-test of the sample's review copy: the review mode comes up, a comment written in its
+    panel is kept in local storage and in the app's review drafts, and every other check passes as
+    on the plain sample."""
+    book = env.review_copy()
+    r = env.run("--self-test", str(book), "--self-test-timeout", str(FULL_RUN_SECONDS), timeout=FULL_RUN_SECONDS + 60)
+    check(r.returncode == 0, f"exit {r.returncode}: {r.stdout} {r.stderr}")
+    report = one_json_line(r.stdout)["fennwoldSelfTest"]
+    check(report["ok"] is True, f"report not ok: {report}")
+    checks = {c["name"]: c for c in report["checks"]}
+    review = checks["review-mode"]
+    check("skipped" not in review, f"review-mode skipped: {review}")
+    # The record's three threads (two on the book, one on the first chapter checked) and the new one.
+    detail = review["detail"]
+    check(detail["mine"] == 1 and detail["kept"] == 1 and detail["inAppData"] is True, f"review-mode {detail}")
+    check(detail["threads"] >= 3, f"review-mode {detail}")
+    drafts = env.data / "org.fennwold.Fennwold" / "reviews-self-test"
+    kept = [p.read_text() for p in drafts.iterdir() if p.suffix == ".json"]
+    check(len(kept) == 1 and "Read in the Linux app's self-test." in kept[0], f"review drafts {kept}")
+    check('"key":"fennwold:review:org.fennwold.first-steps:2026-12-15:none"' in kept[0], f"draft {kept[0][:200]}")
 
 
 @case

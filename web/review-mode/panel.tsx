@@ -312,7 +312,6 @@ export function ReviewPanel(props: ReviewPanelProps) {
       e.preventDefault();
       e.stopPropagation();
       setPicking(false);
-      setSheetOpen(true);
       if (chapter !== undefined) openComposer(chapter, { block: block.id });
     };
     const key = (e: KeyboardEvent) => {
@@ -342,7 +341,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
 
   const openComposer = (chapterId: string, start?: Anchor) => {
     setComposer({ chapter: chapterId, ...(start ? { start } : {}), choice: choiceOf(start), body: '' });
-    setSheetOpen(true);
+    if (!docked) setSheetOpen(true);
   };
 
   const blockLabels = () => {

@@ -67,5 +67,5 @@ const REVIEW_CSS = `.fenn-rv{${scheme('light')};--fenn-rv-target:max(44px,var(--
 
 /** Adds the review mode's sheet to the document once. */
 export function addReviewStyles(doc: Document): void {
-  addStyleSheet(doc, 'fenn-review-styles', REVIEW_CSS);
+  addStyleSheet(doc, 'fenn-rv-styles', REVIEW_CSS);
 }

@@ -626,7 +626,9 @@ const scrollers = [...document.querySelectorAll('main *')].filter((e) => {
   const o = getComputedStyle(e).overflowY;
   return (o === 'auto' || o === 'scroll') && e.scrollHeight > e.clientHeight + 1 && e.clientHeight > 0;
 });
-return fits && scrollers.length === 0;""".replace("CARD_CSS", CARD)
+return fits && scrollers.length === 0;""".replace(
+    "CARD_CSS", CARD
+)
 LONG_PAGE = """const blocks = [...document.querySelectorAll('main .fenn-chapter > *')].filter((b) => b.getClientRects().length > 0);
 return blocks.at(-1).getBoundingClientRect().bottom > document.querySelector('nav.fenn-pager').getBoundingClientRect().top + 2;"""
 PLACE = "return JSON.parse(localStorage.getItem('fennwold:places') || '{}')"
@@ -759,6 +761,163 @@ def review_and_progress(env):
 
 
 STORE = "return document.documentElement.getAttribute('data-store')"
+
+
+RV_READY = "return document.querySelector('.fenn-rv[data-review-ready]') && document.documentElement.getAttribute('data-review')"
+RV_PANEL = "#fenn-rv-panel"
+RV_NOTICE = "return document.querySelector('#fenn-rv-panel [role=status]').textContent"
+RV_THREADS = """return [...document.querySelectorAll('#fenn-rv-panel [data-rv-thread]')].map(
+  (t) => [t.dataset.rvThread, t.dataset.status, t.hasAttribute('data-local')])"""
+RV_COMPOSER = "#fenn-rv-panel form.fenn-rv-composer textarea"
+
+
+def rv_button(d, label, within=RV_PANEL):
+    """Clicks the button of the review panel (or of `within`) whose text is `label`, once enabled."""
+    script = f"""const b = [...document.querySelectorAll({json.dumps(within + ' button')})].find(
+      (b) => b.textContent.trim() === {json.dumps(label)} && !b.disabled);
+      if (!b) return null; b.setAttribute('data-e2e', 'next'); return true"""
+    d.wait_for(script, what=f"the button {label!r}")
+    d.click("[data-e2e=next]")
+    d.run("document.querySelector('[data-e2e]')?.removeAttribute('data-e2e')")
+
+
+def rv_open_chapter(d, number):
+    """Opens a chapter of the review copy from the contents by its link."""
+    d.run(f"location.hash = '#/' + {json.dumps(number)}")
+    d.wait_for(
+        f"return document.querySelector('article.fenn-chapter[data-chapter={json.dumps(number)}] h1')",
+        what=f"chapter {number}",
+    )
+
+
+@case
+def review_copy(env):
+    """A reviewer on the sample's review copy: gives a name, comments on selected words and on a
+    section, replies to an open thread, quits while typing a comment and finds it again, saves the
+    reviewer's file through the save dialog and the author's reader reads it back; the learner's
+    progress is untouched. Screenshots of the panel, light and dark, wide and narrow."""
+    book = env.program.parent / "resources" / "first-steps-review.fenn"
+    d = env.start(book)
+    try:
+        # The starter shelf holds the plain sample of the same version: the reviewer opens this file.
+        d.wait_for(
+            """const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Open this file');
+            if (b) b.click(); return !!b || document.documentElement.getAttribute('data-review')""",
+            seconds=60,
+            what="the question about the library's copy",
+        )
+        check(d.wait_for(RV_READY, seconds=60, what="the review mode") == "on", "the review mode is not on")
+        d.window_size(1360, 900)
+        rv_open_chapter(d, "average-speed")
+        type_into(d, "#fenn-rv-name-field", "Dana Lee")
+        rv_button(d, "Start reviewing")
+        d.wait_for(
+            "return document.querySelector('#fenn-rv-panel').textContent.includes('Reviewing as Dana Lee')",
+            what="the name",
+        )
+        # Words selected in the chapter offer their button below the selection.
+        d.run(
+            """const p = [...document.querySelectorAll('article.fenn-chapter p')].find((p) => p.textContent.includes('divided by'));
+          const text = [...p.childNodes].find((n) => n.nodeType === 3 && n.data.includes('divided by'));
+          const at = text.data.indexOf('divided by'); const r = document.createRange();
+          r.setStart(text, at); r.setEnd(text, at + 'divided by its time'.length);
+          getSelection().removeAllRanges(); getSelection().addRange(r);"""
+        )
+        d.wait_for("return document.querySelector('.fenn-rv-float')", what="Comment on these words")
+        d.click(".fenn-rv-float")
+        quote = d.wait_for(
+            "return document.querySelector('#fenn-rv-panel [data-rv-quote]')?.textContent", what="the quote"
+        )
+        check(quote == "divided by its time", f"quote {quote!r}")
+        type_into(d, RV_COMPOSER, 'Is "its" the journey or the runner?')
+        rv_button(d, "Add comment")
+        d.wait_for(
+            RV_NOTICE + " === 'Comment added. It goes back to the book in your review file.'", what="the new comment"
+        )
+        # A reply to the book's open thread on this chapter.
+        rv_button(d, "Reply", '[data-rv-thread="c-1a2b3c4d"]')
+        type_into(d, '[data-rv-thread="c-1a2b3c4d"] textarea', "Agreed: per second says it.")
+        d.keys(KEY["Tab"], KEY["Enter"])
+        d.wait_for(RV_NOTICE + " === 'Reply added.'", what="the reply")
+        env.shot(d, "review-panel-wide-light")
+        d.run("document.documentElement.setAttribute('data-theme', 'dark')")
+        env.shot(d, "review-panel-wide-dark")
+        # A section of the first chapter, chosen in the composer.
+        rv_open_chapter(d, "distance-and-time")
+        rv_button(d, "Comment on the chapter")
+        d.run(
+            """const s = document.querySelector('#fenn-rv-pinned'); s.value = 'section:reading-a-stopwatch';
+          s.dispatchEvent(new Event('change', { bubbles: true }));"""
+        )
+        type_into(d, RV_COMPOSER, "Show 12:30 too.")
+        env.shot(d, "review-composer-wide-dark")
+        rv_button(d, "Add comment")
+        d.wait_for(RV_NOTICE + ".startsWith('Comment added')", what="the section comment")
+        place = d.run(
+            "return [...document.querySelectorAll('#fenn-rv-panel [data-local] .fenn-rv-place')].map((b) => b.textContent)"
+        )
+        check(place == ["Section: Reading a stopwatch"], f"places {place}")
+        d.window_size(760, 900)
+        d.wait_for("return document.querySelector('.fenn-rv-toggle')", what="the narrow toggle")
+        env.shot(d, "review-toggle-narrow-dark")
+        d.click(".fenn-rv-toggle")
+        env.shot(d, "review-sheet-narrow-dark")
+        d.run("document.documentElement.setAttribute('data-theme', 'light')")
+        env.shot(d, "review-sheet-narrow-light")
+        # Typing, then the window closes at once.
+        rv_button(d, "Comment on the whole book")
+        type_into(d, RV_COMPOSER, "Half a thought")
+    finally:
+        close_window(d, env)
+    d = env.start(book)
+    try:
+        d.wait_for(RV_READY, seconds=60, what="the review mode again")
+        d.window_size(1360, 900)
+        held = d.wait_for(
+            "return document.querySelector('#fenn-rv-panel form.fenn-rv-composer textarea')?.value", what="the draft"
+        )
+        check(held == "Half a thought", f"the composer came back with {held!r}")
+        rv_button(d, "Cancel", "#fenn-rv-panel form.fenn-rv-composer")
+        # The reader came back on the first chapter: its own comment there; the button counts all three items.
+        mine = [t for t in d.run(RV_THREADS) if t[2]]
+        check(len(mine) == 1, f"own threads after the restart {mine}")
+        out = env.work / "dana.fennreview"
+        rv_button(d, "Save the review (3 new)")
+        answer_file_dialog(env, "Save the review", out, opening=False)
+        d.wait_for(RV_NOTICE + ".startsWith('Saved ')", what="the saved notice")
+        check(
+            d.run("return document.querySelector('.fenn-rv-foot button').textContent") == "Save the review",
+            "count not 0",
+        )
+    finally:
+        close_window(d, env)
+    read = subprocess.run(
+        ["node", "tools/run-ts.mjs", "review-mode/read-reviewer-file-main.ts", str(out)],
+        cwd=WEB,
+        capture_output=True,
+        text=True,
+        check=True,
+    )
+    result = json.loads(read.stdout)
+    check(result["ok"] is True, f"the reader refused the file: {result}")
+    review = result["value"]
+    check(review["reviewer"] == "Dana Lee" and review["book"]["id"] == "org.fennwold.first-steps", f"{review}")
+    check(review["built"] == "2026-12-15" and "source" not in review, f"{review}")
+    anchors = sorted(json.dumps(c.get("anchor"), sort_keys=True) for c in review["comments"])
+    check(len(review["comments"]) == 2, f"comments {review['comments']}")
+    check(any('"quote": "divided by its time"' in a for a in anchors), f"anchors {anchors}")
+    check(any('"section": "reading-a-stopwatch"' in a for a in anchors), f"anchors {anchors}")
+    check(
+        review["replies"]
+        == [{"to": "c-1a2b3c4d", "at": review["replies"][0]["at"], "body": "Agreed: per second says it."}],
+        f"replies {review['replies']}",
+    )
+    # The learner's progress has nothing of the review.
+    db = env.profile_db()
+    if db.exists():
+        with sqlite3.connect(db) as con:
+            attempts = con.execute("SELECT COUNT(*) FROM attempts").fetchone()[0]
+        check(attempts == 0, f"attempts {attempts}")
 
 
 def program_pid(driver):
