@@ -5,6 +5,8 @@ import type { Catalogue } from '../catalogue';
 
 /** Russian texts for children, in place of the catalogue's where they differ. */
 export const child: Catalogue = {
+  'plane.help': 'Двигай точку стрелками. С Shift она шагает дальше. Home ставит её на место.',
+  'predict.commit': 'Вот моя догадка!',
   'answer.tooLarge': 'Это число слишком большое. Посмотри на степень.',
   'answer.noRealValue': 'У этого ответа нет значения: {reason}.',
   'answer.noRealValueBare': 'У этого ответа нет значения.',

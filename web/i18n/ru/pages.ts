@@ -1,4 +1,6 @@
 // Russian texts of paged reading: the pager at the foot of the window, book pages and the way back.
+// The page turns need no hidden "page" after «Назад» and «Дальше»: they sit in the navigation named
+// «Страницы», and «Назад страница» would not be Russian.
 import type { Catalogue } from '../catalogue';
 
 const pages: Catalogue = {
@@ -12,7 +14,7 @@ const pages: Catalogue = {
   'pages.bookShare': '{p}% книги',
   'pages.previous': 'Назад',
   'pages.next': 'Дальше',
-  'pages.pageWord': ' страница',
+  'pages.pageWord': '',
   'pages.previousChapter': 'Предыдущая глава',
   'pages.previousChapterNamed': 'Предыдущая глава: {title}',
   'pages.nextChapter': 'Следующая глава',
