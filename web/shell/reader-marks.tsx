@@ -6,28 +6,19 @@ import { useWords } from '../i18n/context';
 import { chapterKey } from '../reader/package/model';
 import type { ChapterOutline } from '../reader/pages/outlines';
 import { markIdOf, type MarkEntry } from '../reader/marks/find';
-import { MarksMargin, mapPassages } from '../reader/marks/margin';
+import { MarksMargin } from '../reader/marks/margin';
 import { MarkDialog, restoreFocus, type DialogSubject } from '../reader/marks/mark-dialog';
 import { type MarksStore, MarksState } from '../reader/marks/marks-state';
 import { MarksButtons, MarksList } from '../reader/marks/marks-views';
 import { passages, type Passage } from '../reader/marks/passages';
+import { blockElements } from '../reader/paging/block-map';
 import { bringIntoView } from '../reader/paging/page-engine';
 import { chapterRoute } from '../reader/routes';
-
-/** The top-level elements of a chapter article, with the passage each one shows. */
-function passageElements(article: Element, outline: ChapterOutline): Map<number, HTMLElement> {
-  const elements = [...article.children] as HTMLElement[];
-  const map = mapPassages(
-    elements.map((e) => e.id || undefined),
-    passages(outline),
-  );
-  return new Map([...map].map(([passage, element]) => [passage, elements[element]]));
-}
 
 /** The passage at the top of the page: the first whose block is not scrolled above `top`, else the first. */
 export function topPassage(article: Element, outline: ChapterOutline, top: number): Passage | undefined {
   const list = passages(outline);
-  const shown = passageElements(article, outline);
+  const shown = blockElements(list, article);
   for (const passage of list) {
     const element = shown.get(passage.index);
     if (element && element.getBoundingClientRect().bottom > top) return passage;
@@ -93,7 +84,7 @@ export function ReaderMarks(props: ReaderMarksProps) {
   const article = () => document.querySelector('#main article.fenn-chapter');
   const elementOf = (outline: ChapterOutline, index: number) => {
     const a = article();
-    return a ? passageElements(a, outline).get(index) : undefined;
+    return a ? blockElements(passages(outline), a).get(index) : undefined;
   };
 
   const host: MarksHost = {

@@ -91,7 +91,33 @@ const chapters: Record<string, Chapter> = {
   two: sampleTwo as Chapter,
   showcase: showcase as Chapter,
 };
-const renderers = { 'fenn:exercise': ExerciseStandIn, 'fenn:gate': GateStandIn };
+function ExploreStandIn({ node }: NodeProps) {
+  return (
+    <BlockFrame kind="explore" id={`explore-${String(node.id)}`} label="Explore">
+      <NodeList nodes={childNodes(node)} />
+    </BlockFrame>
+  );
+}
+
+const renderers = { 'fenn:exercise': ExerciseStandIn, 'fenn:gate': GateStandIn, 'fenn:explore': ExploreStandIn };
+
+const text = (value: string) => ({ type: 'text', value });
+const para = (...children: ContentNode[]) => ({ type: 'paragraph', children }) as ContentNode;
+// Passages after blocks that show no passage where they stand: a footnote's definition, a target
+// label (an empty span) and an explore block between two questioned paragraphs.
+const afterNotes = {
+  file: 'chapters/09-sound.md',
+  children: [
+    { type: 'heading', depth: 1, children: [text('The speed of sound')] },
+    para(text('Sound covers about 343 metres each second in air'), { type: 'footnoteReference', identifier: 'air' } as ContentNode, text('.')),
+    { type: 'footnoteDefinition', identifier: 'air', children: [para(text('At 20 °C; warmer air carries it faster.'))] },
+    { type: 'mystTarget', label: 'echo-time' },
+    para(text('Shout at a cliff 170 metres away and the echo comes back in about one second: the sound goes there and back.')),
+    { type: 'fenn:explore', id: 'echo', children: [para(text('Move the cliff and watch the echo time change.'))] },
+    para(text('Twice the distance takes twice the time, as long as the air stays the same.')),
+  ],
+} as unknown as Chapter;
+
 
 function frame(chapter: Chapter, index: number) {
   const outlines = buildOutlines(Object.values(chapters), ['review', 'progress'], undefined, undefined, 1);
@@ -282,12 +308,17 @@ async function main() {
   }
   if (params.get('marks')) {
     // Two open questions on one paragraph, in the margin of the sample chapter.
-    const outline = buildOutlines([chapters.two], ['review', 'progress'], undefined, undefined, 1)[0];
+    // With `marks=after`, one question on each paragraph after the footnote and after the explore.
+    const after = params.get('marks') === 'after';
+    const outline = buildOutlines([after ? afterNotes : chapters.two], ['review', 'progress'], undefined, undefined, 1)[0];
     const marks = new MarksState({ store: new MemoryStore(), bookId: 'first-steps', outlines: [outline], now: () => 1, words: DEFAULT_WORDS });
     await marks.load();
-    const para = passages(outline)[1];
+    const list = passages(outline);
+    const asked = after ? list.filter((p) => p.kind === 'paragraph').slice(1) : [list[1]];
+    const para = asked[0];
     await marks.addQuestion(outline, para, 'Why divide?');
-    await marks.addQuestion(outline, para, '');
+    if (after) await marks.addQuestion(outline, asked[1], 'Does the air matter?');
+    else await marks.addQuestion(outline, para, '');
     render(
       <WordsContext.Provider value={DEFAULT_WORDS}>
         <RenderContext.Provider value={{ ...DEFAULT_RENDER_ENV, renderers }}>
@@ -321,8 +352,13 @@ async function main() {
     const paragraph = document.querySelector('.fenn-chapter > p')!.getBoundingClientRect();
     const markers = [...document.querySelectorAll('.fenn-marks-margin .fenn-marks-marker')].map((m) => m.getBoundingClientRect());
     const outlined = document.querySelector('.fenn-marks-outline')?.getBoundingClientRect();
+    const paragraphs = [...document.querySelectorAll('.fenn-chapter > p')].map((p) => {
+      const r = p.getBoundingClientRect();
+      return { top: r.top, height: r.height };
+    });
     window.__probe = {
       columnRight: column.right,
+      paragraphs,
       paragraph: { top: paragraph.top, height: paragraph.height, left: paragraph.left, width: paragraph.width },
       markers: markers.map((m) => ({ left: m.left, top: m.top, width: m.width })),
       outline: outlined && { top: outlined.top, left: outlined.left, width: outlined.width, height: outlined.height },

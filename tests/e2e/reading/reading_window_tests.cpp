@@ -168,6 +168,32 @@ TEST_F(ReadingWindow, QuestionMarkersSitBesideTheColumnAndStack) {
   EXPECT_NEAR(narrow["markers"][0]["left"].get<double>(), narrow["columnRight"].get<double>() - 30.0, 0.5);
 }
 
+// A passage after blocks that show no passage where they stand (a footnote's definition, a target
+// label's empty span, an explore block) keeps its marker beside it, not beside a neighbour.
+TEST_F(ReadingWindow, MarkersSitBesideTheirPassagesAfterANoteAndAnExplore) {
+  fenn::testing::ensure_display();
+  auto cases = run_cases({{"margin-after-light-wide", "marks=after", 1280, 800, false},
+                          {"margin-after-dark-narrow", "marks=after", 420, 900, true}},
+                         30);
+  for (const auto& c : cases) {
+    const auto& p = c.probe;
+    ASSERT_TRUE(p.contains("markers")) << c.name << " " << p.dump();
+    ASSERT_EQ(p["markers"].size(), 2u) << p.dump();
+    ASSERT_EQ(p["paragraphs"].size(), 3u) << p.dump();
+    std::vector<double> tops = {p["markers"][0]["top"].get<double>(), p["markers"][1]["top"].get<double>()};
+    std::sort(tops.begin(), tops.end());
+    for (int k = 0; k < 2; ++k) {
+      double paragraph_top = p["paragraphs"][k + 1]["top"].get<double>();
+      EXPECT_GE(tops[k], paragraph_top) << c.name << " " << p.dump();
+      EXPECT_LE(tops[k], paragraph_top + 6.0) << c.name << " " << p.dump();
+    }
+    // The first questioned passage is outlined whole, from 6 px above its paragraph.
+    const auto& questioned = p["paragraphs"][1];
+    EXPECT_NEAR(p["outline"]["top"].get<double>(), questioned["top"].get<double>() - 6.0, 0.5) << c.name;
+    EXPECT_GE(p["outline"]["height"].get<double>(), questioned["height"].get<double>()) << c.name;
+  }
+}
+
 TEST_F(ReadingWindow, ReviewAndKnowledgePagesOverASession) {
   fenn::testing::ensure_display();
   auto cases = run_cases(

@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, render, waitFor, configure } from '@testing-li
 import type { ContentNode } from '../package/content';
 import { ChapterView } from '../pages/chapter-view';
 import { buildOutlines } from '../pages/outlines';
-import { HOVER_LINGER_MS, MarksMargin, mapPassages } from './margin';
+import { HOVER_LINGER_MS, MarksMargin } from './margin';
 import type { MarksState } from './marks-state';
 import { passages } from './passages';
 import { memoryMarks } from './testing/memory-marks';
@@ -16,44 +16,6 @@ configure({ asyncUtilTimeout: 5000 });
 const t = (value: string): ContentNode => ({ type: 'text', value });
 const chapterOutlines = (...chapters: { file: string; children: ContentNode[] }[]) =>
   buildOutlines(chapters, ['review', 'progress'], undefined, undefined, 1);
-
-describe('passages to elements', () => {
-  const p = (domId?: string) => ({ domId });
-  it.each([
-    [
-      'one to one',
-      ['a', undefined, undefined],
-      [p('a'), p(), p()],
-      [
-        [0, 0],
-        [1, 1],
-        [2, 2],
-      ],
-    ],
-    [
-      'a wrapper element holds two passages',
-      ['a', undefined, 'b'],
-      [p('a'), p(), p(), p('b')],
-      [
-        [0, 0],
-        [1, 1],
-        [3, 2],
-      ],
-    ],
-    [
-      'an element with an unknown id is only a filler',
-      ['x', 'a'],
-      [p(), p('a')],
-      [
-        [0, 0],
-        [1, 1],
-      ],
-    ],
-    ['ids match in increasing order only', ['b', 'a'], [p('a'), p('b')], [[1, 0]]],
-  ])('%s', (_name, ids, list, pairs) => {
-    expect([...mapPassages(ids, list)].sort((x, y) => x[0] - y[0])).toEqual(pairs);
-  });
-});
 
 describe('revealing a mark named in the address', () => {
   const outlines = chapterOutlines(

@@ -12,6 +12,7 @@ import { addMarksStyles } from './marks-views';
 import type { MarkEntry } from './find';
 
 import { passages, type Passage } from './passages';
+import { blockElements } from '../paging/block-map';
 import { bringIntoView } from '../paging/page-engine';
 
 /** How long a revealed passage stays outlined. */
@@ -25,39 +26,11 @@ const TOUCH_IGNORED =
   'a, button, input, select, textarea, label, summary, [contenteditable]:not([contenteditable="false"]), ' +
   '.fenn-slider, .cm-editor, canvas, svg, .fenn-scratch-pad';
 
-/** The top-level element of the article that holds `target`, with its index among the article's children. */
-function blockOf(article: Element, target: EventTarget | null): number {
+/** The top-level element of the article that holds `target`. */
+function blockOf(article: Element, target: EventTarget | null): Element | null {
   let node = target instanceof Node ? (target as Node) : null;
   while (node && node.parentNode !== article) node = node.parentNode;
-  return node ? Array.prototype.indexOf.call(article.children, node) : -1;
-}
-
-/**
- * Which top-level element shows each passage: elements with an id go to the passages with that
- * element id, in order; the elements between two such matches go in order to the passages between.
- */
-export function mapPassages(
-  elementIds: readonly (string | undefined)[],
-  list: readonly Pick<Passage, 'domId'>[],
-): Map<number, number> {
-  const anchors: { element: number; passage: number }[] = [];
-  let from = 0;
-  elementIds.forEach((id, element) => {
-    if (!id) return;
-    const passage = list.findIndex((p, i) => i >= from && p.domId === id);
-    if (passage < 0) return;
-    anchors.push({ element, passage });
-    from = passage + 1;
-  });
-  const out = new Map<number, number>();
-  const bounds = [{ element: -1, passage: -1 }, ...anchors, { element: elementIds.length, passage: list.length }];
-  for (let k = 0; k + 1 < bounds.length; k++) {
-    const a = bounds[k];
-    const b = bounds[k + 1];
-    if (a.passage >= 0) out.set(a.passage, a.element);
-    for (let e = a.element + 1, p = a.passage + 1; e < b.element && p < b.passage; e++, p++) out.set(p, e);
-  }
-  return out;
+  return node instanceof Element ? node : null;
 }
 
 /** Where the margin's markers, hover "?" and outline go, measured from the laid-out chapter. */
@@ -119,17 +92,12 @@ export function MarksMargin(props: {
       setLayout(NOTHING_PLACED);
       return;
     }
-    const elements = [...article.children] as HTMLElement[];
     const list = listOf();
-    const map = mapPassages(
-      elements.map((x) => x.id || undefined),
-      list,
-    );
+    const map = blockElements(list, article);
     const base = el.getBoundingClientRect();
     const column = article.getBoundingClientRect();
     const box = (p: Passage | undefined) => {
-      const at = p ? map.get(p.index) : undefined;
-      const r = at === undefined ? undefined : elements[at].getBoundingClientRect();
+      const r = p ? map.get(p.index)?.getBoundingClientRect() : undefined;
       return r
         ? { top: r.top - base.top, height: r.height, right: r.right - base.left }
         : { top: 0, height: 0, right: column.right - base.left };
@@ -140,7 +108,7 @@ export function MarksMargin(props: {
     const paged = !!article.closest('[data-fenn-pages]');
     const offPage = questions.map((q) => {
       const at = paged ? map.get(q.passage!.index) : undefined;
-      return at !== undefined && elements[at].getClientRects().length === 0;
+      return at !== undefined && at.getClientRects().length === 0;
     });
     // The hover "?" takes the next place on its passage, below any markers already there.
     const pointed = hover === undefined ? [] : [{ passage: hover, box: box(list[hover]) }];
@@ -155,7 +123,7 @@ export function MarksMargin(props: {
       places: placed.places.slice(0, markers.length),
       gutter: markers.length > 0 && placed.gutter,
       hover: hover === undefined ? undefined : placed.places[markers.length],
-      outline: lit === undefined ? undefined : elements[lit].getBoundingClientRect(),
+      outline: lit?.getBoundingClientRect(),
       offPage,
     });
   };
@@ -183,9 +151,8 @@ export function MarksMargin(props: {
     const article = root.current?.querySelector('.fenn-chapter');
     if (!article) return undefined;
     const element = blockOf(article, e.target);
-    if (element < 0) return undefined;
-    const ids = ([...article.children] as HTMLElement[]).map((x) => x.id || undefined);
-    for (const [passage, at] of mapPassages(ids, listOf())) if (at === element) return passage;
+    if (!element) return undefined;
+    for (const [passage, at] of blockElements(listOf(), article)) if (at === element) return passage;
     return undefined;
   };
   const onPointerOver = (e: PointerEvent) => {
@@ -227,14 +194,7 @@ export function MarksMargin(props: {
       return;
     }
     const article = el.querySelector<HTMLElement>('.fenn-chapter');
-    const elements = article ? ([...article.children] as HTMLElement[]) : [];
-    const at = entry.passage
-      ? mapPassages(
-          elements.map((x) => x.id || undefined),
-          listOf(),
-        ).get(entry.passage.index)
-      : undefined;
-    const target = at === undefined ? undefined : elements[at];
+    const target = article && entry.passage ? blockElements(listOf(), article).get(entry.passage.index) : undefined;
     if (target && entry.passage) {
       // Paged, the passage's page is shown first.
       bringIntoView(target, 'center');
