@@ -265,6 +265,8 @@ function randomInput(rng: Rng, text: string, i: number): unknown {
 }
 
 describe('random submissions', () => {
+  // Several thousand checks, each made twice: a second or two on a quiet machine, over half a
+  // minute on a small busy one, so the test's own bound is sized to end a hang only.
   it('always end in a verdict, never an exception, and the same input gives the same verdict', () => {
     const rng = new Rng(7n, 11n);
     const contexts: CheckerContext[] = [
@@ -292,5 +294,5 @@ describe('random submissions', () => {
       }
     }
     expect([...statuses].sort()).toEqual(['fail', 'grader-error', 'pass']);
-  });
+  }, 300_000);
 });
