@@ -27,7 +27,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "e2e" / "reader"))
-from webdriver import Driver  # noqa: E402
+from webdriver import Driver, WebDriverError  # noqa: E402
 
 # The store's marks, as the page's opener names them.
 BEGUN = "fennwold:store-open-begun"
@@ -128,7 +128,16 @@ def load_average():
 
 def open_once(program, data, display):
     env = {**os.environ, "DISPLAY": display, "XDG_DATA_HOME": str(data), "NO_AT_BRIDGE": "1"}
-    d = Driver(program, [], env)
+    # WebKitWebDriver itself gives up making its session on a very busy machine: tried again, as
+    # that says nothing of the store (the program's run was cut before its page began).
+    for attempt in range(3):
+        try:
+            d = Driver(program, [], env)
+            break
+        except WebDriverError as e:
+            if attempt == 2:
+                raise
+            print(f"  (WebKitWebDriver: {e}; trying again)", flush=True)
     try:
         settled = d.wait_for(SETTLED_STORE, seconds=120, what="the learner's store to open")
         round_trip = d.run_async(ROUND_TRIP)
