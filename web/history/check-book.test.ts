@@ -44,7 +44,7 @@ describe('the check tool', () => {
     const lines = out
       .trim()
       .split('\n')
-      .filter((l) => !/ warning (concept-few-exercises|gate-single-variant):/.test(l));
+      .filter((l) => !/ warning (concept-few-exercises|gate-single-variant|selftest-python-skipped):/.test(l));
     expect(lines.slice(0, -1)).toEqual([
       'chapters/old: warning chapter-ignored: chapters/old/ is a folder; fenn reads only the .md files directly in chapters/, so nothing inside it is part of the book (fix: move its chapters up into chapters/, numbered to keep the reading order (such as chapters/03-name.md))',
       expect.stringMatching(

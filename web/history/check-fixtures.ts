@@ -44,7 +44,7 @@ export const SOUND_BOOK: Readonly<Record<string, string>> = {
     '',
     ':::{answer} number',
     ':id: v',
-    ':expect: d/2 m/s',
+    ':expect: d/2 * (1 m/s)',
     ':units: m/s',
     ':::',
     '',

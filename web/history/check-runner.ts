@@ -17,6 +17,8 @@ import { graphRules } from './graph-rules';
 import type { GitOps } from './git-ops';
 import { type LockState, checkLock, conceptBlockIds } from './lock';
 import { dataFiles, packageFiles } from './package-walk';
+import { type SelfTestCounts, selfTests } from './self-tests';
+import type { GradingPython } from './grader-run';
 
 /** A sibling edition folder's file access, for the series rules. */
 export type SiblingLookup = () => Promise<readonly BookFs[]>;
@@ -41,26 +43,10 @@ export interface CheckOptions {
   readonly selfTests?: boolean;
   /** False skips running Python (code exercises are reported as skipped). */
   readonly python?: boolean;
-  /** The Python grading runtime, or a function making one. */
-  readonly pythonRuntime?: unknown;
+  /** The Python grading runtime, or a function making one (disposed of after the run). */
+  readonly pythonRuntime?: GradingPython | (() => GradingPython & { dispose?(): void });
   /** How many submissions of one exercise are graded at once (default 2). */
   readonly pythonConcurrency?: number;
-}
-
-/** What the exercise self-tests tried, and the code exercises they did not grade. */
-export interface SelfTestCounts {
-  readonly exercises: number;
-  readonly variants: number;
-  readonly checks: number;
-  readonly predictions: number;
-  readonly code: number;
-  readonly codeSkipped: number;
-  readonly notGraded: readonly {
-    readonly id: string;
-    readonly file: string;
-    readonly line?: number;
-    readonly reason: string;
-  }[];
 }
 
 /** The counts and states a run reports beside its findings. */
@@ -205,7 +191,19 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 16. Every rule but the self-tests has run.
   options.onParsed?.(compiled);
 
+  // 17. Every exercise and check tried as a learner meets it.
+  const tried =
+    options.selfTests === false
+      ? undefined
+      : await selfTests(context, {
+          fs,
+          python: options.python,
+          pythonRuntime: options.pythonRuntime,
+          pythonConcurrency: options.pythonConcurrency,
+        });
+
   // 19. Sorted findings and the summary.
   const diagnostics = context.sorted();
-  return { diagnostics, summary: summarise(context, diagnostics, lock, capabilities), book: compiled };
+  const summary = summarise(context, diagnostics, lock, capabilities);
+  return { diagnostics, summary: tried ? { ...summary, selfTests: tried } : summary, book: compiled };
 }

@@ -1,0 +1,110 @@
+import { describe, expect, it } from 'vitest';
+import { checkFolder, SOUND_BOOK } from './check-fixtures';
+import { definesName } from './self-tests';
+
+const codeExercise = (id: string, grader: string) =>
+  `\n::::{exercise} ${id}\n:concepts: speed\n:runtime: python\n:grader: ${grader}\n\nWrite double(x).\n\n:::{starter} python\ndef double(x):\n    ...\n:::\n\n:::{solution} python\ndef double(x):\n    return 2 * x\n:::\n::::\n`;
+const GRADER = 'from fenn.grade import Verdict\n\ndef grade(sub, seed):\n    return Verdict.ok()\n';
+const PYTHON_BOOK = SOUND_BOOK['book.yml'].replace('optional: []', 'optional: [python@2026.1]');
+
+describe('exercise self-tests', () => {
+  it('lists every code exercise not graded without Python in one warning', async () => {
+    const chapter =
+      SOUND_BOOK['chapters/01-speed.md'] +
+      codeExercise('one', 'graders/g.py::grade') +
+      codeExercise('two', 'graders/g.py::grade');
+    const result = await checkFolder({
+      'book.yml': PYTHON_BOOK,
+      'chapters/01-speed.md': chapter,
+      'graders/g.py': GRADER,
+    });
+    expect(result.diagnostics).toEqual([
+      expect.objectContaining({
+        severity: 'warning',
+        rule: 'selftest-python-skipped',
+        line: 60,
+        message: 'code self-tests were skipped (--no-python): "one", "two" were not graded',
+        fix: 'run fenn check without --no-python before building',
+      }),
+    ]);
+    expect(result.summary.selfTests).toMatchObject({
+      exercises: 3,
+      variants: 6,
+      code: 0,
+      codeSkipped: 2,
+      notGraded: [
+        { id: 'one', reason: '--no-python' },
+        { id: 'two', reason: '--no-python' },
+      ],
+    });
+  });
+
+  it.each([
+    [
+      'graders/check.txt::grade',
+      {},
+      'grader-invalid',
+      'the grader graders/check.txt is not a Python file: a grader is a .py file, run by fenn.grade (SPEC 7.5)',
+      'write ":grader: graders/check.py::grade" with a .py file',
+    ],
+    [
+      'graders/g.py::grade',
+      { 'graders/g.py': undefined },
+      'grader-missing',
+      'the grader file graders/g.py does not exist',
+      'add graders/g.py to the book folder, or correct :grader:',
+    ],
+    [
+      'graders/g.py::judge',
+      {},
+      'grader-missing',
+      'graders/g.py defines no function "judge" at its top level, so the grader cannot be called',
+      'define def judge(sub, seed): at the top level of graders/g.py, or correct the name after :: in :grader:',
+    ],
+  ] as const)('%s', async (grader, more, rule, message, fix) => {
+    const chapter = SOUND_BOOK['chapters/01-speed.md'] + codeExercise('one', grader);
+    const result = await checkFolder({
+      'book.yml': PYTHON_BOOK,
+      'chapters/01-speed.md': chapter,
+      'graders/g.py': GRADER,
+      ...more,
+    });
+    expect(result.diagnostics).toEqual([
+      expect.objectContaining({ rule, line: 63, message, fix, directive: 'exercise one' }),
+    ]);
+    expect(result.summary.selfTests?.codeSkipped).toBe(1);
+  });
+
+  it("reports what the reader's own self-test finds, at the option it concerns", async () => {
+    const chapter = SOUND_BOOK['chapters/01-speed.md'].replace(
+      ':expect: 10 m/s\n:units: m/s',
+      ':expect: 10 m/s\n:units: s',
+    );
+    const result = await checkFolder({ 'chapters/01-speed.md': chapter });
+    const found = result.diagnostics.filter((d) => d.rule.startsWith('selftest-'));
+    expect(found).toEqual([
+      expect.objectContaining({
+        rule: 'selftest-author-error',
+        severity: 'error',
+        directive: 'exercise cyclist',
+        line: 51,
+        message: 'answer "v", expect: is a speed (m/s), but units asks for a time (s)',
+        fix: 'make expect and units agree',
+      }),
+    ]);
+  });
+
+  it.each([
+    ['def grade(sub, seed):', 'grade', true],
+    ['async def grade(sub, seed):', 'grade', true],
+    ['grade = make_grader()', 'grade', true],
+    ['grade: Grader = make_grader()', 'grade', true],
+    ['grade == 1', 'grade', false],
+    ['    def grade(sub, seed):', 'grade', false],
+    ['from helpers import grade', 'grade', true],
+    ['import helpers as grade', 'grade', true],
+    ['def grader(sub, seed):', 'grade', false],
+  ])('definesName %s', (source, name, expected) => {
+    expect(definesName(source, name)).toBe(expected);
+  });
+});
