@@ -50,8 +50,11 @@ describe('runGrader on real graders', () => {
   it(
     'passes a sound exercise in every variant and names each fault of the others',
     async () => {
+      // A grade that outruns its limit costs a fresh interpreter; on a busy machine a short limit
+      // made sound grades run out too, and the reboots took the case past its bound. Only the
+      // hanging block should reach this one.
       python = createPythonRuntime(await nodeWorkerHost(), {
-        limits: { submissionTimeoutMs: 1500, bootTimeoutMs: REAL_PYTHON_TEST_MS },
+        limits: { submissionTimeoutMs: 15_000, bootTimeoutMs: REAL_PYTHON_TEST_MS },
       });
       const options = { file: 'chapters/01-code.md', seedFor: (v: number) => 100 + v };
       const sound = exercise('sound', {
