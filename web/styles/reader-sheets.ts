@@ -148,7 +148,7 @@ const FIELDS_CSS = `/* The structured answer fields: matrix grid and brackets, t
 .fenn-ans-matrix-bracket--left { border-right: 0; border-radius: 6px 0 0 6px; }
 .fenn-ans-matrix-bracket--right { border-left: 0; border-radius: 0 6px 6px 0; }
 .fenn-ans-text { width: 100%; max-width: 28rem; }
-.fenn-ans-order-list { list-style: none; padding: 0; margin: .5rem 0; display: grid; gap: .4rem; }
+.fenn-ans-order-list { list-style: none; padding: 0; margin: .5rem 0; display: grid; grid-template-columns: minmax(0, 1fr); gap: .4rem; }
 .fenn-ans-order-item { display: flex; gap: .5rem; align-items: center; min-height: 44px; padding: 0 .5rem; border: 1.5px solid var(--fenn-field-border); border-radius: 8px; background: var(--fenn-surface-raised); }
 .fenn-ans-order-item--left { border-style: dashed; }
 .fenn-ans-order-item[data-dragging="true"] { border-color: var(--fenn-focus); background: var(--fenn-surface); box-shadow: 0 4px 14px rgb(0 0 0 / 15%); }
@@ -157,12 +157,13 @@ const FIELDS_CSS = `/* The structured answer fields: matrix grid and brackets, t
 .fenn-ans-order-place { min-width: 1.6em; color: var(--fenn-ink-muted); font-variant-numeric: tabular-nums; }
 .fenn-ans-order-code { white-space: pre; font: .92rem var(--fenn-font-code); overflow-x: auto; }
 .fenn-ans-order-content, .fenn-ans-order-code { flex: 1 1 auto; min-width: 0; }
-.fenn-ans-order-tools { display: inline-flex; gap: .25rem; margin-inline-start: auto; }
-.fenn-ans-order-tool { min-width: 44px; padding: 0 .6rem; }
+.fenn-ans-order-tools { display: inline-flex; flex: none; gap: .25rem; margin-inline-start: auto; }
+.fenn-ans-order-tool { min-width: 44px; padding: 0 .6rem; white-space: nowrap; }
 .fenn-ans-order .fenn-ans-how { margin: .3rem 0 .5rem; font: .85rem/1.45 var(--fenn-font-ui); color: var(--fenn-ink-muted); }
 .fenn-ans-order { border: 0; padding: 0; margin: 0; min-inline-size: 0; }
-.fenn-ans-order-list .fenn-ans-order-item { flex-wrap: wrap; }
 .fenn-ans-plane-figure { max-width: 27rem; margin: .5rem 0; }
+.fenn-ans-figure { max-width: 35rem; margin: .5rem 0; }
+.fenn-ans-figure-field .fenn-ans-how { margin: .3rem 0 .5rem; font: .85rem/1.45 var(--fenn-font-ui); color: var(--fenn-ink-muted); }
 .fenn-ans-table { border-collapse: collapse; font-family: var(--fenn-font-ui); }
 .fenn-ans-table-cell[data-align="center"] { text-align: center; }
 .fenn-ans-table-cell[data-align="right"] { text-align: right; }

@@ -31,18 +31,22 @@ const browser = await puppeteer.launch({
 });
 mkdirSync(shots, { recursive: true });
 try {
-  for (const [theme, width, name] of [
-    ['light', 1100, 'fields-light-wide'],
-    ['dark', 1100, 'fields-dark-wide'],
-    ['light', 400, 'fields-light-narrow'],
-    ['dark', 400, 'fields-dark-narrow'],
-  ]) {
+  const sets = ['fields', 'figures'];
+  const looks = [
+    ['light', 1100, 'light-wide'],
+    ['dark', 1100, 'dark-wide'],
+    ['light', 400, 'light-narrow'],
+    ['dark', 400, 'dark-narrow'],
+  ];
+  for (const [set, [theme, width, look]] of sets.flatMap((set) => looks.map((l) => [set, l]))) {
+    const name = `${set}-${look}`;
     const page = await browser.newPage();
     await page.setViewport({ width, height: 900 });
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme }]);
-    await page.goto(`http://127.0.0.1:${server.address().port}/index.html?theme=${theme}`);
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html?theme=${theme}&set=${set}`);
     await page.waitForFunction(() => document.documentElement.dataset.shotReady === 'true');
-    await page.evaluate(() => document.querySelector('[data-handle="answer"]').focus());
+    // The keyboard focus ring is part of what is looked at: on the plane's marker, or the line's.
+    await page.evaluate(() => document.querySelector('[data-handle="answer"], [data-drag="position"]').focus());
     await page.keyboard.press('ArrowRight');
     await new Promise((r) => setTimeout(r, 300));
     await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });

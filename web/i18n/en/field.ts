@@ -35,6 +35,16 @@ const field: Catalogue = {
   'field.fillCells': ' (fill in the empty cells)',
   'field.tableCellUnits': '{label} (in {units})',
   'field.notRightYet': 'not right yet.',
+  'field.placeMarker': '{label}: place the marker',
+  'field.position': 'position',
+  'field.row': 'row',
+  'field.column': 'column',
+  'field.ofFigure': '{label}, {name}',
+  'field.shadeCells': '{label}: shade the cells',
+  'field.colourRegions': '{label}: colour the regions',
+  'field.shadeCellsHelp': 'Click a cell, or press Space on it, to shade or clear it. Arrow keys move between cells.',
+  'field.colourRegionsHelp':
+    'Click a region, or press Space on it, to change its colour (0 is none, up to {colours}); digit keys set it.',
 };
 /** The English catalogue's part for texts of number fields. */
 export default field;

@@ -26,6 +26,7 @@ import know from './know';
 import language from './language';
 import level from './level';
 import library from './library';
+import lines from './lines';
 import list from './list';
 import marks from './marks';
 import order from './order';
@@ -80,6 +81,7 @@ export const en: Catalogue = Object.freeze({
   ...language,
   ...level,
   ...library,
+  ...lines,
   ...list,
   ...marks,
   ...order,

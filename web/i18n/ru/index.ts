@@ -27,6 +27,7 @@ import know from './know';
 import language from './language';
 import level from './level';
 import library from './library';
+import lines from './lines';
 import list from './list';
 import marks from './marks';
 import order from './order';
@@ -84,6 +85,7 @@ export const ru: Catalogue = Object.freeze({
   ...language,
   ...level,
   ...library,
+  ...lines,
   ...list,
   ...marks,
   ...order,

@@ -218,6 +218,13 @@ export const ruInformal: Catalogue = Object.freeze({
   'field.yourAnswer': 'твой ответ',
   'field.fractionHow': 'Введи числитель, косую черту (/), затем знаменатель.',
   'field.mixedHow': 'Для смешанного числа сначала введи целую часть и пробел.',
+  'field.placeMarker': '{label}: поставь метку',
+  'field.shadeCells': '{label}: закрась клетки',
+  'field.colourRegions': '{label}: раскрась области',
+  'field.shadeCellsHelp':
+    'Щёлкни клетку или нажми на ней пробел, чтобы закрасить или очистить её. Стрелки переходят между клетками.',
+  'field.colourRegionsHelp':
+    'Щёлкни область или нажми на ней пробел, чтобы сменить её цвет (0 — без цвета, самое большее {colours}); цифры задают цвет сразу.',
   'field.chooseAll': ' (выбери все подходящие)',
   'gate.lead': 'Прежде чем двигаться дальше, тебе нужно уметь работать с этим:',
   'gate.rule':

@@ -28,6 +28,7 @@ import know, { informal as knowInformal } from './know';
 import language from './language';
 import level from './level';
 import library from './library';
+import lines from './lines';
 import list from './list';
 import marks, { informal as marksInformal } from './marks';
 import order from './order';
@@ -82,6 +83,7 @@ const families: readonly Catalogue[] = [
   language,
   level,
   library,
+  lines,
   list,
   marks,
   order,

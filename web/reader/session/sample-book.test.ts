@@ -66,6 +66,13 @@ const WRONG: Readonly<
     right: { order: ['line-2', 'line-1', 'line-3', 'line-4'] },
   },
   'walker-point': { blank: '', unreadable: '(6, ', wrong: { x: 3, y: 6 }, right: { x: 6, y: 3.1 } },
+  'tortoise-line': { blank: '', unreadable: '5/', wrong: { x: 5, y: 0 }, right: { x: 1.25, y: 0 } },
+  'snail-track': {
+    blank: '',
+    unreadable: { components: ['1', '1', '1', '1', '1', '1', '1', '0', '0', 'x'] },
+    wrong: { components: ['1', '1', '1', '1', '0', '0', '0', '0', '0', '0'] },
+    right: { components: ['1', '1', '1', '1', '1', '1', '1', '0', '0', '0'] },
+  },
 };
 
 it('answers every exercise of the sample book and reads the same progress back from the file', async () => {
@@ -94,6 +101,8 @@ it('answers every exercise of the sample book and reads the same progress back f
     ['two-runners', 'declarative'],
     ['speed-program', 'declarative'],
     ['walker-point', 'declarative'],
+    ['tortoise-line', 'declarative'],
+    ['snail-track', 'declarative'],
   ]);
   const ids = all.filter((e) => e.kind === 'declarative').map((e) => e.id);
   expect(ids.sort()).toEqual(Object.keys(WRONG).sort());

@@ -90,12 +90,106 @@ const parts: { title: string; part: PartView; verdict?: { status: string; messag
   },
 ];
 
+// The answers given on figures: a marker on a number line in quarters and on a grid, a tape and a
+// double line drawn with every kind of item, cells shaded and regions coloured with a clash.
+const figure = (answerType: string, fig: object, lastInput?: unknown): PartView =>
+  ({ id: answerType, answerType, previewable: false, layout: { kind: 'figure', figure: fig }, lastInput }) as PartView;
+const figureParts: typeof parts = [
+  {
+    title: 'The tortoise after 5 s',
+    part: figure('position', { kind: 'line', axes: [{ lo: 0, hi: 3 }], fractions: 4, items: [] }, { x: 1.25, y: 0 }),
+  },
+  {
+    title: 'Minutes and metres',
+    part: figure(
+      'position',
+      {
+        kind: 'line',
+        axes: [
+          { lo: 0, hi: 10, label: 'min' },
+          { lo: 0, hi: 5, label: 'm' },
+        ],
+        items: [
+          { kind: 'jump', from: 0, to: 4, axis: 0, label: '+4' },
+          { kind: 'interval', from: 6, to: 9, axis: 0, label: 'resting' },
+          { kind: 'point', at: 2, axis: 1, label: 'lunch' },
+        ],
+      },
+      { x: 7, y: 0 },
+    ),
+  },
+  {
+    title: 'Ana and Ben',
+    part: figure(
+      'position',
+      {
+        kind: 'tape',
+        lo: 0,
+        hi: 120,
+        rows: [
+          {
+            label: 'Ana',
+            segments: [
+              { from: 0, to: 40, label: '40 m' },
+              { from: 40, to: 80, label: '40 m' },
+            ],
+            braces: [],
+          },
+          {
+            label: 'Ben',
+            segments: [{ from: 0, to: 100, label: '100 m' }],
+            braces: [{ from: 0, to: 100, label: '20 s' }],
+          },
+        ],
+      },
+      { x: 80, y: 0 },
+    ),
+    verdict: { status: 'fail', message: 'Not there yet: Ana has run 80 m.' },
+  },
+  {
+    title: 'The slab with the snail',
+    part: figure(
+      'position',
+      { kind: 'grid', rows: 2, cols: 5, shades: [1, 1, 1, 0, 0, 0, 0, 0, 0, 0] },
+      { x: 1, y: 4 },
+    ),
+  },
+  {
+    title: 'Slabs crossed after 14 minutes',
+    part: figure(
+      'vector',
+      { kind: 'grid', rows: 2, cols: 5, shades: Array(10).fill(0) },
+      {
+        components: ['1', '1', '1', '1', '1', '1', '1', '0', '0', '0'],
+      },
+    ),
+  },
+  {
+    title: 'Four fields',
+    part: figure(
+      'vector',
+      {
+        kind: 'map',
+        cells: ['AAB', 'ACB', 'DDB'],
+        regions: ['A', 'B', 'C', 'D'],
+        colours: 3,
+        values: [0, 0, 0, 0],
+        clashes: [],
+      },
+      {
+        components: ['1', '2', '2', '2'],
+      },
+    ),
+  },
+];
+
 const params = new URLSearchParams(location.search);
+const shown = params.get('set') === 'figures' ? figureParts : parts;
 document.documentElement.dataset.theme = params.get('theme') ?? 'light';
 addExerciseStyles(document);
 render(
   <div style={{ padding: '1rem', maxWidth: '44rem', margin: '0 auto' }}>
-    {parts.map(({ title, part, verdict }, i) => (
+    {shown.map(({ title, part, verdict }, i) => (
       <section class="fenn-ex" key={i} style={{ marginBottom: '2rem' }}>
         <FieldHarness
           part={part}
@@ -111,21 +205,25 @@ render(
   document.getElementById('app')!,
 );
 // A plane with a scene of every common kind, labels laid out around each other.
-const host = document.createElement('div');
-host.style.cssText = 'max-width: 27rem; margin: 0 auto 2rem; padding: 0 1rem';
-document.getElementById('app')!.appendChild(host);
-createPlane(host, {
-  view: { xmin: -4, xmax: 5, ymin: -3, ymax: 4 },
-  renderMath: renderTexInto,
-  scene: [
-    { id: 'area', kind: 'parallelogram', a: { x: 3, y: 1 }, b: { x: 1, y: 2 }, label: 'area 5' },
-    { id: 'a', kind: 'vector', to: { x: 3, y: 1 }, tex: '\\vec a', label: 'a' },
-    { id: 'b', kind: 'vector', to: { x: 1, y: 2 }, tex: '\\vec b', label: 'b' },
-    { id: 'P', kind: 'point', at: { x: -2, y: 2.5 }, label: 'P' },
-    { id: 's', kind: 'segment', from: { x: -3, y: -2 }, to: { x: 2, y: -1 }, dashed: true, label: 's' },
-    { id: 'n', kind: 'label', at: { x: -2.2, y: -2.6 }, text: 'a note' },
-    { id: 'e', kind: 'expected', at: { x: 4, y: 3 }, from: { x: 3, y: 1 }, label: 'expected' },
-  ],
-  handles: [{ id: 'b', value: { x: 1, y: 2 }, label: 'b' }],
-});
+if (shown === parts) drawPlane();
 document.documentElement.dataset.shotReady = 'true';
+
+function drawPlane(): void {
+  const host = document.createElement('div');
+  host.style.cssText = 'max-width: 27rem; margin: 0 auto 2rem; padding: 0 1rem';
+  document.getElementById('app')!.appendChild(host);
+  createPlane(host, {
+    view: { xmin: -4, xmax: 5, ymin: -3, ymax: 4 },
+    renderMath: renderTexInto,
+    scene: [
+      { id: 'area', kind: 'parallelogram', a: { x: 3, y: 1 }, b: { x: 1, y: 2 }, label: 'area 5' },
+      { id: 'a', kind: 'vector', to: { x: 3, y: 1 }, tex: '\\vec a', label: 'a' },
+      { id: 'b', kind: 'vector', to: { x: 1, y: 2 }, tex: '\\vec b', label: 'b' },
+      { id: 'P', kind: 'point', at: { x: -2, y: 2.5 }, label: 'P' },
+      { id: 's', kind: 'segment', from: { x: -3, y: -2 }, to: { x: 2, y: -1 }, dashed: true, label: 's' },
+      { id: 'n', kind: 'label', at: { x: -2.2, y: -2.6 }, text: 'a note' },
+      { id: 'e', kind: 'expected', at: { x: 4, y: 3 }, from: { x: 3, y: 1 }, label: 'expected' },
+    ],
+    handles: [{ id: 'b', value: { x: 1, y: 2 }, label: 'b' }],
+  });
+}

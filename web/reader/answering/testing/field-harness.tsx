@@ -15,6 +15,7 @@ export function FieldHarness(props: {
   stale?: boolean;
   preview?: (text: string) => PreviewView | undefined;
   drafts?: Draft[];
+  disabled?: boolean;
 }) {
   const [draft, setDraft] = useState(() => initialDraft(props.part));
   return (
@@ -25,7 +26,7 @@ export function FieldHarness(props: {
         props.drafts?.push(d);
         setDraft(d);
       }}
-      disabled={false}
+      disabled={props.disabled ?? false}
       label={props.label}
       domId={props.domId}
       preview={props.preview}
