@@ -38,6 +38,9 @@ const curve: Catalogue = {
   'curve.equationClosed': 'a closed curve, x from {x0} to {x1}, y from {y0} to {y1}',
   'curve.equationOpen': 'a curve, x from {x0} to {x1}, y from {y0} to {y1}',
   'curve.equationPieces': { one: '{n} piece: {list}', other: '{n} pieces: {list}' },
+  'curve.of': 'The curve of {name} {shape}',
+  'curve.for': 'For {label}, {name} {shape}',
+  'curve.forNow': 'For {label} (now), {name} {shape}',
 };
 /** The English catalogue's part for texts of the spoken descriptions of curves. */
 export default curve;

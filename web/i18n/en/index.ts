@@ -33,6 +33,7 @@ import order from './order';
 import pkg from './package';
 import pages from './pages';
 import plane from './plane';
+import plot from './plot';
 import passage from './passage';
 import predict from './predict';
 import profile from './profile';
@@ -88,6 +89,7 @@ export const en: Catalogue = Object.freeze({
   ...pkg,
   ...pages,
   ...plane,
+  ...plot,
   ...passage,
   ...predict,
   ...profile,

@@ -18,6 +18,8 @@ export const young: Catalogue = {
 /** English texts for children, in place of the catalogue's where they differ. */
 export const child: Catalogue = {
   'plane.help': 'Use the arrow keys to move the point. Hold Shift to take big steps. Home puts it back.',
+  'plot.help':
+    'Use the arrow keys to move the marker along the curve. Hold Shift to take big steps. Home puts it back, End takes it to the end.',
   'answer.tooLarge': 'That number is too big to work with. Check the power.',
   'answer.noRealValue': 'This answer does not work out: {reason}.',
   'answer.noRealValueBare': 'This answer does not work out to a number.',

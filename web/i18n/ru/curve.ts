@@ -47,6 +47,9 @@ const curve: Catalogue = {
     many: '{n} частей: {list}',
     other: '{n} части: {list}',
   },
+  'curve.of': 'Кривая {name} {shape}',
+  'curve.for': 'При {label} кривая {name} {shape}',
+  'curve.forNow': 'При {label} (сейчас) кривая {name} {shape}',
 };
 /** The Russian catalogue's part for texts of the spoken descriptions of curves. */
 export default curve;

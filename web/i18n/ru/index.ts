@@ -36,6 +36,7 @@ import pages from './pages';
 import passage from './passage';
 import pdf from './pdf';
 import plane from './plane';
+import plot from './plot';
 import predict from './predict';
 import profile from './profile';
 import reading from './reading';
@@ -94,6 +95,7 @@ export const ru: Catalogue = Object.freeze({
   ...passage,
   ...pdf,
   ...plane,
+  ...plot,
   ...predict,
   ...profile,
   ...reading,

@@ -6,6 +6,7 @@ import type { Catalogue } from '../catalogue';
 /** Russian texts for children, in place of the catalogue's where they differ. */
 export const child: Catalogue = {
   'plane.help': 'Двигай точку стрелками. С Shift она шагает дальше. Home ставит её на место.',
+  'plot.help': 'Двигай отметку по кривой стрелками. С Shift она шагает дальше. Home ставит её на место, End — в конец.',
   'predict.commit': 'Вот моя догадка!',
   'answer.tooLarge': 'Это число слишком большое. Посмотри на степень.',
   'answer.noRealValue': 'У этого ответа нет значения: {reason}.',

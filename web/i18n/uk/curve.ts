@@ -47,6 +47,9 @@ const curve: Catalogue = {
     many: '{n} частин: {list}',
     other: '{n} частини: {list}',
   },
+  'curve.of': 'Крива {name} {shape}',
+  'curve.for': 'При {label} крива {name} {shape}',
+  'curve.forNow': 'При {label} (зараз) крива {name} {shape}',
 };
 /** The Ukrainian catalogue's part for texts of the spoken descriptions of curves. */
 export default curve;

@@ -37,6 +37,7 @@ import pages, { informal as pagesInformal } from './pages';
 import passage from './passage';
 import pdf from './pdf';
 import plane from './plane';
+import plot from './plot';
 import predict, { informal as predictInformal } from './predict';
 import profile, { informal as profileInformal } from './profile';
 import reading, { informal as readingInformal } from './reading';
@@ -92,6 +93,7 @@ const families: readonly Catalogue[] = [
   passage,
   pdf,
   plane,
+  plot,
   predict,
   profile,
   reading,

@@ -131,8 +131,8 @@ function endValue(end: RangeEnd, start: ParamStart): Value {
   return unit ? quantityOf(end.value, unit) : num(end.value);
 }
 
-/** The overrides at which the extremes are taken: each range end, each choice and each draw. */
-function extremeOverrides(explore: ExploreModel): Record<string, Value>[] {
+/** The overrides at which the extremes are taken: none, each range end, each choice and each draw. */
+export function extremeOverrides(explore: ExploreModel): Record<string, Value>[] {
   const out: Record<string, Value>[] = [{}];
   for (const p of explore.params ?? []) {
     if (p.control === 'slider' && p.range && p.value.kind === 'number') {

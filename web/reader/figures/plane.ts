@@ -28,6 +28,9 @@ import {
 } from './numbers';
 import { seriesClass } from './palette';
 import { addPlaneStyles } from './plane-styles';
+import { el, r2 } from './svg-el';
+import { liveSay } from './live-say';
+import { grabPointer, releasePointer } from './grab';
 
 /** The sizes that look the same at every rendered size, in CSS pixels. */
 export const PIXELS = Object.freeze({
@@ -136,24 +139,7 @@ export interface Plane {
   destroy(): void;
 }
 
-const SVG = 'http://www.w3.org/2000/svg';
 let planeCounter = 0;
-
-const r2 = (v: number) => {
-  const r = Math.round(v * 100) / 100;
-  return r === 0 ? '0' : String(r);
-};
-
-/** Makes an SVG element with attributes (numbers at two decimals). */
-function el<K extends keyof SVGElementTagNameMap>(
-  doc: Document,
-  tag: K,
-  attrs: Readonly<Record<string, string | number | undefined>> = {},
-): SVGElementTagNameMap[K] {
-  const e = doc.createElementNS(SVG, tag);
-  for (const [k, v] of Object.entries(attrs)) if (v !== undefined) e.setAttribute(k, typeof v === 'number' ? r2(v) : v);
-  return e;
-}
 
 /** Which items take the next automatic series when they have none. */
 function takesAutoSeries(item: SceneItem): boolean {
@@ -229,17 +215,7 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
   const desc = doc.createElement('span');
   desc.id = `${id}-desc`;
   desc.className = 'fenn-plane-sr';
-  let live: HTMLElement | null = null;
-  if (!options.announce) {
-    live = doc.createElement('span');
-    live.className = 'fenn-plane-sr';
-    live.setAttribute('role', 'status');
-    live.setAttribute('aria-live', 'polite');
-  }
-  const say = (text: string) => {
-    if (options.announce) options.announce(text);
-    else if (live) live.textContent = live.textContent === text ? `${text}\u00a0` : text;
-  };
+  const { region: live, say } = liveSay(doc, 'fenn-plane-sr', options.announce);
 
   const defs = el(doc, 'defs');
   const clip = el(doc, 'clipPath', { id: `fenn-plane-clip-${planeCounter}` });
@@ -723,11 +699,7 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     const drag = h.drag;
     if (!drag) return;
     h.drag = undefined;
-    try {
-      h.g.releasePointerCapture(drag.pointerId);
-    } catch {
-      // The capture may already be gone.
-    }
+    releasePointer(h.g, drag.pointerId);
     if (restore) {
       h.value = drag.start;
       syncHandle(h);
@@ -749,16 +721,7 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     g.addEventListener('pointerdown', (e) => {
       if (h.spec.disabled || h.drag || e.button !== 0) return;
       e.preventDefault();
-      try {
-        g.setPointerCapture(e.pointerId);
-      } catch {
-        // Without capture the drag still follows moves over the handle.
-      }
-      try {
-        (g as unknown as HTMLElement).focus({ preventScroll: true });
-      } catch {
-        // Focus is a convenience here.
-      }
+      grabPointer(g, e.pointerId);
       const w = pointerWorld(e);
       const o = h.spec.origin ?? { x: 0, y: 0 };
       h.drag = {

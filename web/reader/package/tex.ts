@@ -183,7 +183,8 @@ const ACCENTS: Record<string, string> = {
 const SPACES = new Set(['quad', 'qquad']);
 const SIZERS = new Set(['left', 'right', 'big', 'Big', 'bigg', 'Bigg', 'bigl', 'bigr', 'Bigl', 'Bigr', 'middle']);
 
-const SUPERSCRIPT: Record<string, string> = {
+/** Characters that have a superscript form, with that form. */
+export const SUPERSCRIPT: Readonly<Record<string, string>> = {
   '0': '⁰',
   '1': '¹',
   '2': '²',

@@ -1,0 +1,11 @@
+// Ukrainian texts of the function plot.
+import type { Catalogue } from '../catalogue';
+
+const plot: Catalogue = {
+  'plot.label': 'Графік залежності {y} від {x}',
+  'plot.help':
+    'Стрілки переміщують позначку вздовж кривої. Утримуйте Shift, щоб переміщувати вдесятеро далі. Home повертає її на місце, End переносить у кінець.',
+  'plot.against': ' від ',
+};
+/** The Ukrainian catalogue's part for texts of the function plot. */
+export default plot;
