@@ -46,6 +46,7 @@ describe('the check tool', () => {
       .split('\n')
       .filter((l) => !/ warning (concept-few-exercises|gate-single-variant|selftest-python-skipped):/.test(l));
     expect(lines.slice(0, -1)).toEqual([
+      '.: warning source-not-versioned: the book is not in a git repository, so it has no history: no versions to compare or bring back, and no approvals (fix: run fenn init in the book folder (or git init), then fenn save "First version")',
       'chapters/old: warning chapter-ignored: chapters/old/ is a folder; fenn reads only the .md files directly in chapters/, so nothing inside it is part of the book (fix: move its chapters up into chapters/, numbered to keep the reading order (such as chapters/03-name.md))',
       expect.stringMatching(
         /^fenn\.lock:6: error lock-id-removed: breaking change: exercise "gone-exercise" is in fenn\.lock/,

@@ -4,6 +4,7 @@
 import { diagnosticLine } from '../source/build-book';
 import { nodeBookFs, nodeSiblings } from '../source/node-book-fs';
 import { type CheckOptions, type CheckResult, runChecks } from './check-runner';
+import { nodeGitOps } from './node-git-ops';
 
 /** The options of the command-line check, from its flags. */
 const FLAGS: Record<string, Partial<Omit<CheckOptions, 'fs'>>> = {
@@ -15,9 +16,13 @@ const FLAGS: Record<string, Partial<Omit<CheckOptions, 'fs'>>> = {
 
 const USAGE = `usage: node tools/check-book.mjs <book source folder> [${[...Object.keys(FLAGS), '--json'].join('] [')}]\n`;
 
-/** The options the command line runs the checks with, over this machine's folder. */
+/**
+ * The options the command line runs the checks with, over this machine's folder and its git
+ * program; FENN_GIT=off switches the history and approval rules off.
+ */
 export function commandLineOptions(dir: string, extra: Partial<Omit<CheckOptions, 'fs'>> = {}): CheckOptions {
-  return { fs: nodeBookFs(dir), git: false, siblings: () => nodeSiblings(dir), ...extra };
+  const git = process.env.FENN_GIT === 'off' ? false : nodeGitOps();
+  return { fs: nodeBookFs(dir), git, siblings: () => nodeSiblings(dir), ...extra };
 }
 
 const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;

@@ -6,17 +6,23 @@ import type { ContentNode } from '../reader/package/content';
 import { readBookFolder } from '../source/book-folder';
 import type { BookFs } from '../source/book-fs';
 import { type CompiledBook, compileBookCached, compileInputOf } from '../source/book';
+import type { SourceManifest } from '../source/manifest';
 import { packagedChapters } from '../source/packaged';
 import { capabilityRules } from './capability-rules';
 import { takeOverCompilerFindings } from './compiler-findings';
 import { CheckContext, type Located } from './context';
 import type { Diagnostic } from './diagnostic';
+import { readEditorialRecord } from './editorial-record';
+import { editorialRules } from './editorial-rules';
+import type { EditorialListing } from './editorial-state';
 import { expressionRules } from './expression-rules';
 import { bookFileRules, chapterFolderRules } from './folder-rules';
 import { graphRules } from './graph-rules';
 import type { GitOps } from './git-ops';
 import { type LockState, checkLock, conceptBlockIds } from './lock';
 import { dataFiles, packageFiles } from './package-walk';
+import { approvedRelease, releaseRules } from './release-rules';
+import { seriesRules } from './series-rules';
 import { type SelfTestCounts, selfTests } from './self-tests';
 import type { GradingPython } from './grader-run';
 
@@ -76,6 +82,8 @@ export interface CheckResult {
   readonly diagnostics: readonly Diagnostic[];
   readonly summary: CheckSummary;
   readonly book: CompiledBook;
+  /** The editorial state listing the editorial rules built. */
+  readonly editorial: EditorialListing;
 }
 
 const lineRange = (node: ContentNode): [number, number] | undefined => {
@@ -149,12 +157,16 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 2. The compiled book and the context every rule reads it through.
   const compiled = compileBookCached(compileInputOf(read));
   const context = new CheckContext(read, compiled);
-  const manifest = compiled.manifest;
+  const git = options.git ?? false;
+  const record = await readEditorialRecord(folder, fs);
+  const approved = approvedRelease(compiled.manifest as SourceManifest | undefined, compiled.chapters, record);
+  const manifest = approved.manifest;
+  const releaseView = manifest ? packagedChapters(compiled.chapters, manifest, options.all) : undefined;
 
   // 3. Narrow the evaluated chapters.
   if (options.only) context.measureOnly(options.only);
-  if (options.packagedOnly && !options.all && manifest?.release) {
-    context.measureOnly(packagedChapters(compiled.chapters, manifest).packaged.map((c) => c.file));
+  if (options.packagedOnly && !options.all && manifest?.release && releaseView) {
+    context.measureOnly(releaseView.packaged.map((c) => c.file));
   }
 
   // 4. The compiler's own findings.
@@ -185,8 +197,25 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 11. What each chapter needs from the engine, against what book.yml declares.
   const capabilities = capabilityRules(context);
 
-  // 13. The lock file.
-  const lock = checkLock(context, undefined);
+  // 13. What this release ships, then the lock file.
+  if (manifest && releaseView && !options.all) releaseRules(context, releaseView, manifest);
+  const released =
+    manifest?.release && releaseView && !options.all
+      ? Object.fromEntries(releaseView.released.map((id) => [id, releaseView.titles[id] ?? id]))
+      : undefined;
+  const lock = checkLock(context, released);
+
+  // 14. The book before this one in its series.
+  await seriesRules(context, options.siblings);
+
+  // 15. The editorial record against the book.
+  const editorial = await editorialRules(context, record, {
+    dir: folder,
+    git,
+    all: options.all,
+    approvedRelease: approved.applies,
+    released: releaseView?.released,
+  });
 
   // 16. Every rule but the self-tests has run.
   options.onParsed?.(compiled);
@@ -205,5 +234,5 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 19. Sorted findings and the summary.
   const diagnostics = context.sorted();
   const summary = summarise(context, diagnostics, lock, capabilities);
-  return { diagnostics, summary: tried ? { ...summary, selfTests: tried } : summary, book: compiled };
+  return { diagnostics, summary: tried ? { ...summary, selfTests: tried } : summary, book: compiled, editorial };
 }

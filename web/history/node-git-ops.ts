@@ -1,7 +1,7 @@
 // The command-line GitOps over the git program: each operation one git run with its arguments
 // as a list (never a shell line), so no path or revision from a book can become a command.
 // The editor window never loads this module.
-import { execFile } from 'node:child_process';
+import { execFile, spawnSync } from 'node:child_process';
 import { relative } from 'node:path';
 import { GitError, type GitOps, type LogEntry } from './git-ops';
 import { parseTrailers } from './trailers';
@@ -39,17 +39,16 @@ const text = (run: Run) => run.stdout.toString('utf8').trim();
 const SEP = '\u001f';
 const END = '\u001e';
 
-/** Whether a git program can be run here. */
-export async function gitAvailable(): Promise<boolean> {
-  try {
-    return (await git('.', ['--version'])).code === 0;
-  } catch {
-    return false;
-  }
+let gitFound: boolean | undefined;
+
+/** Whether a git program can be run here (asked once per process). */
+export function gitAvailable(): boolean {
+  gitFound ??= spawnSync('git', ['--version'], { stdio: 'ignore' }).status === 0;
+  return gitFound;
 }
 
-/** A GitOps over the git program, or one that says Git is unavailable when `available` is false. */
-export function nodeGitOps(available = true): GitOps {
+/** A GitOps over the git program; `available` false makes one that acts as if no Git were installed. */
+export function nodeGitOps(available = gitAvailable()): GitOps {
   const rootOf = async (dir: string) => {
     const run = await git(dir, ['rev-parse', '--show-toplevel']);
     return run.code === 0 ? text(run) : undefined;
