@@ -23,6 +23,7 @@ import { type LockState, checkLock, conceptBlockIds } from './lock';
 import { dataFiles, packageFiles } from './package-walk';
 import { approvedRelease, releaseRules } from './release-rules';
 import { seriesRules } from './series-rules';
+import { printRules } from './print-rules';
 import { type SelfTestCounts, selfTests } from './self-tests';
 import type { GradingPython } from './grader-run';
 
@@ -196,6 +197,9 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
 
   // 11. What each chapter needs from the engine, against what book.yml declares.
   const capabilities = capabilityRules(context);
+
+  // 12. What the printed book needs.
+  printRules(context);
 
   // 13. What this release ships, then the lock file.
   if (manifest && releaseView && !options.all) releaseRules(context, releaseView, manifest);
