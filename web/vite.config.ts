@@ -31,7 +31,9 @@ export default defineConfig({
   },
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],
-    exclude: ['node_modules/**', 'dist/**'],
+    // The cases over the program's own Git need its native request tool: CTest runs them with
+    // FENN_GIT_REQUESTS naming it (web_history_git).
+    exclude: ['node_modules/**', 'dist/**', ...(process.env.FENN_GIT_REQUESTS ? [] : ['**/*.git.test.ts'])],
     environment: 'node',
     // CI machines have two cores and run the suites beside each other; a five-second limit
     // fails tests that are only slow there, not wrong.
