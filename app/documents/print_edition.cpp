@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "documents/print_drawing.h"
+#include "documents/print_trial.h"
 #include "documents/save_kinds.h"
 #include "documents/sheets.h"
 #include "shell/app.h"
@@ -115,6 +116,9 @@ shell::Answer print_pdf_command(shell::Call& call) {
   std::span<const std::uint8_t> body = checked_pdf(call, name);
   // A copy: the main thread may take the work after this call has given up waiting.
   auto bytes = std::make_shared<Bytes>(body.begin(), body.end());
+  // Drawn once in the trial program, on this worker thread, before the main loop draws it: a
+  // print edition that draws forever or without end of memory is refused there, not frozen on.
+  if (!trial_print(*bytes, trial_program(), TrialLimits{})) throw std::runtime_error(std::string(kUnreadable));
   std::string title = pdf_file_name(name);
   shell::App& app = call.app();
   std::string label = call.label();

@@ -15,6 +15,12 @@ namespace fenn::history {
 
 namespace {
 
+// A file refused for its size: the one failure that `show` reports instead of answering nothing.
+class TooLarge : public GitFailure {
+ public:
+  using GitFailure::GitFailure;
+};
+
 // libgit2 objects owned for the length of one request.
 template <class T, void (*Free)(T*)>
 struct Freer {
@@ -41,9 +47,9 @@ void init_library() {
   static std::once_flag once;
   std::call_once(once, [] {
     git_libgit2_init();
-    // Objects are read from the author's own repository, as the git program reads them: without
-    // hashing each one again on every read (the log of a file reads two trees per commit).
-    git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
+    // Every object read is hashed again: a folder from a stranger may hold a tree stored under
+    // its own name, which without this check lists itself and is walked forever.
+    git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 1);
   });
 }
 
@@ -147,6 +153,99 @@ std::optional<git_oid> id_at(git_tree* tree, const std::string& path) {
   if (git_tree_entry_bypath(&e, tree, path.c_str()) < 0) return std::nullopt;
   TreeEntry entry(e);
   return *git_tree_entry_id(entry.get());
+}
+
+struct OidHash {
+  std::size_t operator()(const git_oid& id) const {
+    std::size_t h;
+    std::memcpy(&h, id.id, sizeof h);
+    return h;
+  }
+};
+struct OidEq {
+  bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
+};
+
+std::string mib(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// The trees of one request already found within the limits, with the depth of folders below
+// each: the library's walks (status, diffs, reading a tree into an index) build every path from
+// the root, so a tree thousands of folders deep costs the square of its depth, and one with
+// millions of entries as much memory; both are refused before the library walks them.
+class TreeLimits {
+ public:
+  explicit TreeLimits(git_repository* repo) : repo_(repo) {}
+
+  // Throws GitFailure when the tree `root` is deeper than kMaxTreeDepth or lists more than
+  // kMaxTreeEntries entries in folders not met before in this request.
+  void check(const git_oid& root) {
+    if (height_.count(root)) return;
+    std::size_t entries = 0;
+    // Each frame is a folder whose sub-folders are being measured; kept on the heap, not the stack.
+    struct Frame {
+      git_oid id;
+      Tree tree;
+      std::size_t next = 0;
+      std::size_t height = 0;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](const git_oid& id) {
+      if (stack.size() >= kMaxTreeDepth)
+        throw GitFailure("a version of the book has folders more than " + std::to_string(kMaxTreeDepth) +
+                         " levels deep, more than the history reads");
+      git_tree* t = nullptr;
+      check_rc(git_tree_lookup(&t, repo_, &id));
+      Tree tree(t);
+      entries += git_tree_entrycount(tree.get());
+      if (entries > kMaxTreeEntries)
+        throw GitFailure("a version of the book lists more than " + std::to_string(kMaxTreeEntries) +
+                         " files and folders, more than the history reads");
+      stack.push_back(Frame{id, std::move(tree)});
+    };
+    enter(root);
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next == git_tree_entrycount(top.tree.get())) {
+        std::size_t h = top.height;
+        height_[top.id] = h;
+        stack.pop_back();
+        if (!stack.empty()) stack.back().height = std::max(stack.back().height, h + 1);
+        continue;
+      }
+      const git_tree_entry* e = git_tree_entry_byindex(top.tree.get(), top.next++);
+      if (git_tree_entry_type(e) != GIT_OBJECT_TREE) continue;
+      const git_oid* id = git_tree_entry_id(e);
+      auto known = height_.find(*id);
+      if (known != height_.end()) {
+        if (stack.size() + known->second >= kMaxTreeDepth)
+          throw GitFailure("a version of the book has folders more than " + std::to_string(kMaxTreeDepth) +
+                           " levels deep, more than the history reads");
+        top.height = std::max(top.height, known->second + 1);
+        continue;
+      }
+      enter(*id);
+    }
+  }
+
+  void check(git_tree* tree) { check(*git_tree_id(tree)); }
+
+ private:
+  static void check_rc(int rc) {
+    if (rc < 0) fail_library();
+  }
+  git_repository* repo_;
+  std::unordered_map<git_oid, std::size_t, OidHash, OidEq> height_;
+};
+
+// The size of a stored object, read from its header without inflating the object.
+std::uint64_t stored_size(git_repository* repo, const git_oid& id) {
+  git_odb* db = nullptr;
+  check(git_repository_odb(&db, repo));
+  Owned<git_odb, git_odb_free> odb(db);
+  std::size_t size = 0;
+  git_object_t type = GIT_OBJECT_INVALID;
+  check(git_odb_read_header(&size, &type, odb.get(), &id));
+  return size;
 }
 
 bool same(const std::optional<git_oid>& a, const std::optional<git_oid>& b) {
@@ -273,6 +372,13 @@ Json work_tree(const fs::path& folder, const GitRequest&) {
 
 Json init(const fs::path& folder, const GitRequest&) {
   init_library();
+  // The library follows a .git link or a "gitdir:" file and writes the new repository wherever
+  // it leads: only a plain folder (or none yet) inside the book is used.
+  std::error_code ec;
+  auto dot_git = fs::symlink_status(folder / ".git", ec);
+  if (!ec && dot_git.type() != fs::file_type::not_found && dot_git.type() != fs::file_type::directory)
+    throw GitFailure(text_of(folder / ".git") +
+                     " is not a folder, so a repository is not made there: only a folder inside the book is used");
   git_repository* repo = nullptr;
   check(git_repository_init(&repo, folder.c_str(), 0));
   git_repository_free(repo);
@@ -351,6 +457,11 @@ Json changes(const fs::path& folder, const GitRequest& request) {
   Opened o = open(folder);
   auto paths = mapped(o.prefix, request.texts("paths"));
   if (paths.empty()) paths.push_back(in_repo(o.prefix, "."));
+  if (auto head = head_commit(o.repo.get())) {
+    Commit commit = lookup_commit(o.repo.get(), *head);
+    Tree tree = tree_of(commit.get());
+    TreeLimits(o.repo.get()).check(tree.get());
+  }
   git_status_options options;
   git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
   options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
@@ -375,10 +486,12 @@ Json changes(const fs::path& folder, const GitRequest& request) {
 // Whether `commit` changed something under `path` outside every `except` path, against each
 // parent (a root commit against the empty tree).
 bool changed_beyond(git_repository* repo, git_commit* commit, const std::string& path,
-                    const std::vector<std::string>& except) {
+                    const std::vector<std::string>& except, TreeLimits& limits) {
   Tree tree = tree_of(commit);
+  limits.check(tree.get());
   unsigned parents = git_commit_parentcount(commit);
   auto counts = [&](git_tree* old_tree) {
+    if (old_tree) limits.check(old_tree);
     LiteralDiff literal({path});
     git_diff* d = nullptr;
     check(git_diff_tree_to_tree(&d, repo, old_tree, tree.get(), &literal.options));
@@ -427,17 +540,8 @@ Json log(const fs::path& folder, const GitRequest& request) {
 
   // Each commit's object at the path, kept: a commit is asked once as itself and once for every
   // child that has it as a parent.
-  struct OidHash {
-    std::size_t operator()(const git_oid& id) const {
-      std::size_t h;
-      std::memcpy(&h, id.id, sizeof h);
-      return h;
-    }
-  };
-  struct OidEq {
-    bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
-  };
   std::unordered_map<git_oid, std::optional<git_oid>, OidHash, OidEq> at_path;
+  TreeLimits limits(repo);
   auto id_in = [&](git_commit* c) -> std::optional<git_oid> {
     auto found = at_path.find(*git_commit_id(c));
     if (found != at_path.end()) return found->second;
@@ -464,7 +568,7 @@ Json log(const fs::path& folder, const GitRequest& request) {
       unsigned parents = git_commit_parentcount(commit.get());
       bool listed;
       if (!except.empty()) {
-        listed = changed_beyond(repo, commit.get(), *path, except);
+        listed = changed_beyond(repo, commit.get(), *path, except, limits);
       } else if (parents > 0) {
         listed = true;
         for (unsigned i = 0; i < parents && listed; ++i) {
@@ -496,6 +600,9 @@ Json show_text(const fs::path& folder, const GitRequest& request) {
   return fenn::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
+// What the patch printer answers to stop once the patch is too long.
+constexpr int kPatchTooLong = 1;
+
 Json diff(const fs::path& folder, const GitRequest& request) {
   Opened o = open(folder);
   git_repository* repo = o.repo.get();
@@ -504,23 +611,29 @@ Json diff(const fs::path& folder, const GitRequest& request) {
   if (!from_id) throw GitFailure("there is no version " + from);
   Commit from_commit = lookup_commit(repo, *from_id);
   Tree from_tree = tree_of(from_commit.get());
+  TreeLimits limits(repo);
+  limits.check(from_tree.get());
   LiteralDiff literal({in_repo(o.prefix, request.text("path"))});
+  // A larger file is compared as binary, from its stored size, without being read.
+  literal.options.max_size = static_cast<git_off_t>(kMaxFileBytes);
   git_diff* d = nullptr;
   if (auto to = request.optional_text("to")) {
     auto to_id = commit_of(repo, *to);
     if (!to_id) throw GitFailure("there is no version " + *to);
     Commit to_commit = lookup_commit(repo, *to_id);
     Tree to_tree = tree_of(to_commit.get());
+    limits.check(to_tree.get());
     check(git_diff_tree_to_tree(&d, repo, from_tree.get(), to_tree.get(), &literal.options));
   } else {
     check(git_diff_tree_to_workdir_with_index(&d, repo, from_tree.get(), &literal.options));
   }
   Diff changes(d);
   std::string patch;
-  check(git_diff_print(
+  int printed = git_diff_print(
       changes.get(), GIT_DIFF_FORMAT_PATCH,
       [](const git_diff_delta*, const git_diff_hunk*, const git_diff_line* line, void* payload) -> int {
         auto* out = static_cast<std::string*>(payload);
+        if (out->size() + line->content_len > kMaxPatchBytes) return kPatchTooLong;
         switch (line->origin) {
           case GIT_DIFF_LINE_ADDITION:
             *out += '+';
@@ -545,7 +658,10 @@ Json diff(const fs::path& folder, const GitRequest& request) {
         *out += fenn::utf8_lossy(std::string_view(line->content, line->content_len));
         return 0;
       },
-      &patch));
+      &patch);
+  if (printed == kPatchTooLong)
+    throw GitFailure("the changes are longer than " + mib(kMaxPatchBytes) + ", more than the history shows");
+  check(printed);
   return patch;
 }
 
@@ -563,16 +679,32 @@ Json commit(const fs::path& folder, const GitRequest& request) {
   check(git_repository_index(&i, repo));
   Index index(i);
   // Paths are taken as written: a chapter named a[1].md must not stage a1.md.
+  // A file too large to record is refused by name before the library reads it.
   struct Filter {
     const std::vector<std::string>* specs;
-  } filter{&specs};
+    fs::path work;
+    std::string too_large;
+  } filter{&specs, work_tree_of(repo), {}};
   auto keep = [](const char* path, const char*, void* payload) -> int {
     auto* f = static_cast<Filter*>(payload);
-    return f->specs->empty() || under_any(path, *f->specs) ? 0 : 1;
+    if (!f->specs->empty() && !under_any(path, *f->specs)) return 1;
+    std::error_code ec;
+    auto status = fs::symlink_status(f->work / path, ec);
+    if (!ec && fs::is_regular_file(status) && fs::file_size(f->work / path, ec) > kMaxFileBytes && !ec) {
+      f->too_large = path;
+      return GIT_EUSER;
+    }
+    return 0;
+  };
+  auto added = [&](int rc) {
+    if (rc == GIT_EUSER && !filter.too_large.empty())
+      throw GitFailure(filter.too_large + " is larger than " + mib(kMaxFileBytes) +
+                       ", more than a version of the book keeps");
+    check(rc);
   };
   Pathspec spec(specs);
-  check(git_index_add_all(index.get(), &spec.array, GIT_INDEX_ADD_DISABLE_PATHSPEC_MATCH, keep, &filter));
-  check(git_index_update_all(index.get(), &spec.array, keep, &filter));
+  added(git_index_add_all(index.get(), &spec.array, GIT_INDEX_ADD_DISABLE_PATHSPEC_MATCH, keep, &filter));
+  added(git_index_update_all(index.get(), &spec.array, keep, &filter));
   check(git_index_write(index.get()));
 
   auto parent_id = head_commit(repo);
@@ -584,6 +716,7 @@ Json commit(const fs::path& folder, const GitRequest& request) {
   Index next(fresh);
   if (parent) {
     Tree parent_tree = tree_of(parent.get());
+    TreeLimits(repo).check(parent_tree.get());
     git_index* old = nullptr;
     check(git_index_new(&old));
     Index before(old);
@@ -678,11 +811,18 @@ std::optional<std::vector<std::uint8_t>> show(const fs::path& folder, std::strin
     if (git_tree_entry_bypath(&e, tree.get(), at.c_str()) < 0) return std::nullopt;
     TreeEntry entry(e);
     if (git_tree_entry_type(entry.get()) != GIT_OBJECT_BLOB) return std::nullopt;
+    // A blob of zeros packs a thousandfold: its size is read before anything is inflated.
+    std::uint64_t size = stored_size(o.repo.get(), *git_tree_entry_id(entry.get()));
+    if (size > kMaxFileBytes)
+      throw TooLarge(std::string(path) + " is larger than " + mib(kMaxFileBytes) + " at " + std::string(rev) +
+                     ", more than the history shows");
     git_blob* b = nullptr;
     if (git_blob_lookup(&b, o.repo.get(), git_tree_entry_id(entry.get())) < 0) return std::nullopt;
     Blob blob(b);
     auto* data = static_cast<const std::uint8_t*>(git_blob_rawcontent(blob.get()));
     return std::vector<std::uint8_t>(data, data + git_blob_rawsize(blob.get()));
+  } catch (const TooLarge&) {
+    throw;
   } catch (const GitFailure&) {
     return std::nullopt;
   }

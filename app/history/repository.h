@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,21 @@ class GitFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The deepest folder nesting a version's tree may have before a request refuses to walk it.
+inline constexpr std::size_t kMaxTreeDepth = 256;
+// The most entries one version's tree may list (folders and files, counted once per distinct
+// folder) before a request refuses to walk it.
+inline constexpr std::size_t kMaxTreeEntries = 1000000;
+// The largest file a request reads into memory: shown, compared line by line or recorded.
+inline constexpr std::uint64_t kMaxFileBytes = 64ull << 20;
+// The longest patch text a diff answers.
+inline constexpr std::size_t kMaxPatchBytes = 16u << 20;
+
 // The answer of one request for the book folder `folder`; throws GitFailure.
 Json answer(const fs::path& folder, const GitRequest& request);
 
-// The bytes of the book-relative `path` at revision `rev`, or nothing when they cannot be had.
+// The bytes of the book-relative `path` at revision `rev`, or nothing when they cannot be had;
+// throws GitFailure for a file larger than kMaxFileBytes, before reading it.
 std::optional<std::vector<std::uint8_t>> show(const fs::path& folder, std::string_view rev, std::string_view path);
 
 // The repository path of a request path under the book folder's `prefix`; throws GitFailure

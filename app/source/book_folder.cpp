@@ -1,10 +1,9 @@
 #include "source/book_folder.h"
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "base/text.h"
+#include "source/checked_open.h"
 
 namespace fenn::source {
 
@@ -20,6 +19,9 @@ std::optional<std::string> source_problem(const fs::path& folder) {
 }
 
 namespace {
+
+// How much of book.yml the title is looked for in.
+constexpr std::uint64_t kTitleBytes = 1u << 20;
 
 bool valid_utf8(const std::string& text) { return fenn::utf8_lossy(text) == text; }
 
@@ -40,10 +42,17 @@ std::string_view unquote(std::string_view s) {
 }  // namespace
 
 std::string book_title(const fs::path& root) {
-  std::ifstream in(root / "book.yml", std::ios::binary);
+  // Read as the editor reads the book's files: a book.yml that links out of the book must not put
+  // another file's line in the title bar, and a huge or endless one is read only as far as a
+  // title can be.
   std::string text;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) text.clear();
+  try {
+    std::error_code ec;
+    fs::path real = fs::canonical(root, ec);
+    if (!ec) text = read_inside(real, real / "book.yml", "book.yml", kTitleBytes, true).value_or("");
+  } catch (const std::runtime_error&) {
+    text.clear();
+  }
   if (!valid_utf8(text)) text.clear();
   std::string_view rest(text);
   while (!rest.empty()) {

@@ -1,14 +1,17 @@
 #include "source/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
 
 #include "base/text.h"
+#include "source/checked_open.h"
 #include "source/path_rules.h"
 
 namespace fenn::source {
@@ -34,74 +37,28 @@ const char* kind_of(fs::file_type type) {
   }
 }
 
-// The target's full path after the path rules of its base.
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "dir";
+  if (S_ISREG(mode)) return "file";
+  if (S_ISLNK(mode)) return "link";
+  return "other";
+}
+
+// The target's full path after the path rules of its base, the base as its real path.
 struct Resolved {
   fs::path base;
   fs::path full;
 };
 
+fs::path real_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::path real = fs::canonical(folder, ec);
+  return ec ? folder : real;
+}
+
 Resolved resolve(const Target& target) {
-  fs::path base = base_for(target.root, target.folder);
+  fs::path base = real_folder(base_for(target.root, target.folder));
   return {base, inside(base, target.path)};
-}
-
-// Refuses a target whose link leads outside its base; one that resolves nowhere goes on.
-void refuse_link_out(const Resolved& r, std::string_view path) {
-  std::error_code ec;
-  fs::path real = fs::canonical(r.full, ec);
-  if (!ec && !lies_inside(real, r.base))
-    throw std::runtime_error(quote_path(path) + " is a link out of the book folder");
-}
-
-// Reads a whole file; opened non-blocking so a FIFO cannot hold the window's thread.
-std::optional<std::string> read_file(const fs::path& path, std::string_view shown) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    auto ec = last_error();
-    if (missing(ec)) return std::nullopt;
-    throw std::runtime_error(failed(shown, ec));
-  }
-  std::string out;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      auto ec = last_error();
-      ::close(fd);
-      throw std::runtime_error(failed(shown, ec));
-    }
-  }
-  ::close(fd);
-  return out;
-}
-
-// Flushes a folder's entries to disk; a failure here is not the caller's to hear about.
-void sync_folder(const fs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Creates the missing folders of `parent`, but only below an existing folder inside `root`:
-// a link on the way that leads out must not make folders elsewhere.
-void create_inside(const fs::path& root, const fs::path& parent, std::string_view path) {
-  fs::path existing = parent;
-  std::error_code ec;
-  while (existing != root && fs::symlink_status(existing, ec).type() == fs::file_type::not_found) {
-    existing = existing.parent_path();
-  }
-  fs::path real = fs::canonical(existing, ec);
-  if (ec) throw std::runtime_error(failed(path, ec));
-  if (!lies_inside(real, root)) throw std::runtime_error(quote_path(path) + " leads out of the book folder");
-  fs::create_directories(parent, ec);
-  if (ec) throw std::runtime_error(failed(path, ec));
 }
 
 }  // namespace
@@ -140,26 +97,30 @@ Json kind(const Target& target) {
 
 Json list(const Target& target) {
   Resolved r = resolve(target);
-  // A cloned book must not show the author's other folders through a link.
-  refuse_link_out(r, target.path);
-  std::error_code ec;
-  fs::directory_iterator it(r.full, ec);
-  if (ec) {
+  // The folder is opened before it is checked, and listed through what was opened: a cloned book
+  // must not show the author's other folders through a link, even one swapped in meanwhile.
+  Fd fd = open_inside(r.base, r.full, target.path, O_RDONLY | O_DIRECTORY);
+  if (!fd) {
+    auto ec = last_error();
     if (missing(ec)) return nullptr;
     throw std::runtime_error(failed(target.path, ec));
   }
+  DIR* d = ::fdopendir(fd.get());
+  if (!d) throw std::runtime_error(failed(target.path, last_error()));
+  fd.release();
+  std::unique_ptr<DIR, int (*)(DIR*)> folder(d, ::closedir);
   Json out = Json::array();
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::error_code sec;
-    auto own = it->symlink_status(sec);
-    if (sec || own.type() == fs::file_type::not_found) continue;
+  while (const dirent* e = ::readdir(folder.get())) {
+    std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    struct stat own {};
+    if (::fstatat(::dirfd(folder.get()), e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
     Json entry = Json::object();
-    entry["name"] = fenn::path_text(it->path().filename());
-    entry["kind"] = kind_of(own.type());
-    if (own.type() == fs::file_type::symlink) {
-      auto to = fs::status(it->path(), sec);
-      entry["target"] = sec || to.type() == fs::file_type::not_found ? "missing" : kind_of(to.type());
+    entry["name"] = fenn::path_text(fs::path(std::string(name)));
+    entry["kind"] = kind_of(own.st_mode);
+    if (S_ISLNK(own.st_mode)) {
+      struct stat to {};
+      entry["target"] = ::fstatat(::dirfd(folder.get()), e->d_name, &to, 0) != 0 ? "missing" : kind_of(to.st_mode);
     }
     out.push_back(std::move(entry));
   }
@@ -168,16 +129,14 @@ Json list(const Target& target) {
 
 std::optional<std::string> read_text(const Target& target) {
   Resolved r = resolve(target);
-  refuse_link_out(r, target.path);
-  auto bytes = read_file(r.full, target.path);
+  auto bytes = read_inside(r.base, r.full, target.path, kMaxTextBytes);
   if (!bytes) return std::nullopt;
   return fenn::utf8_lossy(*bytes);
 }
 
 std::vector<std::uint8_t> read_bytes(const Target& target) {
   Resolved r = resolve(target);
-  refuse_link_out(r, target.path);
-  auto bytes = read_file(r.full, target.path);
+  auto bytes = read_inside(r.base, r.full, target.path, kMaxFileBytes);
   if (!bytes) throw std::runtime_error("missing");
   return {bytes->begin(), bytes->end()};
 }
@@ -187,30 +146,27 @@ fs::path temporary_for(const fs::path& folder, const std::string& name) {
   return folder / ("." + name + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp");
 }
 
-void write_text(const fs::path& root, std::string_view path, std::string_view text) {
+void write_text(const fs::path& given_root, std::string_view path, std::string_view text) {
+  fs::path root = real_folder(given_root);
   fs::path target = inside(root, path);
   if (target == root) throw std::runtime_error("the book folder itself is not a file");
   if (!target.has_parent_path()) throw std::runtime_error("no folder to write in");
-  fs::path parent = target.parent_path();
-  create_inside(root, parent, path);
-  std::error_code ec;
-  fs::path real_parent = fs::canonical(parent, ec);
-  if (ec) throw std::runtime_error(failed(path, ec));
-  if (!lies_inside(real_parent, root)) throw std::runtime_error(quote_path(path) + " leads out of the book folder");
   std::string name = fenn::path_text(target.filename());
   if (name.empty()) throw std::runtime_error("no file name");
-
-  fs::path temp = temporary_for(real_parent, name);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw std::runtime_error(failed(path, last_error()));
+  // The folder is held open from here on: the temporary file, the rename and the flush all
+  // happen in it, whatever link is swapped in at its path meanwhile.
+  Fd folder = open_folder_making(root, target.parent_path(), path);
+  std::string temp = temporary_for(fs::path(), name).filename().string();
+  Fd file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!file) throw std::runtime_error(failed(path, last_error()));
   auto give_up = [&](std::error_code why) {
-    ::close(fd);
-    ::unlink(temp.c_str());
+    file = Fd();
+    ::unlinkat(folder.get(), temp.c_str(), 0);
     throw std::runtime_error(failed(path, why));
   };
   std::size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    ssize_t n = ::write(file.get(), text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       give_up(last_error());
@@ -218,18 +174,10 @@ void write_text(const fs::path& root, std::string_view path, std::string_view te
     done += static_cast<std::size_t>(n);
   }
   // The replacement must survive a power cut: the bytes first, then the rename's folder entry.
-  if (::fsync(fd) != 0) give_up(last_error());
-  if (::close(fd) != 0) {
-    auto why = last_error();
-    ::unlink(temp.c_str());
-    throw std::runtime_error(failed(path, why));
-  }
-  if (::rename(temp.c_str(), (real_parent / name).c_str()) != 0) {
-    auto why = last_error();
-    ::unlink(temp.c_str());
-    throw std::runtime_error(failed(path, why));
-  }
-  sync_folder(real_parent);
+  if (::fsync(file.get()) != 0) give_up(last_error());
+  if (::close(file.release()) != 0) give_up(last_error());
+  if (::renameat(folder.get(), temp.c_str(), folder.get(), target.filename().c_str()) != 0) give_up(last_error());
+  ::fsync(folder.get());
 }
 
 }  // namespace fenn::source

@@ -102,17 +102,20 @@ shell::Answer git_show_bytes_command(Sources& sources, shell::Call& call) {
 std::vector<shell::Command> commands(const std::shared_ptr<Sources>& sources) {
   using shell::bind_state;
   using shell::Mode;
+  // Every command that touches the folder or its history runs on the worker threads: a slow
+  // disk, a huge file or a hostile repository must never hold the main loop, and with it every
+  // window of the program. Starting the watch only starts its own thread.
   return {
-      {"source_info", Mode::Sync, bind_state(sources, info_command)},
-      {"source_siblings", Mode::Sync, bind_state(sources, siblings_command)},
-      {"source_list", Mode::Sync, bind_state(sources, list_command)},
-      {"source_kind", Mode::Sync, bind_state(sources, kind_command)},
-      {"source_read_text", Mode::Sync, bind_state(sources, read_text_command)},
-      {"source_read_bytes", Mode::Sync, bind_state(sources, read_bytes_command)},
-      {"source_write_text", Mode::Sync, bind_state(sources, write_text_command)},
+      {"source_info", Mode::Async, bind_state(sources, info_command)},
+      {"source_siblings", Mode::Async, bind_state(sources, siblings_command)},
+      {"source_list", Mode::Async, bind_state(sources, list_command)},
+      {"source_kind", Mode::Async, bind_state(sources, kind_command)},
+      {"source_read_text", Mode::Async, bind_state(sources, read_text_command)},
+      {"source_read_bytes", Mode::Async, bind_state(sources, read_bytes_command)},
+      {"source_write_text", Mode::Async, bind_state(sources, write_text_command)},
       {"source_watch", Mode::Sync, bind_state(sources, watch_command)},
-      {"source_git", Mode::Sync, bind_state(sources, git_command)},
-      {"source_git_show_bytes", Mode::Sync, bind_state(sources, git_show_bytes_command)},
+      {"source_git", Mode::Async, bind_state(sources, git_command)},
+      {"source_git_show_bytes", Mode::Async, bind_state(sources, git_show_bytes_command)},
   };
 }
 

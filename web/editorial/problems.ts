@@ -60,12 +60,33 @@ export function isObject(value: unknown): value is JsonObject {
 /** A member's place below its parent's. */
 export const member = (path: string, key: string): string => (path === '' ? key : `${path}.${key}`);
 
+/** The most problems a reader lists; the rest are only counted. */
+export const MAX_PROBLEMS = 200;
+
 /** The problems met while reading one value, and the checks that add to them. */
 export class Checks {
-  readonly problems: Problem[] = [];
+  /** The first MAX_PROBLEMS problems: a hostile file of a million faults must not become a million records. */
+  private readonly listed: Problem[] = [];
+  /** How many problems were met in all. */
+  count = 0;
 
   add(at: string, message: string, fix: string): void {
-    this.problems.push({ at, message, fix });
+    this.count++;
+    if (this.listed.length < MAX_PROBLEMS) this.listed.push({ at, message, fix });
+  }
+
+  /** The problems listed, and one more that says how many were met beyond them. */
+  get problems(): readonly Problem[] {
+    const more = this.count - this.listed.length;
+    if (more === 0) return this.listed;
+    return [
+      ...this.listed,
+      {
+        at: '',
+        message: `...and ${more} more problems like these`,
+        fix: 'fix the problems listed, then read the file again to see the rest',
+      },
+    ];
   }
 
   /**

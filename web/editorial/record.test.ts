@@ -245,6 +245,23 @@ describe('readReviewRecord', () => {
       fix: 'write "built": a day as YYYY-MM-DD',
     });
   });
+
+  it('lists the first 200 problems of a flood and counts the rest, in bounded time and memory', () => {
+    const bad = { id: '', chapter: '', by: '', at: 'x', status: 'y', body: '' };
+    const cases = [
+      { what: '100,000 broken comments', value: record({ comments: Array.from({ length: 100000 }, () => bad) }) },
+      { what: '100,000 broken chapters', value: record({ chapters: Array.from({ length: 100000 }, () => ({})) }) },
+    ];
+    for (const c of cases) {
+      const before = process.memoryUsage().heapUsed;
+      const found = problems(c.value);
+      expect(found, c.what).toHaveLength(201);
+      expect(found[200]!.message, c.what).toMatch(/^\.\.\.and \d{5,} more problems like these$/);
+      expect(process.memoryUsage().heapUsed - before, c.what).toBeLessThan(256 * 1024 * 1024);
+    }
+    // A record with a few problems lists them all and no count.
+    expect(problems(record({ built: undefined }))).toHaveLength(1);
+  });
 });
 
 describe('anchors in a record', () => {

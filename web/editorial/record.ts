@@ -172,7 +172,7 @@ function readComment(c: Checks, raw: unknown, path: string): RecordComment | und
     c.add(path, `${path} must be an object`, REBUILD);
     return undefined;
   }
-  const before = c.problems.length;
+  const before = c.count;
   const id = c.text(raw, 'id', path, true, COMMENT_ID);
   const chapter = c.text(raw, 'chapter', path, true);
   const anchor = c.anchor(raw, 'anchor', path);
@@ -185,7 +185,7 @@ function readComment(c: Checks, raw: unknown, path: string): RecordComment | und
     .map((r, i) => readReply(c, r, `${path}.replies[${i}]`))
     .filter((r): r is RecordReply => r !== undefined);
   const place = c.oneOf(raw, 'place', path, COMMENT_PLACES, true);
-  if (c.problems.length > before) return undefined;
+  if (c.count > before) return undefined;
   return {
     id: id.value!,
     chapter: chapter.value!,
@@ -252,7 +252,7 @@ export function readReviewRecord(value: unknown): ReadResult<ReviewRecord> {
     .map((cm, i) => readComment(c, cm, `comments[${i}]`))
     .filter((cm): cm is RecordComment => cm !== undefined);
 
-  if (c.problems.length > 0 || !book || built.value === undefined || filter.value === undefined) {
+  if (c.count > 0 || !book || built.value === undefined || filter.value === undefined) {
     return { ok: false, problems: c.problems };
   }
   return {

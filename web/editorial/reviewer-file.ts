@@ -100,7 +100,7 @@ export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
       );
       return;
     }
-    const before = c.problems.length;
+    const before = c.count;
     const id = c.text(raw, 'id', path, true, COMMENT_ID);
     const chapter = c.text(raw, 'chapter', path, true);
     const anchor = c.anchor(raw, 'anchor', path);
@@ -109,7 +109,7 @@ export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
     if (id.value !== undefined && ids.has(id.value)) {
       c.add(`${path}.id`, `two comments of the review have the id ${id.value}`, 'give one of them another id');
     }
-    if (c.problems.length > before) return;
+    if (c.count > before) return;
     ids.add(id.value!);
     comments.push({
       id: id.value!,
@@ -154,7 +154,7 @@ export function readReviewerFile(value: unknown): ReadResult<ReviewerFile> {
     });
   });
 
-  if (c.problems.length > 0 || !book || reviewer.value === undefined || saved.value === undefined) {
+  if (c.count > 0 || !book || reviewer.value === undefined || saved.value === undefined) {
     return { ok: false, problems: c.problems };
   }
   return {

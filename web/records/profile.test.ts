@@ -193,6 +193,50 @@ describe('parseProfile', () => {
     expect(r.message.split('\n')[0]).toBe('This profile export is invalid and was not imported:');
   });
 
+  it('refuses hostile files in bounded time and memory: a flood of bad records, bad places, deep nesting', () => {
+    const bad = { id: 'x' };
+    const cases = [
+      {
+        what: '300,000 invalid attempts',
+        text: JSON.stringify({ ...v4, attempts: Array.from({ length: 300000 }, () => bad) }),
+        says: /\.\.\.and \d+ more\n {2}\(29\d{4} more records were not checked after the first 200 issues\)$/,
+      },
+      {
+        what: '300,000 bad places',
+        text: JSON.stringify({
+          ...v4,
+          reader: { places: Object.fromEntries(Array.from({ length: 300000 }, (_, i) => [`b${i}`, 1])) },
+        }),
+        says: /\.\.\.and 299990 more$/,
+      },
+      {
+        what: 'arrays nested 5,000,000 deep',
+        text: `{"format":"fennwold-profile","version":4,"attempts":${'['.repeat(5000000)}${']'.repeat(5000000)}}`,
+        says: /nests its values more than 64 levels deep/,
+      },
+      {
+        what: 'objects nested 65 deep inside a string-laden list',
+        text: `{"format":"fennwold-profile","version":4,"x":["[[[[{",${'{"a":'.repeat(65)}1${'}'.repeat(65)}]}`,
+        says: /nests its values more than 64 levels deep/,
+      },
+    ];
+    for (const c of cases) {
+      const before = process.memoryUsage().heapUsed;
+      const started = performance.now();
+      const { code, message, issues } = refusal(c.text);
+      const took = performance.now() - started;
+      expect(code, c.what).toBe('invalid-profile');
+      expect(message, c.what).toMatch(c.says);
+      expect(issues.length, c.what).toBeLessThanOrEqual(200);
+      // For hangs and blow-ups, not speed: far above a plain import's time and memory.
+      expect(took, c.what).toBeLessThan(60000);
+      expect(process.memoryUsage().heapUsed - before, c.what).toBeLessThan(256 * 1024 * 1024);
+    }
+    // Nesting as deep as a real export's, and brackets inside strings, still read.
+    const bracketed = attempt({ id: 8, exerciseId: '[{'.repeat(100) });
+    expect(parseProfile(JSON.stringify({ ...v4, attempts: [bracketed] })).attempts).toEqual([bracketed]);
+  });
+
   it('reads the version of a file for the panel', () => {
     expect([profileVersion(JSON.stringify(v4)), profileVersion('{'), profileVersion('{"version":"4"}')]).toEqual([
       4, 0, 0,

@@ -1,6 +1,7 @@
 import type { ProfileDump } from './backend';
 import { canonicalCopy } from './canonical';
-import { MESSAGE_ISSUES, StoreError } from './errors';
+import { MAX_ISSUES, MESSAGE_ISSUES, StoreError } from './errors';
+import { MAX_JSON_DEPTH, nestsDeeperThan } from '../editorial/json-depth';
 import type { RecordKind } from './types';
 import {
   validateAttempt,
@@ -141,41 +142,41 @@ function rebase(issue: string, kind: string, base: string): string {
 }
 
 class ReaderChecker {
-  constructor(private readonly issues: string[]) {}
+  constructor(private readonly note: (issue: string) => void) {}
 
   text(place: Obj, field: string, path: string, max: number, required: boolean, out: Obj): void {
     const v = place[field];
     if (v === undefined) {
-      if (required) this.issues.push(`${path}.${field}: missing; expected text`);
+      if (required) this.note(`${path}.${field}: missing; expected text`);
       return;
     }
     if (typeof v !== 'string' || chars(v) < 1 || chars(v) > max)
-      this.issues.push(`${path}.${field}: expected text of 1 to ${max} characters`);
+      this.note(`${path}.${field}: expected text of 1 to ${max} characters`);
     else put(out, field, v);
   }
 
   integer(place: Obj, field: string, path: string, min: number, required: boolean, out: Obj): void {
     const v = place[field];
     if (v === undefined) {
-      if (required) this.issues.push(`${path}.${field}: missing; expected an integer >= ${min}`);
+      if (required) this.note(`${path}.${field}: missing; expected an integer >= ${min}`);
       return;
     }
     if (typeof v === 'number' && Number.isFinite(v) && !Number.isInteger(v)) {
-      this.issues.push(`${path}.${field}: ${v} is not an integer; round it (stored as SQLite INTEGER)`);
+      this.note(`${path}.${field}: ${v} is not an integer; round it (stored as SQLite INTEGER)`);
     } else if (!Number.isSafeInteger(v) || (v as number) < min)
-      this.issues.push(`${path}.${field}: expected an integer >= ${min}`);
+      this.note(`${path}.${field}: expected an integer >= ${min}`);
     else put(out, field, v);
   }
 
   unknown(value: Obj, allowed: readonly string[], path: string): void {
     for (const key of Object.keys(value))
-      if (!allowed.includes(key)) this.issues.push(`${path}.${key}: unknown field; remove it`);
+      if (!allowed.includes(key)) this.note(`${path}.${key}: unknown field; remove it`);
   }
 
   object(value: unknown, path: string): Obj | undefined {
     if (value === undefined) return {};
     if (!isObject(value)) {
-      this.issues.push(`${path}: expected an object`);
+      this.note(`${path}: expected an object`);
       return undefined;
     }
     return value;
@@ -184,11 +185,11 @@ class ReaderChecker {
   reader(value: unknown): ReaderPart {
     const out = emptyReaderPart();
     if (value === undefined) {
-      this.issues.push('reader: missing; expected an object (it may hold nothing)');
+      this.note('reader: missing; expected an object (it may hold nothing)');
       return out;
     }
     if (!isObject(value)) {
-      this.issues.push('reader: expected an object');
+      this.note('reader: expected an object');
       return out;
     }
     this.unknown(value, ['places', 'settings', 'draws'], 'reader');
@@ -196,12 +197,12 @@ class ReaderChecker {
     const places = this.object(value.places, 'reader.places');
     for (const [key, place] of Object.entries(places ?? {})) {
       if (key === '') {
-        this.issues.push('reader.places: a book id is empty');
+        this.note('reader.places: a book id is empty');
         continue;
       }
       const path = `reader.places.${key}`;
       if (!isObject(place)) {
-        this.issues.push(`${path}: expected an object`);
+        this.note(`${path}: expected an object`);
         continue;
       }
       this.unknown(place, ['chapter', 'title', 'at', 'number', 'section', 'sectionTitle'], path);
@@ -220,12 +221,12 @@ class ReaderChecker {
       this.unknown(settings, ['language', 'levelStep', 'reviewer'], 'reader.settings');
       if (settings.language !== undefined) {
         if (!['en', 'uk', 'ru'].includes(settings.language as string)) {
-          this.issues.push('reader.settings.language: expected a language the reader speaks: en, uk or ru');
+          this.note('reader.settings.language: expected a language the reader speaks: en, uk or ru');
         } else out.settings.language = settings.language;
       }
       if (settings.levelStep !== undefined) {
         if (settings.levelStep !== -1 && settings.levelStep !== 1)
-          this.issues.push('reader.settings.levelStep: expected -1 (simpler) or 1 (richer)');
+          this.note('reader.settings.levelStep: expected -1 (simpler) or 1 (richer)');
         else out.settings.levelStep = settings.levelStep;
       }
       this.text(settings, 'reviewer', 'reader.settings', 120, false, out.settings);
@@ -236,7 +237,7 @@ class ReaderChecker {
       if (explore === '') continue;
       const path = `reader.draws.${explore}`;
       if (!isObject(counts)) {
-        this.issues.push(`${path}: expected an object`);
+        this.note(`${path}: expected an object`);
         continue;
       }
       const kept: Record<string, number> = {};
@@ -254,6 +255,12 @@ class ReaderChecker {
 export function parseProfile(input: unknown): ProfileDocument {
   let value = input;
   if (typeof input === 'string') {
+    if (nestsDeeperThan(input)) {
+      throw new StoreError(
+        'invalid-profile',
+        `This file nests its values more than ${MAX_JSON_DEPTH} levels deep, which no profile export does; choose a file made by Export profile`,
+      );
+    }
     try {
       value = JSON.parse(input);
     } catch (error) {
@@ -284,15 +291,21 @@ export function parseProfile(input: unknown): ProfileDocument {
     );
   }
 
+  // Only the first issues are kept as text; a file of a million bad records is counted, not listed.
   const issues: string[] = [];
+  let found = 0;
+  let unchecked = 0;
+  const note = (issue: string) => {
+    found++;
+    if (issues.length < MAX_ISSUES) issues.push(issue);
+  };
   const allowed = [
     'format',
     'version',
     ...LISTS.filter((l) => l.since <= version).map((l) => l.name),
     ...(version >= 4 ? ['reader'] : []),
   ];
-  for (const key of Object.keys(value))
-    if (!allowed.includes(key)) issues.push(`profile.${key}: unknown field; remove it`);
+  for (const key of Object.keys(value)) if (!allowed.includes(key)) note(`profile.${key}: unknown field; remove it`);
 
   const doc = { format: PROFILE_FORMAT, version: PROFILE_VERSION } as ProfileDocument;
   for (const list of LISTS) {
@@ -301,39 +314,46 @@ export function parseProfile(input: unknown): ProfileDocument {
     if (list.since > version) continue;
     const raw = value[list.name];
     if (raw === undefined) {
-      issues.push(`${list.name}: missing; expected an array (it may be empty)`);
+      note(`${list.name}: missing; expected an array (it may be empty)`);
       continue;
     }
     if (!Array.isArray(raw)) {
-      issues.push(`${list.name}: expected an array`);
+      note(`${list.name}: expected an array`);
       continue;
     }
     const seen = new Map<string, number>();
-    raw.forEach((element, i) => {
+    for (let i = 0; i < raw.length; i++) {
+      // Past the cap the file is refused whatever the rest holds: checking it would only cost time.
+      if (found >= MAX_ISSUES) {
+        unchecked += raw.length - i;
+        break;
+      }
       const base = `${list.name}[${i}]`;
       try {
-        const record = list.validate(element) as Obj;
+        const record = list.validate(raw[i]) as Obj;
         records.push(record);
         if (list.what) {
           const key = JSON.stringify(list.key(record));
           const first = seen.get(key);
-          if (first !== undefined) issues.push(`${base}: duplicate ${list.what} (same as ${list.name}[${first}])`);
+          if (first !== undefined) note(`${base}: duplicate ${list.what} (same as ${list.name}[${first}])`);
           else seen.set(key, i);
         }
       } catch (error) {
         if (!(error instanceof StoreError)) throw error;
-        for (const issue of error.issues) issues.push(rebase(issue, list.kind, base));
+        for (const issue of error.issues) note(rebase(issue, list.kind, base));
       }
-    });
+    }
   }
-  doc.reader = version >= 4 ? new ReaderChecker(issues).reader(value.reader) : emptyReaderPart();
+  doc.reader = version >= 4 ? new ReaderChecker(note).reader(value.reader) : emptyReaderPart();
 
-  if (issues.length > 0) {
+  if (found > 0) {
     const lines = [
       'This profile export is invalid and was not imported:',
       ...issues.slice(0, MESSAGE_ISSUES).map((i) => `  ${i}`),
     ];
-    if (issues.length > MESSAGE_ISSUES) lines.push(`  ...and ${issues.length - MESSAGE_ISSUES} more`);
+    if (found > MESSAGE_ISSUES) lines.push(`  ...and ${found - MESSAGE_ISSUES} more`);
+    if (unchecked > 0)
+      lines.push(`  (${unchecked} more records were not checked after the first ${MAX_ISSUES} issues)`);
     throw new StoreError('invalid-profile', lines.join('\n'), issues);
   }
   doc.reader = canonicalCopy(doc.reader, 'reader');

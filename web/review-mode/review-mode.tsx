@@ -1,6 +1,7 @@
 // The editorial review mode's entry, loaded on demand for a review copy only: it reads the
 // copy's record, loads the review in progress and draws the review panel beside the chapter.
 import { render } from 'preact';
+import { MAX_JSON_DEPTH, nestsDeeperThan } from '../editorial/json-depth';
 import { readReviewRecord } from '../editorial/record';
 import { wordsFor } from '../i18n/catalogues';
 import { chapterKey } from '../reader/package/model';
@@ -39,6 +40,8 @@ const draftsFor = (host: FennHost | undefined, storage: Storage | undefined): Dr
 function recordProblem(
   raw: string,
 ): { reason: string } | { record: ReturnType<typeof readReviewRecord> & { ok: true } } {
+  // Nesting is measured first: millions of brackets would cost their memory before any check.
+  if (nestsDeeperThan(raw)) return { reason: `the record nests its values more than ${MAX_JSON_DEPTH} levels deep` };
   let value: unknown;
   try {
     value = JSON.parse(raw);

@@ -318,6 +318,45 @@ describe('readManifest', () => {
     expect(noted.diagnostics).toMatchObject([{ severity: 'note', rule: 'manifest-not-built', line: 7 }]);
   });
 
+  it('reports aliases that expand without end as a finding in book.yml and graph.yml, never a throw', () => {
+    // Each level names the one before it nine times: 9^9 strings from a few hundred bytes.
+    const levels = ['a: &a ["x","x","x","x","x","x","x","x","x"]'];
+    for (let i = 1; i < 9; i++) {
+      const prev = String.fromCharCode(96 + i);
+      const name = String.fromCharCode(97 + i);
+      levels.push(`${name}: &${name} [${Array(9).fill(`*${prev}`).join(',')}]`);
+    }
+    const bomb = levels.join('\n') + '\n';
+    for (const [name, line, run] of [
+      ['book.yml', 8, () => read(bomb)],
+      [
+        'graph.yml',
+        2,
+        () => {
+          const diagnostics: Diagnostic[] = [];
+          readGraph({ path: 'graph.yml', content: bomb }, diagnostics);
+          return { diagnostics };
+        },
+      ],
+    ] as const) {
+      const started = performance.now();
+      const { diagnostics } = run();
+      expect(performance.now() - started).toBeLessThan(20000);
+      expect(diagnostics).toMatchObject([
+        {
+          rule: 'yaml-syntax',
+          severity: 'error',
+          file: name,
+          line,
+          fix: 'write the values out, or use fewer aliases of aliases',
+        },
+      ]);
+      expect(diagnostics[0]!.message).toContain(`the aliases of ${name} expand too far`);
+    }
+    // A few aliases, as authors use them, are read.
+    expect(read('defaults: &d { x: 1 }\nextra: *d\n').diagnostics).toEqual([]);
+  });
+
   it('hands back a line lookup: the key line for one key, the value line deeper', () => {
     const { lines } = read('front:\n  - 00-a\n  - 00-b\n');
     expect(lines?.(['front'])).toBe(7);

@@ -40,6 +40,24 @@ export function readYaml(file: SourceFile, diagnostics: Diagnostic[]): YamlFile 
     }
     return undefined;
   }
+  // Aliases that expand a small file into a huge value make the library throw: that is a fault in
+  // the file like any other, reported at the first alias.
+  let value: unknown;
+  try {
+    value = doc.toJS({ maxAliasCount: 100 });
+  } catch (error) {
+    diagnostics.push(
+      diagnostic({
+        severity: 'error',
+        rule: 'yaml-syntax',
+        file: file.path,
+        message: `the aliases of ${file.path} expand too far: ${error instanceof Error ? error.message : String(error)}`,
+        line: line(file.content.search(/\*[^\s*]/) >= 0 ? file.content.search(/\*[^\s*]/) : undefined),
+        fix: 'write the values out, or use fewer aliases of aliases',
+      }),
+    );
+    return undefined;
+  }
   const keyNode = (key: string) => {
     if (!isMap(doc.contents)) return undefined;
     const pair = doc.contents.items.find((p) => (isScalar(p.key) ? p.key.value : p.key) === key);
@@ -53,7 +71,7 @@ export function readYaml(file: SourceFile, diagnostics: Diagnostic[]): YamlFile 
   const lineOf = (path: KeyPath) => line(valueNode(path)?.range?.[0]);
   return {
     doc,
-    value: doc.toJS({ maxAliasCount: 100 }),
+    value,
     keyLine,
     lineOf,
     lookup: (path) =>

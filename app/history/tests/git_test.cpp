@@ -10,6 +10,7 @@
 #include "base/testing/temp_dir.h"
 #include "history/git_request.h"
 #include "history/repository.h"
+#include "history/tests/git_environment.h"
 
 namespace fenn::history {
 namespace {
@@ -17,23 +18,6 @@ namespace {
 using fenn::testing::slurp;
 using fenn::testing::spit;
 using fenn::testing::TempDir;
-
-// git and libgit2 both see an empty home: no one's global identity or settings leak in. The
-// git program gets its identity from the environment, which libgit2 does not read.
-const TempDir& home() {
-  static TempDir dir;
-  return dir;
-}
-const int environment_ready = [] {
-  ::setenv("HOME", home().path().c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home().path() / "config").c_str(), 1);
-  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-  ::setenv("GIT_AUTHOR_NAME", "Ada Lovelace", 1);
-  ::setenv("GIT_AUTHOR_EMAIL", "ada@example.org", 1);
-  ::setenv("GIT_COMMITTER_NAME", "Ada Lovelace", 1);
-  ::setenv("GIT_COMMITTER_EMAIL", "ada@example.org", 1);
-  return 0;
-}();
 
 std::string quote_arg(const std::string& s) {
   std::string out = "'";
@@ -310,7 +294,7 @@ TEST(GitCommit, NothingToSaveUnlessAllowedAndIdentityRules) {
             nullptr);
   EXPECT_EQ(sh(r.dir, "git config --local user.name"), "Grace Hopper\n");
   EXPECT_EQ(ask(r.dir, {{"op", "identity"}}), (Json{{"email", "grace@example.org"}, {"name", "Grace Hopper"}}));
-  EXPECT_FALSE(fs::exists(home().path() / ".gitconfig"));
+  EXPECT_FALSE(fs::exists(testing::home().path() / ".gitconfig"));
 }
 
 TEST(GitSubFolder, ABookBesideAnotherWhoseNameIsAPattern) {

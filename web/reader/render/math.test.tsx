@@ -22,6 +22,33 @@ describe('typesetting', () => {
     expect(runaway.error).toMatch(/expansion/i);
   });
 
+  it('refuses hostile formulas in bounded time, each as a formula that cannot be shown', () => {
+    const body = 'x+'.repeat(500);
+    const tens = (name: string, inner: string) => `\\def\\${name}{${inner.repeat(10)}}`;
+    // 999 expansions, within the expansion limit, making 900 copies of a 1000-character body.
+    const bomb = `\\def\\a{${body}}${tens('b', '\\a')}${tens('c', '\\b')}${'\\c'.repeat(9)}`;
+    const flat = 'x+'.repeat(150000);
+    const cases = [
+      { what: 'a macro bomb', tex: bomb, error: /expansion/i },
+      { what: 'a 300,000-character formula', tex: flat, error: /300000 characters, more than the 20000/ },
+    ];
+    const started = performance.now();
+    const plain = typeset(`${'x+'.repeat(600)}y`, true);
+    const anchor = performance.now() - started;
+    expect(plain.ok).toBe(true);
+    for (const c of cases) {
+      const t0 = performance.now();
+      const made = typeset(c.tex, true);
+      const took = performance.now() - t0;
+      expect(made.ok, c.what).toBe(false);
+      expect(made.error, c.what).toMatch(c.error);
+      // For runaway work, not speed: the plain formula of about the bomb's size is the anchor.
+      expect(took, c.what).toBeLessThan(Math.max(10000, anchor * 50));
+    }
+    // Macros as books use them still typeset.
+    expect(typeset('\\def\\R{\\mathbb{R}}\\newcommand{\\V}[1]{\\vec{#1}}x\\in\\R, \\V{a}+\\V{b}', false).ok).toBe(true);
+  });
+
   it('gives MathML beside the HTML', () => {
     expect(typeset('x^2', true).html).toContain('<math');
   });

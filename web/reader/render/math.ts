@@ -48,16 +48,39 @@ function message(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
 
+/** The longest formula typeset: typesetting time grows faster than a formula's length. */
+export const MAX_TEX_LENGTH = 20000;
+/**
+ * How much a formula's own macros may produce, in characters of their bodies: the expansion
+ * limit counts expansions, so a macro with a long body called a thousand times stays within it
+ * while making a formula of millions of characters.
+ */
+export const MAX_EXPANDED = 100000;
+
+const DEFINES_MACROS = /\\(?:[gex]?def|let|futurelet|global|newcommand|renewcommand|providecommand)(?![a-zA-Z])/;
+
+/** The expansion limit of one formula: the usual one, less for a long formula that defines macros. */
+function expansionLimit(tex: string): number {
+  if (!DEFINES_MACROS.test(tex)) return OPTIONS.maxExpand;
+  return Math.max(1, Math.min(OPTIONS.maxExpand, Math.floor(MAX_EXPANDED / tex.length)));
+}
+
 /** Typesets without the cache: errors thrown first, and on failure again with the error marked in place. */
 export function typeset(tex: string, display: boolean): RenderedMath {
+  if (tex.length > MAX_TEX_LENGTH)
+    return {
+      ok: false,
+      error: `the formula has ${tex.length} characters, more than the ${MAX_TEX_LENGTH} one may have`,
+    };
+  const options = { ...OPTIONS, maxExpand: expansionLimit(tex), displayMode: display };
   try {
-    return { ok: true, html: katex.renderToString(tex, { ...OPTIONS, displayMode: display, throwOnError: true }) };
+    return { ok: true, html: katex.renderToString(tex, { ...options, throwOnError: true }) };
   } catch (e) {
     const error = message(e);
     try {
       return {
         ok: false,
-        html: katex.renderToString(tex, { ...OPTIONS, displayMode: display, throwOnError: false }),
+        html: katex.renderToString(tex, { ...options, throwOnError: false }),
         error,
       };
     } catch {
