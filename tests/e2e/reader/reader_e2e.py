@@ -309,7 +309,7 @@ def keyboard_only(env):
 
 @case
 def screenshots(env):
-    """The shelf with its panel, the narrow window's sheet, the reader screen, "What you know" with
+    """The shelf with its panel, the narrow window's sheet, the reader screen and its Settings, "What you know" with
     the profile panel and the review with a question due, light and dark, wide and narrow."""
     d = env.start()
     try:
@@ -330,6 +330,21 @@ def screenshots(env):
                     d.click("[data-action=continue]")
                 d.wait_for(CHAPTER, what="the chapter")
                 env.shot(d, f"reader-{size}-{scheme}")
+                # Settings opened from the reader (from the contents in a narrow window).
+                if size == "narrow":
+                    d.click(".toc-toggle")
+                d.click(".toc-settings .settings-button")
+                d.wait_for(
+                    "return document.querySelector('dialog.settings-dialog[open] .fenn-backup')",
+                    what="the settings from the reader",
+                )
+                env.shot(d, f"settings-reader-{size}-{scheme}")
+                d.run("document.querySelector('dialog.settings-dialog[open] .settings-actions').scrollIntoView({block: 'end'})")
+                env.shot(d, f"settings-reader-foot-{size}-{scheme}")
+                d.keys(KEY["Escape"])
+                d.wait_for("return !document.querySelector('dialog.settings-dialog[open]')", what="the settings closed")
+                if size == "narrow":
+                    d.click(".toc-toggle")
                 d.click(".library-button")
                 d.wait_for(SHELF_READY, what="the shelf again")
         # "What you know" with the profile panel at its foot, and the review with a question due.
