@@ -351,10 +351,6 @@ def self_test_sample_book(env):
     check(summary["reloaded"] is True, "the second pass did not run after a reload")
     skips = {name: "not built yet: " + subject for name, subject in NOT_BUILT.items()}
     skips.update(SAMPLE_SKIPS)
-    # The PDF shows in its frame, but this engine sends the frame no load event to wait for.
-    skips[
-        "pdf-frame"
-    ] = "this window's engine shows a PDF in a blob: frame through its own PDF viewer but never fires the frame's load event"
     check(summary["skipped"] == [n for n in names if n in skips], f"skipped {summary['skipped']}")
     for name, reason in skips.items():
         check(checks[name]["detail"] == {"reason": reason}, f"{name}: {checks[name]}")

@@ -37,7 +37,6 @@ export const HELP_TITLE = 'Fennwold Help';
 const NOT_PDF_BYTES = Uint8Array.from([0x50, 0x4b, 3, 4]);
 const PNG_START = Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0]);
 const text = (s: string) => new TextEncoder().encode(s);
-const waitMs = (win: Window, ms: number) => new Promise<void>((resolve) => win.setTimeout(resolve, ms));
 
 /** The files the save check offers and cancels, one of each kind the reader saves most. */
 export const SAVE_SAMPLES: readonly { name: string; type: string; bytes: Uint8Array }[] = [
@@ -124,8 +123,10 @@ export function helpProblems(answer: Record<string, unknown>, platform: string):
 export const PDF_FRAME_TITLE = 'Fennwold self-test: a print edition';
 
 // A PDF shown in a blob: frame, as Read as PDF shows the print edition, must load under the
-// page's policy.
-function pdfFrame(win: Window): Check {
+// page's policy. This engine hands such a frame to its own PDF viewer without a load event, but
+// the frame's document (the page's own origin) turns from an empty HTML document into the PDF
+// once it is shown: either sign counts.
+function pdfFrame(win: Window, clock: () => number, pause: (ms: number) => Promise<void>): Check {
   return {
     name: 'pdf-frame',
     run: async () => {
@@ -148,21 +149,35 @@ function pdfFrame(win: Window): Check {
           refused.push(event.effectiveDirective || event.violatedDirective);
       };
       doc.addEventListener('securitypolicyviolation', onViolation);
+      let loadEvent = false;
+      frame.addEventListener('load', () => (loadEvent = true), { once: true });
+      const shownAsPdf = () => {
+        try {
+          return frame.contentDocument?.contentType === 'application/pdf';
+        } catch {
+          return false;
+        }
+      };
       try {
-        const loaded = new Promise<boolean>((resolve) => {
-          frame.addEventListener('load', () => resolve(true), { once: true });
-          win.setTimeout(() => resolve(false), 5000);
-        });
         frame.src = url;
         doc.body.appendChild(frame);
-        const didLoad = await loaded;
-        await waitMs(win, 200);
+        // The viewer takes a few seconds on a busy machine; the bound is for a frame that never shows.
+        const started = clock();
+        let shown = false;
+        while (!(shown = loadEvent || shownAsPdf()) && refused.length === 0) {
+          if (clock() - started > PDF_FRAME_WAIT_MS) break;
+          await pause(100);
+        }
+        await pause(200);
         if (refused.length > 0)
           throw new SelfTestFailure(
             `the content security policy refused a blob: frame (${refused[0]}), so Read as PDF would show nothing: allow blob: in frame-src of the configuration's content security policy`,
           );
-        if (!didLoad) throw new SelfTestFailure('a PDF in a blob: frame did not load within 5 s');
-        return { loaded: true };
+        if (!shown)
+          throw new SelfTestFailure(
+            `a PDF in a blob: frame was not shown within ${PDF_FRAME_WAIT_MS / 1000} s: neither a load event nor a PDF document in the frame`,
+          );
+        return { loaded: true, by: loadEvent ? 'load-event' : 'pdf-document' };
       } finally {
         doc.removeEventListener('securitypolicyviolation', onViolation);
         frame.remove();
@@ -171,6 +186,9 @@ function pdfFrame(win: Window): Check {
     },
   };
 }
+
+/** How long the PDF frame check waits for the frame to show its PDF. */
+export const PDF_FRAME_WAIT_MS = 20_000;
 
 /** The document tools' shell checks, by name. */
 export interface DocumentChecks {
@@ -305,5 +323,5 @@ export function documentChecks({ win, platform, commands, now, sleep }: Document
     },
   };
 
-  return { printDialog, pdfFrame: pdfFrame(win), saveDialog, reviewSaveDialog, helpWindow };
+  return { printDialog, pdfFrame: pdfFrame(win, clock, pause), saveDialog, reviewSaveDialog, helpWindow };
 }

@@ -7,7 +7,7 @@ import { toHex } from '../reader/package/encoding';
 import { refusalOf } from './refusal';
 import { KEY_PLACEHOLDER_BOOK_ID, SELF_TEST_BOOK_ID, SHELL_PROFILE } from './reserved-ids';
 import { documentChecks, type DocumentCommands } from './document-checks';
-import { SelfTestFailure, SelfTestSkip, type Check } from './results';
+import { SelfTestFailure, type Check } from './results';
 
 /** The first and the rival signing key of the shelf check. */
 export const SIGNING_KEYS = ['KVJearlierSealByAuditRun', 'KVJrivalSealByAuditRunner'] as const;
@@ -58,14 +58,6 @@ async function sha256(win: Window, bytes: Uint8Array): Promise<string | undefine
 function uploads(win: Window): number {
   return win.performance.getEntriesByName('fennwold:host:libraryAdd:upload').length;
 }
-
-/** Why the PDF frame check skips in this window. */
-export const PDF_FRAME_SKIP =
-  "this window's engine shows a PDF in a blob: frame through its own PDF viewer but never fires the frame's load event";
-
-// The PDF view's frame does show its page under the page's policy (the documents window test
-// looks at it), but the check waits for a load event this engine does not send.
-const pdfFrameSkip: Check = { name: 'pdf-frame', run: async () => new SelfTestSkip({ reason: PDF_FRAME_SKIP }) };
 
 /** The eleven shell checks, in order, for the launch `info`; `launch` and `package-read` are fatal. */
 export function shellChecks(info: LaunchInfo, { win, host, commands }: ShellCheckHost): Check[] {
@@ -276,7 +268,7 @@ export function shellChecks(info: LaunchInfo, { win, host, commands }: ShellChec
     fsScope,
     library,
     documents.printDialog,
-    pdfFrameSkip,
+    documents.pdfFrame,
     documents.saveDialog,
     documents.reviewSaveDialog,
     documents.helpWindow,
