@@ -35,9 +35,10 @@ export default defineConfig({
     // FENN_GIT_REQUESTS naming it (web_history_git).
     exclude: ['node_modules/**', 'dist/**', ...(process.env.FENN_GIT_REQUESTS ? [] : ['**/*.git.test.ts'])],
     environment: 'node',
-    // CI machines have two cores and run the suites beside each other; a five-second limit
-    // fails tests that are only slow there, not wrong.
-    testTimeout: 30_000,
+    // CI machines may have two cores and a load of fifty beside the suites; there a test that
+    // compiles the sample book takes over thirty seconds. The limits are for hangs, not speed.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     setupFiles: ['./tools/vitest-setup.ts'],
   },
 });
