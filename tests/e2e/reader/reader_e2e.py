@@ -121,6 +121,11 @@ def close_window(driver, env=None):
         )
         for wid in found.stdout.split()[:1]:
             subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "ctrl+q"], env=env.environ(), timeout=20)
+        # The program makes the page's owed saves before it ends; ending the driver's session
+        # first would close the page under them.
+        deadline = time.time() + 60
+        while program_running() and time.time() < deadline:
+            time.sleep(0.1)
     driver.quit()
     deadline = time.time() + 30
     while program_running():
@@ -339,7 +344,12 @@ def screenshots(env):
                     what="the settings from the reader",
                 )
                 env.shot(d, f"settings-reader-{size}-{scheme}")
-                d.run("document.querySelector('dialog.settings-dialog[open] .settings-actions').scrollIntoView({block: 'end'})")
+                # Whatever scrolls in the dialog, to its end at once (no smooth scrolling).
+                d.run(
+                    "const g = document.querySelector('dialog.settings-dialog[open]');"
+                    "for (const e of [g, ...g.querySelectorAll('*')])"
+                    " if (e.scrollHeight > e.clientHeight + 1) e.scrollTo({top: e.scrollHeight, behavior: 'instant'});"
+                )
                 env.shot(d, f"settings-reader-foot-{size}-{scheme}")
                 d.keys(KEY["Escape"])
                 d.wait_for("return !document.querySelector('dialog.settings-dialog[open]')", what="the settings closed")
