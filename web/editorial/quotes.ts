@@ -34,12 +34,20 @@ export interface QuoteTools {
 // Formulas quoted as $...$; what is left of a quote without them.
 const FORMULAS = /\$[^$]*\$/g;
 
+// The pieces are in document order, so the first one at or after `after` is found by halving:
+// a review record resolves hundreds of anchors over one chapter.
 function pieceAfter(pieces: readonly Piece[], after: Node | undefined): number {
   if (!after) return 0;
-  const index = pieces.findIndex(
-    (p) => p.node === after || (after.compareDocumentPosition(p.node) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0,
-  );
-  return index < 0 ? -1 : index;
+  const atOrAfter = (p: Piece) =>
+    p.node === after || (after.compareDocumentPosition(p.node) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+  let low = 0;
+  let high = pieces.length;
+  while (low < high) {
+    const mid = (low + high) >>> 1;
+    if (atOrAfter(pieces[mid])) high = mid;
+    else low = mid + 1;
+  }
+  return low === pieces.length ? -1 : low;
 }
 
 function search(index: TextIndex, pieces: readonly Piece[], quote: string, after: Node | undefined): Range | null {

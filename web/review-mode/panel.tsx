@@ -21,6 +21,11 @@ import { dayText, placeText, rv } from './places';
 import { reviewFileOf } from './review-file';
 import { buildThreads, localTime, newCommentId, replyReady, statusActions, type Thread } from './threads';
 
+/** How many of a chapter's threads the panel draws in its first paint. */
+const FIRST_THREADS = 24;
+/** How many more it draws each frame after, until all are drawn. */
+const MORE_THREADS = 48;
+
 /** Elements of the mode's own interface, never quoted nor highlighted. */
 export const UI_SELECTOR = '#fenn-review, .fenn-rv-ui';
 /** The window width from which the panel is docked at the right. */
@@ -137,12 +142,26 @@ export function ReviewPanel(props: ReviewPanelProps) {
   const composerField = useRef<HTMLTextAreaElement>(null);
   const replyField = useRef<HTMLTextAreaElement>(null);
   const focusThread = useRef<string | undefined>(undefined);
+  // A chapter may carry hundreds of threads: the first few are drawn with the panel, the rest a
+  // batch a frame after, so that opening a busy review copy paints at once.
+  const [drawn, setDrawn] = useState({ slug: chapterSlug, count: FIRST_THREADS });
 
   const chapter = chapterSlug !== undefined ? props.chapterOf(chapterSlug) : undefined;
   const recordChapter: RecordChapter | undefined = record.chapters.find((c) => c.id === chapter);
   const threads = useMemo(() => buildThreads(record, draft, reviewer), [record, draft, reviewer]);
   const chapterThreads = chapter === undefined ? [] : threads.filter((th) => th.chapter === chapter);
   const bookThreads = threads.filter((th) => th.chapter === BOOK_CHAPTER);
+  const drawnCount = drawn.slug === chapterSlug ? drawn.count : FIRST_THREADS;
+  useEffect(() => {
+    if (drawnCount >= chapterThreads.length) return;
+    const next = win.requestAnimationFrame(() => setDrawn({ slug: chapterSlug, count: drawnCount + MORE_THREADS }));
+    return () => win.cancelAnimationFrame(next);
+  }, [drawnCount, chapterThreads.length, chapterSlug]);
+  /** Moves the focus to a thread once it is drawn: every thread is drawn from then on. */
+  const focusOn = (id: string) => {
+    focusThread.current = id;
+    setDrawn({ slug: chapterSlug, count: Number.POSITIVE_INFINITY });
+  };
   const people = useMemo(() => reviewPeople(record), [record]);
   const shown = docked || sheetOpen;
 
@@ -381,7 +400,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
     });
     setComposer(null);
     setActive(id);
-    focusThread.current = id;
+    focusOn(id);
     say(t('added'));
   };
 
@@ -403,7 +422,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
         },
       ],
     });
-    focusThread.current = reply.to;
+    focusOn(reply.to);
     setReply(null);
     say(
       reply.status === 'resolved'
@@ -420,7 +439,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
       ...rest,
       replies: [...rest.replies, { to: th.id, at: localTime(now()), status: 'resolved', saved: false }],
     });
-    focusThread.current = th.id;
+    focusOn(th.id);
     say(t('resolvedDone', { id: th.id }));
   };
 
@@ -437,7 +456,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
   const removeReply = (own: NonNullable<Thread['replies'][number]['own']>, thread: string) => {
     const d = draftRef.current;
     change({ ...d, replies: d.replies.filter((r) => r !== own) });
-    focusThread.current = thread;
+    focusOn(thread);
     say(t('removed'));
   };
 
@@ -843,7 +862,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
               {t('chapterHeading', { title: recordChapter.title })}
             </h3>
             {chapterThreads.length > 0 ? (
-              <ol class="fenn-rv-threads">{chapterThreads.map(threadView)}</ol>
+              <ol class="fenn-rv-threads">{chapterThreads.slice(0, drawnCount).map(threadView)}</ol>
             ) : (
               <p class="fenn-rv-hint">{t('none')}</p>
             )}
