@@ -289,3 +289,40 @@ describe('layout', () => {
     expect(panel().textContent).toContain('Начать рецензирование');
   });
 });
+
+describe('a chapter with many threads', () => {
+  it('draws the first threads with the panel and the rest a batch a frame, in order', async () => {
+    const comments = Array.from({ length: 100 }, (_, i) => ({
+      id: `c-${String(i + 1).padStart(4, '0')}`,
+      chapter: '01-distance',
+      by: 'Ben',
+      at: '2026-11-30T10:00',
+      status: 'open',
+      body: `Comment ${i + 1}`,
+      replies: [],
+      place: 'found',
+      anchor: { section: 'speed' },
+    }));
+    // Frames run only when the test says so.
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => frames.push(f));
+    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation(() => {});
+    mount({ raw: JSON.stringify(recordJson({ comments })), storage: new MemoryStorage() });
+    await ready();
+    const drawn = () => [...panel().querySelectorAll('[data-rv-thread]')].map((e) => e.getAttribute('data-rv-thread'));
+    expect(drawn()).toHaveLength(24);
+    // Frame by frame, each adds at most one batch, until all are drawn.
+    const counts = [drawn().length];
+    for (let round = 0; round < 30 && counts.at(-1)! < comments.length; round++) {
+      // Preact runs its effects on a timer when frames are held, so each round waits past it.
+      await act(async () => {
+        for (const f of frames.splice(0)) f(0);
+        await new Promise((resolve) => setTimeout(resolve, 150));
+      });
+      counts.push(drawn().length);
+    }
+    expect(drawn()).toEqual(comments.map((c) => c.id));
+    expect(counts.slice(1).every((n, k) => n - counts[k] <= 48)).toBe(true);
+    expect(new Set(counts)).toEqual(new Set([24, 72, 100]));
+  });
+});
