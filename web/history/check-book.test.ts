@@ -1,4 +1,4 @@
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -53,6 +53,62 @@ describe('the check tool', () => {
       ),
     ]);
     expect(lines.at(-1)).toMatch(/: 1 error, \d+ warnings, 0 notes; .*; lock breaking$/);
+    expect(code).toBe(1);
+  });
+
+  it('lists one finding per group on a copy with one fault in each, sorted by place, and exits 1', async () => {
+    const copy = join(mkdtempSync(join(tmpdir(), 'fenn-check-')), 'book');
+    temps.push(join(copy, '..'));
+    cpSync(SAMPLE, copy, { recursive: true });
+    const edit = (path: string, change: (text: string) => string) =>
+      writeFileSync(join(copy, path), change(readFileSync(join(copy, path), 'utf8')));
+    mkdirSync(join(copy, 'chapters', 'old'));
+    edit('book.yml', (t) => t.replace('required: [math@1, python@2026.1]', 'required: [math@1, python@2026.1, graphics@1]'));
+    edit('graph.yml', (t) => t.replace('requires: [distance-time]', 'requires: [distance-time, accel]'));
+    edit('chapters/01-distance-and-time.md', (t) => `${t}\nThe speed is ${'$'}{\\color{red} v}${'$'} here.\n`);
+    mkdirSync(join(copy, 'editorial', 'comments'), { recursive: true });
+    writeFileSync(join(copy, 'editorial', 'status.yml'), 'chapters:\n  01-distance-and-time: draftd\n');
+    writeFileSync(
+      join(copy, 'editorial', 'comments', '09-nothing.yml'),
+      '- id: c-1\n  by: Ada\n  at: 2026-10-16T21:50\n  status: open\n  body: Words.\n',
+    );
+    writeFileSync(
+      join(copy, 'fenn.lock'),
+      JSON.stringify(
+        {
+          format: 'fenn.lock',
+          version: 1,
+          book: 'org.fennwold.first-steps',
+          ids: { 'gone-exercise': 'exercise' },
+          released: { '09-gone': 'Gone' },
+        },
+        null,
+        2,
+      ),
+    );
+    const { code, out } = await run([copy, '--no-python']);
+    const lines = out.trim().split('\n');
+    const rulesOf = (line: string) => / (?:error|warning|note) ([a-z-]+):/.exec(line)?.[1];
+    const expected = {
+      runner: 'chapter-ignored',
+      capabilities: 'capability-unknown',
+      content: 'graph-unknown-prerequisite',
+      print: 'print-math',
+      'editorial files': 'status-file',
+      editorial: 'comment-unknown-chapter',
+      lock: 'lock-id-removed',
+      release: 'release-withdrawn',
+      'self-tests': 'selftest-python-skipped',
+    };
+    for (const [group, rule] of Object.entries(expected)) {
+      expect(lines.filter((l) => rulesOf(l) === rule).length, `${group}: ${rule}`).toBe(1);
+    }
+    const files = lines.slice(0, -1).map((l) => l.split(':')[0]);
+    const placeOf = (file: string) =>
+      file === 'book.yml' ? 0 : file === 'graph.yml' ? 1 : file === 'fenn.lock' ? 9 : file.startsWith('chapters/0') ? 2 : 5;
+    const places = files.map(placeOf);
+    expect(places).toEqual([...places].sort((a, b) => a - b));
+    expect(lines.at(-1)).toMatch(/: [6-9] errors, \d+ warnings, 0 notes; 4 chapters, 8 exercises, 2 concepts; lock breaking$/);
     expect(code).toBe(1);
   });
 
