@@ -33,6 +33,17 @@ const EXERCISE_CSS = `/* The exercise interface: buttons, actions, answer fields
 .fenn-ans-preview { min-height: 1.45em; line-height: 1.45; font: .82rem/1.45 var(--fenn-font-ui); color: var(--fenn-ink-muted); }
 .fenn-ans-preview .fenn-math { font-size: 1rem; color: var(--fenn-ink); }
 .fenn-ans-note, .fenn-ans-problem { color: var(--fenn-warn); font: .82rem var(--fenn-font-ui); }
+.fenn-predict-answer { margin: 1rem 0; }
+.fenn-predict-answer .fenn-predict-prompt > :first-child { margin-top: .25rem; }
+.fenn-predict-form { margin: .5rem 0; }
+.fenn-predict-choices { border: 0; padding: 0; margin: .5rem 0; display: grid; gap: .5rem; }
+.fenn-predict-wait { margin: 0; }
+.fenn-predict-result { font-family: var(--fenn-font-ui); margin: .5rem 0; }
+.fenn-predict-line { margin: .35rem 0; }
+.fenn-predict-line-label { font-weight: 600; color: var(--fenn-ink-muted); margin-right: .35rem; }
+.fenn-predict-compare { margin: .6rem 0 0; font-family: var(--fenn-font-body); }
+.fenn-predict-pending .fenn-predict-note { color: var(--fenn-ink-muted); font-size: .9rem; margin: .35rem 0 0; }
+.fenn-predict-problem { margin: .5rem 0; }
 .fenn-verdict { display: flex; gap: .5rem; align-items: baseline; margin: .8rem 0; font-family: var(--fenn-font-ui); }
 .fenn-verdict--pass { color: var(--fenn-pass); }
 .fenn-verdict--fail { color: var(--fenn-fail); }

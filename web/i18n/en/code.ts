@@ -32,6 +32,8 @@ const code: Catalogue = {
   'code.running': 'Running…',
   'code.startingSoon': 'Starting {language}… your code runs as soon as it is ready.',
   'code.cannotRun': 'This reader cannot run {language} code. You can still read and edit it.',
+  'code.commitToRun': 'Commit your prediction to run the code.',
+  'code.commitToRunMany': 'Commit your predictions to run the code.',
   'code.lockedNote': 'Commit your prediction to run the code.',
   'code.starting': 'Starting {language}…',
   'code.couldNotStart': '{language} could not start in this browser. Run tries again.',

@@ -8,9 +8,11 @@ import answer from './answer';
 import app from './app';
 import chapter from './chapter';
 import check from './check';
+import cellPredict from './cell-predict';
 import code from './code';
 import curve from './curve';
 import days from './days';
+import draws from './draws';
 import edition from './edition';
 import editorial from './editorial';
 import exercise from './exercise';
@@ -36,6 +38,7 @@ import plane from './plane';
 import plot from './plot';
 import passage from './passage';
 import predict from './predict';
+import python from './python';
 import profile from './profile';
 import pdf from './pdf';
 import reading from './reading';
@@ -50,6 +53,7 @@ import solution from './solution';
 import store from './store';
 import time from './time';
 import tryWords from './try';
+import turtle from './turtle';
 import unit from './unit';
 import update from './update';
 import verdict from './verdict';
@@ -64,9 +68,11 @@ export const en: Catalogue = Object.freeze({
   ...app,
   ...chapter,
   ...check,
+  ...cellPredict,
   ...code,
   ...curve,
   ...days,
+  ...draws,
   ...edition,
   ...editorial,
   ...exercise,
@@ -92,6 +98,7 @@ export const en: Catalogue = Object.freeze({
   ...plot,
   ...passage,
   ...predict,
+  ...python,
   ...profile,
   ...pdf,
   ...reading,
@@ -106,6 +113,7 @@ export const en: Catalogue = Object.freeze({
   ...store,
   ...time,
   ...tryWords,
+  ...turtle,
   ...unit,
   ...update,
   ...verdict,

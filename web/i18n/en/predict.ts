@@ -21,6 +21,28 @@ const predict: Catalogue = {
   'predict.compare.right':
     'You predicted {mine}, and the true result is {expected}: you were right. Now explore and see why.',
   'predict.compare.miss': 'You predicted {mine}, but the true result is {expected}. Now explore and see why.',
+  'predict.form': 'Your prediction: {name}',
+  'predict.field': 'Your prediction',
+  'predict.before': 'Predict first',
+  'predict.after': 'Your prediction',
+  'predict.commit': 'Commit prediction',
+  'predict.loading': 'Loading your progress…',
+  'predict.busyApp':
+    'This book is open in another Fennwold window: predict there, or close it and this window takes over.',
+  'predict.busy': 'This book is open in another tab: predict there, or close it and this tab takes over.',
+  'predict.unavailable': 'Predictions cannot be recorded right now.',
+  'predict.stillLoading': 'Your progress is still loading. Try again in a moment.',
+  'predict.empty': 'Give a prediction first.',
+  'predict.saveFailed': 'Your prediction could not be saved. Try again.',
+  'predict.youPredicted': 'You predicted',
+  'predict.trueResult': 'True result',
+  'predict.markerCoordinates': 'Prediction marker coordinates',
+  'predict.x': 'Prediction, x',
+  'predict.y': 'Prediction, y',
+  'predict.xShort': 'Prediction x',
+  'predict.yShort': 'y',
+  'predict.orType': 'or type it',
+  'predict.marker': 'Prediction marker',
 };
 /** The English catalogue's part for predictions. */
 export default predict;

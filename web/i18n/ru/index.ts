@@ -8,9 +8,11 @@ import answer from './answer';
 import app from './app';
 import chapter from './chapter';
 import check from './check';
+import cellPredict from './cell-predict';
 import code from './code';
 import curve from './curve';
 import days from './days';
+import draws from './draws';
 import edition from './edition';
 import editorial from './editorial';
 import exercise from './exercise';
@@ -38,6 +40,7 @@ import pdf from './pdf';
 import plane from './plane';
 import plot from './plot';
 import predict from './predict';
+import python from './python';
 import profile from './profile';
 import reading from './reading';
 import refusal from './refusal';
@@ -51,6 +54,7 @@ import solution from './solution';
 import store from './store';
 import time from './time';
 import tryWords from './try';
+import turtle from './turtle';
 import unit from './unit';
 import update from './update';
 import verdict from './verdict';
@@ -66,10 +70,12 @@ export const ru: Catalogue = Object.freeze({
   ...answer,
   ...app,
   ...chapter,
+  ...cellPredict,
   ...check,
   ...code,
   ...curve,
   ...days,
+  ...draws,
   ...edition,
   ...editorial,
   ...exercise,
@@ -97,6 +103,7 @@ export const ru: Catalogue = Object.freeze({
   ...plane,
   ...plot,
   ...predict,
+  ...python,
   ...profile,
   ...reading,
   ...refusal,
@@ -110,6 +117,7 @@ export const ru: Catalogue = Object.freeze({
   ...store,
   ...time,
   ...tryWords,
+  ...turtle,
   ...unit,
   ...update,
   ...verdict,

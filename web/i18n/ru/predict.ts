@@ -24,6 +24,29 @@ const predict: Catalogue = {
     'Ваш прогноз — {mine}, верный результат — {expected}: вы правы. Теперь исследуйте и посмотрите почему.',
   'predict.compare.miss':
     'Ваш прогноз — {mine}, но верный результат — {expected}. Теперь исследуйте и посмотрите почему.',
+  'predict.form': 'Ваш прогноз: {name}',
+  'predict.field': 'Ваш прогноз',
+  'predict.before': 'Сначала прогноз',
+  'predict.after': 'Ваш прогноз',
+  'predict.commit': 'Зафиксировать прогноз',
+  'predict.loading': 'Загружаем ваш прогресс…',
+  'predict.busyApp':
+    'Эта книга открыта в другом окне Fennwold: делайте прогноз там или закройте его, и работу продолжит это окно.',
+  'predict.busy':
+    'Эта книга открыта в другой вкладке: делайте прогноз там или закройте её, и работу продолжит эта вкладка.',
+  'predict.unavailable': 'Сейчас прогнозы не удаётся сохранить.',
+  'predict.stillLoading': 'Ваш прогресс ещё загружается. Попробуйте через мгновение.',
+  'predict.empty': 'Сначала дайте прогноз.',
+  'predict.saveFailed': 'Не удалось сохранить ваш прогноз. Попробуйте ещё раз.',
+  'predict.youPredicted': 'Ваш прогноз',
+  'predict.trueResult': 'На самом деле',
+  'predict.markerCoordinates': 'Координаты метки прогноза',
+  'predict.x': 'Прогноз, x',
+  'predict.y': 'Прогноз, y',
+  'predict.xShort': 'Прогноз x',
+  'predict.yShort': 'y',
+  'predict.orType': 'или введите',
+  'predict.marker': 'Метка прогноза',
 };
 /** The Russian catalogue's part for predictions. */
 export default predict;

@@ -9,13 +9,15 @@ import answer, { informal as answerInformal } from './answer';
 import app, { informal as appInformal } from './app';
 import chapter from './chapter';
 import check, { informal as checkInformal } from './check';
+import cellPredict, { informal as cellPredictInformal } from './cell-predict';
 import code, { informal as codeInformal } from './code';
 import curve from './curve';
 import days from './days';
+import draws, { informal as drawsInformal } from './draws';
 import edition from './edition';
 import editorial from './editorial';
 import exercise, { informal as exerciseInformal } from './exercise';
-import explore from './explore';
+import explore, { informal as exploreInformal } from './explore';
 import exportWords from './export';
 import field, { informal as fieldInformal } from './field';
 import fieldStructured from './field-structured';
@@ -39,6 +41,7 @@ import pdf from './pdf';
 import plane from './plane';
 import plot from './plot';
 import predict, { informal as predictInformal } from './predict';
+import python, { informal as pythonInformal } from './python';
 import profile, { informal as profileInformal } from './profile';
 import reading, { informal as readingInformal } from './reading';
 import refusal from './refusal';
@@ -52,6 +55,7 @@ import solution from './solution';
 import store, { informal as storeInformal } from './store';
 import time, { informal as timeInformal } from './time';
 import tryWords, { informal as tryWordsInformal } from './try';
+import turtle from './turtle';
 import unit from './unit';
 import update from './update';
 import verdict, { informal as verdictInformal } from './verdict';
@@ -64,10 +68,12 @@ const families: readonly Catalogue[] = [
   answer,
   app,
   chapter,
+  cellPredict,
   check,
   code,
   curve,
   days,
+  draws,
   edition,
   editorial,
   exercise,
@@ -95,6 +101,7 @@ const families: readonly Catalogue[] = [
   plane,
   plot,
   predict,
+  python,
   profile,
   reading,
   refusal,
@@ -108,6 +115,7 @@ const families: readonly Catalogue[] = [
   store,
   time,
   tryWords,
+  turtle,
   unit,
   update,
   verdict,
@@ -118,8 +126,11 @@ const families: readonly Catalogue[] = [
 const informalParts: readonly Catalogue[] = [
   answerInformal,
   appInformal,
+  cellPredictInformal,
   checkInformal,
   codeInformal,
+  drawsInformal,
+  exploreInformal,
   exerciseInformal,
   fieldInformal,
   gateInformal,
@@ -129,6 +140,7 @@ const informalParts: readonly Catalogue[] = [
   pkgInformal,
   pagesInformal,
   predictInformal,
+  pythonInformal,
   profileInformal,
   readingInformal,
   reviewInformal,

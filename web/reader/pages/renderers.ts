@@ -1,9 +1,10 @@
 // The node components the reading pages register in the render context: the exercise card (with
 // the book's lock places) and quick check of answering, the checkpoint block over the session and
-// the runnable code cell.
+// the runnable code cell and the explore.
 import type { ComponentType } from 'preact';
 import { ANSWERING_RENDERERS } from '../answering/renderers';
 import { CodeCell } from '../code/code-cell';
+import { ExploreBlock } from '../explore/explore-block';
 import type { NodeProps } from '../render/context';
 import { ExerciseBlock } from './exercise-block';
 import { SessionGateBlock } from './session-gate';
@@ -14,4 +15,5 @@ export const PAGE_RENDERERS: Readonly<Record<string, ComponentType<NodeProps>>> 
   'fenn:exercise': ExerciseBlock,
   'fenn:gate': SessionGateBlock,
   'fenn:cell': CodeCell,
+  'fenn:explore': ExploreBlock,
 });

@@ -26,6 +26,11 @@ export interface PredictionOptions {
   readonly words?: Words;
 }
 
+/** A prediction's preview: for a typed calculation, also its value and whether that value is exact. */
+export interface PredictionPreview extends Preview {
+  readonly exact?: boolean;
+}
+
 /** A prediction ready to check. */
 export interface PreparedPrediction {
   readonly exploreId: string;
@@ -38,7 +43,7 @@ export interface PreparedPrediction {
   readonly expected?: ExpectedDisplay;
   readonly authorError?: AuthorError;
   check(input: AnswerInput | undefined): PartVerdict;
-  preview(text: string): Preview | undefined;
+  preview(text: string): PredictionPreview | undefined;
 }
 
 const isRecord = (x: unknown): x is Record<string, unknown> => typeof x === 'object' && x !== null && !Array.isArray(x);
@@ -156,7 +161,9 @@ export function preparePrediction(explore: ContentNode, options: PredictionOptio
       preview: (typed: string) => {
         const preview = part.preview(typed);
         const calculated = (part as Partial<NumberChecker>).calculated?.(typed);
-        return preview && !preview.problem && calculated ? { ...preview, value: calculated.text } : preview;
+        return preview && !preview.problem && calculated
+          ? { ...preview, value: calculated.text, exact: calculated.exact }
+          : preview;
       },
     });
 

@@ -26,7 +26,7 @@ import { expectedDisplay, makeChecker, prepareVariant } from '../answers/index';
 import type { Checker, Preview, Problem } from '../answers/checker';
 import type { PartVerdict } from '../answers/verdict';
 import { childNodes, isNode, type ContentNode } from '../package/content';
-import { carriesUnit, preparePrediction, type PreparedPrediction } from '../predict/prediction';
+import { carriesUnit, preparePrediction, type PredictionPreview, type PreparedPrediction } from '../predict/prediction';
 import type { GradeRequest, GradeResult } from '../../runtime/outcomes';
 import {
   codeOutput,
@@ -569,7 +569,7 @@ export class ReaderSession implements ReviewedSession {
   }
 
   /** The live preview of what the learner is typing as a prediction. */
-  previewPredict(exploreId: string, input: string): Preview | undefined {
+  previewPredict(exploreId: string, input: string): PredictionPreview | undefined {
     if (!isNode(this.explore(exploreId).predict)) throw noPredict(exploreId);
     return this.prediction(exploreId).preview(input);
   }

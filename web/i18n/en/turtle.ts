@@ -1,0 +1,60 @@
+// Texts of turtle drawings: the player's controls and note, and the spoken summary of a drawing.
+import type { Catalogue } from '../catalogue';
+
+const turtle: Catalogue = {
+  'turtle.label': 'Turtle drawing',
+  'turtle.speed': 'Speed',
+  'turtle.slow': 'Slow',
+  'turtle.normal': 'Normal',
+  'turtle.fast': 'Fast',
+  'turtle.instant': 'Instant',
+  'turtle.replay': 'Replay',
+  'turtle.replayDrawing': 'Replay the drawing',
+  'turtle.stops': {
+    one: 'The drawing stops after {count} event, the most a run records. The turtle kept going, but the rest is not shown.',
+    other:
+      'The drawing stops after {count} events, the most a run records. The turtle kept going, but the rest is not shown.',
+  },
+  'turtle.finished': 'Finished drawing. {summary}',
+  'turtle.linesSame': { one: 'drew {count} line of length {len}', other: 'drew {count} lines of length {len}' },
+  'turtle.linesTotal': {
+    one: 'drew {count} line, {total} steps long in all',
+    other: 'drew {count} lines, {total} steps long in all',
+  },
+  'turtle.turnedLeft': 'turned left {deg} degrees {times}',
+  'turtle.turnedRight': 'turned right {deg} degrees {times}',
+  'turtle.turned': 'turned {times}',
+  'turtle.penUp': 'moved with the pen up {times}',
+  'turtle.dots': { one: 'made {count} dot', other: 'made {count} dots' },
+  'turtle.fills': { one: 'filled {count} shape', other: 'filled {count} shapes' },
+  'turtle.wrote': 'wrote “{text}”',
+  'turtle.wroteEmpty': 'wrote an empty label',
+  'turtle.labels': { one: 'wrote {count} label', other: 'wrote {count} labels' },
+  'turtle.clearedOwn': 'cleared its drawing {times}',
+  'turtle.clearedOne': 'cleared a drawing {times}',
+  'turtle.once': 'once',
+  'turtle.twice': 'twice',
+  'turtle.times': { one: '{count} time', other: '{count} times' },
+  'turtle.subject': 'The turtle',
+  'turtle.subjects': { one: '{count} turtle', other: '{count} turtles' },
+  'turtle.idle': '{subject} did not move or draw anything.',
+  'turtle.summary': '{subject} {acts}; {ends}.',
+  'turtle.it': 'it {where}',
+  'turtle.numbered': 'turtle {n} {where}',
+  'turtle.andSoOn': '; and so on',
+  'turtle.endedStart': 'ended where it started, {facing}',
+  'turtle.facingSame': 'facing the same way',
+  'turtle.endedAt': 'ended at {point}, {facing}',
+  'turtle.east': 'east',
+  'turtle.north': 'north',
+  'turtle.west': 'west',
+  'turtle.south': 'south',
+  'turtle.degrees': { one: '{deg} degree', other: '{deg} degrees' },
+  'turtle.facing': 'facing {direction}',
+  'turtle.truncated': {
+    one: ' The drawing was cut off after {count} event: the turtle kept going, but the rest was not recorded.',
+    other: ' The drawing was cut off after {count} events: the turtle kept going, but the rest was not recorded.',
+  },
+};
+/** The English catalogue's part for turtle drawings. */
+export default turtle;

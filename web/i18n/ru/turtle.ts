@@ -1,0 +1,102 @@
+// Russian texts of turtle drawings. The summary lists what the turtle did as nouns after a
+// colon ("Черепаха: 4 линии длиной 100; ..."), so one wording serves one turtle and several.
+import type { Catalogue } from '../catalogue';
+
+const turtle: Catalogue = {
+  'turtle.label': 'Рисунок черепахи',
+  'turtle.speed': 'Скорость',
+  'turtle.slow': 'Медленно',
+  'turtle.normal': 'Обычно',
+  'turtle.fast': 'Быстро',
+  'turtle.instant': 'Сразу',
+  'turtle.replay': 'Ещё раз',
+  'turtle.replayDrawing': 'Показать рисунок ещё раз',
+  'turtle.stops': {
+    one: 'Рисунок обрывается после {count} события — больше один запуск не записывает. Черепаха двигалась дальше, но остальное не показано.',
+    few: 'Рисунок обрывается после {count} событий — больше один запуск не записывает. Черепаха двигалась дальше, но остальное не показано.',
+    many: 'Рисунок обрывается после {count} событий — больше один запуск не записывает. Черепаха двигалась дальше, но остальное не показано.',
+    other:
+      'Рисунок обрывается после {count} события — больше один запуск не записывает. Черепаха двигалась дальше, но остальное не показано.',
+  },
+  'turtle.finished': 'Рисунок готов. {summary}',
+  'turtle.linesSame': {
+    one: '{count} линия длиной {len}',
+    few: '{count} линии длиной {len}',
+    many: '{count} линий длиной {len}',
+    other: '{count} линии длиной {len}',
+  },
+  'turtle.linesTotal': {
+    one: '{count} линия, всего {total} шагов',
+    few: '{count} линии, всего {total} шагов',
+    many: '{count} линий, всего {total} шагов',
+    other: '{count} линии, всего {total} шагов',
+  },
+  'turtle.turnedLeft': 'поворот налево на {deg}° {times}',
+  'turtle.turnedRight': 'поворот направо на {deg}° {times}',
+  'turtle.turned': 'повороты {times}',
+  'turtle.penUp': 'перемещение с поднятым пером {times}',
+  'turtle.dots': {
+    one: '{count} точка',
+    few: '{count} точки',
+    many: '{count} точек',
+    other: '{count} точки',
+  },
+  'turtle.fills': {
+    one: '{count} закрашенная фигура',
+    few: '{count} закрашенные фигуры',
+    many: '{count} закрашенных фигур',
+    other: '{count} закрашенной фигуры',
+  },
+  'turtle.wrote': 'надпись «{text}»',
+  'turtle.wroteEmpty': 'пустая надпись',
+  'turtle.labels': {
+    one: '{count} надпись',
+    few: '{count} надписи',
+    many: '{count} надписей',
+    other: '{count} надписи',
+  },
+  'turtle.clearedOwn': 'рисунок стёрт {times}',
+  'turtle.clearedOne': 'один из рисунков стёрт {times}',
+  'turtle.once': 'один раз',
+  'turtle.twice': 'дважды',
+  'turtle.times': {
+    one: '{count} раз',
+    few: '{count} раза',
+    many: '{count} раз',
+    other: '{count} раза',
+  },
+  'turtle.subject': 'Черепаха',
+  'turtle.subjects': {
+    one: '{count} черепаха',
+    few: '{count} черепахи',
+    many: '{count} черепах',
+    other: '{count} черепахи',
+  },
+  'turtle.idle': '{subject}: ни одного движения и ни одного рисунка.',
+  'turtle.summary': '{subject}: {acts}; {ends}.',
+  'turtle.it': 'в конце {where}',
+  'turtle.numbered': 'черепаха {n} {where}',
+  'turtle.andSoOn': '; и так далее',
+  'turtle.endedStart': 'там, откуда начала, {facing}',
+  'turtle.facingSame': 'смотрит туда же, куда в начале',
+  'turtle.endedAt': 'в точке {point}, {facing}',
+  'turtle.east': 'на восток',
+  'turtle.north': 'на север',
+  'turtle.west': 'на запад',
+  'turtle.south': 'на юг',
+  'turtle.degrees': {
+    one: 'под углом {deg} градус',
+    few: 'под углом {deg} градуса',
+    many: 'под углом {deg} градусов',
+    other: 'под углом {deg} градуса',
+  },
+  'turtle.facing': 'смотрит {direction}',
+  'turtle.truncated': {
+    one: ' Рисунок оборван после {count} события: черепаха двигалась дальше, но остальное не записано.',
+    few: ' Рисунок оборван после {count} событий: черепаха двигалась дальше, но остальное не записано.',
+    many: ' Рисунок оборван после {count} событий: черепаха двигалась дальше, но остальное не записано.',
+    other: ' Рисунок оборван после {count} события: черепаха двигалась дальше, но остальное не записано.',
+  },
+};
+/** The Russian catalogue's part for turtle drawings. */
+export default turtle;

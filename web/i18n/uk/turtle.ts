@@ -1,0 +1,102 @@
+// Ukrainian texts of turtle drawings. The summary lists what the turtle did as nouns after a
+// colon ("Черепаха: 4 лінії завдовжки 100; ..."), so one wording serves one turtle and several.
+import type { Catalogue } from '../catalogue';
+
+const turtle: Catalogue = {
+  'turtle.label': 'Малюнок черепахи',
+  'turtle.speed': 'Швидкість',
+  'turtle.slow': 'Повільно',
+  'turtle.normal': 'Звичайно',
+  'turtle.fast': 'Швидко',
+  'turtle.instant': 'Одразу',
+  'turtle.replay': 'Ще раз',
+  'turtle.replayDrawing': 'Показати малюнок ще раз',
+  'turtle.stops': {
+    one: 'Малюнок обривається після {count} події — більше один запуск не записує. Черепаха рухалася далі, але решту не показано.',
+    few: 'Малюнок обривається після {count} подій — більше один запуск не записує. Черепаха рухалася далі, але решту не показано.',
+    many: 'Малюнок обривається після {count} подій — більше один запуск не записує. Черепаха рухалася далі, але решту не показано.',
+    other:
+      'Малюнок обривається після {count} події — більше один запуск не записує. Черепаха рухалася далі, але решту не показано.',
+  },
+  'turtle.finished': 'Малюнок готовий. {summary}',
+  'turtle.linesSame': {
+    one: '{count} лінія завдовжки {len}',
+    few: '{count} лінії завдовжки {len}',
+    many: '{count} ліній завдовжки {len}',
+    other: '{count} лінії завдовжки {len}',
+  },
+  'turtle.linesTotal': {
+    one: '{count} лінія, разом {total} кроків',
+    few: '{count} лінії, разом {total} кроків',
+    many: '{count} ліній, разом {total} кроків',
+    other: '{count} лінії, разом {total} кроків',
+  },
+  'turtle.turnedLeft': 'поворот ліворуч на {deg}° {times}',
+  'turtle.turnedRight': 'поворот праворуч на {deg}° {times}',
+  'turtle.turned': 'повороти {times}',
+  'turtle.penUp': 'переміщення з піднятим пером {times}',
+  'turtle.dots': {
+    one: '{count} крапка',
+    few: '{count} крапки',
+    many: '{count} крапок',
+    other: '{count} крапки',
+  },
+  'turtle.fills': {
+    one: '{count} зафарбована фігура',
+    few: '{count} зафарбовані фігури',
+    many: '{count} зафарбованих фігур',
+    other: '{count} зафарбованої фігури',
+  },
+  'turtle.wrote': 'напис «{text}»',
+  'turtle.wroteEmpty': 'порожній напис',
+  'turtle.labels': {
+    one: '{count} напис',
+    few: '{count} написи',
+    many: '{count} написів',
+    other: '{count} напису',
+  },
+  'turtle.clearedOwn': 'малюнок стерто {times}',
+  'turtle.clearedOne': 'один із малюнків стерто {times}',
+  'turtle.once': 'один раз',
+  'turtle.twice': 'двічі',
+  'turtle.times': {
+    one: '{count} раз',
+    few: '{count} рази',
+    many: '{count} разів',
+    other: '{count} раза',
+  },
+  'turtle.subject': 'Черепаха',
+  'turtle.subjects': {
+    one: '{count} черепаха',
+    few: '{count} черепахи',
+    many: '{count} черепах',
+    other: '{count} черепахи',
+  },
+  'turtle.idle': '{subject}: жодного руху й жодного малюнка.',
+  'turtle.summary': '{subject}: {acts}; {ends}.',
+  'turtle.it': 'вкінці {where}',
+  'turtle.numbered': 'черепаха {n} {where}',
+  'turtle.andSoOn': '; і так далі',
+  'turtle.endedStart': 'там, звідки почала, {facing}',
+  'turtle.facingSame': 'дивиться туди ж, куди й на початку',
+  'turtle.endedAt': 'у точці {point}, {facing}',
+  'turtle.east': 'на схід',
+  'turtle.north': 'на північ',
+  'turtle.west': 'на захід',
+  'turtle.south': 'на південь',
+  'turtle.degrees': {
+    one: 'під кутом {deg} градус',
+    few: 'під кутом {deg} градуси',
+    many: 'під кутом {deg} градусів',
+    other: 'під кутом {deg} градуса',
+  },
+  'turtle.facing': 'дивиться {direction}',
+  'turtle.truncated': {
+    one: ' Малюнок обірвано після {count} події: черепаха рухалася далі, але решту не записано.',
+    few: ' Малюнок обірвано після {count} подій: черепаха рухалася далі, але решту не записано.',
+    many: ' Малюнок обірвано після {count} подій: черепаха рухалася далі, але решту не записано.',
+    other: ' Малюнок обірвано після {count} події: черепаха рухалася далі, але решту не записано.',
+  },
+};
+/** The Ukrainian catalogue's part for turtle drawings. */
+export default turtle;

@@ -1,0 +1,402 @@
+// An explore compiled once per node: its parameters as control records, its model items parsed,
+// its readouts with their TeX, the stepped model, and the evaluation at any set of parameter
+// values. Problems never throw: the first one is kept as `broken`, so the block can say so.
+import type { Words } from '../../i18n/words';
+import {
+  analyse,
+  drawEnv,
+  drawIdentity,
+  evaluate,
+  makeEnv,
+  parseExpression,
+  parseUnitText,
+  withVars,
+  type Env,
+  type Node,
+  type Value,
+} from '../expr';
+import { num, vec } from '../expr/values';
+import { quantityOf } from '../expr/evaluate';
+import { niceStep } from '../figures/numbers';
+import { fractionTex, fractionText, reducedFraction } from '../math/fractions';
+import { valueText } from '../math/display';
+import { expressionTex, nameTex } from '../math/tex';
+import { prepareStepped, runStepped, type Iterate, type ModelItemText } from '../math/stepped';
+import { reasonOf } from '../predict/explore-scope';
+import type { ContentNode } from '../package/content';
+
+/** The four ways a parameter is set. */
+export type ControlKind = 'slider' | 'handle' | 'segmented' | 'constant';
+
+/** One option of a segmented parameter. */
+export interface ParamOption {
+  readonly value: Value;
+  readonly text: string;
+}
+
+/** A parameter as its control draws it. */
+export interface ParamControl {
+  readonly name: string;
+  readonly control: ControlKind;
+  readonly defaultValue: Value;
+  /** The vector length, 0 for a scalar. */
+  readonly components: number;
+  /** A vector dragged on a plane. */
+  readonly handle: boolean;
+  readonly unitText?: string;
+  readonly label?: string;
+  readonly min?: number;
+  readonly max?: number;
+  readonly step?: number;
+  readonly options?: readonly ParamOption[];
+}
+
+/** A readout as the book writes it, with its TeX and parsed expression. */
+export interface ReadoutSpec {
+  readonly expr: string;
+  readonly tex: string;
+  readonly unit?: string;
+  readonly node?: Node;
+  readonly label?: string;
+}
+
+/** One readout's value at some parameter values. */
+export interface ReadoutValue {
+  readonly text: string;
+  readonly ok: boolean;
+  readonly tex?: string;
+}
+
+/** A column of the table of steps. */
+export interface StepColumn {
+  readonly expr: string;
+  readonly tex: string;
+  readonly unit?: string;
+}
+
+/** What the explore shows at some parameter values. */
+export interface Evaluation {
+  /** Every name bound: parameters, model items and their histories; nothing when the model failed. */
+  readonly scope?: ReadonlyMap<string, Value>;
+  readonly env?: Env;
+  readonly readouts: readonly ReadoutValue[];
+  /** The rows of the table of steps (one per step), each a value per column or nothing. */
+  readonly sequence?: readonly (readonly (Value | undefined)[])[];
+}
+
+/** An explore ready to evaluate. */
+export interface CompiledExplore {
+  readonly id: string;
+  readonly viewKind: string;
+  readonly params: readonly ParamControl[];
+  readonly readouts: readonly ReadoutSpec[];
+  readonly columns: readonly StepColumn[];
+  /** The first problem, as "explore "id", problem"; nothing when the explore compiles. */
+  readonly broken?: string;
+  /** Some model item or step draws at random. */
+  readonly draws: boolean;
+  /** Parameter name → starting value (after a Python model's defaults). */
+  defaults(): Map<string, Value>;
+  evaluate(values: ReadonlyMap<string, Value>): Evaluation;
+}
+
+/** The name of the learner's draw counter among an explore's values. */
+export const DRAW_PRESS = '__draw_press';
+
+const isRecord = (x: unknown): x is Record<string, unknown> => typeof x === 'object' && x !== null && !Array.isArray(x);
+const text = (x: unknown): string | undefined => (typeof x === 'string' ? x : undefined);
+
+type ParamStart =
+  | { kind: 'number'; value: number; unit?: string }
+  | { kind: 'vector'; components: number[] }
+  | { kind: 'choose'; options: ParamStart[] };
+
+/** A parameter's value as the book writes it. */
+function startValue(start: ParamStart): Value {
+  if (start.kind === 'number') return start.unit ? quantityOf(start.value, start.unit) : num(start.value);
+  if (start.kind === 'vector') return vec(start.components.map(Number));
+  if (start.options.length === 0) throw new Error('choose() has no options');
+  return startValue(start.options[0]);
+}
+
+/** A choice option as text: a number with its unit, a vector as "(a, b)", a nested choice joined by " | ". */
+function optionText(start: ParamStart): string {
+  if (start.kind === 'number') return start.unit ? `${start.value} ${start.unit}` : String(start.value);
+  if (start.kind === 'vector') return `(${start.components.join(', ')})`;
+  return start.options.map(optionText).join(' | ');
+}
+
+const rangeEnd = (q: unknown): number | undefined =>
+  isRecord(q) && typeof q.value === 'number' && Number.isFinite(q.value) ? q.value : undefined;
+
+/** The control record of one parameter node. */
+export function paramControl(param: ContentNode, viewKind: string): ParamControl {
+  const name = String(param.name);
+  const start = param.value as ParamStart;
+  if (!isRecord(start)) throw new Error('the starting value cannot be read');
+  const defaultValue = startValue(start);
+  const control = (text(param.control) ?? 'constant') as ControlKind;
+  const components = start.kind === 'vector' ? start.components.length : 0;
+  const unitText = start.kind === 'number' ? start.unit : undefined;
+  if (unitText) parseUnitText(unitText);
+  const step = typeof param.step === 'number' && param.step > 0 ? param.step : undefined;
+  const base = {
+    name,
+    control,
+    defaultValue,
+    components,
+    handle: control === 'handle' && viewKind === 'plane' && components === 2,
+    ...(unitText ? { unitText } : {}),
+    ...(text(param.label) !== undefined ? { label: text(param.label) } : {}),
+  };
+  const range = isRecord(param.range) ? param.range : undefined;
+  const lo = rangeEnd(range?.lo);
+  const hi = rangeEnd(range?.hi);
+  if (control === 'slider' && lo !== undefined && hi !== undefined) {
+    const min = Math.min(lo, hi);
+    const max = Math.max(lo, hi);
+    return { ...base, min, max, step: step ?? (max === min ? 1 : niceStep(max - min, 100)) };
+  }
+  if (start.kind === 'choose')
+    return {
+      ...base,
+      ...(step !== undefined ? { step } : {}),
+      options: start.options.map((o) => ({ value: startValue(o), text: optionText(o) })),
+    };
+  return { ...base, ...(step !== undefined ? { step } : {}) };
+}
+
+const itemsOf = (x: unknown): ModelItemText[] =>
+  Array.isArray(x)
+    ? x.filter((m): m is ModelItemText => isRecord(m) && typeof m.name === 'string' && typeof m.expr === 'string')
+    : [];
+
+/** An expression as TeX, or its text in a text box when it does not parse. */
+function texOf(expr: string): { tex: string; node?: Node } {
+  try {
+    const node = parseExpression(expr);
+    return { tex: expressionTex(node), node };
+  } catch {
+    return { tex: `\\text{${expr.replace(/[\\{}$&#_%^~]/g, (c) => `\\${c}`)}}` };
+  }
+}
+
+/** The fraction denominators of a number line view, when it is marked in fractions. */
+export function lineFractions(view: unknown): number | undefined {
+  if (!isRecord(view) || view.kind !== 'line') return undefined;
+  const f = typeof view.fractions === 'number' ? view.fractions : Number(view.fractions);
+  return Number.isInteger(f) && f > 1 ? f : undefined;
+}
+
+/** A number on a line marked in fractions: the fraction's text and TeX, or nothing off the marks. */
+export function fractionReading(
+  x: number,
+  den: number,
+  mixed: boolean,
+): { readonly text: string; readonly tex: string } | undefined {
+  const c = Math.round(x * den);
+  if (Math.abs(x * den - c) > 1e-9) return undefined;
+  const f = reducedFraction(c, den);
+  if (!f) return undefined;
+  if (f.den === 1) return { text: String(f.num), tex: String(f.num) };
+  return { text: fractionText(f, mixed), tex: fractionTex(f, mixed) };
+}
+
+/** Binds the explore's values and evaluates every model item, then the stepped model. */
+function modelEnv(base: Env, values: ReadonlyMap<string, Value>, model: readonly ModelItemText[], iterate?: Iterate) {
+  let env = withVars(base, values);
+  for (const item of model) {
+    // A value set from outside (a Python model's result) stands in for its item.
+    if (values.has(item.name)) continue;
+    env = withVars(env, { [item.name]: evaluate(parseExpression(item.expr), drawEnv(env, item.name)) });
+  }
+  if (iterate && Array.isArray(iterate.step) && iterate.step.length > 0) env = runStepped(env, model, iterate);
+  return env;
+}
+
+/** Compiles an explore; problems go to `broken`, never thrown. */
+export function compileExplore(
+  explore: ContentNode,
+  words: Words,
+  options: { logBase?: 'e' | 10; pythonDefaults?: ReadonlyMap<string, Value> } = {},
+): CompiledExplore {
+  const id = text(explore.id) ?? '';
+  const view = isRecord(explore.view) ? explore.view : {};
+  const viewKind = text(view.kind) ?? 'plane';
+  const seed = typeof explore.seed === 'number' ? explore.seed : 0;
+  const base = makeEnv({ logBase: options.logBase ?? 'e', draws: drawIdentity({ id, seed }) });
+  let broken: string | undefined;
+  const fail = (problem: string) => (broken ??= `explore "${id}", ${problem}`);
+
+  const params: ParamControl[] = [];
+  for (const p of Array.isArray(explore.params) ? explore.params : []) {
+    if (!isRecord(p) || typeof p.name !== 'string') continue;
+    try {
+      params.push(paramControl(p as ContentNode, viewKind));
+    } catch (e) {
+      fail(`params: ${p.name}: ${reasonOf(e)}`);
+    }
+  }
+  const starts = new Map<string, Value>(options.pythonDefaults ?? []);
+  for (const p of params) starts.set(p.name, p.defaultValue);
+
+  const model = itemsOf(explore.model);
+  const iterate = isRecord(explore.iterate) ? (explore.iterate as unknown as Iterate) : undefined;
+  let draws = false;
+  let env = withVars(base, starts);
+  for (const item of model) {
+    if (broken) break;
+    try {
+      const node = parseExpression(item.expr);
+      if (analyse(node).seeded) draws = true;
+      if (starts.has(item.name)) continue;
+      env = withVars(env, { [item.name]: evaluate(node, drawEnv(env, item.name)) });
+    } catch (e) {
+      // A Python model's items wait for its values; their absence at the start is no fault.
+      if (!isRecord(explore.python)) fail(`model: ${item.name}: ${reasonOf(e)}`);
+    }
+  }
+  const columns: StepColumn[] = [];
+  if (!broken && iterate && Array.isArray(iterate.step) && iterate.step.length > 0) {
+    try {
+      const stepped = prepareStepped(model, iterate, env);
+      if (stepped.step.some((i) => analyse(i.node).seeded)) draws = true;
+      const sequence = (iterate as { sequence?: unknown }).sequence;
+      for (const c of Array.isArray(sequence) ? sequence : []) {
+        const col = c as { expr: string; unit?: string };
+        const shown = col.unit ? `${col.expr} in ${col.unit}` : col.expr;
+        parseExpression(shown);
+        columns.push({ expr: shown, tex: texOf(col.expr).tex, ...(col.unit ? { unit: col.unit } : {}) });
+      }
+    } catch (e) {
+      fail(`step: ${reasonOf(e)}`);
+    }
+  }
+
+  const readouts: ReadoutSpec[] = (Array.isArray(explore.readout) ? explore.readout : [])
+    .filter((r): r is Record<string, unknown> => isRecord(r) && typeof r.expr === 'string')
+    .map((r) => {
+      const expr = String(r.expr);
+      const { tex, node } = texOf(expr);
+      return {
+        expr,
+        tex,
+        ...(node ? { node } : {}),
+        ...(typeof r.unit === 'string' ? { unit: r.unit } : {}),
+        ...(typeof r.label === 'string' ? { label: r.label } : {}),
+      };
+    });
+
+  const fractions = lineFractions(view);
+  const mixed = words.presentation.fractionForm === 'mixed';
+  const noValue = (): ReadoutValue => ({ text: words.t('explore.noValue'), ok: false });
+
+  const readoutAt = (spec: ReadoutSpec, scope: Env): ReadoutValue => {
+    if (!spec.node) return noValue();
+    try {
+      const value = evaluate(spec.node, scope);
+      if (fractions !== undefined && !spec.unit && value.kind === 'number') {
+        const f = fractionReading(value.value, fractions, mixed);
+        if (f) return { text: f.text, ok: true, tex: f.tex };
+      }
+      const shown = valueText(value, spec.unit ? { unit: spec.unit } : {});
+      return { text: localised(shown, words), ok: true };
+    } catch {
+      return noValue();
+    }
+  };
+
+  return Object.freeze({
+    id,
+    viewKind,
+    params,
+    readouts,
+    columns,
+    ...(broken ? { broken } : {}),
+    draws,
+    defaults: () => new Map(starts),
+    evaluate(values: ReadonlyMap<string, Value>): Evaluation {
+      let scope: Env;
+      try {
+        scope = modelEnv(base, values, model, iterate);
+      } catch {
+        return { readouts: readouts.map(noValue) };
+      }
+      const sequence = columns.length > 0 && iterate ? stepRows(scope, columns, iterate) : undefined;
+      return {
+        scope: scope.vars,
+        env: scope,
+        readouts: readouts.map((r) => readoutAt(r, scope)),
+        ...(sequence ? { sequence } : {}),
+      };
+    },
+  });
+}
+
+/** A number text in the learner's decimal mark. */
+function localised(shown: string, words: Words): string {
+  return words.decimalComma ? shown.replace(/(\d)\.(\d)/g, '$1,$2') : shown;
+}
+
+/** The rows of the table of steps: every column's value at every step, from the histories. */
+function stepRows(scope: Env, columns: readonly StepColumn[], iterate: Iterate): (Value | undefined)[][] {
+  const steps = (() => {
+    try {
+      const r = evaluate(parseExpression(String(iterate.repeat ?? '0')), scope);
+      return r.kind === 'number' ? Math.max(0, Math.min(1000, Math.round(r.value))) : 0;
+    } catch {
+      return 0;
+    }
+  })();
+  const rows: (Value | undefined)[][] = [];
+  for (let s = 0; s <= steps; s++) {
+    rows.push(
+      columns.map((c) => {
+        try {
+          const node = parseExpression(c.expr);
+          // Each column's value at step s reads the item histories at that index.
+          const names = [...analyse(node).names];
+          const at = new Map<string, Value>();
+          for (const n of names) {
+            const h = scope.histories.get(n);
+            if (h?.kind === 'vector' && s < h.items.length) at.set(n, num(h.items[s]));
+            else if (h?.kind === 'list' && s < h.items.length) at.set(n, h.items[s]);
+            else if (h?.kind === 'matrix' && s < h.rows.length) at.set(n, vec(h.rows[s]));
+          }
+          return evaluate(node, withVars(scope, at));
+        } catch {
+          return undefined;
+        }
+      }),
+    );
+  }
+  return rows;
+}
+
+/** The TeX of a parameter's name: a one-letter vector name gets an arrow. */
+export function paramNameTex(p: ParamControl): string {
+  const tex = nameTex(p.name);
+  return p.components > 0 && p.name.length === 1 ? `\\vec{${tex}}` : tex;
+}
+
+/** Two values equal as the explore compares them (for "changed" and "at default"). */
+export function sameValue(a: Value | undefined, b: Value | undefined): boolean {
+  if (!a || !b || a.kind !== b.kind) return false;
+  switch (a.kind) {
+    case 'number':
+    case 'boolean':
+    case 'string':
+      return a.value === (b as typeof a).value;
+    case 'quantity':
+      return a.value === (b as typeof a).value && valueText(a) === valueText(b);
+    case 'vector':
+      return a.items.length === (b as typeof a).items.length && a.items.every((x, i) => x === (b as typeof a).items[i]);
+    case 'matrix':
+      return JSON.stringify(a.rows) === JSON.stringify((b as typeof a).rows);
+    case 'list':
+      return (
+        a.items.length === (b as typeof a).items.length &&
+        a.items.every((x, i) => sameValue(x, (b as typeof a).items[i]))
+      );
+  }
+}
