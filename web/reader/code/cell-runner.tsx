@@ -87,6 +87,16 @@ export function CellRunner(props: CellRunnerProps) {
   const runButton = useRef<HTMLButtonElement>(null);
   const { say, region } = useBlockAnnouncer();
   const autoRan = useRef(false);
+  const heldSummary = useRef<{ text: string; timer: ReturnType<typeof setTimeout> } | null>(null);
+  const sayHeld = (after?: string) => {
+    const held = heldSummary.current;
+    heldSummary.current = null;
+    if (held) clearTimeout(held.timer);
+    const text = [held?.text, after].filter(Boolean).join(' ');
+    if (text) say(text);
+  };
+  const drawingSaid = (text: string) => sayHeld(text);
+  useEffect(() => () => void (heldSummary.current && clearTimeout(heldSummary.current.timer)), []);
   const key = modifierWord(words);
 
   const run = async () => {
@@ -125,7 +135,15 @@ export function CellRunner(props: CellRunnerProps) {
     setRuns((n) => n + 1);
     setLast({ result, ...(note !== undefined ? { note } : {}), source });
     setState('idle');
-    say(runSummary(result, words, note !== undefined ? { stopNote: note } : {}));
+    const summary = runSummary(result, words, {
+      ...(note !== undefined ? { stopNote: note } : {}),
+      ...(result.trace !== undefined ? { drawing: false } : {}),
+    });
+    if (result.trace !== undefined) {
+      // The player says what the turtle drew as it starts or ends; both are heard as one message.
+      if (heldSummary.current) clearTimeout(heldSummary.current.timer);
+      heldSummary.current = { text: summary, timer: setTimeout(() => sayHeld(), 300) };
+    } else say(summary);
     const doc = root.current?.ownerDocument;
     if (doc && (doc.activeElement === doc.body || doc.activeElement === null))
       setTimeout(() => runButton.current?.focus(), 0);
@@ -250,6 +268,8 @@ export function CellRunner(props: CellRunnerProps) {
           run={last.result}
           title={words.t('code.output')}
           id={`${domId}-output`}
+          drawingLabel={words.t('code.cellDrawing')}
+          announce={drawingSaid}
           {...(last.note !== undefined ? { stopNote: last.note } : {})}
         />
       ) : null}

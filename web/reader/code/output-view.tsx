@@ -2,6 +2,7 @@
 // the checker's calls printed, and the line that says the output was cut.
 import { useWords } from '../../i18n/context';
 import { runErrorText, producedAnything, type ShownRun } from './run-texts';
+import { TurtleHost } from './turtle-host';
 
 /** What the output view takes. */
 export interface OutputViewProps {
@@ -11,6 +12,12 @@ export interface OutputViewProps {
   stopNote?: string;
   /** Say "It printed nothing" for an empty run (runs, not checks). */
   sayNothing?: boolean;
+  /** The accessible name of a turtle drawing. */
+  drawingLabel?: string;
+  /** Where a drawing starts: animated (the default) or finished. */
+  start?: 'final' | 'animate';
+  /** Says what the turtle player announces, through the owner's announcer. */
+  announce?: (text: string) => void;
 }
 
 interface Calls {
@@ -23,7 +30,7 @@ const callsOf = (run: ShownRun): Calls | undefined =>
   typeof run.calls === 'object' && run.calls !== null ? (run.calls as Calls) : undefined;
 
 /** The output of one run. */
-export function OutputView({ run, title, id, stopNote, sayNothing = true }: OutputViewProps) {
+export function OutputView({ run, title, id, stopNote, sayNothing = true, ...more }: OutputViewProps) {
   const words = useWords();
   const status = run.status ?? 'ok';
   const calls = callsOf(run);
@@ -75,6 +82,14 @@ export function OutputView({ run, title, id, stopNote, sayNothing = true }: Outp
         </div>
       ) : null}
       {run.outputTruncated || calls?.outputTruncated ? <p class="fenn-output-note">{words.t('output.cut')}</p> : null}
+      {run.trace !== undefined ? (
+        <TurtleHost
+          trace={run.trace}
+          label={more.drawingLabel ?? words.t('turtle.label')}
+          {...(more.start ? { start: more.start } : {})}
+          {...(more.announce ? { announce: more.announce } : {})}
+        />
+      ) : null}
       {status === 'ok' && !producedAnything(run) && sayNothing ? (
         <p class="fenn-output-note" data-nothing="">
           {words.t('output.nothingPrinted')}
