@@ -1,6 +1,7 @@
 // The app root: the one component of the reader window's page. It holds the
 // screen phase and is where every book arrives: opened, placed against the
 // shelf, then shown, added, refused or turned into a question.
+import type { ComponentChildren, ComponentType } from 'preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { printEditionAction } from '../documents/pdf/actions';
 import { PdfView } from '../documents/pdf/pdf-view';
@@ -38,12 +39,23 @@ import type { ReaderScreen as ReaderScreenType } from './reader-screen';
 import { immediateChoice, runStart } from './start';
 import { pageStorage, useSettings } from './use-settings';
 
+/** The editor window's preview, as the app root drives it: its clock, its boundaries, what is shown. */
+export interface PreviewHooks {
+  readonly now: () => number;
+  readonly Boundary: ComponentType<{ children?: ComponentChildren }>;
+  readonly ContentBoundary: ComponentType<{ children?: ComponentChildren }>;
+  /** Told on every screen change: the shown book's origin kind, "library" (library and print edition), or nothing. */
+  showing(screen: 'package' | 'dev' | 'library' | undefined): void;
+}
+
 /** What the app root is given: the host, the records, and what tests replace. */
 export interface AppRootProps {
   host?: FennHost;
   records?: RecordsBoot;
   /** A book the page carries itself (the book source window's preview). */
   embedded?: OpenedBook;
+  /** The book source window's preview of its embedded book. */
+  preview?: PreviewHooks;
   openSession?: OpenSession;
   shelf?: ShelfBackend;
   cards?: CardShelf;
@@ -102,6 +114,7 @@ export function AppRoot(props: AppRootProps) {
     host,
     records,
     embedded,
+    preview,
     openSession,
     open = defaultOpenPackage,
     storage = pageStorage(),
@@ -220,6 +233,11 @@ export function AppRoot(props: AppRootProps) {
 
   // The root element says which screen is shown.
   useLayoutEffect(() => writeScreenAttributes(win.document.documentElement, phase, host?.name), [phase, host]);
+  useLayoutEffect(() => {
+    if (!preview) return;
+    if (phase.kind === 'book') preview.showing(phase.opened.origin.kind);
+    else preview.showing(phase.kind === 'library' || phase.kind === 'pdf' ? 'library' : undefined);
+  }, [phase, preview]);
   // The screen words are in force while no book is shown.
   useLayoutEffect(() => {
     if (phase.kind === 'book') return;
@@ -664,21 +682,26 @@ export function AppRoot(props: AppRootProps) {
         return <OpeningView name={phase.name} words={words} />;
       case 'book':
         if (!Reader) return <OpeningView name={phase.opened.book.manifest.title} words={words} />;
-        return (
-          <Reader
-            key={phase.key}
-            opened={phase.opened}
-            state={opener}
-            now={now}
-            openSession={openSession}
-            code={code}
-            onLibrary={backToLibrary}
-            hostName={host?.name}
-            whatsNew={phase.whatsNew}
-            seriesBefore={seriesBefore}
-            storage={storage}
-          />
-        );
+        {
+          const previewed = preview && phase.opened === embedded ? preview : undefined;
+          const reader = (
+            <Reader
+              key={phase.key}
+              opened={phase.opened}
+              state={opener}
+              now={previewed ? previewed.now : now}
+              openSession={openSession}
+              code={code}
+              onLibrary={backToLibrary}
+              hostName={host?.name}
+              whatsNew={phase.whatsNew}
+              seriesBefore={seriesBefore}
+              storage={storage}
+              {...(previewed ? { contentBoundary: previewed.ContentBoundary } : {})}
+            />
+          );
+          return previewed ? <previewed.Boundary>{reader}</previewed.Boundary> : reader;
+        }
       case 'pdf':
         return (
           <PdfView
@@ -695,7 +718,11 @@ export function AppRoot(props: AppRootProps) {
             key={phase.key}
             shelf={shelf}
             cards={cards}
-            embedded={embedded ? { card: cardOf(embedded), label: words.t('library.embedded') } : undefined}
+            embedded={
+              embedded
+                ? { card: cardOf(embedded), label: words.t(preview ? 'library.embeddedPreview' : 'library.embedded') }
+                : undefined
+            }
             state={opener}
             now={now}
             select={phase.select}

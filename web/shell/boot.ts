@@ -125,12 +125,42 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams,
   return true;
 }
 
+/**
+ * The book source window: the editor reads and compiles its folder, the app root shows the book
+ * on the preview's store and clock, and the editor mounts its own parts around it. The editor's
+ * code loads only here, so the reader's start-up does not carry it.
+ */
+async function mountSourceWindow(): Promise<void> {
+  installBridge();
+  const app = document.getElementById('app');
+  if (!app) return;
+  try {
+    const [{ openSourceEditor }, { bookFromDev }] = await Promise.all([
+      import('../editor/open-source-editor'),
+      import('../reader/package/open'),
+    ]);
+    const editor = await openSourceEditor();
+    if (!editor.book) {
+      editor.showProblem(app);
+      return;
+    }
+    const embedded = bookFromDev(editor.book as never);
+    const records = { opener: editor.state, dispose: () => undefined };
+    const openSession = sessionOpener(editor.state.profile);
+    render(h(AppRoot, { embedded, records, openSession, preview: editor.preview }), app);
+    editor.mount();
+  } catch (e) {
+    console.error('Fennwold: the book source could not be opened', e);
+    app.textContent = `The book source could not be opened: ${e instanceof Error ? e.message : String(e)}`;
+  }
+}
+
 async function boot(): Promise<void> {
   const query = new URLSearchParams(location.search);
   // The help window may call no command, so it is told apart before the first one.
   if (query.get('help') === 'window') return showHelp();
-  // A book source window has a page of its own.
-  if (!query.has('help') && query.has('source')) return;
+  // A book source window shows its book through the app root, with the editor around it.
+  if (!query.has('help') && query.has('source')) return mountSourceWindow();
   installBridge();
   installFlushHook(window);
   // The faces load, the card cache opens and, unless the address names a book, the shelf is

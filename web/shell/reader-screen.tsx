@@ -1,6 +1,7 @@
 // The reader screen: the frame around a book's chapters with its bar, banners,
 // contents and chapter navigation; it follows the address's route, records
 // where the learner is, and keeps the reader session for the pages below.
+import { type ComponentChildren, type ComponentType, Fragment } from 'preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { WordsContext } from '../i18n/context';
 import type { Words } from '../i18n/words';
@@ -102,6 +103,8 @@ export interface ReaderScreenProps {
   seriesBefore?: SeriesBefore;
   storage?: Storage;
   profile?: string;
+  /** Wraps the main area's content (keyed by the view or chapter): the editor's preview catches a page that fails to render. */
+  contentBoundary?: ComponentType<{ children?: ComponentChildren }>;
 }
 
 function ChapterNav({ prev, next, words }: { prev?: ChapterOutline; next?: ChapterOutline; words: Words }) {
@@ -238,6 +241,7 @@ export function ReaderScreen({
   seriesBefore,
   storage = pageStorage(),
   profile = 'default',
+  contentBoundary: ContentBoundary = Fragment,
 }: ReaderScreenProps) {
   const { book } = opened;
   const m = book.manifest;
@@ -552,55 +556,57 @@ export function ReaderScreen({
                     )}
                   </nav>
                   <main id="main" class={paged ? 'page page--paged' : 'page'} ref={main}>
-                    {view ? (
-                      <RenderContext.Provider value={env}>
-                        <ViewPage
-                          view={view}
-                          status={status.kind}
-                          outlines={outlines}
-                          bookId={m.id}
-                          profile={profile}
-                          storage={storage}
-                          code={code}
-                        />
-                      </RenderContext.Provider>
-                    ) : current ? (
-                      <RenderContext.Provider value={env}>
-                        <StoreContext.Provider value={workStore}>
-                          <ReadingSettingsContext.Provider value={readingSettings}>
-                            <PageTurn
-                              enabled={paged}
-                              outline={current}
-                              at={section}
-                              head={
-                                hasChapterHead(current, index === 0, before) && (
-                                  <ChapterHead
-                                    outline={current}
-                                    part={partNumber}
-                                    first={index === 0}
-                                    line={before}
-                                    open={seriesBefore?.open}
-                                    words={words}
-                                  />
-                                )
-                              }
-                              {...neighbours}
-                              {...(printed ? { pages: printed } : {})}
-                              onPage={onPage}
-                            >
-                              <ChapterMarks outline={current}>
-                                <ChapterView key={current.slug} outline={current} whole={section !== undefined} />
-                              </ChapterMarks>
-                            </PageTurn>
-                            {!paged && (
-                              <ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />
-                            )}
-                          </ReadingSettingsContext.Provider>
-                        </StoreContext.Provider>
-                      </RenderContext.Provider>
-                    ) : (
-                      <NoSuchChapter slug={slug ?? ''} first={outlines[0]} words={words} />
-                    )}
+                    <ContentBoundary key={view ?? current?.slug ?? slug ?? ''}>
+                      {view ? (
+                        <RenderContext.Provider value={env}>
+                          <ViewPage
+                            view={view}
+                            status={status.kind}
+                            outlines={outlines}
+                            bookId={m.id}
+                            profile={profile}
+                            storage={storage}
+                            code={code}
+                          />
+                        </RenderContext.Provider>
+                      ) : current ? (
+                        <RenderContext.Provider value={env}>
+                          <StoreContext.Provider value={workStore}>
+                            <ReadingSettingsContext.Provider value={readingSettings}>
+                              <PageTurn
+                                enabled={paged}
+                                outline={current}
+                                at={section}
+                                head={
+                                  hasChapterHead(current, index === 0, before) && (
+                                    <ChapterHead
+                                      outline={current}
+                                      part={partNumber}
+                                      first={index === 0}
+                                      line={before}
+                                      open={seriesBefore?.open}
+                                      words={words}
+                                    />
+                                  )
+                                }
+                                {...neighbours}
+                                {...(printed ? { pages: printed } : {})}
+                                onPage={onPage}
+                              >
+                                <ChapterMarks outline={current}>
+                                  <ChapterView key={current.slug} outline={current} whole={section !== undefined} />
+                                </ChapterMarks>
+                              </PageTurn>
+                              {!paged && (
+                                <ChapterNav prev={outlines[index - 1]} next={outlines[index + 1]} words={words} />
+                              )}
+                            </ReadingSettingsContext.Provider>
+                          </StoreContext.Provider>
+                        </RenderContext.Provider>
+                      ) : (
+                        <NoSuchChapter slug={slug ?? ''} first={outlines[0]} words={words} />
+                      )}
+                    </ContentBoundary>
                   </main>
                 </div>
               </ReaderMarks>

@@ -1,0 +1,179 @@
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { EditorialRefusal, SourceConflict } from '../editorial/refusal';
+import { nodeBookFs } from '../source/node-book-fs';
+import {
+  chapterAtVersion,
+  chapterIdOf,
+  chapterImagePaths,
+  chapterNameProblem,
+  checkChapterText,
+  findChapter,
+  type OperationContext,
+  render,
+  source,
+  suggestChapterId,
+  textStamp,
+  writeSource,
+} from './editor-model';
+import { cliGitOps } from './testing-git';
+
+const SAMPLE = join(__dirname, '..', '..', 'samples', 'first-steps');
+const CHAPTER = '02-average-speed';
+const FILE = `chapters/${CHAPTER}.md`;
+
+let dir: string;
+let context: OperationContext;
+
+beforeEach(() => {
+  dir = mkdtempSync(join(tmpdir(), 'fenn-editor-'));
+  cpSync(SAMPLE, dir, { recursive: true });
+  context = { dir, git: cliGitOps(), fs: nodeBookFs(dir), siblings: async () => [] };
+});
+afterEach(() => rmSync(dir, { recursive: true, force: true }));
+
+const onDisk = () => readFileSync(join(dir, FILE), 'utf8');
+
+describe('reading and saving a chapter', () => {
+  it('reads the text with the stamp of its bytes, and saves with that stamp', async () => {
+    const opened = await source(context, CHAPTER);
+    expect(opened).toMatchObject({ chapter: CHAPTER, file: FILE, text: onDisk() });
+    expect(opened.stamp).toMatch(/^[0-9a-f]{64}$/);
+    expect(opened.stamp).toBe(await textStamp(onDisk()));
+    const edited = `${opened.text}\nA sentence added by the author.\n`;
+    const saved = await writeSource(context, `${CHAPTER}.md`, edited, opened.stamp);
+    expect(saved.written).toBe(true);
+    expect(onDisk()).toBe(edited);
+    expect(saved.stamp).toBe(await textStamp(edited));
+    // The same text again is not written, and still reports the chapter's checks.
+    const again = await writeSource(context, CHAPTER, edited, saved.stamp);
+    expect(again.written).toBe(false);
+    expect(Array.isArray(again.diagnostics)).toBe(true);
+  });
+
+  it('refuses to save over a file another program changed, handing back what is on disk; force saves', async () => {
+    const opened = await source(context, CHAPTER);
+    writeFileSync(join(dir, FILE), 'Changed in another editor.\n');
+    const error = await writeSource(context, CHAPTER, 'Mine.\n', opened.stamp).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(SourceConflict);
+    const conflict = error as SourceConflict;
+    expect(conflict.message).toBe(`${FILE} changed on disk since you opened it (in another editor, or by Claude)`);
+    expect(conflict.fix).toBe('reload it to take the text on disk, or keep yours to save over it');
+    expect(conflict.current).toEqual({
+      text: 'Changed in another editor.\n',
+      stamp: await textStamp('Changed in another editor.\n'),
+    });
+    expect(onDisk()).toBe('Changed in another editor.\n');
+    const forced = await writeSource(context, CHAPTER, 'Mine.\n', opened.stamp, true);
+    expect(forced.written).toBe(true);
+    expect(onDisk()).toBe('Mine.\n');
+  });
+
+  it('says a chapter removed on disk was removed, with nothing to offer; a forced save writes it again', async () => {
+    const opened = await source(context, CHAPTER);
+    unlinkSync(join(dir, FILE));
+    const error = await writeSource(context, CHAPTER, 'Mine.\n', opened.stamp).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(SourceConflict);
+    expect((error as SourceConflict).message).toBe(`${FILE} was removed on disk since you opened it`);
+    expect((error as SourceConflict).current).toBeUndefined();
+    await writeSource(context, CHAPTER, 'Mine.\n', opened.stamp, true);
+    expect(onDisk()).toBe('Mine.\n');
+  });
+
+  it('refuses an unknown chapter, naming the first six that exist', async () => {
+    const error = await source(context, 'nope').catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(EditorialRefusal);
+    expect((error as EditorialRefusal).kind).toBe('request');
+    const model = {
+      chapters: 'abcdefg'.split('').map((id) => ({ id, title: id, front: false, state: 'written', sections: [] })),
+    };
+    expect(() => findChapter(model, 'zz')).toThrow('the book has no chapter zz');
+    try {
+      findChapter(model, 'zz');
+    } catch (e) {
+      expect((e as EditorialRefusal).fix).toBe('name a chapter by its file name without .md: a, b, c, d, e, f, ...');
+    }
+  });
+});
+
+describe('the live page and the chapter checks', () => {
+  it('renders an unsaved draft without touching the disk, with its errors', async () => {
+    const before = onDisk();
+    const draft = await render(context, CHAPTER, '# Speed\n\nA new first paragraph.\n\n```{unknownthing}\n```\n');
+    expect(draft.file).toBe(FILE);
+    expect(draft.content.children[0]).toMatchObject({ type: 'heading', depth: 1 });
+    expect(draft.diagnostics.some((d) => d.severity === 'error')).toBe(true);
+    expect(draft.diagnostics.every((d) => d.file === FILE)).toBe(true);
+    expect(onDisk()).toBe(before);
+  });
+
+  it('leaves out references into other chapters, which a chapter alone cannot resolve', async () => {
+    const text = '# Refs\n\nSee {ref}`somewhere-else` for more.\n';
+    const found = await checkChapterText(context, FILE, text);
+    expect(found.map((d) => d.rule)).not.toContain('ref-unknown');
+  });
+});
+
+describe('a chapter at a version', () => {
+  it('compiles the chapter as it was in a commit, and as it is now', async () => {
+    const git = (args: string[]) => execFileSync('git', args, { cwd: dir });
+    git(['init', '-q']);
+    git(['-c', 'user.name=A', '-c', 'user.email=a@example.org', 'add', '.']);
+    git(['-c', 'user.name=A', '-c', 'user.email=a@example.org', 'commit', '-q', '-m', 'First version']);
+    writeFileSync(join(dir, FILE), '# Average speed, rewritten\n\nShorter now.\n');
+    const [first] = await context.git.log(dir, FILE);
+    const then = await chapterAtVersion(context, CHAPTER, first.short);
+    const now = await chapterAtVersion(context, CHAPTER, 'now');
+    expect(then).toMatchObject({ version: first.short, subject: 'First version', borrowed: [] });
+    expect(now.version).toBe('now');
+    expect(then.content.children.length).toBeGreaterThan(now.content.children.length);
+    const missing = await chapterAtVersion(context, CHAPTER, 'no-such-rev').catch((e: unknown) => e);
+    expect((missing as Error).message).toBe('there is no version no-such-rev');
+  });
+});
+
+describe('chapter names', () => {
+  it.each([
+    ['', 'it is empty'],
+    ['a/b', 'it holds a slash, and a chapter is a file directly in chapters/'],
+    ['.intro', 'it starts with a dot, and fenn skips hidden files'],
+    ['what?', 'it holds a character a file name cannot have on every system (< > : " | ? * or a control character)'],
+    ['intro.', 'it starts or ends with a space, or ends with a dot'],
+    [' intro', 'it starts or ends with a space, or ends with a dot'],
+    ['01-intro', undefined],
+  ])('%j: %s', (name, problem) => {
+    expect(chapterNameProblem(name)).toBe(problem);
+  });
+
+  it.each([
+    ['Café Science', 'cafe-science'],
+    ['  ', '13-new-chapter'],
+    ['chapters/05-speed.md', 'chapters-05-speed-md'],
+  ])('suggests an id for %j', (text, id) => {
+    expect(suggestChapterId(text)).toBe(id);
+  });
+
+  it('reads an id from a path or an id', () => {
+    expect(chapterIdOf('chapters/02-average-speed.md')).toBe('02-average-speed');
+    expect(chapterIdOf('Cafe\u0301')).toBe('Café');
+  });
+});
+
+describe("a chapter's images", () => {
+  it('lists each image of the book as paths from chapters/ and from the root', () => {
+    const chapter = {
+      file: FILE,
+      children: [
+        { type: 'image', url: '../assets/a%20b.png?x=1' },
+        { type: 'paragraph', children: [{ type: 'image', url: '/assets/c.svg#frag' }] },
+        { type: 'image', url: 'https://example.org/x.png' },
+        { type: 'image', url: '//cdn/x.png' },
+        { type: 'image', url: '../../escape.png' },
+      ],
+    };
+    expect(chapterImagePaths(chapter as never)).toEqual(['assets/a b.png', 'assets/c.svg']);
+  });
+});

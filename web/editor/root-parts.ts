@@ -1,0 +1,39 @@
+// The places in the editor root where panels built on the editor put their parts: the outline at
+// the left, the margin at the right, and dialogs over the window. The root draws whatever is set
+// here; a panel replaces a part by setting it before the root mounts.
+import type { ComponentType } from 'preact';
+import type { EditorBackend, EditorState } from './backend';
+import type { ChapterEntry } from './editor-model';
+
+/** What every part of the root is given. */
+export interface RootPartProps {
+  readonly backend: EditorBackend;
+  /** The editor state, or undefined while it loads. */
+  readonly state: EditorState | undefined;
+  /** Why the state could not be read, when it could not. */
+  readonly stateError: string | undefined;
+  /** The chapter the page shows, with its editorial entry. */
+  readonly chapter: ChapterEntry | undefined;
+  /** Grows by one after every successful action (a history view refreshes on it). */
+  readonly versions: number;
+  /** Runs an action through the root's queue: its message shows as done, its refusal as refused. */
+  act(work: () => Promise<string | void>, onFailure?: (e: unknown) => void): Promise<void>;
+  /** The reader's address of a chapter (its hash route). */
+  routeOf(chapterId: string): string;
+  /** Opens the edit layer of a chapter. */
+  editText(chapterId: string): void;
+  /** Shows a notice in the margin or as a toast. */
+  notify(kind: 'done' | 'refused' | 'info', text: string): void;
+  /** Closes the panel the part is drawn in (docked panels ignore it). */
+  close(): void;
+}
+
+/** The parts the root draws. */
+export interface RootParts {
+  outline?: ComponentType<RootPartProps>;
+  margin?: ComponentType<RootPartProps>;
+  dialogs: ComponentType<RootPartProps>[];
+}
+
+/** The window's parts; the editor's own chapter list stands as the outline until a fuller one is set. */
+export const ROOT_PARTS: RootParts = { dialogs: [] };
