@@ -3,7 +3,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { EditorialRefusal, SourceConflict } from '../editorial/refusal';
+import { EditorialRefusal, SourceConflict } from '../history/editorial-errors';
 import { nodeBookFs } from '../source/node-book-fs';
 import {
   chapterAtVersion,

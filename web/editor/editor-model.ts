@@ -2,7 +2,7 @@
 // and acts. Load the chapter listing, read a chapter for editing, save it with a check that the
 // file did not change on disk meanwhile, compile a draft for the live page, check a saved chapter
 // on its own, and show a chapter as it was at a version.
-import { SourceConflict, EditorialRefusal, type DiskText } from '../editorial/refusal';
+import { SourceConflict, EditorialRefusal, type DiskText } from '../history/editorial-errors';
 import { type Diagnostic, diagnostic } from '../history/diagnostic';
 import type { GitOps } from '../history/git-ops';
 import { isChildAudience, styleCheck, styleFix } from '../history/style';

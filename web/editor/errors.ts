@@ -1,6 +1,6 @@
 // How the editor's backend reports a request it refused: a sentence, what to do about it and a
 // status in the manner of HTTP, and for a save over a file changed on disk, the text now there.
-import type { DiskText } from '../editorial/refusal';
+import type { DiskText } from '../history/editorial-errors';
 
 export type { DiskText };
 

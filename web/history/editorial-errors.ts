@@ -16,6 +16,22 @@ export class EditorialRefusal extends Error {
   }
 }
 
+/** The text and stamp (SHA-256 of its UTF-8 bytes, hexadecimal) of a file as it is on disk now. */
+export interface DiskText {
+  readonly text: string;
+  readonly stamp: string;
+}
+
+/** A save over a file that changed or vanished on disk since it was read; `current` is what is there now. */
+export class SourceConflict extends EditorialRefusal {
+  readonly current: DiskText | undefined;
+  constructor(message: string, fix: string, current: DiskText | undefined) {
+    super(message, fix, 'state');
+    this.name = 'SourceConflict';
+    this.current = current;
+  }
+}
+
 /** An editorial file that cannot be edited as it stands (it does not parse, or has the wrong shape). */
 export class EditorialEditError extends Error {
   constructor(message: string) {
