@@ -55,8 +55,10 @@ struct Window {
   ReloadGuard reloads;              // how often the page came back on its own after its web process went away
 };
 
-// How long a closing window waits for its page to make the saves it still owes.
-inline constexpr unsigned kCloseFlushMs = 2000;
+// How long a closing window waits for its page to make the saves it still owes. A page answers
+// as soon as its saves are written, so only a hung page waits this long; on a busy machine a
+// learner's last save can take seconds, and closing before it would lose it.
+inline constexpr unsigned kCloseFlushMs = 10000;
 // How long the end of a run waits for commands still running on the worker threads.
 inline constexpr std::chrono::milliseconds kEndWorkWait{2000};
 // Assets this large (once decompressed) are decompressed on a worker thread, not the main loop.
