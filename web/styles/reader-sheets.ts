@@ -97,6 +97,18 @@ const WORKING_CSS = `/* The scratch paper panel: toggle, rows with their statuse
 .fenn-work-why[aria-expanded="true"], .fenn-work-plot[aria-pressed="true"] { box-shadow: inset 0 -2px 0 currentColor; color: var(--fenn-accent); }
 .fenn-work-ref { border: 1px solid var(--fenn-rule); border-radius: var(--fenn-radius); padding: .8rem; display: grid; grid-template-columns: 1fr 1fr; gap: .6rem; }
 .fenn-work-ref-title, .fenn-work-ref button { min-height: 44px; }
+.fenn-work-plotted { margin: .8rem 0; padding: .8rem; border: 1px solid var(--fenn-rule); border-radius: var(--fenn-radius); background: var(--fenn-surface-raised); }
+.fenn-work-plot-figure { max-width: 36rem; margin: 0 auto; }
+.fenn-work-plot-controls { display: flex; flex-direction: column; gap: .6rem; margin-top: .6rem; font-family: var(--fenn-font-ui); }
+.fenn-work-curves { list-style: none; margin: 0; padding: 0; display: flex; flex-direction: column; gap: .3rem; font-size: .9rem; }
+.fenn-work-curve { display: flex; flex-wrap: wrap; align-items: center; gap: .5rem; }
+.fenn-work-curve-line { color: var(--fenn-ink-muted); font-size: .8125rem; }
+.fenn-work-curve-value { font-variant-numeric: tabular-nums; overflow-wrap: anywhere; }
+.fenn-work-curve-swatch { flex: none; overflow: visible; }
+.fenn-work-slider { display: flex; flex-wrap: wrap; align-items: center; gap: .6rem; }
+.fenn-work-slider .fenn-slider { flex: 1 1 8rem; min-width: 6rem; }
+.fenn-work-slider .fenn-field-input, .fenn-work-range .fenn-field-input, .fenn-work-plot-controls > .fenn-field .fenn-field-input { width: 6rem; }
+.fenn-work-range { display: flex; flex-wrap: wrap; gap: .6rem 1.2rem; }
 .fenn-scratch-pad {
   border: 1.5px solid var(--fenn-field-border); border-radius: 8px; touch-action: none; cursor: crosshair; user-select: none;
   background-image: linear-gradient(color-mix(in srgb, var(--fenn-rule) 70%, transparent) 1px, transparent 1px),

@@ -31,7 +31,7 @@ const browser = await puppeteer.launch({
 });
 mkdirSync(shots, { recursive: true });
 try {
-  const sets = ['fields', 'figures'];
+  const sets = (process.env.FENN_SHOT_SETS ?? 'fields,figures,plot').split(',');
   const looks = [
     ['light', 1100, 'light-wide'],
     ['dark', 1100, 'dark-wide'],
@@ -41,12 +41,15 @@ try {
   for (const [set, [theme, width, look]] of sets.flatMap((set) => looks.map((l) => [set, l]))) {
     const name = `${set}-${look}`;
     const page = await browser.newPage();
+    page.on('pageerror', (e) => console.error(`${name}: ${e.message}`));
     await page.setViewport({ width, height: 900 });
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme }]);
     await page.goto(`http://127.0.0.1:${server.address().port}/index.html?theme=${theme}&set=${set}`);
     await page.waitForFunction(() => document.documentElement.dataset.shotReady === 'true');
     // The keyboard focus ring is part of what is looked at: on the plane's marker, or the line's.
-    await page.evaluate(() => document.querySelector('[data-handle="answer"], [data-drag="position"]').focus());
+    await page.evaluate(() =>
+      document.querySelector('[data-handle="answer"], [data-drag="position"], .fenn-plot-marker').focus(),
+    );
     await page.keyboard.press('ArrowRight');
     await new Promise((r) => setTimeout(r, 300));
     await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });

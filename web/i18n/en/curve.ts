@@ -41,6 +41,7 @@ const curve: Catalogue = {
   'curve.of': 'The curve of {name} {shape}',
   'curve.for': 'For {label}, {name} {shape}',
   'curve.forNow': 'For {label} (now), {name} {shape}',
+  'curve.equation': '{name}: {shape}',
 };
 /** The English catalogue's part for texts of the spoken descriptions of curves. */
 export default curve;

@@ -50,6 +50,7 @@ const curve: Catalogue = {
   'curve.of': 'Кривая {name} {shape}',
   'curve.for': 'При {label} кривая {name} {shape}',
   'curve.forNow': 'При {label} (сейчас) кривая {name} {shape}',
+  'curve.equation': '{name}: {shape}',
 };
 /** The Russian catalogue's part for texts of the spoken descriptions of curves. */
 export default curve;

@@ -50,6 +50,7 @@ const curve: Catalogue = {
   'curve.of': 'Крива {name} {shape}',
   'curve.for': 'При {label} крива {name} {shape}',
   'curve.forNow': 'При {label} (зараз) крива {name} {shape}',
+  'curve.equation': '{name}: {shape}',
 };
 /** The Ukrainian catalogue's part for texts of the spoken descriptions of curves. */
 export default curve;

@@ -152,6 +152,13 @@ const working: Catalogue = {
   'working.plotFull': 'На графіку може бути щонайбільше {n} кривих.',
   'working.plotAdded': 'Графік рядка {n} побудовано.',
   'working.plotGone': 'Одна крива зникла з графіка: її рядок не вдається прочитати.',
+  'working.noPoint': 'тут немає точки',
+  'working.pointsAnd': '{list} та інші',
+  'working.plotAt': 'У точці {axis}',
+  'working.plotLineShort': 'Рядок {n}',
+  'working.plotValueOf': 'Значення {name}',
+  'working.plotFrom': '{axis} від',
+  'working.plotTo': '{axis} до',
   'working.saveFailed':
     'Не вдалося зберегти вашу чернетку. Вона залишиться на екрані, доки ви не підете з цієї сторінки.',
   'working.ref.title': 'Що тут можна писати?',

@@ -539,11 +539,13 @@ export function createPlot(host: HTMLElement, options: PlotOptions): Plot {
         labelSpans.set(key, span);
         overlay.appendChild(span);
       }
-      const source = tex ?? text;
+      // A label without TeX is plain text in the overlay, not mathematics.
+      const source = tex ?? `text:${text}`;
       if (span.dataset.tex !== source) {
         span.dataset.tex = source;
         try {
-          options.renderMath(source, span);
+          if (tex === undefined) span.textContent = text;
+          else options.renderMath(tex, span);
         } catch {
           span.textContent = text;
         }

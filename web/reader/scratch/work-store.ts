@@ -3,6 +3,8 @@
 // that keeps nothing, and the page's list of saves to make before its window closes.
 import { createContext } from 'preact';
 import type { ScratchRecord, Stroke, WorkingRecord } from '../../records/types';
+import type { PlotList } from './plotted-rows';
+import type { RowPlotMemory } from './row-plot';
 
 /** The learner store's scratch operations. */
 export interface WorkStore {
@@ -37,6 +39,10 @@ export interface WorkRecord {
   lines?: string[];
   strokes?: Stroke[];
   loaded?: boolean;
+  /** The rows on the plot, by line. */
+  plot?: PlotList;
+  /** What the plot remembers (range, marker, sliders) while the page lives. */
+  plotMemory?: RowPlotMemory;
 }
 
 const CACHES = new WeakMap<object, Map<string, WorkRecord>>();

@@ -38,6 +38,10 @@ import {
   type WorkingMode,
 } from './steps';
 import { callSafely, ReadingSettingsContext, StoreContext, workRecord, type WorkStore } from './work-store';
+import { keepPlotted, plotListOf, plottedOf, togglePlot, type Plotted } from './plotted-rows';
+import { freshMemory, ROW_PLOT, type PlottedRow } from './row-plot';
+import { RowPlot } from './row-plot-panel';
+import type { Plot } from '../math/working/result';
 
 /** How long after the last edit the rows are saved. */
 export const ROWS_SAVE_MS = 500;
@@ -100,6 +104,10 @@ export function WorkingPanel(props: WorkingPanelProps) {
   const [drawError, setDrawError] = useState<string | undefined>(undefined);
   const [drawing, setDrawing] = useState(false);
   const [said, setSaid] = useState({ text: '', serial: 0 });
+  const [plotted, setPlotted] = useState<Plotted>(() => (fresh ? new Map() : plottedOf(record.plot, rows)));
+  const plotMemory = useRef(record.plotMemory ?? (record.plotMemory = freshMemory()));
+  // Each plotted row's last plot, so a row being typed in keeps its curve until it reads again.
+  const lastPlots = useRef(new Map<number, Plot>());
   const typed = useRef(false);
   const rowsRef = useRef(rows);
   rowsRef.current = rows;
@@ -155,7 +163,9 @@ export function WorkingPanel(props: WorkingPanelProps) {
       if (gone) return;
       setLoaded(true);
       if (typed.current || live.current.props.fresh) return;
-      setRows(rowsOf(record.lines ?? [], pageKeys));
+      const back = rowsOf(record.lines ?? [], pageKeys);
+      setRows(back);
+      setPlotted(plottedOf(record.plot, back));
       if (hasWork(record)) setOpen(true);
     });
     return () => {
@@ -167,7 +177,11 @@ export function WorkingPanel(props: WorkingPanelProps) {
   useEffect(() => {
     if (fresh || shown) return;
     setShown(true);
-    if (!typed.current) setRows(rowsOf(record.lines ?? [], pageKeys));
+    if (!typed.current) {
+      const back = rowsOf(record.lines ?? [], pageKeys);
+      setRows(back);
+      setPlotted(plottedOf(record.plot, back));
+    }
   }, [fresh]);
 
   const texts = rowTexts(rows);
@@ -182,6 +196,44 @@ export function WorkingPanel(props: WorkingPanelProps) {
         : undefined,
     [texts.join('\n'), calculator],
   );
+
+  // The plot: the rows on it with their current (or, while typed in, last) plot.
+  const plotOf = (index: number): Plot | undefined => liveResults?.[index]?.plot;
+  rows.forEach((row, index) => {
+    const plot = plotOf(index);
+    if (plot && plotted.has(row.key)) lastPlots.current.set(row.key, plot);
+  });
+  const plottedRows: PlottedRow[] = rows.flatMap((row, index) => {
+    const series = plotted.get(row.key);
+    const plot = plotOf(index) ?? lastPlots.current.get(row.key);
+    return series !== undefined && plot ? [{ key: row.key, line: index + 1, series, plot }] : [];
+  });
+  const revisionOf = useRef({ text: '', n: 0 });
+  if (revisionOf.current.text !== texts.join('\n'))
+    revisionOf.current = { text: texts.join('\n'), n: revisionOf.current.n + 1 };
+  useEffect(() => {
+    const { next, gone } = keepPlotted(plotted, rows, (key) => !!plotOf(rows.findIndex((r) => r.key === key)), focused);
+    if (!gone.length) return;
+    for (const key of gone) lastPlots.current.delete(key);
+    setPlotted(next);
+    say(words.t('working.plotGone'));
+  }, [texts.join('\n'), focused]);
+  useEffect(() => {
+    record.plot = plotListOf(plotted, rows);
+  }, [plotted, rows]);
+
+  const pressPlot = (key: number, n: number) => {
+    const { next, outcome } = togglePlot(plotted, key);
+    if (outcome === 'full') {
+      say(words.t('working.plotFull', { n: ROW_PLOT.maxCurves }));
+      return;
+    }
+    if (outcome === 'removed') lastPlots.current.delete(key);
+    setPlotted(next);
+    record.plot = plotListOf(next, rows);
+    saving.changed();
+    say(words.t(outcome === 'removed' ? 'working.plotRemoved' : 'working.plotAdded', { n }));
+  };
 
   const edit = (next: Row[], to?: Caret) => {
     typed.current = true;
@@ -441,6 +493,18 @@ export function WorkingPanel(props: WorkingPanelProps) {
                       = {words.number(v.value)}
                     </span>
                   ) : null}
+                  {rule.functions && (plotOf(index) || plotted.has(row.key)) ? (
+                    <button
+                      type="button"
+                      class="fenn-btn fenn-btn--quiet fenn-work-plot"
+                      data-action="plot"
+                      aria-pressed={plotted.has(row.key) ? 'true' : 'false'}
+                      aria-label={words.t('working.plotLine', { n })}
+                      onClick={() => pressPlot(row.key, n)}
+                    >
+                      {words.t('working.plot')}
+                    </button>
+                  ) : null}
                 </li>
               );
             })}
@@ -474,6 +538,16 @@ export function WorkingPanel(props: WorkingPanelProps) {
           ) : null}
           {props.mode !== 'plain' ? (
             <ReferenceCard mode={props.mode} press={!!settings.pressExamples} onAdd={addExampleRows} />
+          ) : null}
+          {plottedRows.length ? (
+            <RowPlot
+              rows={plottedRows}
+              domId={base}
+              memory={plotMemory.current}
+              revision={revisionOf.current.n}
+              say={say}
+              onMemory={() => saving.changed()}
+            />
           ) : null}
           <ScratchPad
             key={shown ? 'shown' : 'away'}

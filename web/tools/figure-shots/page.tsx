@@ -9,6 +9,11 @@ import { FieldHarness } from '../../reader/answering/testing/field-harness';
 import type { PartView } from '../../reader/answering/session-view';
 import { createPlane } from '../../reader/figures/plane';
 import { renderTexInto } from '../../reader/answering/plane-marker';
+import { createPlot } from '../../reader/figures/plot';
+import { sampleForPlot } from '../../reader/figures/curves';
+import { MemoryStore } from '../../records/store';
+import { StoreContext } from '../../reader/scratch/work-store';
+import { WorkingPanel } from '../../reader/scratch/working-panel';
 
 const given = (text: string) => ({
   kind: 'given',
@@ -184,7 +189,8 @@ const figureParts: typeof parts = [
 ];
 
 const params = new URLSearchParams(location.search);
-const shown = params.get('set') === 'figures' ? figureParts : parts;
+const set = params.get('set');
+const shown = set === 'figures' ? figureParts : set === 'plot' ? [] : parts;
 document.documentElement.dataset.theme = params.get('theme') ?? 'light';
 addExerciseStyles(document);
 render(
@@ -206,7 +212,87 @@ render(
 );
 // A plane with a scene of every common kind, labels laid out around each other.
 if (shown === parts) drawPlane();
-document.documentElement.dataset.shotReady = 'true';
+if (set === 'plot') void drawPlots().then(() => (document.documentElement.dataset.shotReady = 'true'));
+else document.documentElement.dataset.shotReady = 'true';
+
+/** A function plot of every item kind, and the scratch paper with three rows on its plot. */
+async function drawPlots(): Promise<void> {
+  const app = document.getElementById('app')!;
+  const host = document.createElement('div');
+  host.style.cssText = 'max-width: 36rem; margin: 0 auto 2rem; padding: 0 1rem';
+  app.appendChild(host);
+  const y = { lo: -2, hi: 3 };
+  const curve = (f: (x: number) => number) => sampleForPlot(f, 0, 6, y);
+  const wave = (x: number) => 1.5 * Math.sin(x);
+  const area = [...curve(wave)[0].filter((p) => p.x >= 1 && p.x <= 5), { x: 5, y: 0 }, { x: 1, y: 0 }];
+  createPlot(host, {
+    x: { name: 't', unit: 's', lo: 0, hi: 6 },
+    y: { name: 'v', unit: 'm/s', lo: y.lo, hi: y.hi },
+    renderMath: renderTexInto,
+    curves: [
+      { id: 'wave', label: 'v = 1.5 sin t', tex: 'v = 1.5\\sin t', segments: curve(wave), current: true },
+      { id: 'line', label: 'v = t/2 − 1', tex: 'v = t/2 - 1', segments: curve((x) => x / 2 - 1), series: 1 },
+      { id: 'flat', label: 'v = 2', tex: 'v = 2', segments: curve(() => 2), series: 2 },
+    ],
+    items: [
+      { kind: 'region', id: 'area', outline: area, axis: true, series: 0, label: 'area ≈ 1.24', at: { x: 3, y: 0.6 } },
+      { kind: 'bars', id: 'bars', bars: [{ x0: 5.2, x1: 5.6, y: -1.2 }], series: 3 },
+      {
+        kind: 'segments',
+        id: 'res',
+        pairs: [
+          [
+            { x: 0.5, y: 1.2 },
+            { x: 0.5, y: 0.72 },
+          ],
+        ],
+        dashed: true,
+      },
+      {
+        kind: 'points',
+        id: 'pts',
+        points: [
+          { x: 0.5, y: 1.2 },
+          { x: 2.5, y: -0.8 },
+        ],
+        classes: [0, 1],
+      },
+    ],
+    legend: [
+      { cls: 0, text: 'measured' },
+      { cls: 1, text: 'predicted' },
+    ],
+    marker: { id: 't', label: 't', value: 2, min: 0, max: 6, step: 0.1 },
+    markerY: wave(2),
+    markerCurve: 'wave',
+  });
+  const work = document.createElement('div');
+  work.style.cssText = 'max-width: 44rem; margin: 0 auto; padding: 0 1rem';
+  work.className = 'fenn-ex';
+  app.appendChild(work);
+  render(
+    <StoreContext.Provider value={{ store: new MemoryStore(), bookId: 'shots' }}>
+      <WorkingPanel exerciseId="e" variant={0} mode="calculator" domId="shot-work" now={() => 0} kept={false} />
+    </StoreContext.Provider>,
+    work,
+  );
+  const tick = () => new Promise((r) => setTimeout(r, 50));
+  (work.querySelector('.fenn-work-toggle') as HTMLButtonElement).click();
+  await tick();
+  const rows = ['0.5x + 1', 'x^2 + y^2 = 9', 'a*x - 1'];
+  for (const [i, text] of rows.entries()) {
+    if (i > 0) [...work.querySelectorAll('button')].find((b) => b.textContent === 'Add a line')!.click();
+    await tick();
+    const input = work.querySelectorAll<HTMLInputElement>('.fenn-work-input')[i];
+    input.value = text;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    await tick();
+  }
+  for (const line of [1, 2, 3]) {
+    (work.querySelector(`button[data-action="plot"][aria-label="Plot line ${line}"]`) as HTMLButtonElement).click();
+    await tick();
+  }
+}
 
 function drawPlane(): void {
   const host = document.createElement('div');
