@@ -63,7 +63,9 @@ describe('the check tool', () => {
     const edit = (path: string, change: (text: string) => string) =>
       writeFileSync(join(copy, path), change(readFileSync(join(copy, path), 'utf8')));
     mkdirSync(join(copy, 'chapters', 'old'));
-    edit('book.yml', (t) => t.replace('required: [math@1, python@2026.1]', 'required: [math@1, python@2026.1, graphics@1]'));
+    edit('book.yml', (t) =>
+      t.replace('required: [math@1, python@2026.1]', 'required: [math@1, python@2026.1, graphics@1]'),
+    );
     edit('graph.yml', (t) => t.replace('requires: [distance-time]', 'requires: [distance-time, accel]'));
     edit('chapters/01-distance-and-time.md', (t) => `${t}\nThe speed is ${'$'}{\\color{red} v}${'$'} here.\n`);
     mkdirSync(join(copy, 'editorial', 'comments'), { recursive: true });
@@ -105,10 +107,20 @@ describe('the check tool', () => {
     }
     const files = lines.slice(0, -1).map((l) => l.split(':')[0]);
     const placeOf = (file: string) =>
-      file === 'book.yml' ? 0 : file === 'graph.yml' ? 1 : file === 'fenn.lock' ? 9 : file.startsWith('chapters/0') ? 2 : 5;
+      file === 'book.yml'
+        ? 0
+        : file === 'graph.yml'
+          ? 1
+          : file === 'fenn.lock'
+            ? 9
+            : file.startsWith('chapters/0')
+              ? 2
+              : 5;
     const places = files.map(placeOf);
     expect(places).toEqual([...places].sort((a, b) => a - b));
-    expect(lines.at(-1)).toMatch(/: [6-9] errors, \d+ warnings, 0 notes; 4 chapters, 8 exercises, 2 concepts; lock breaking$/);
+    expect(lines.at(-1)).toMatch(
+      /: [6-9] errors, \d+ warnings, 0 notes; 4 chapters, 8 exercises, 2 concepts; lock breaking$/,
+    );
     expect(code).toBe(1);
   });
 
