@@ -19,6 +19,19 @@ inline constexpr std::string_view kIpcOrigin = "fennwold://ipc";
 // a worker, whatever its script is called and whoever started it, never has it.
 inline constexpr std::string_view kSecretHeader = "fenn-secret";
 inline constexpr std::string_view kSecretProperty = "__fennwoldIpcSecret";
+// A command that may answer with a whole file is sent with kDirectFileHeader: kDirectFileValue by
+// a page that can take the file directly: the program hands the open file's descriptor to the
+// page's web process (the message kFileMessage, answered kFileReadyMessage) under a one-time
+// token, and answers the command {kFileToken: token, "size": bytes}. The page then calls the
+// function kTakeFileProperty, which the web process puts on the top frame of the app's own pages,
+// and gets an ArrayBuffer the web process read the file into. A book of a hundred megabytes then
+// crosses in one read instead of the scheme's thousands of small messages.
+inline constexpr std::string_view kDirectFileHeader = "fenn-accept";
+inline constexpr std::string_view kDirectFileValue = "file-descriptor";
+inline constexpr std::string_view kFileMessage = "fennwold-file";
+inline constexpr std::string_view kFileReadyMessage = "fennwold-file-ready";
+inline constexpr std::string_view kFileToken = "fennwoldFile";
+inline constexpr std::string_view kTakeFileProperty = "__fennwoldTakeFile";
 
 struct Directive {
   std::string name;

@@ -29,7 +29,7 @@ ojson library_list(Library& library) {
   return out;
 }
 
-Bytes library_read(Library& library, const std::string& key) { return library.read(key); }
+FileAnswer library_read(Library& library, const std::string& key) { return library.read(key); }
 
 Bytes library_read_range(Library& library, const std::string& key, std::uint64_t start, std::uint64_t length) {
   return library.read_range(key, start, length);

@@ -27,7 +27,7 @@ class FileScope {
 nlohmann::ordered_json item_json(const LibraryItem& item);
 
 nlohmann::ordered_json library_list(Library& library);
-Bytes library_read(Library& library, const std::string& key);
+FileAnswer library_read(Library& library, const std::string& key);
 Bytes library_read_range(Library& library, const std::string& key, std::uint64_t start, std::uint64_t length);
 nlohmann::ordered_json library_add(Library& library, bool body_is_raw, std::span<const std::uint8_t> body,
                                    const RequestHeaders& headers);

@@ -172,6 +172,38 @@ std::uint64_t now_ms() {
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
+namespace {
+
+// The key of the first `size` bytes of an open file, read a block at a time; empty (errno set)
+// when they cannot be read, a digest of what there is when the file is shorter.
+std::string key_of_file(int fd, std::size_t size) {
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("SHA-256 is not available");
+  std::vector<std::uint8_t> block(std::size_t{1} << 20);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, block.data(), std::min(block.size(), size - done), static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    if (n == 0) break;
+    EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(n));
+    done += static_cast<std::size_t>(n);
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &len);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out.push_back(hex[digest[i] >> 4]);
+    out.push_back(hex[digest[i] & 15]);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string key_of(std::span<const std::uint8_t> bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
@@ -336,15 +368,20 @@ std::optional<std::uint64_t> Library::size(std::string_view key) const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-Bytes Library::read(std::string_view key) const {
+FileAnswer Library::read(std::string_view key) const {
   if (!is_key(key)) fail(fenn::quoted(key) + " is not a book on the shelf");
   const fs::path path = package_path(key);
-  ReadResult r = read_whole(path);
-  if (r.error == ENOENT) fail(err(path, "the book is no longer in the library; add it again"));
-  if (r.error) fail(err(path, r.error));
-  if (key_of(r.bytes) != key)
+  FileAnswer file;
+  int error = open_file_body(path.c_str(), file);
+  if (error == ENOENT) fail(err(path, "the book is no longer in the library; add it again"));
+  if (error) fail(err(path, error));
+  // The copy is replaced only by renaming over it, so the descriptor keeps the bytes checked here;
+  // they are hashed a block at a time rather than held.
+  std::string digest = key_of_file(file.body->fd(), file.body->size());
+  if (digest.empty()) fail(err(path, errno));
+  if (digest != key)
     fail(err(path, "the library's copy of this book is damaged; remove it and add the book again from its .fenn file"));
-  return std::move(r.bytes);
+  return file;
 }
 
 Bytes Library::read_range(std::string_view key, std::uint64_t start, std::uint64_t length) const {

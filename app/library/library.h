@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_body.h"
+
 namespace fenn::library {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -80,7 +82,8 @@ class Library {
   void save(const Locked&, const std::vector<LibraryItem>& items);
   std::vector<LibraryItem> list();
   std::optional<std::uint64_t> size(std::string_view key) const;
-  Bytes read(std::string_view key) const;
+  // The book's package, open to be handed over whole (its bytes checked against the key first).
+  FileAnswer read(std::string_view key) const;
   Bytes read_range(std::string_view key, std::uint64_t start, std::uint64_t length) const;
   LibraryItem add_file(const std::filesystem::path& path, std::string_view name, std::string_view sha256,
                        const std::vector<std::string>& replaces);

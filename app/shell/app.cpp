@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include <gio/gunixfdlist.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -287,6 +288,9 @@ WebKitWebContext* App::web_context() const {
                                                                         "base-cache-directory", cache.c_str(), nullptr);
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
+    // The web process's own part of the program (files handed over by descriptor); without it the
+    // page gets those files through the scheme as before.
+    if (auto folder = web_extensions_dir()) webkit_web_context_set_web_extensions_directory(made, folder->c_str());
     return made;
   }();
   return context;
@@ -299,6 +303,16 @@ std::optional<std::filesystem::path> App::resource_dir() const {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
   for (auto candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "share" / "fennwold"})
+    if (std::filesystem::is_directory(candidate, ec)) return candidate;
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> App::web_extensions_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  for (auto candidate :
+       {exe.parent_path() / "web-extensions", exe.parent_path().parent_path() / "lib" / "fennwold" / "web-extensions"})
     if (std::filesystem::is_directory(candidate, ec)) return candidate;
   return std::nullopt;
 }
@@ -755,8 +769,74 @@ std::optional<ServedAsset> App::asset_head(std::string_view raw_path) const {
   return out;
 }
 
-void App::finish_command(WebKitURISchemeRequest* request, Outcome outcome) {
-  auto finish = [request, outcome = std::move(outcome)]() mutable {
+namespace {
+
+// A file answer on its way to the page's web process.
+struct FileHandOver {
+  WebKitURISchemeRequest* request;
+  FileAnswer file;
+  std::string token;
+};
+
+void respond_bytes(WebKitURISchemeRequest* request, const FileBody& file) {
+  Bytes bytes;
+  try {
+    bytes = file.read_all();
+  } catch (const std::exception& e) {
+    std::string text = e.what();
+    respond(request, 400, "text/plain; charset=utf-8", command_answer_headers(), Bytes(text.begin(), text.end()));
+    return;
+  }
+  respond(request, 200, "application/octet-stream", command_answer_headers(), std::move(bytes));
+}
+
+// The web process holds the file (or could not take it): the command is answered with the token,
+// or with the bytes themselves when the web process did not take the descriptor.
+void file_handed_over(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FileHandOver> hand(static_cast<FileHandOver*>(data));
+  GError* error = nullptr;
+  WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  bool taken = false;
+  if (reply) {
+    GVariant* answer = webkit_user_message_get_parameters(reply);
+    taken = webkit_user_message_get_name(reply) == config::kFileReadyMessage && answer &&
+            g_variant_is_of_type(answer, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(answer);
+    g_object_unref(reply);
+  }
+  if (error) g_error_free(error);
+  if (taken) {
+    Json answer = {{std::string(config::kFileToken), hand->token}, {"size", hand->file.body->size()}};
+    std::string text = answer.dump();
+    respond(hand->request, 200, "application/json", command_answer_headers(), Bytes(text.begin(), text.end()));
+  } else {
+    respond_bytes(hand->request, *hand->file.body);
+  }
+  g_object_unref(hand->request);
+}
+
+// Hands a file answer's descriptor to the requesting view's web process; false when it cannot be
+// sent (no view, no descriptor to pass), and the caller answers with the bytes instead.
+bool hand_over_file(WebKitURISchemeRequest* request, const FileAnswer& file) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  if (!view || !file.body || file.body->size() == 0) return false;
+  GUnixFDList* fds = g_unix_fd_list_new();
+  if (g_unix_fd_list_append(fds, file.body->fd(), nullptr) < 0) {
+    g_object_unref(fds);
+    return false;
+  }
+  auto hand = std::make_unique<FileHandOver>(FileHandOver{request, file, random_secret()});
+  GVariant* parameters = g_variant_new("(st)", hand->token.c_str(), static_cast<guint64>(file.body->size()));
+  WebKitUserMessage* message =
+      webkit_user_message_new_with_fd_list(std::string(config::kFileMessage).c_str(), parameters, fds);
+  g_object_unref(fds);
+  webkit_web_view_send_message_to_page(view, message, nullptr, file_handed_over, hand.release());
+  return true;
+}
+
+}  // namespace
+
+void App::finish_command(WebKitURISchemeRequest* request, Outcome outcome, bool direct) {
+  auto finish = [request, direct, outcome = std::move(outcome)]() mutable {
     switch (outcome.kind) {
       case Outcome::Kind::Json: {
         std::string text = outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -765,6 +845,11 @@ void App::finish_command(WebKitURISchemeRequest* request, Outcome outcome) {
       }
       case Outcome::Kind::Bytes:
         respond(request, 200, "application/octet-stream", command_answer_headers(), std::move(outcome.bytes));
+        break;
+      case Outcome::Kind::File:
+        // The request stays held until the web process has answered.
+        if (direct && hand_over_file(request, outcome.file)) return;
+        respond_bytes(request, *outcome.file.body);
         break;
       case Outcome::Kind::Error:
         respond(request, 400, "text/plain; charset=utf-8", command_answer_headers(),
@@ -819,9 +904,9 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
     if (method == "OPTIONS") {
       HeaderList headers = command_answer_headers();
       headers.emplace_back("Access-Control-Allow-Methods", "POST");
-      headers.emplace_back(
-          "Access-Control-Allow-Headers",
-          "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from, " + std::string(config::kSecretHeader));
+      headers.emplace_back("Access-Control-Allow-Headers",
+                           "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from, " +
+                               std::string(config::kSecretHeader) + ", " + std::string(config::kDirectFileHeader));
       respond(request, 200, "text/plain; charset=utf-8", headers, {});
       return;
     }
@@ -843,7 +928,9 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
     Bytes bytes = read_stream(body);
     if (body) g_object_unref(body);
     g_object_ref(request);
-    Reply reply([this, request](Outcome o) { finish_command(request, std::move(o)); });
+    const std::string* accept = req.header(config::kDirectFileHeader);
+    bool direct = accept && *accept == config::kDirectFileValue;
+    Reply reply([this, request, direct](Outcome o) { finish_command(request, std::move(o), direct); });
     if (starts_with(content_type, "application/octet-stream")) {
       req.raw = true;
       req.body = std::move(bytes);

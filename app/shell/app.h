@@ -183,6 +183,9 @@ class App {
   std::filesystem::path data_dir() const;
   // The program's resource folder (next to the program), when there is one.
   std::optional<std::filesystem::path> resource_dir() const;
+  // The folder of the program's web process extension (next to the program, or under lib/ of an
+  // installed one), when there is one.
+  static std::optional<std::filesystem::path> web_extensions_dir();
 
   const config::AppContext& context() const { return context_; }
   const CommandTable& commands() const { return *commands_; }
@@ -225,7 +228,9 @@ class App {
   void web_process_ended(WebKitWebView* view, WebProcessEnd why);
   // Reloads the window's page, or asks the learner once it keeps going away.
   void bring_page_back(Window& w, WebProcessEnd why);
-  void finish_command(WebKitURISchemeRequest* request, Outcome outcome);
+  // Answers a command; a file answer goes to the web process by descriptor when `direct` (the page
+  // can take it so).
+  void finish_command(WebKitURISchemeRequest* request, Outcome outcome, bool direct);
 
   config::AppContext context_;
   // Made fresh for each run; see config::kSecretHeader.

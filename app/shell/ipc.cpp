@@ -23,11 +23,20 @@ void Reply::answer(Answer answer) {
   if (auto* j = std::get_if<Json>(&answer)) {
     o.kind = Outcome::Kind::Json;
     o.value = std::move(*j);
+  } else if (auto* f = std::get_if<FileAnswer>(&answer)) {
+    o.kind = Outcome::Kind::File;
+    o.file = std::move(*f);
   } else {
     o.kind = Outcome::Kind::Bytes;
     o.bytes = std::move(std::get<Bytes>(answer));
   }
   send(std::move(o));
+}
+
+Bytes answer_bytes(Answer answer) {
+  if (auto* f = std::get_if<FileAnswer>(&answer)) return f->body->read_all();
+  if (auto* b = std::get_if<Bytes>(&answer)) return std::move(*b);
+  throw std::logic_error("a JSON answer has no bytes");
 }
 
 Json parse_args(std::string_view text, std::map<std::string, std::string>& duplicates) {

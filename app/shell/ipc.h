@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/file_body.h"
 #include "base/json.h"
 #include "base/request.h"
 
@@ -40,14 +41,19 @@ struct Request {
   const std::string* header(std::string_view name) const { return headers.find(name); }
 };
 
-// A handler's answer: a JSON value, or raw bytes for the commands that answer with a file.
-using Answer = std::variant<Json, Bytes>;
+// A handler's answer: a JSON value, or raw bytes, or a whole file for the commands that answer
+// with one (handed to the page mapped when it can take that, as bytes otherwise).
+using Answer = std::variant<Json, Bytes, FileAnswer>;
+
+// The bytes of an answer that is not JSON (a file read whole); throws for a JSON answer.
+Bytes answer_bytes(Answer answer);
 
 struct Outcome {
-  enum class Kind { Json, Bytes, Error };
+  enum class Kind { Json, Bytes, File, Error };
   Kind kind = Kind::Json;
   Json value;
   Bytes bytes;
+  FileAnswer file;
   std::string error;
 
   static Outcome of_error(std::string text) {

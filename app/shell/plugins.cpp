@@ -1,9 +1,5 @@
 #include "shell/plugins.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -26,47 +22,6 @@ Answer event_unlisten(Call& call) {
   return Json(nullptr);
 }
 
-namespace {
-
-// Reads the whole file straight into one buffer of its size; a book of a few hundred megabytes
-// is not staged byte by byte. Only a regular file is read.
-Bytes read_regular_file(const fs::path& path) {
-  auto fail = [&](int error) {
-    throw std::runtime_error(config::sanitize_utf8(path.string()) + ": " + std::strerror(error));
-  };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int error = errno;
-    ::close(fd);
-    fail(error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw std::runtime_error(config::sanitize_utf8(path.string()) + ": not a file");
-  }
-  Bytes bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (true) {
-    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);  // the file grew since fstat
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      fail(error);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return bytes;
-}
-
-}  // namespace
-
 Answer fs_read_file(Call& call) {
   std::string text = call.string("path");
   std::error_code ec;
@@ -75,7 +30,11 @@ Answer fs_read_file(Call& call) {
   // refusal tells nothing about what exists outside.
   if (ec || !call.app().fs_scope().allows(canonical))
     throw std::runtime_error("forbidden path: " + config::sanitize_utf8(text));
-  return read_regular_file(canonical);
+  FileAnswer out;
+  if (int error = open_file_body(canonical.c_str(), out))
+    throw std::runtime_error(config::sanitize_utf8(canonical.string()) + ": " +
+                             (error == ENODEV ? std::string("not a file") : std::strerror(error)));
+  return out;
 }
 
 }  // namespace fenn::shell::plugins

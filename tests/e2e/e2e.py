@@ -12,6 +12,7 @@ import re
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -522,6 +523,73 @@ def self_test_fails_a_zip_that_is_not_a_book(env):
     )
     check(all(c["error"] == "not run: book-opened failed" for c in checks[at + 1 :]), f"later {checks[at + 1:]}")
     check(report["summary"]["reloaded"] is False, "a failed first pass reloaded")
+
+
+def last_central_entry(data):
+    """The offset of the last entry of a ZIP archive's central directory (no comment, no ZIP64)."""
+    cd_size, cd_offset = struct.unpack_from("<II", data, len(data) - 22 + 12)
+    at, last = cd_offset, None
+    while at < cd_offset + cd_size:
+        last = at
+        name, extra, comment = struct.unpack_from("<HHH", data, at + 28)
+        at += 46 + name + extra + comment
+    return last
+
+
+@case
+def self_test_refuses_a_book_damaged_at_its_end(env):
+    # The sample book with the checksum of its last entry changed in the central directory, inside
+    # the file's last block: the page is handed every byte (package-read passes), and the reader's
+    # own checks refuse the book, with its name, before anything of it is shown.
+    data = bytearray(env.sample_book().read_bytes())
+    crc = last_central_entry(data) + 16
+    check(len(data) - crc <= 4096, f"the checksum is {len(data) - crc} bytes from the end")
+    data[crc] ^= 0xFF
+    path = env.work / "damaged.fenn"
+    path.write_bytes(bytes(data))
+    r = env.run("--self-test", str(path), "--self-test-timeout", "120", timeout=240)
+    check(r.returncode == 1, f"exit {r.returncode}: {r.stdout} {r.stderr}")
+    checks = one_json_line(r.stdout)["fennwoldSelfTest"]["checks"]
+    names = [c["name"] for c in checks]
+    check(checks[names.index("package-read")]["ok"] is True, f"package-read {checks[names.index('package-read')]}")
+    failed = [c for c in checks if not c["ok"]]
+    check(failed and failed[0]["name"] == "book-opened", f"first failure {failed[:1]}")
+    check(
+        failed[0]["error"].startswith("the package did not open (data-book-source=refused): ")
+        and "damaged.fenn" in failed[0]["error"],
+        f"book-opened {failed[0]}",
+    )
+
+
+@case
+def bench_package_window(env):
+    # The package benchmark's whole run on its small book: the node readers, the anchors and the
+    # real window (with and without the web process extension) all open it and it prints each line.
+    r = subprocess.run(
+        [
+            "node",
+            str(env.source_dir / "tools" / "bench-package.mjs"),
+            "--small",
+            "--runs",
+            "1",
+            "--window",
+            str(env.program),
+        ],
+        env=env.environ(),
+        cwd=env.work,
+        capture_output=True,
+        text=True,
+        timeout=840,
+    )
+    check(r.returncode == 0, f"exit {r.returncode}: {r.stdout} {r.stderr}")
+    for line in (
+        "reader, Node zlib and hash",
+        "unzip -p | sha256sum",
+        "real window (WebKitGTK), opening",
+        "the same, bytes by the scheme",
+    ):
+        check(line in r.stdout, f"no line {line!r} in {r.stdout}")
+    check("handed the page the bytes in" in r.stdout, f"no transfer figure in {r.stdout}")
 
 
 def start_full_self_test(env, book):

@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { EVENT_HOOK, fetchChannel, SECRET_PROPERTY, takeSecret } from './bridge';
+import {
+  EVENT_HOOK,
+  fetchChannel,
+  DIRECT_FILE_HEADER,
+  SECRET_PROPERTY,
+  TAKE_FILE_PROPERTY,
+  takeFileFunction,
+  takeSecret,
+} from './bridge';
 
 interface Sent {
   url: string;
@@ -55,6 +63,36 @@ describe('fetchChannel', () => {
     await channel.invoke('launch_info');
     await channel.invoke('library_add', new Uint8Array([1]), { headers: { 'fenn-secret': 'forged' } });
     expect(f.sent.map((s) => s.headers['fenn-secret'])).toEqual(['ab12', 'ab12']);
+  });
+
+  it('takes a handed-over file once by its token, and says it can only when it holds the take function', async () => {
+    const handed = new Map([['t1', new Uint8Array([9, 8, 7]).buffer]]);
+    const take = (token: string) => {
+      const bytes = handed.get(token) ?? null;
+      handed.delete(token);
+      return bytes;
+    };
+    const win: Record<string, unknown> = {};
+    Object.defineProperty(win, TAKE_FILE_PROPERTY, { value: take, configurable: true });
+    const answers = [{ fennwoldFile: 't1', size: 3 }, { fennwoldFile: 't1', size: 3 }, { path: '/a' }];
+    const f = fakeFetch(() => json(answers.shift()));
+    const channel = fetchChannel(f.fn, {}, undefined, takeFileFunction(win));
+    expect(TAKE_FILE_PROPERTY in win).toBe(false);
+    expect(new Uint8Array((await channel.invoke('plugin:fs|read_file', { path: '/a' })) as ArrayBuffer)).toEqual(
+      new Uint8Array([9, 8, 7]),
+    );
+    // A token already taken (or never sent to this page) is a failed call, not empty bytes.
+    await expect(channel.invoke('plugin:fs|read_file', { path: '/a' })).rejects.toBe(
+      'the file handed over could not be taken',
+    );
+    await expect(channel.invoke('launch_info')).resolves.toEqual({ path: '/a' });
+    expect(f.sent.every((s) => s.headers[DIRECT_FILE_HEADER] === 'file-descriptor')).toBe(true);
+
+    const plain = fakeFetch(() => json({ fennwoldFile: 't2', size: 1 }));
+    const without = fetchChannel(plain.fn, {}, undefined, takeFileFunction({}));
+    // Without the function no file is asked for by descriptor, and an answer is left as it came.
+    await expect(without.invoke('launch_info')).resolves.toEqual({ fennwoldFile: 't2', size: 1 });
+    expect(DIRECT_FILE_HEADER in plain.sent[0].headers).toBe(false);
   });
 
   it('rejects with the native sentence as a plain string', async () => {

@@ -295,8 +295,9 @@ TEST_F(Sheets, TheOpenDialogAnswersThePickedFileAndOnlyThatOneBecomesReadable) {
   EXPECT_EQ(before.error, "forbidden path: " + picked.string());
   ASSERT_EQ(chosen.kind, Outcome::Kind::Json) << chosen.error;
   EXPECT_EQ(chosen.value, picked.string());
-  ASSERT_EQ(read.kind, Outcome::Kind::Bytes) << read.error;
-  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), slurp(picked));
+  ASSERT_EQ(read.kind, Outcome::Kind::File) << read.error;
+  Bytes got = read.file.body->read_all();
+  EXPECT_EQ(std::string(got.begin(), got.end()), slurp(picked));
   EXPECT_EQ(refused.error, "forbidden path: " + other.string());
 }
 

@@ -44,7 +44,7 @@ TEST_F(Commands, AddListReadRemove) {
   EXPECT_EQ(members, (std::vector<std::string>{"key", "name", "addedAt", "size"}));
 
   std::string key = item["key"];
-  EXPECT_EQ(library_read(lib, key), body);
+  EXPECT_EQ(library_read(lib, key).body->read_all(), body);
   EXPECT_EQ(library_read_range(lib, key, 8, 3), bytes("one"));
   EXPECT_TRUE(library_read_range(lib, key, 0, 0).empty());
   EXPECT_EQ(library_remove(lib, key), nullptr);

@@ -76,8 +76,9 @@ TEST_F(Handlers, AddListReadThroughTheChannel) {
   EXPECT_EQ(listed.value[0]["size"], 11);
 
   Outcome read = call("library_read", {{"key", key}});
-  ASSERT_EQ(read.kind, Outcome::Kind::Bytes);
-  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), "the package");
+  ASSERT_EQ(read.kind, Outcome::Kind::File);
+  Bytes package = read.file.body->read_all();
+  EXPECT_EQ(std::string(package.begin(), package.end()), "the package");
   Outcome range = call("library_read_range", {{"key", key}, {"start", 4}, {"length", 7}});
   EXPECT_EQ(std::string(range.bytes.begin(), range.bytes.end()), "package");
 

@@ -173,7 +173,7 @@ TEST(Library, ReadChecksTheHash) {
   Library lib(dir.path());
   std::string content = "a package";
   std::string key = lib.add_keyed("a.fenn", bytes_of(content), key_for(content), {}).key;
-  auto bytes = lib.read(key);
+  auto bytes = lib.read(key).body->read_all();
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
 
   spit(dir / (key + ".fenn"), "tampered");
@@ -363,7 +363,7 @@ TEST(Library, AddFileReadsPastTheSizeTheFileShowedWhenOpened) {
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(item.key, key_for(content));
   EXPECT_EQ(slurp(dir / "shelf" / (item.key + ".fenn")), content);
-  auto bytes = lib.read(item.key);
+  auto bytes = lib.read(item.key).body->read_all();
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
 }
 

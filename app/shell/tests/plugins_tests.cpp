@@ -60,8 +60,8 @@ TEST_F(FsReadFile, AHandedOverFileIsReadWholeByAnyNameThatLeadsToIt) {
   for (const fs::path& name : {dir / "books" / "a.fenn", dir / "books" / ".." / "books" / "a.fenn",
                                dir / "books" / "." / "a.fenn", dir / "link-to-a.fenn"}) {
     Answer a = read(name.string());
-    ASSERT_TRUE(std::holds_alternative<Bytes>(a)) << name;
-    EXPECT_EQ(std::get<Bytes>(a), expected) << name;
+    ASSERT_TRUE(std::holds_alternative<FileAnswer>(a)) << name;
+    EXPECT_EQ(answer_bytes(std::move(a)), expected) << name;
   }
 }
 
@@ -85,5 +85,5 @@ TEST_F(FsReadFile, ABigFileArrivesWhole) {
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 31 + (i >> 13));
   std::ofstream(dir / "books" / "a.fenn", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(big.data()), static_cast<std::streamsize>(big.size()));
-  EXPECT_EQ(std::get<Bytes>(read((dir / "books" / "a.fenn").string())), big);
+  EXPECT_EQ(answer_bytes(read((dir / "books" / "a.fenn").string())), big);
 }
