@@ -86,6 +86,10 @@ describe('the explore block', () => {
 
     const form = () => q(view, '.fenn-predict-answer')!;
     expect(form().getAttribute('data-committed')).toBe('false');
+    // The first prediction block with an id around it is the form, not the prompt.
+    expect(view.container.querySelector('.fenn-predict[data-committed="false"]')!.closest('[id]')!.id).toBe(
+      'explore-steps-predict',
+    );
     const input = form().querySelector<HTMLInputElement>('input[id="explore-steps-number"]')!;
     await act(async () => void fireEvent.input(input, { target: { value: '4*10' } }));
     await waitFor(() => expect(form().querySelector('.fenn-ans-preview')!.textContent).toContain('= 40'));

@@ -83,7 +83,9 @@ export function ExplorePredictionForm(props: ExplorePredictionFormProps) {
   };
 
   return (
-    <div class="fenn-predict fenn-predict-answer" data-committed={committed ? 'true' : 'false'}>
+    // The block's own id lets the page find the form again (after a reload too) rather than the
+    // prompt above the figure, which shares the prediction's class.
+    <div id={`${domId}-predict`} class="fenn-predict fenn-predict-answer" data-committed={committed ? 'true' : 'false'}>
       {committed ? null : (
         <form
           class="fenn-predict-form"
