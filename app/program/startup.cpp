@@ -161,9 +161,8 @@ std::optional<int> open_windows(App& app, const Services& s, const launch::Launc
     } catch (const std::exception& e) {
       return fail_self_test(app, s, std::string("cannot open the book source: ") + e.what());
     }
-    // The editor's own checks need the editor page; until it exists the run ends here with a
-    // clear failure instead of waiting for the time-out.
-    return fail_self_test(app, s, "the editor's self-test checks are not built yet");
+    // The editor page runs its own checks and reports through self_test_report.
+    return std::nullopt;
   }
   reader::main_window(app, static_cast<bool>(args.self_test));
   if (args.source) {

@@ -769,14 +769,39 @@ def self_test_source(env):
         },
         f"report {report}",
     )
-    # A good folder opens its window and ends at once: the editor's checks are not there yet.
+    # A folder whose book.yml cannot be read ends with the reason, without waiting for the time-out.
     book = make_book(env.work / "algebra", "Linear algebra")
     started = time.time()
-    r = env.run("--self-test-source", str(book), "--self-test-timeout", "60", timeout=60)
+    r = env.run("--self-test-source", str(book), "--self-test-timeout", "120", timeout=150)
     check(r.returncode == 1, f"exit {r.returncode}, stderr {r.stderr!r}")
     report = one_json_line(r.stdout)["fennwoldSelfTest"]
-    check(report["error"] == "the editor's self-test checks are not built yet", f"report {report}")
-    check(time.time() - started < 30, "the run waited instead of ending at once")
+    check(report["error"].startswith("Linear algebra cannot be shown yet: book.yml"), f"report {report}")
+    check(time.time() - started < 100, "the run waited for its time-out")
+    # The sample's source runs the editor's checks in order; under Git the history check joins them.
+    names = [
+        "the editor's state, read in the page",
+        "the book, rendered by the reader",
+        "the outline",
+        "the author tools, with Python in the page",
+        "the text of a chapter, read and rendered",
+    ]
+    for versioned in (False, True):
+        folder = env.work / ("sample-git" if versioned else "sample")
+        shutil.copytree(env.source_dir / "samples" / "first-steps", folder)
+        if versioned:
+            git = ["git", "-c", "user.name=Author", "-c", "user.email=author@example.org"]
+            subprocess.run([*git, "init", "-q"], cwd=folder, check=True)
+            subprocess.run([*git, "add", "."], cwd=folder, check=True)
+            subprocess.run([*git, "commit", "-q", "-m", "First version"], cwd=folder, check=True)
+        r = env.run("--self-test-source", str(folder), "--self-test-timeout", "600", timeout=660)
+        report = one_json_line(r.stdout)["fennwoldSelfTest"]
+        check(r.returncode == 0 and report["ok"] is True, f"exit {r.returncode}, report {report}")
+        expected = names + (["history and the rendered compare, through the built-in git"] if versioned else [])
+        check([c["name"] for c in report["checks"]] == expected, f"checks {report['checks']}")
+        check(report["versioning"] == ("versioned" if versioned else "not-versioned"), f"report {report}")
+        by_name = {c["name"]: c for c in report["checks"]}
+        check(by_name["the author tools, with Python in the page"]["detail"]["python"].startswith("3."), f"{by_name}")
+        check(by_name["the book, rendered by the reader"]["detail"]["heading"] != "", f"{by_name}")
 
 
 def normal_run(env, program=None):
