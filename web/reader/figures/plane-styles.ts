@@ -27,9 +27,18 @@ ${paletteCss('.fenn-plane')}
 .fenn-fig-shade polygon { fill: var(--_c); fill-opacity: .32; stroke: var(--_c); stroke-width: 1.5; }
 .fenn-fig-segments line { stroke: var(--_c); stroke-width: 1.5; }
 .fenn-fig-segments.fenn-dashed line { stroke-dasharray: 4 3; }
+.fenn-fig-cells .fenn-cell { fill: var(--_c); fill-opacity: .38; stroke: none; }
+.fenn-fig-cells .fenn-cell-lines { fill: none; stroke: var(--_c); stroke-width: 1; stroke-opacity: .7; }
+.fenn-fig-cells .fenn-cell-frame { fill: none; stroke: var(--_c); stroke-width: 1.75; }
+.fenn-grid-lines { fill: none; stroke: var(--_c); stroke-width: 1; stroke-opacity: .6; }
+.fenn-grid-axes { fill: none; stroke: var(--_c); stroke-width: 2.25; stroke-linecap: round; }
+.fenn-near-line { stroke: var(--_ink); stroke-width: 1.5; stroke-dasharray: 4 3; }
+.fenn-near-ring { fill: none; stroke: var(--_c, var(--_ink)); stroke-width: 2; }
+.fenn-legend-mark { flex: none; overflow: visible; }
 .fenn-mark.is-filled { fill: var(--_c); stroke: var(--_halo); stroke-width: 1.25; }
 .fenn-mark.is-hollow { fill: var(--_halo); stroke: var(--_c); stroke-width: 2; }
 .fenn-mark.is-stroked { fill: none; stroke: var(--_c); stroke-width: 2.25; stroke-linecap: round; }
+.fenn-mark.is-centre { fill: var(--_halo); fill-opacity: .7; stroke: var(--_c); stroke-width: 2.75; }
 .fenn-expected-mark { fill: var(--_expected); stroke: var(--_halo); stroke-width: 1.5; }
 .fenn-expected line { stroke: var(--_expected); stroke-width: 1.5; stroke-dasharray: 3 3; }
 .fenn-expected text { font-weight: 600; fill: var(--_expected); }

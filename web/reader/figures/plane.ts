@@ -13,6 +13,7 @@ import {
   type ViewTransform,
 } from './geometry';
 import { DIAGONALS, lineSamples, placeLabel, type Box, type Candidate, type LabelSpace } from './labels';
+import { legendBox, type LegendEntry } from './legend';
 import { markPath, markShape, MARK_STYLE } from './marks';
 import {
   defaultHandleStep,
@@ -61,10 +62,25 @@ export type FigureShape =
       readonly points: readonly Point[];
       readonly classes?: readonly number[];
       readonly centres?: readonly Point[];
+      readonly legend?: readonly LegendEntry[];
     }
   | { readonly kind: 'segments'; readonly pairs: readonly (readonly [Point, Point])[]; readonly dashed?: boolean }
   | { readonly kind: 'path'; readonly runs: readonly (readonly Point[])[]; readonly closed?: boolean }
-  | { readonly kind: 'shade'; readonly points: readonly Point[] };
+  | { readonly kind: 'shade'; readonly points: readonly Point[] }
+  | {
+      readonly kind: 'cells';
+      readonly from: Point;
+      readonly to: Point;
+      readonly nx: number;
+      readonly ny: number;
+      readonly shaded: number;
+    }
+  | {
+      readonly kind: 'grid-image';
+      readonly lines: readonly (readonly [Point, Point])[];
+      readonly axes: readonly (readonly [Point, Point])[];
+    }
+  | { readonly kind: 'neighbours'; readonly at: Point; readonly near: readonly Point[] };
 
 /** One item of a plane's scene. */
 export type SceneItem = {
@@ -146,7 +162,18 @@ function takesAutoSeries(item: SceneItem): boolean {
   if (item.kind === 'vector' || item.kind === 'point' || item.kind === 'segment') return true;
   if (item.kind !== 'figure') return false;
   const s = item.shape;
-  return s.kind === 'path' || s.kind === 'shade' || (s.kind === 'scatter' && !s.classes);
+  return (
+    s.kind === 'path' ||
+    s.kind === 'shade' ||
+    s.kind === 'cells' ||
+    s.kind === 'grid-image' ||
+    (s.kind === 'scatter' && !s.classes)
+  );
+}
+
+/** Whether the scene classifies points: a scatter with classes turns every point item into a cross being classified. */
+export function isQueryScene(scene: readonly SceneItem[]): boolean {
+  return scene.some((item) => item.kind === 'figure' && item.shape.kind === 'scatter' && !!item.shape.classes);
 }
 
 /** The series of every item in scene order: its own, the automatic counter's, or muted for shapes and notes. */
@@ -172,8 +199,11 @@ export function sceneKeys(scene: readonly SceneItem[]): string[] {
   });
 }
 
+const FILLED_SHAPES = new Set(['shade', 'cells', 'grid-image']);
 const FILLED = (item: SceneItem) =>
-  item.kind === 'polygon' || item.kind === 'parallelogram' || (item.kind === 'figure' && item.shape.kind === 'shade');
+  item.kind === 'polygon' ||
+  item.kind === 'parallelogram' ||
+  (item.kind === 'figure' && FILLED_SHAPES.has(item.shape.kind));
 
 /** Makes a plane in `host` and returns its controller. */
 export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
@@ -242,6 +272,7 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
   root.append(svg, overlay, help, desc);
   if (live) root.append(live);
   host.appendChild(root);
+  const legend = legendBox(root, 'fenn-plane', options.renderMath);
 
   let pixel = 1;
   let fontPx: number = PIXELS.font;
@@ -316,12 +347,23 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     if (atOrigin) text(o.x - 5 * pixel, o.y + 4 * pixel + 0.8 * tick, label(0), 'end');
   };
 
+  let query = false;
   const renderedLabels = new Map<string, HTMLSpanElement>();
   const drawScene = () => {
     gScene.replaceChildren();
     gOver.replaceChildren();
     const series = sceneSeries(scene);
     const keys = sceneKeys(scene);
+    query = isQueryScene(scene);
+    // An entry without a class shows its scatter's own series.
+    const entries: LegendEntry[] = [];
+    scene.forEach((item, i) => {
+      if (item.kind !== 'figure' || item.shape.kind !== 'scatter') return;
+      const own = typeof series[i] === 'number' ? series[i] : 0;
+      for (const e of item.shape.legend ?? [])
+        entries.push(e.cls === undefined ? { ...e, series: e.series ?? own } : e);
+    });
+    legend.set(entries);
     const space: LabelSpace = {
       width: transform.width,
       height: transform.height,
@@ -477,7 +519,17 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
       }
       case 'point': {
         const c = v(item.at);
-        g.appendChild(el(doc, 'circle', { cx: c.x, cy: c.y, r: dot }));
+        if (query) {
+          const e = 1.4 * dot;
+          g.appendChild(
+            el(doc, 'path', {
+              class: 'is-query',
+              d: `M${r2(c.x - e)} ${r2(c.y - e)}L${r2(c.x + e)} ${r2(c.y + e)}M${r2(c.x - e)} ${r2(c.y + e)}L${r2(c.x + e)} ${r2(c.y - e)}`,
+            }),
+          );
+        } else {
+          g.appendChild(el(doc, 'circle', { cx: c.x, cy: c.y, r: dot }));
+        }
         return DIAGONALS.map((dir) => ({ at: c, dir }));
       }
       case 'segment': {
@@ -602,6 +654,51 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
         const pts = shape.points.map(v);
         g.appendChild(el(doc, 'polygon', { points: pts.map((p) => `${r2(p.x)},${r2(p.y)}`).join(' ') }));
         return [{ at: centroid(pts) }];
+      }
+      case 'cells': {
+        const a = v(shape.from);
+        const c = v(shape.to);
+        const nx = Math.max(1, Math.floor(shape.nx));
+        const ny = Math.max(1, Math.floor(shape.ny));
+        const x0 = Math.min(a.x, c.x);
+        const y0 = Math.min(a.y, c.y);
+        const w = Math.abs(c.x - a.x) / nx;
+        const h = Math.abs(c.y - a.y) / ny;
+        // Cells fill row by row from the top left.
+        for (let k = 0; k < Math.min(shape.shaded, nx * ny); k++) {
+          const x = x0 + (k % nx) * w;
+          const y = y0 + Math.floor(k / nx) * h;
+          g.appendChild(el(doc, 'rect', { class: 'fenn-cell', x, y, width: w, height: h }));
+        }
+        let d = '';
+        for (let i = 1; i < nx; i++) d += `M${r2(x0 + i * w)} ${r2(y0)}V${r2(y0 + ny * h)}`;
+        for (let j = 1; j < ny; j++) d += `M${r2(x0)} ${r2(y0 + j * h)}H${r2(x0 + nx * w)}`;
+        if (d) g.appendChild(el(doc, 'path', { class: 'fenn-cell-lines', d }));
+        g.appendChild(el(doc, 'rect', { class: 'fenn-cell-frame', x: x0, y: y0, width: nx * w, height: ny * h }));
+        return [{ at: { x: x0 + (nx * w) / 2, y: y0 + (ny * h) / 2 } }];
+      }
+      case 'grid-image': {
+        const path = (pairs: readonly (readonly [Point, Point])[]) =>
+          pairs
+            .map(([p, q]) => {
+              const a = v(p);
+              const c = v(q);
+              return `M${r2(a.x)} ${r2(a.y)}L${r2(c.x)} ${r2(c.y)}`;
+            })
+            .join('');
+        if (shape.lines.length) g.appendChild(el(doc, 'path', { class: 'fenn-grid-lines', d: path(shape.lines) }));
+        if (shape.axes.length) g.appendChild(el(doc, 'path', { class: 'fenn-grid-axes', d: path(shape.axes) }));
+        return [];
+      }
+      case 'neighbours': {
+        const a = v(shape.at);
+        const ring = (PIXELS.ring + 1.5) * pixel;
+        for (const p of shape.near) {
+          const c = v(p);
+          g.appendChild(el(doc, 'line', { class: 'fenn-near-line', x1: a.x, y1: a.y, x2: c.x, y2: c.y }));
+          g.appendChild(el(doc, 'circle', { class: 'fenn-near-ring', cx: c.x, cy: c.y, r: ring }));
+        }
+        return [];
       }
     }
   };
@@ -886,6 +983,7 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
       if (destroyed) return;
       destroyed = true;
       observer?.disconnect();
+      legend.destroy();
       root.remove();
       handles.clear();
     },
