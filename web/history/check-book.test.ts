@@ -63,9 +63,8 @@ describe('the check tool', () => {
     const edit = (path: string, change: (text: string) => string) =>
       writeFileSync(join(copy, path), change(readFileSync(join(copy, path), 'utf8')));
     mkdirSync(join(copy, 'chapters', 'old'));
-    edit('book.yml', (t) =>
-      t.replace('required: [math@1, python@2026.1]', 'required: [math@1, python@2026.1, graphics@1]'),
-    );
+    // A capability no reader knows, added to whatever the sample requires.
+    edit('book.yml', (t) => t.replace(/required: \[([^\]]*)\]/, 'required: [$1, graphics@1]'));
     edit('graph.yml', (t) => t.replace('requires: [distance-time]', 'requires: [distance-time, accel]'));
     edit('chapters/01-distance-and-time.md', (t) => `${t}\nThe speed is ${'$'}{\\color{red} v}${'$'} here.\n`);
     mkdirSync(join(copy, 'editorial', 'comments'), { recursive: true });
