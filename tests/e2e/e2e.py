@@ -315,12 +315,11 @@ SECOND_PASS_CHECKS = [
 ]
 # The checks whose subject this build lacks, each with the subject its skip names.
 NOT_BUILT: dict[str, str] = {}
-# The checks that skip on the sample book, which has no prediction and one exercise with a hint
-# (passed by exercise-pass before hint-requested looks for an open one), with their reasons.
+# The checks that skip on the sample book, whose one exercise with a hint is passed by
+# exercise-pass before hint-requested looks for an open one, with their reasons. Its explore
+# asks for a prediction, so the prediction checks run.
 SAMPLE_SKIPS = {
-    "prediction-committed": "the chapter checked has no prediction to commit",
     "hint-requested": "no open exercise in the chapter checked has a hint to ask for",
-    "prediction-read-back": "no prediction was committed before the reload",
     "hint-read-back": "no hint was asked for before the reload",
 }
 
