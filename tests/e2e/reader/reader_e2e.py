@@ -734,6 +734,8 @@ def paged_reading(env):
             check(d.run(PAGER)[0] == before[0], "Page Down turned a page that could still scroll")
         else:
             d.wait_for(PAGER + f" && +p.dataset.page === {before[0] + 1}", what="Page Down turning the page")
+        # Where the learner left the chapter: the exercise's page (or the one after it).
+        left = d.run(PAGER + " && [location.hash, +p.dataset.page]")
     finally:
         close_window(d, env)
     d = env.start()
@@ -743,7 +745,7 @@ def paged_reading(env):
         focus_selected_entry(d)
         d.keys(KEY["Enter"])
         again = d.wait_for(PAGER + " && [location.hash, +p.dataset.page]", what="the page after Continue")
-        check(again == [fragment, 1], f"the book opened at {again}, not page 1 at {fragment}")
+        check(again == left, f"the book opened at {again}, not where it was left, {left}")
         if env.shots:
             for scheme in ("light", "dark"):
                 d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
