@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Diagnostic } from '../history/diagnostic';
 import { buildOutlines } from '../reader/pages/outlines';
+import { previewOutlines } from './preview-outlines';
 import { parseRoute } from '../reader/routes';
 import { viewRoute } from '../reader/routes';
 import type { PreviewBook } from '../source/preview-read';
@@ -60,17 +61,7 @@ function useShownChapter(book: PreviewBook | null): { file: string; children: re
     window.addEventListener('hashchange', on);
     return () => window.removeEventListener('hashchange', on);
   }, []);
-  const outlines = useMemo(() => {
-    if (!book) return [];
-    const m = book.manifest;
-    return buildOutlines(
-      book.chapters as never,
-      ['review', 'progress'],
-      [...(m.front ?? []), ...(m.back ?? [])],
-      undefined,
-      1,
-    );
-  }, [book]);
+  const outlines = useMemo(() => previewOutlines(book), [book]);
   const route = parseRoute(hash.replace(/^#/, ''));
   if (!book || (route && 'view' in route)) return undefined;
   const slug = route && 'chapter' in route ? route.chapter : undefined;

@@ -6,6 +6,7 @@ import './editor.css';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Diagnostic } from '../history/diagnostic';
 import { buildOutlines } from '../reader/pages/outlines';
+import { previewOutlines } from './preview-outlines';
 import { chapterRoute, parseRoute } from '../reader/routes';
 import type { PreviewBook } from '../source/preview-read';
 import type { EditorBackend, EditorState } from './backend';
@@ -67,17 +68,7 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
   const root = useRef<HTMLDivElement>(null);
   const hash = useHash();
 
-  const outlines = useMemo(() => {
-    if (!book) return [];
-    const m = book.manifest;
-    return buildOutlines(
-      book.chapters as never,
-      ['review', 'progress'],
-      [...(m.front ?? []), ...(m.back ?? [])],
-      undefined,
-      1,
-    );
-  }, [book]);
+  const outlines = useMemo(() => previewOutlines(book), [book]);
   const route = parseRoute(hash.replace(/^#/, ''));
   const shownOutline =
     route && 'view' in route

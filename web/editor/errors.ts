@@ -2,6 +2,7 @@
 // status in the manner of HTTP, and for a save over a file changed on disk, the text now there.
 import type { DiskText } from '../history/editorial-errors';
 
+/** The text on disk a conflicting save met, passed on for the window's conflict notice. */
 export type { DiskText };
 
 /** What a refusal of the editor's operations carries before it reaches the window. */

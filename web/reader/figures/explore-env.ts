@@ -248,7 +248,7 @@ const unitText = (unit: Unit | undefined): string => {
   return text ? ` ${text}` : '';
 };
 
-/** The curve of a plot at the spec's values: x bound on the environment, or the whole model rebuilt when x is a parameter. */
+/** The curve of a plot at the described values: x bound on the environment, or the whole model rebuilt when x is a parameter. */
 export function curveFunction(spec: CurveSpec): CurveFunction {
   const values = new Map(spec.values);
   if (spec.series) values.set(spec.series.name, spec.series.value);

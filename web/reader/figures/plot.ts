@@ -32,6 +32,7 @@ import { el, r2, setAttr } from './svg-el';
 import { liveSay } from './live-say';
 import { grabPointer, releasePointer } from './grab';
 
+/** An axis of the plot as its callers describe it. */
 export type { PlotAxis } from './plot-layout';
 
 /** One curve: runs of points, a break between runs where it has no value. */
