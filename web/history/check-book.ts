@@ -5,6 +5,7 @@ import { diagnosticLine } from '../source/build-book';
 import { nodeBookFs, nodeSiblings } from '../source/node-book-fs';
 import { type CheckOptions, type CheckResult, runChecks } from './check-runner';
 import { nodeGitOps } from './node-git-ops';
+import { nodeGradingRuntime } from './node-python';
 
 /** The options of the command-line check, from its flags. */
 const FLAGS: Record<string, Partial<Omit<CheckOptions, 'fs'>>> = {
@@ -17,12 +18,18 @@ const FLAGS: Record<string, Partial<Omit<CheckOptions, 'fs'>>> = {
 const USAGE = `usage: node tools/check-book.mjs <book source folder> [${[...Object.keys(FLAGS), '--json'].join('] [')}]\n`;
 
 /**
- * The options the command line runs the checks with, over this machine's folder and its git
- * program; FENN_GIT=off switches the history and approval rules off.
+ * The options the command line runs the checks with, over this machine's folder, its git
+ * program and Python in worker threads; FENN_GIT=off switches the history and approval rules off.
  */
 export function commandLineOptions(dir: string, extra: Partial<Omit<CheckOptions, 'fs'>> = {}): CheckOptions {
   const git = process.env.FENN_GIT === 'off' ? false : nodeGitOps();
-  return { fs: nodeBookFs(dir), git, siblings: () => nodeSiblings(dir), ...extra };
+  return {
+    fs: nodeBookFs(dir),
+    git,
+    siblings: () => nodeSiblings(dir),
+    ...(extra.python === false ? {} : { pythonRuntime: nodeGradingRuntime }),
+    ...extra,
+  };
 }
 
 const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;

@@ -24,7 +24,7 @@ import { dataFiles, packageFiles } from './package-walk';
 import { approvedRelease, releaseRules } from './release-rules';
 import { seriesRules } from './series-rules';
 import { printRules } from './print-rules';
-import { type SelfTestCounts, selfTests } from './self-tests';
+import { type MakeGradingPython, type SelfTestCounts, selfTests } from './self-tests';
 import type { GradingPython } from './grader-run';
 
 /** A sibling edition folder's file access, for the series rules. */
@@ -50,8 +50,8 @@ export interface CheckOptions {
   readonly selfTests?: boolean;
   /** False skips running Python (code exercises are reported as skipped). */
   readonly python?: boolean;
-  /** The Python grading runtime, or a function making one (disposed of after the run). */
-  readonly pythonRuntime?: GradingPython | (() => GradingPython & { dispose?(): void });
+  /** The Python grading runtime, or a function making one over the book's data (disposed of after the run). */
+  readonly pythonRuntime?: GradingPython | MakeGradingPython;
   /** How many submissions of one exercise are graded at once (default 2). */
   readonly pythonConcurrency?: number;
 }
@@ -233,6 +233,7 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
           python: options.python,
           pythonRuntime: options.pythonRuntime,
           pythonConcurrency: options.pythonConcurrency,
+          data: Object.fromEntries(data),
         });
 
   // 19. Sorted findings and the summary.

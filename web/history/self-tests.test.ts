@@ -1,4 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { memoryBookFs } from '../source/testing';
+import { runChecks } from './check-runner';
 import { checkFolder, SOUND_BOOK } from './check-fixtures';
 import { definesName } from './self-tests';
 
@@ -37,6 +39,35 @@ describe('exercise self-tests', () => {
         { id: 'two', reason: '--no-python' },
       ],
     });
+  });
+
+  it('hands a runtime it makes the data files, and lists the exercises as not graded when it cannot start', async () => {
+    const files = {
+      ...SOUND_BOOK,
+      'book.yml': PYTHON_BOOK,
+      'chapters/01-speed.md': SOUND_BOOK['chapters/01-speed.md'] + codeExercise('one', 'graders/g.py::grade'),
+      'graders/g.py': GRADER,
+      'data/runs.csv': 'd,t\n100,20\n',
+      'data/tables/more.csv': 'd\n1\n',
+    };
+    const given: string[][] = [];
+    const result = await runChecks('/book', {
+      fs: memoryBookFs(files),
+      git: false,
+      pythonRuntime: (data) => {
+        given.push(Object.keys(data).sort());
+        throw new Error('no worker threads here');
+      },
+    });
+    expect(given).toEqual([['runs.csv', 'tables/more.csv']]);
+    expect(result.diagnostics).toEqual([
+      expect.objectContaining({
+        rule: 'selftest-python-skipped',
+        message:
+          'code self-tests were skipped (the Python runtime did not start: no worker threads here): "one" was not graded',
+      }),
+    ]);
+    expect(result.summary.selfTests).toMatchObject({ code: 0, codeSkipped: 1 });
   });
 
   it.each([

@@ -10,6 +10,7 @@ import type { CheckContext } from './context';
 import { type GradingPython, runGrader } from './grader-run';
 import { packagedFate } from './package-walk';
 import type { BookFs } from '../source/book-fs';
+import type { DataFiles } from '../runtime/outcomes';
 
 /** What the exercise self-tests tried, and the code exercises they did not grade. */
 export interface SelfTestCounts {
@@ -154,9 +155,16 @@ export interface SelfTestOptions {
   /** The folder's file access, for the grader files. */
   readonly fs: BookFs;
   readonly python?: boolean;
-  readonly pythonRuntime?: GradingPython | (() => GradingPython & { dispose?(): void });
+  readonly pythonRuntime?: GradingPython | MakeGradingPython;
   readonly pythonConcurrency?: number;
+  /** The book's data files (paths inside data/), handed to a runtime the self-tests make. */
+  readonly data?: DataFiles;
 }
+
+/** Makes a grading runtime over the book's data files; the self-tests dispose of it at the end. */
+export type MakeGradingPython = (
+  data: DataFiles,
+) => (GradingPython & { dispose?(): void }) | Promise<GradingPython & { dispose?(): void }>;
 
 /** Checks a code exercise's grader reference and file; gives the grader's source, or undefined (the exercise is then broken). */
 export async function graderFileRules(
@@ -299,8 +307,8 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
   if (queued.length === 0) return { ...counts, notGraded };
 
   const runtimeOption = options.pythonRuntime;
-  if (options.python === false || runtimeOption === undefined) {
-    const reason = options.python === false ? '--no-python' : 'no Python runtime';
+  // Every queued exercise is listed as not graded, with one warning naming them all.
+  const skipAll = (reason: string) => {
     for (const { node, file } of queued) {
       counts.codeSkipped++;
       notGraded.push({ id: String(node.id ?? ''), file, line: lineOf(node), reason });
@@ -316,9 +324,18 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
       `exercise ${String(first.node.id ?? '')}`,
     );
     return { ...counts, notGraded };
+  };
+  if (options.python === false || runtimeOption === undefined) {
+    return skipAll(options.python === false ? '--no-python' : 'no Python runtime');
   }
 
-  const made = typeof runtimeOption === 'function' ? runtimeOption() : undefined;
+  let made: (GradingPython & { dispose?(): void }) | undefined;
+  try {
+    made = typeof runtimeOption === 'function' ? await runtimeOption(options.data ?? {}) : undefined;
+  } catch (error) {
+    // A runtime that cannot start is a fault of this machine, not of the book: say so and go on.
+    return skipAll(`the Python runtime did not start: ${error instanceof Error ? error.message : String(error)}`);
+  }
   const python = made ?? (runtimeOption as GradingPython);
   try {
     const c = Math.max(1, options.pythonConcurrency ?? 2);

@@ -1,0 +1,62 @@
+// The check tool with the real Python runtime (Node workers with Pyodide) on the sample book,
+// whose grader reads the book's data file.
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
+import { REAL_PYTHON_TEST_MS } from '../runtime/testing/node-workers';
+import { main } from './check-book';
+
+const SAMPLE = join(__dirname, '..', '..', 'samples', 'first-steps');
+const temp = mkdtempSync(join(tmpdir(), 'fenn-check-python-'));
+const git = process.env.FENN_GIT;
+afterAll(() => {
+  rmSync(temp, { recursive: true, force: true });
+  if (git === undefined) delete process.env.FENN_GIT;
+  else process.env.FENN_GIT = git;
+});
+
+async function run(argv: string[]): Promise<{ code: number; out: string }> {
+  let out = '';
+  const code = await main([...argv, '--json'], { out: (t) => (out += t), err: (t) => (out += t) });
+  return { code, out };
+}
+
+describe('the check tool with Python', () => {
+  it(
+    "grades the sample's code exercise with the book's data in place, and finds a grader that the data breaks",
+    async () => {
+      // The sample's own repository is the project's, so its history rules are not this case's.
+      process.env.FENN_GIT = 'off';
+      const sound = await run([SAMPLE]);
+      const report = JSON.parse(sound.out);
+      expect(report.diagnostics.filter((d: { rule: string }) => d.rule.startsWith('selftest-'))).toEqual([]);
+      expect(report.summary.selfTests).toMatchObject({ code: 1, codeSkipped: 0, notGraded: [] });
+      expect(sound.code).toBe(0);
+
+      // A time that is no number in the copy's own table: the grader cannot read it on any
+      // submission, which only a runtime handed this copy's data/ can see.
+      const copy = join(temp, 'book');
+      cpSync(SAMPLE, copy, { recursive: true });
+      const table = join(copy, 'data', 'runs.csv');
+      writeFileSync(table, `${readFileSync(table, 'utf8').trimEnd()}\nZed,100,ten\n`);
+      const broken = await run([copy]);
+      const found = JSON.parse(broken.out).diagnostics.filter((d: { rule: string }) => d.rule.startsWith('selftest-'));
+      // The empty submission fails before the grader reads the table; every other one crashes it.
+      expect(found.map((d: { line: number; message: string }) => [d.line, d.message])).toEqual([
+        [50, '{starter} of exercise "speed-function": the grader graders/speed.py::grade crashed on the starter.'],
+        [
+          55,
+          '{wrong} upside-down of exercise "speed-function": the grader graders/speed.py::grade crashed on the wrong block "upside-down".',
+        ],
+        [64, '{solution} of exercise "speed-function": the grader graders/speed.py::grade crashed on the solution.'],
+      ]);
+      for (const d of found) {
+        expect(d).toMatchObject({ rule: 'selftest-author-error', file: 'chapters/03-speeds-in-python.md' });
+        expect(d.fix).toMatch(/^the grader: ValueError: invalid literal for int\(\) with base 10: 'ten'\n/);
+      }
+      expect(broken.code).toBe(1);
+    },
+    REAL_PYTHON_TEST_MS,
+  );
+});
