@@ -2,12 +2,15 @@
 // refusals turned into the errors the window shows, and the folder watch turned into change
 // notifications. Panels built on the editor add their own operations to it with `extend`.
 import type { Diagnostic } from '../history/diagnostic';
+import { type PlacedThread, placedThreads } from '../history/editorial-ops';
 import { type ChangeNotice, changeNotices, type OwnWrites } from './change-notice';
 import {
   type ChapterAtVersion,
   type ChapterEntry,
   type ChapterText,
+  type CompareRendered,
   chapterAtVersion,
+  compareRendered,
   chapterIdOf,
   loadEditorModel,
   type OperationContext,
@@ -18,6 +21,7 @@ import {
   writeSource,
 } from './editor-model';
 import { toClientError } from './errors';
+import { type AddedLabel, addLabel, checkLabel, type LabelCheck, type LabelPlan, planLabel } from './section-labels';
 import type { SourceHost } from './source-host';
 
 /** Who the author is in Git, and whether they may approve. */
@@ -30,6 +34,8 @@ export interface EditorIdentity {
 /** The versioning of the folder: in a Git repository or not. */
 export type Versioning = 'versioned' | 'not-versioned' | 'no-git' | 'off';
 
+const threadCount = (counts: Readonly<Record<string, number>>) => Object.values(counts).reduce((a, b) => a + b, 0);
+
 /** The editor's state as the window shows it. */
 export interface EditorState {
   readonly bookId: string | undefined;
@@ -39,8 +45,9 @@ export interface EditorState {
   readonly versioning: Versioning;
   readonly git: 'built-in';
   readonly chapters: readonly ChapterEntry[];
+  /** How many comment threads are on the book as a whole. */
   readonly bookComments: number;
-  readonly threads: readonly unknown[];
+  readonly threads: readonly PlacedThread[];
   readonly statusFile: boolean;
   readonly sync?: { readonly kind: 'no-network'; readonly ahead: 0; readonly behind: 0 };
   readonly diagnostics?: readonly Diagnostic[];
@@ -54,6 +61,10 @@ export interface EditorBackend {
   writeSource(chapter: string, text: string, stamp: string, force?: boolean): Promise<SavedText>;
   render(chapter: string, text: string): Promise<RenderedDraft>;
   chapterAtVersion(chapter: string, version: string): Promise<ChapterAtVersion>;
+  compareRendered(chapter: string, from: string, to: string): Promise<CompareRendered>;
+  planLabel(chapter: string, line: number): Promise<LabelPlan>;
+  checkLabel(chapter: string, line: number, label: string): Promise<LabelCheck>;
+  addLabel(chapter: string, line: number, label: string, stamp?: string): Promise<AddedLabel>;
   /** Subscribes to change notifications (the first starts the folder watch); answers the unsubscribe. */
   onChange(listener: (notice: ChangeNotice) => void): () => void;
   reloadBook(): void;
@@ -71,25 +82,28 @@ async function client<T>(work: () => Promise<T>): Promise<T> {
   }
 }
 
-/** The default editor state of a folder: its listing, Git's identity and whether it is versioned. */
+/** The editor state of a folder: its editorial listing and threads, Git's identity and versioning. */
 export async function editorState(context: OperationContext): Promise<EditorState> {
-  const model = await loadEditorModel(context.dir, context.fs);
-  const tree = await context.git.workTree(context.dir).catch(() => undefined);
+  const loaded = await loadEditorModel(context.dir, context.git, context.fs);
   const who = await context.git.identity(context.dir).catch(() => undefined);
   const statusFile = (await context.fs.kind('editorial/status.yml').catch(() => undefined)) === 'file';
-  const manifest = model.book.manifest;
+  const manifest = loaded.book.manifest;
+  const approvers = manifest?.approvers ?? [];
+  const versioning = loaded.model.versioning.kind;
   return {
     bookId: manifest?.id,
     title: manifest?.title ?? '',
-    you: who ? { ...who, approver: false } : undefined,
-    approvers: [],
-    versioning: tree ? 'versioned' : 'not-versioned',
+    you: who ? { ...who, approver: approvers.includes(who.name) } : undefined,
+    approvers,
+    versioning,
     git: 'built-in',
-    chapters: model.chapters,
-    bookComments: 0,
-    threads: [],
+    chapters: loaded.model.chapters,
+    bookComments: threadCount(loaded.model.book),
+    threads: placedThreads(loaded),
     statusFile,
-    ...(tree ? { sync: { kind: 'no-network' as const, ahead: 0 as const, behind: 0 as const } } : {}),
+    ...(versioning === 'versioned'
+      ? { sync: { kind: 'no-network' as const, ahead: 0 as const, behind: 0 as const } }
+      : {}),
   };
 }
 
@@ -119,6 +133,10 @@ export function editorBackend(host: SourceHost, reload: () => void): EditorBacke
       }),
     render: (chapter, text) => client(() => render(context, chapter, text)),
     chapterAtVersion: (chapter, version) => client(() => chapterAtVersion(context, chapter, version)),
+    compareRendered: (chapter, from, to) => client(() => compareRendered(context, chapter, from, to)),
+    planLabel: (chapter, line) => client(() => planLabel(context, chapter, line)),
+    checkLabel: (chapter, line, label) => client(() => checkLabel(context, chapter, line, label)),
+    addLabel: (chapter, line, label, stamp) => client(() => addLabel(context, chapter, line, label, stamp)),
     onChange(listener) {
       listeners.add(listener);
       startWatch();

@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
@@ -11,7 +11,10 @@ import {
   chapterImagePaths,
   chapterNameProblem,
   checkChapterText,
+  compareRendered,
   findChapter,
+  loadEditorModel,
+  newChapterEntry,
   type OperationContext,
   render,
   source,
@@ -87,15 +90,105 @@ describe('reading and saving a chapter', () => {
     const error = await source(context, 'nope').catch((e: unknown) => e);
     expect(error).toBeInstanceOf(EditorialRefusal);
     expect((error as EditorialRefusal).kind).toBe('request');
-    const model = {
-      chapters: 'abcdefg'.split('').map((id) => ({ id, title: id, front: false, state: 'written', sections: [] })),
+    const { model } = await loadEditorModel(dir, false, context.fs);
+    const many = { model: { ...model, chapters: 'abcdefg'.split('').map((id) => ({ ...model.chapters[0], id })) } };
+    const refusal = (name: string) => {
+      try {
+        findChapter(many, name);
+      } catch (e) {
+        return [(e as EditorialRefusal).message, (e as EditorialRefusal).fix];
+      }
+      return undefined;
     };
-    expect(() => findChapter(model, 'zz')).toThrow('the book has no chapter zz');
+    expect(refusal('zz')).toEqual([
+      'the book has no chapter zz',
+      'name a chapter by its file name without .md: a, b, c, d, e, f, ...',
+    ]);
+    expect(findChapter(many, 'chapters/c.md').id).toBe('c');
+    const none = { model: { ...model, chapters: [] } };
+    expect(() => findChapter(none, 'a')).toThrow(EditorialRefusal);
     try {
-      findChapter(model, 'zz');
+      findChapter(none, 'a');
     } catch (e) {
-      expect((e as EditorialRefusal).fix).toBe('name a chapter by its file name without .md: a, b, c, d, e, f, ...');
+      expect((e as EditorialRefusal).fix).toBe("add the chapter's file, or list it in editorial/status.yml");
     }
+  });
+});
+
+describe('the editor model', () => {
+  it('lists every chapter with its file, and a chapter the status file plans without one', async () => {
+    mkdirSync(join(dir, 'editorial', 'outlines'), { recursive: true });
+    writeFileSync(join(dir, 'editorial', 'status.yml'), 'chapters:\n  05-acceleration:\n    state: planned\n');
+    writeFileSync(join(dir, 'editorial', 'outlines', '05-acceleration.md'), '# Acceleration\n');
+    const loaded = await loadEditorModel(dir, context.git, context.fs);
+    expect(loaded.diagnostics).toBeUndefined();
+    expect(loaded.model.versioning.kind).toBe('not-versioned');
+    const rows = Object.fromEntries(loaded.model.chapters.map((c) => [c.id, c]));
+    expect(rows[CHAPTER]).toMatchObject({ file: FILE, state: 'drafted', front: false, listed: false });
+    expect(rows['05-acceleration']).toMatchObject({
+      state: 'planned',
+      listed: true,
+      outline: 'editorial/outlines/05-acceleration.md',
+    });
+    expect(rows['05-acceleration'].file).toBeUndefined();
+    expect(loaded.record.outlines.has('05-acceleration')).toBe(true);
+  });
+
+  it('loaded through the checks, carries their findings, narrowed to the chapters asked for', async () => {
+    writeFileSync(join(dir, FILE), `${onDisk()}\n\`\`\`{exercize} oops\n\`\`\`\n`);
+    const all = await loadEditorModel(dir, false, context.fs, { checked: true });
+    const unchecked = await loadEditorModel(dir, false, context.fs);
+    expect(all.model.chapters.map((c) => c.id)).toEqual(unchecked.model.chapters.map((c) => c.id));
+    expect(all.diagnostics!.some((d) => d.file === FILE && d.severity === 'error')).toBe(true);
+    // Python is off: the code chapter's self-tests say they were passed over.
+    const python = 'chapters/03-speeds-in-python.md';
+    expect(all.diagnostics!.some((d) => d.file === python && d.rule === 'selftest-python-skipped')).toBe(true);
+    // Narrowed, the other chapters are only compiled: the error of form stays, their self-tests go.
+    const narrowed = await loadEditorModel(dir, false, context.fs, {
+      checked: true,
+      only: ['chapters/01-distance-and-time.md'],
+    });
+    expect(narrowed.diagnostics!.some((d) => d.file === FILE && d.severity === 'error')).toBe(true);
+    expect(narrowed.diagnostics!.some((d) => d.file === python)).toBe(false);
+  });
+
+  it.each([
+    ['a/b', '"a/b" cannot name a chapter: it holds a slash, and a chapter is a file directly in chapters/', 'a-b'],
+    ['Intro.', '"Intro." cannot name a chapter: it starts or ends with a space, or ends with a dot', 'intro'],
+  ])('refuses a new chapter named %j, suggesting an id', async (name, message, suggestion) => {
+    const loaded = await loadEditorModel(dir, false, context.fs);
+    const error = (() => {
+      try {
+        newChapterEntry(loaded, name);
+      } catch (e) {
+        return e as EditorialRefusal;
+      }
+    })();
+    expect(error).toBeInstanceOf(EditorialRefusal);
+    expect([error!.message, error!.fix, error!.kind]).toEqual([
+      message,
+      `a chapter id is its file name without .md (chapters/<id>.md), such as ${suggestion}`,
+      'request',
+    ]);
+  });
+
+  it('gives a new chapter an entry without a file, with its outline when the record has one', async () => {
+    mkdirSync(join(dir, 'editorial', 'outlines'), { recursive: true });
+    writeFileSync(join(dir, 'editorial', 'outlines', '06-forces.md'), '# Forces\n');
+    const loaded = await loadEditorModel(dir, false, context.fs);
+    expect(newChapterEntry(loaded, '06-forces')).toEqual({
+      id: '06-forces',
+      title: '06-forces',
+      front: false,
+      state: 'absent',
+      listed: false,
+      outline: 'editorial/outlines/06-forces.md',
+      unsaved: false,
+      sections: [],
+      unlabelled: [],
+      comments: { open: 0, addressed: 0, resolved: 0, reopened: 0 },
+    });
+    expect(newChapterEntry(loaded, '07-energy').outline).toBeUndefined();
   });
 });
 
@@ -132,6 +225,38 @@ describe('a chapter at a version', () => {
     expect(then.content.children.length).toBeGreaterThan(now.content.children.length);
     const missing = await chapterAtVersion(context, CHAPTER, 'no-such-rev').catch((e: unknown) => e);
     expect((missing as Error).message).toBe('there is no version no-such-rev');
+  });
+
+  it('needs a history for any version but now', async () => {
+    const error = await chapterAtVersion(context, CHAPTER, 'HEAD').catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(EditorialRefusal);
+    expect((error as Error).message).toMatch(/^Comparing versions /);
+    expect((await chapterAtVersion(context, CHAPTER, 'now')).version).toBe('now');
+  });
+
+  it('compares the page of two versions unit by unit, with the counts of what changed', async () => {
+    const git = (args: string[]) => execFileSync('git', args, { cwd: dir });
+    const commit = (message: string) => {
+      git(['-c', 'user.name=A', '-c', 'user.email=a@example.org', 'add', '.']);
+      git(['-c', 'user.name=A', '-c', 'user.email=a@example.org', 'commit', '-q', '-m', message]);
+    };
+    git(['init', '-q']);
+    writeFileSync(join(dir, FILE), '# Speed\n\nFirst paragraph.\n\nSecond paragraph, to go.\n\nThird one stays.\n');
+    commit('First version');
+    writeFileSync(
+      join(dir, FILE),
+      '# Speed\n\nFirst paragraph, now a little longer.\n\nThird one stays.\n\n$$v = d / t$$\n',
+    );
+    const [first] = await context.git.log(dir, FILE);
+    const compared = await compareRendered(context, CHAPTER, first.short, 'now');
+    expect([compared.before.version, compared.after.version]).toEqual([first.short, 'now']);
+    expect(compared.units.counts).toEqual({ changed: 1, added: 1, removed: 1 });
+    expect(compared.units.after.map((u) => [u.kind, u.change])).toEqual([
+      ['heading', 'same'],
+      ['paragraph', 'changed'],
+      ['paragraph', 'same'],
+      ['formula', 'added'],
+    ]);
   });
 });
 

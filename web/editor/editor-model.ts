@@ -1,21 +1,34 @@
 // The editor's operations on a book folder: each reads the folder afresh, compiles what it needs
-// and acts. Load the chapter listing, read a chapter for editing, save it with a check that the
-// file did not change on disk meanwhile, compile a draft for the live page, check a saved chapter
-// on its own, and show a chapter as it was at a version.
+// and acts. Load the editor model (the compiled book with its editorial listing, checked or not),
+// read a chapter for editing, save it with a check that the file did not change on disk
+// meanwhile, compile a draft for the live page, check a saved chapter on its own, and show a
+// chapter as it was at a version.
+import { EDITORIAL_OUTLINES_FOLDER } from '../editorial/names';
+import { runChecks } from '../history/check-runner';
 import { SourceConflict, EditorialRefusal, type DiskText } from '../history/editorial-errors';
 import { type Diagnostic, diagnostic } from '../history/diagnostic';
+import {
+  chapterIdOf,
+  chapterNameProblem,
+  findChapter as findListed,
+  readEditorialBook,
+} from '../history/editorial-book';
+import { type EditorialRecord, readEditorialRecord } from '../history/editorial-record';
+import type { ChapterRow, EditorialListing } from '../history/editorial-state';
 import type { GitOps } from '../history/git-ops';
+import { needGit } from '../history/history-ops';
+import { type UnitDiff, unitDiff } from '../history/unit-diff';
 import { isChildAudience, styleCheck, styleFix } from '../history/style';
 import { base64Encode } from '../reader/package/encoding';
-import { type CompiledBook, compileBook, compileBookCached, compileInputOf } from '../source/book';
+import { type CompiledBook, compileBook } from '../source/book';
 import { type BookFolder, readBookFolder } from '../source/book-folder';
 import type { BookFs } from '../source/book-fs';
 import type { CompiledChapter } from '../source/chapter';
 import type { SourceGraph } from '../source/graph-file';
 import type { SourceManifest } from '../source/manifest';
-import { chapterTitle } from '../source/packaged';
 import { pruneToConcepts } from '../source/prune';
-import { unlabelledSections } from '../source/sections';
+
+export { chapterIdOf, chapterNameProblem };
 
 /** Where an operation works: the folder, its Git, its file system and its sibling editions. */
 export interface OperationContext {
@@ -25,24 +38,23 @@ export interface OperationContext {
   readonly siblings: () => Promise<BookFs[]>;
 }
 
-/** One chapter of the editor's listing. */
-export interface ChapterEntry {
-  readonly id: string;
-  readonly title: string;
-  readonly front: boolean;
-  readonly file?: string;
-  /** "written" for a chapter with a file, "absent" for one listed without a file yet. */
-  readonly state: string;
-  readonly sections: readonly { readonly title: string; readonly line: number }[];
-  readonly [more: string]: unknown;
-}
+/** One chapter of the editor's listing: its editorial row. */
+export type ChapterEntry = ChapterRow;
 
-/** The editor's view of a book folder: its files, the compiled book and the chapter listing. */
+/** The editor's view of a book folder: its files, the compiled book, the editorial record and listing. */
 export interface EditorModel {
   readonly files: BookFolder;
   readonly book: CompiledBook;
-  readonly chapters: readonly ChapterEntry[];
+  readonly record: EditorialRecord;
+  readonly model: EditorialListing;
+  /** The checks' findings, when the model was loaded through them. */
   readonly diagnostics?: readonly Diagnostic[];
+}
+
+/** How the editor model is loaded: through the checks (Python off), and for which chapters only. */
+export interface LoadOptions {
+  readonly checked?: boolean;
+  readonly only?: readonly string[];
 }
 
 /** A chapter's text as read or saved, with its stamp. */
@@ -83,31 +95,17 @@ export interface ChapterAtVersion {
   readonly diagnostics: readonly Diagnostic[];
 }
 
+/** A chapter rendered at two versions, with its units paired and counted. */
+export interface CompareRendered {
+  readonly before: ChapterAtVersion;
+  readonly after: ChapterAtVersion;
+  readonly units: UnitDiff;
+}
+
 /** The lowercase hexadecimal SHA-256 of a text's UTF-8 bytes. */
 export async function textStamp(text: string): Promise<string> {
   const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));
   return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
-}
-
-/** A chapter id from its path or id: without chapters/ and .md, in NFC. */
-export function chapterIdOf(pathOrId: string): string {
-  return pathOrId
-    .replace(/^chapters\//, '')
-    .replace(/\.md$/, '')
-    .normalize('NFC');
-}
-
-/** Why a text cannot name a chapter's file, or undefined when it can. */
-export function chapterNameProblem(text: string): string | undefined {
-  if (text.trim() === '') return 'it is empty';
-  if (/[/\\]/.test(text)) return 'it holds a slash, and a chapter is a file directly in chapters/';
-  if (text.startsWith('.')) return 'it starts with a dot, and fenn skips hidden files';
-  // eslint-disable-next-line no-control-regex
-  if (/[<>:"|?*\u0000-\u001f\u007f]/.test(text)) {
-    return 'it holds a character a file name cannot have on every system (< > : " | ? * or a control character)';
-  }
-  if (/^\s|\s$|\.$/.test(text)) return 'it starts or ends with a space, or ends with a dot';
-  return undefined;
 }
 
 /** A kebab-case chapter id for a title: accents dropped, lower case, runs of other characters one hyphen. */
@@ -131,46 +129,62 @@ function byGroupThenLine(list: readonly Diagnostic[]): Diagnostic[] {
   return [...list].sort((a, b) => rank(a) - rank(b) || (a.line ?? 0) - (b.line ?? 0));
 }
 
-/** The chapter listing of a compiled folder, in reading order. */
-export function chapterListing(folder: BookFolder, book: CompiledBook): ChapterEntry[] {
-  const front = new Set([...(book.manifest?.front ?? []), ...(book.manifest?.back ?? [])]);
-  return book.chapters.map((chapter) => {
-    const id = chapterIdOf(chapter.file);
-    return {
-      id,
-      title: chapterTitle(chapter, id),
-      front: front.has(id),
-      file: chapter.file,
-      state: 'written',
-      sections: unlabelledSections(chapter).map(({ title, line }) => ({ title, line })),
-    };
-  });
-}
-
-/** Reads and compiles the folder (cached while nothing changed) into the editor's model. */
-export async function loadEditorModel(dir: string, fs: BookFs): Promise<EditorModel> {
-  const files = await readBookFolder(dir, fs);
-  const book = compileBookCached(compileInputOf(files));
-  return { files, book, chapters: chapterListing(files, book) };
+/**
+ * Reads the folder into the editor model. Unchecked, the book is compiled (cached while nothing
+ * changed) and the listing built from it; checked, the source checks run (Python off) and their
+ * book, listing and findings are the model's. Git false or absent leaves history out.
+ */
+export async function loadEditorModel(
+  dir: string,
+  git: GitOps | false | undefined,
+  fs: BookFs,
+  options: LoadOptions = {},
+): Promise<EditorModel> {
+  if (!options.checked) return readEditorialBook({ dir, fs, ...(git ? { git } : {}) });
+  const [files, result, record] = await Promise.all([
+    readBookFolder(dir, fs),
+    runChecks(dir, { fs, git: git ?? false, python: false, ...(options.only ? { only: options.only } : {}) }),
+    readEditorialRecord(dir, fs),
+  ]);
+  return { files, book: result.book, record, model: result.editorial, diagnostics: result.diagnostics };
 }
 
 /** The model's chapter with that path or id; refuses an unknown one, naming a few that exist. */
-export function findChapter(model: Pick<EditorModel, 'chapters'>, pathOrId: string): ChapterEntry {
-  const id = chapterIdOf(pathOrId);
-  const found = model.chapters.find((c) => c.id === id);
-  if (found) return found;
-  const ids = model.chapters.map((c) => c.id);
-  const fix =
-    ids.length === 0
-      ? "add the chapter's file, or list it in editorial/status.yml"
-      : `name a chapter by its file name without .md: ${ids.slice(0, 6).join(', ')}${ids.length > 6 ? ', ...' : ''}`;
-  throw new EditorialRefusal(`the book has no chapter ${id}`, fix, 'request');
+export function findChapter(model: Pick<EditorModel, 'model'>, pathOrId: string): ChapterEntry {
+  return findListed(model.model, pathOrId);
 }
 
-/** The chapter to edit: one the book has, with a file. */
-async function chapterToEdit(context: OperationContext, chapter: string): Promise<{ id: string; file: string }> {
-  const model = await loadEditorModel(context.dir, context.fs);
-  const id = chapterIdOf(chapter);
+/**
+ * The listing entry of a chapter about to be written: no file, no sections, nothing said about it
+ * yet. Refuses a name that cannot be a chapter file, suggesting one that can.
+ */
+export function newChapterEntry(model: Pick<EditorModel, 'record'>, id: string): ChapterEntry {
+  const problem = chapterNameProblem(id);
+  if (problem !== undefined) {
+    throw new EditorialRefusal(
+      `"${id}" cannot name a chapter: ${problem}`,
+      `a chapter id is its file name without .md (chapters/<id>.md), such as ${suggestChapterId(id)}`,
+      'request',
+    );
+  }
+  const none = { open: 0, addressed: 0, resolved: 0, reopened: 0 };
+  return {
+    id,
+    title: id,
+    front: false,
+    state: 'absent',
+    listed: false,
+    ...(model.record.outlines.has(id) ? { outline: `${EDITORIAL_OUTLINES_FOLDER}/${id}.md` } : {}),
+    unsaved: false,
+    sections: [],
+    unlabelled: [],
+    comments: none,
+  };
+}
+
+/** The listing's entry of a chapter (Git left out: which chapters there are does not depend on it). */
+async function listedChapter(context: OperationContext, id: string): Promise<ChapterEntry> {
+  const { model } = await loadEditorModel(context.dir, false, context.fs);
   const entry = model.chapters.find((c) => c.id === id);
   if (!entry)
     throw new EditorialRefusal(
@@ -178,6 +192,13 @@ async function chapterToEdit(context: OperationContext, chapter: string): Promis
       'name a chapter by its file name without .md',
       'request',
     );
+  return entry;
+}
+
+/** The chapter to edit: one the book has, with a file. */
+async function chapterToEdit(context: OperationContext, chapter: string): Promise<{ id: string; file: string }> {
+  const id = chapterIdOf(chapter);
+  const entry = await listedChapter(context, id);
   if (!entry.file) {
     throw new EditorialRefusal(
       `${id} has no file yet (chapters/${id}.md)`,
@@ -347,15 +368,8 @@ export async function chapterAtVersion(
   chapter: string,
   version: string,
 ): Promise<ChapterAtVersion> {
-  const model = await loadEditorModel(context.dir, context.fs);
   const id = chapterIdOf(chapter);
-  const entry = model.chapters.find((c) => c.id === id);
-  if (!entry)
-    throw new EditorialRefusal(
-      `the book has no chapter ${id}`,
-      'name a chapter by its file name without .md',
-      'request',
-    );
+  const entry = await listedChapter(context, id);
   if (!entry.file) {
     throw new EditorialRefusal(
       `${id} has no file yet, so it has no versions to show`,
@@ -371,6 +385,7 @@ export async function chapterAtVersion(
     read = (path) => context.fs.readText(path);
     readBytes = (path) => context.fs.readBytes(path);
   } else {
+    await needGit(context, 'Comparing versions');
     const hash = await context.git.resolve(context.dir, version);
     if (!hash)
       throw new EditorialRefusal(`there is no version ${version}`, `fenn history ${id} lists its versions`, 'request');
@@ -432,4 +447,16 @@ export async function chapterAtVersion(
     borrowed,
     diagnostics: book.diagnostics.filter((d) => d.file === file && d.severity === 'error'),
   };
+}
+
+/** A chapter as it was at one version and at another ("now" for the folder), and what changed between, unit by unit. */
+export async function compareRendered(
+  context: OperationContext,
+  chapter: string,
+  from: string,
+  to: string,
+): Promise<CompareRendered> {
+  const before = await chapterAtVersion(context, chapter, from);
+  const after = await chapterAtVersion(context, chapter, to);
+  return { before, after, units: unitDiff(before.content, after.content) };
 }

@@ -2,6 +2,7 @@
 // rendered, the outline, Python in the page, a chapter read and rendered and, for a folder under
 // Git, its history and a rendered comparison), reported through the source host.
 import type { Diagnostic } from '../history/diagnostic';
+import { history as chapterHistory } from '../history/history-ops';
 import type { EditorBackend } from './backend';
 import type { SourceHost } from './source-host';
 import { waitFor } from './wait-for';
@@ -33,14 +34,9 @@ export interface EditorSelfTestContext {
   readonly limitMs?: number;
 }
 
-/** The optional operations the history panel adds to the backend. */
+/** The history operation the history panel adds to the backend, when it is there. */
 interface HistoryOps {
-  history?(chapter: string): Promise<{ versions: { short?: string; hash?: string }[] }>;
-  compareRendered?(
-    chapter: string,
-    from: string,
-    to: string,
-  ): Promise<{ before: { version: string }; after: { version: string }; units?: unknown; counts?: unknown }>;
+  history?(chapter: string): Promise<{ versions: readonly { short?: string; hash?: string }[] }>;
 }
 
 async function pagePython() {
@@ -123,26 +119,14 @@ export async function runEditorSelfTest(context: EditorSelfTestContext): Promise
     const chapter = firstChapter;
     await check('history and the rendered compare, through the built-in git', async () => {
       const ops = backend as EditorBackend & HistoryOps;
-      if (ops.history && ops.compareRendered) {
-        const history = await ops.history(chapter.id);
-        if (history.versions.length === 0) return { versions: 0 };
-        const oldest = history.versions[history.versions.length - 1];
-        const compared = await ops.compareRendered(chapter.id, oldest.short ?? oldest.hash ?? '', 'now');
-        return {
-          versions: history.versions.length,
-          compared: `${compared.before.version} → ${compared.after.version}`,
-          counts: compared.counts ?? compared.units,
-        };
-      }
-      // Without the history panel's operations, the chapter's log and its two renderings.
-      const log = await backend.context.git.log(backend.context.dir, chapter.file);
-      if (log.length === 0) return { versions: 0 };
-      const before = await backend.chapterAtVersion(chapter.id, log[log.length - 1].short);
-      const after = await backend.chapterAtVersion(chapter.id, 'now');
+      const listed = ops.history ? await ops.history(chapter.id) : await chapterHistory(backend.context, chapter.id);
+      if (listed.versions.length === 0) return { versions: 0 };
+      const oldest = listed.versions[listed.versions.length - 1];
+      const compared = await backend.compareRendered(chapter.id, oldest.short ?? oldest.hash ?? '', 'now');
       return {
-        versions: log.length,
-        compared: `${before.version} → ${after.version}`,
-        counts: { before: before.content.children.length, after: after.content.children.length },
+        versions: listed.versions.length,
+        compared: `${compared.before.version} → ${compared.after.version}`,
+        counts: compared.units.counts,
       };
     });
   }

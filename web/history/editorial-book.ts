@@ -38,6 +38,18 @@ export function chapterIdOf(name: string): string {
   return (trimmed.endsWith('.md') ? trimmed.slice(0, -3) : trimmed).normalize('NFC');
 }
 
+/** Why a text cannot name a chapter file, or nothing. */
+export function chapterNameProblem(text: string): string | undefined {
+  if (text.trim() === '') return 'it is empty';
+  if (/[/\\]/.test(text)) return 'it holds a slash, and a chapter is a file directly in chapters/';
+  if (text.startsWith('.')) return 'it starts with a dot, and fenn skips hidden files';
+  // eslint-disable-next-line no-control-regex
+  if (/[<>:"|?*\u0000-\u001f\u007f]/.test(text))
+    return 'it holds a character a file name cannot have on every system (< > : " | ? * or a control character)';
+  if (/^\s|[\s.]$/.test(text)) return 'it starts or ends with a space, or ends with a dot';
+  return undefined;
+}
+
 /** The listing's chapter a name names, or the refusal that lists the ids there are. */
 export function findChapter(model: EditorialListing, name: string): ChapterRow {
   const id = chapterIdOf(name);

@@ -8,7 +8,7 @@ import { chapterKey, reprintRule } from '../reader/package/model';
 import { anchorState } from '../source/anchors';
 import { blockIds, labelledSections } from '../source/sections';
 import { runChecks } from './check-runner';
-import { chapterIdOf, findChapter, readEditorialBook, type EditorialBook } from './editorial-book';
+import { chapterIdOf, chapterNameProblem, findChapter, readEditorialBook, type EditorialBook } from './editorial-book';
 import type { Thread, ThreadAnchor, ThreadReply } from './editorial-comments';
 import { type EditorialContext, IDENTITY_HINT, nowOf } from './editorial-context';
 import { EditorialRefusal } from './editorial-errors';
@@ -95,18 +95,6 @@ export async function setIdentity(
 
 const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 const upperFirst = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
-
-/** Why a text cannot name a chapter file, or nothing. */
-export function chapterNameProblem(text: string): string | undefined {
-  if (text.trim() === '') return 'it is empty';
-  if (/[/\\]/.test(text)) return 'it holds a slash, and a chapter is a file directly in chapters/';
-  if (text.startsWith('.')) return 'it starts with a dot, and fenn skips hidden files';
-  // eslint-disable-next-line no-control-regex
-  if (/[<>:"|?*\u0000-\u001f\u007f]/.test(text))
-    return 'it holds a character a file name cannot have on every system (< > : " | ? * or a control character)';
-  if (/^\s|[\s.]$/.test(text)) return 'it starts or ends with a space, or ends with a dot';
-  return undefined;
-}
 
 /** The approvers book.yml names. */
 const approversOf = (book: EditorialBook): readonly string[] => book.book.manifest?.approvers ?? [];
