@@ -3,7 +3,6 @@
 // values. Problems never throw: the first one is kept as `broken`, so the block can say so.
 import type { Words } from '../../i18n/words';
 import {
-  analyse,
   drawEnv,
   drawIdentity,
   evaluate,
@@ -15,13 +14,24 @@ import {
   type Node,
   type Value,
 } from '../expr';
-import { num, vec } from '../expr/values';
-import { quantityOf } from '../expr/evaluate';
+import {
+  DRAW_PRESS,
+  exploreEnvironment,
+  exploreStates,
+  isSeeded,
+  iterationRows,
+  parameterDefault,
+  type ExploreModel,
+  type ExploreParam,
+  type IterationLine,
+  type ParamStart,
+} from '../figures/explore-env';
 import { niceStep } from '../figures/numbers';
+import { buildPlotModel, type PlotModel, type PlotView } from '../figures/plot-model';
 import { fractionTex, fractionText, reducedFraction } from '../math/fractions';
 import { valueText } from '../math/display';
 import { expressionTex, nameTex } from '../math/tex';
-import { prepareStepped, runStepped, type Iterate, type ModelItemText } from '../math/stepped';
+import { collectHistories, prepareStepped, type Iterate, type ModelItemText } from '../math/stepped';
 import { reasonOf } from '../predict/explore-scope';
 import type { ContentNode } from '../package/content';
 
@@ -43,6 +53,8 @@ export interface ParamControl {
   readonly components: number;
   /** A vector dragged on a plane. */
   readonly handle: boolean;
+  /** A vector the figure drags or toggles (on a grid or map, cell by cell). */
+  readonly drag: boolean;
   readonly unitText?: string;
   readonly label?: string;
   readonly min?: number;
@@ -80,8 +92,8 @@ export interface Evaluation {
   readonly scope?: ReadonlyMap<string, Value>;
   readonly env?: Env;
   readonly readouts: readonly ReadoutValue[];
-  /** The rows of the table of steps (one per step), each a value per column or nothing. */
-  readonly sequence?: readonly (readonly (Value | undefined)[])[];
+  /** The table of steps: every step up to 60, else the first five, a gap and the last 54. */
+  readonly sequence?: readonly IterationLine[];
 }
 
 /** An explore ready to evaluate. */
@@ -95,29 +107,23 @@ export interface CompiledExplore {
   readonly broken?: string;
   /** Some model item or step draws at random. */
   readonly draws: boolean;
+  /** The show items as the book writes them. */
+  readonly show: readonly string[];
+  /** A plot view's model: its fitted axes, curves and markers. */
+  readonly plot?: PlotModel;
+  /** What the figures evaluate: the explore's parameters, model items and steps. */
+  readonly model: ExploreModel;
+  readonly logBase: 'e' | 10;
   /** Parameter name → starting value (after a Python model's defaults). */
   defaults(): Map<string, Value>;
   evaluate(values: ReadonlyMap<string, Value>): Evaluation;
 }
 
 /** The name of the learner's draw counter among an explore's values. */
-export const DRAW_PRESS = '__draw_press';
+export { DRAW_PRESS };
 
 const isRecord = (x: unknown): x is Record<string, unknown> => typeof x === 'object' && x !== null && !Array.isArray(x);
 const text = (x: unknown): string | undefined => (typeof x === 'string' ? x : undefined);
-
-type ParamStart =
-  | { kind: 'number'; value: number; unit?: string }
-  | { kind: 'vector'; components: number[] }
-  | { kind: 'choose'; options: ParamStart[] };
-
-/** A parameter's value as the book writes it. */
-function startValue(start: ParamStart): Value {
-  if (start.kind === 'number') return start.unit ? quantityOf(start.value, start.unit) : num(start.value);
-  if (start.kind === 'vector') return vec(start.components.map(Number));
-  if (start.options.length === 0) throw new Error('choose() has no options');
-  return startValue(start.options[0]);
-}
 
 /** A choice option as text: a number with its unit, a vector as "(a, b)", a nested choice joined by " | ". */
 function optionText(start: ParamStart): string {
@@ -134,7 +140,7 @@ export function paramControl(param: ContentNode, viewKind: string): ParamControl
   const name = String(param.name);
   const start = param.value as ParamStart;
   if (!isRecord(start)) throw new Error('the starting value cannot be read');
-  const defaultValue = startValue(start);
+  const defaultValue = parameterDefault(start);
   const control = (text(param.control) ?? 'constant') as ControlKind;
   const components = start.kind === 'vector' ? start.components.length : 0;
   const unitText = start.kind === 'number' ? start.unit : undefined;
@@ -146,6 +152,7 @@ export function paramControl(param: ContentNode, viewKind: string): ParamControl
     defaultValue,
     components,
     handle: control === 'handle' && viewKind === 'plane' && components === 2,
+    drag: param.drag === true,
     ...(unitText ? { unitText } : {}),
     ...(text(param.label) !== undefined ? { label: text(param.label) } : {}),
   };
@@ -161,7 +168,7 @@ export function paramControl(param: ContentNode, viewKind: string): ParamControl
     return {
       ...base,
       ...(step !== undefined ? { step } : {}),
-      options: start.options.map((o) => ({ value: startValue(o), text: optionText(o) })),
+      options: start.options.map((o) => ({ value: parameterDefault(o), text: optionText(o) })),
     };
   return { ...base, ...(step !== undefined ? { step } : {}) };
 }
@@ -202,16 +209,19 @@ export function fractionReading(
   return { text: fractionText(f, mixed), tex: fractionTex(f, mixed) };
 }
 
-/** Binds the explore's values and evaluates every model item, then the stepped model. */
-function modelEnv(base: Env, values: ReadonlyMap<string, Value>, model: readonly ModelItemText[], iterate?: Iterate) {
-  let env = withVars(base, values);
-  for (const item of model) {
-    // A value set from outside (a Python model's result) stands in for its item.
-    if (values.has(item.name)) continue;
-    env = withVars(env, { [item.name]: evaluate(parseExpression(item.expr), drawEnv(env, item.name)) });
-  }
-  if (iterate && Array.isArray(iterate.step) && iterate.step.length > 0) env = runStepped(env, model, iterate);
-  return env;
+/** What the figures read of an explore node: its usable parameters, model items and steps. */
+export function exploreModelOf(explore: ContentNode): ExploreModel {
+  const iterate = isRecord(explore.iterate) ? (explore.iterate as unknown as Iterate) : undefined;
+  const params = (Array.isArray(explore.params) ? explore.params : []).filter(
+    (p): p is ExploreParam => isRecord(p) && typeof p.name === 'string' && isRecord(p.value),
+  );
+  return {
+    id: text(explore.id) ?? '',
+    seed: typeof explore.seed === 'number' ? explore.seed : 0,
+    params,
+    model: itemsOf(explore.model),
+    ...(iterate && Array.isArray(iterate.step) && iterate.step.length > 0 ? { iterate } : {}),
+  };
 }
 
 /** Compiles an explore; problems go to `broken`, never thrown. */
@@ -223,8 +233,10 @@ export function compileExplore(
   const id = text(explore.id) ?? '';
   const view = isRecord(explore.view) ? explore.view : {};
   const viewKind = text(view.kind) ?? 'plane';
+  const logBase = options.logBase ?? 'e';
   const seed = typeof explore.seed === 'number' ? explore.seed : 0;
-  const base = makeEnv({ logBase: options.logBase ?? 'e', draws: drawIdentity({ id, seed }) });
+  const base = makeEnv({ logBase, draws: drawIdentity({ id, seed }) });
+  const model = exploreModelOf(explore);
   let broken: string | undefined;
   const fail = (problem: string) => (broken ??= `explore "${id}", ${problem}`);
 
@@ -240,16 +252,14 @@ export function compileExplore(
   const starts = new Map<string, Value>(options.pythonDefaults ?? []);
   for (const p of params) starts.set(p.name, p.defaultValue);
 
-  const model = itemsOf(explore.model);
-  const iterate = isRecord(explore.iterate) ? (explore.iterate as unknown as Iterate) : undefined;
-  let draws = false;
+  // Each model item is checked once here, so that a problem names the item it is in; the figures
+  // evaluate the whole model through the shared explore environment.
+  const items = model.model ?? [];
   let env = withVars(base, starts);
-  for (const item of model) {
+  for (const item of items) {
     if (broken) break;
     try {
       const node = parseExpression(item.expr);
-      if (analyse(node).seeded) draws = true;
-      if (starts.has(item.name)) continue;
       env = withVars(env, { [item.name]: evaluate(node, drawEnv(env, item.name)) });
     } catch (e) {
       // A Python model's items wait for its values; their absence at the start is no fault.
@@ -257,15 +267,15 @@ export function compileExplore(
     }
   }
   const columns: StepColumn[] = [];
-  if (!broken && iterate && Array.isArray(iterate.step) && iterate.step.length > 0) {
+  const columnNodes: Node[] = [];
+  if (!broken && model.iterate) {
     try {
-      const stepped = prepareStepped(model, iterate, env);
-      if (stepped.step.some((i) => analyse(i.node).seeded)) draws = true;
-      const sequence = (iterate as { sequence?: unknown }).sequence;
+      prepareStepped(items, model.iterate, env);
+      const sequence = (model.iterate as { sequence?: unknown }).sequence;
       for (const c of Array.isArray(sequence) ? sequence : []) {
         const col = c as { expr: string; unit?: string };
         const shown = col.unit ? `${col.expr} in ${col.unit}` : col.expr;
-        parseExpression(shown);
+        columnNodes.push(parseExpression(shown));
         columns.push({ expr: shown, tex: texOf(col.expr).tex, ...(col.unit ? { unit: col.unit } : {}) });
       }
     } catch (e) {
@@ -286,6 +296,20 @@ export function compileExplore(
         ...(typeof r.label === 'string' ? { label: r.label } : {}),
       };
     });
+
+  let plot: PlotModel | undefined;
+  if (!broken && viewKind === 'plot') {
+    const built = buildPlotModel(view as unknown as PlotView, {
+      explore: model,
+      logBase,
+      // A Python model's first values stand in until the learner's values carry newer ones.
+      scope: (values) => exploreEnvironment(model, logBase, new Map([...starts, ...values])),
+      readouts,
+      words,
+    });
+    if (built.ok) plot = built.model;
+    else fail(built.problem);
+  }
 
   const fractions = lineFractions(view);
   const mixed = words.presentation.fractionForm === 'mixed';
@@ -313,16 +337,23 @@ export function compileExplore(
     readouts,
     columns,
     ...(broken ? { broken } : {}),
-    draws,
+    show: Array.isArray(explore.show) ? explore.show.filter((t): t is string => typeof t === 'string') : [],
+    ...(plot ? { plot } : {}),
+    draws: isSeeded(model),
+    model,
+    logBase,
     defaults: () => new Map(starts),
     evaluate(values: ReadonlyMap<string, Value>): Evaluation {
+      let states: Env[];
       let scope: Env;
       try {
-        scope = modelEnv(base, values, model, iterate);
+        states = exploreStates(model, logBase, values);
+        // After the steps the scope holds the last step's values and every item's history.
+        scope = model.iterate ? collectHistories(prepareStepped(items, model.iterate, states[0]), states) : states[0];
       } catch {
         return { readouts: readouts.map(noValue) };
       }
-      const sequence = columns.length > 0 && iterate ? stepRows(scope, columns, iterate) : undefined;
+      const sequence = columnNodes.length > 0 ? iterationRows(states, columnNodes) : undefined;
       return {
         scope: scope.vars,
         env: scope,
@@ -336,41 +367,6 @@ export function compileExplore(
 /** A number text in the learner's decimal mark. */
 function localised(shown: string, words: Words): string {
   return words.decimalComma ? shown.replace(/(\d)\.(\d)/g, '$1,$2') : shown;
-}
-
-/** The rows of the table of steps: every column's value at every step, from the histories. */
-function stepRows(scope: Env, columns: readonly StepColumn[], iterate: Iterate): (Value | undefined)[][] {
-  const steps = (() => {
-    try {
-      const r = evaluate(parseExpression(String(iterate.repeat ?? '0')), scope);
-      return r.kind === 'number' ? Math.max(0, Math.min(1000, Math.round(r.value))) : 0;
-    } catch {
-      return 0;
-    }
-  })();
-  const rows: (Value | undefined)[][] = [];
-  for (let s = 0; s <= steps; s++) {
-    rows.push(
-      columns.map((c) => {
-        try {
-          const node = parseExpression(c.expr);
-          // Each column's value at step s reads the item histories at that index.
-          const names = [...analyse(node).names];
-          const at = new Map<string, Value>();
-          for (const n of names) {
-            const h = scope.histories.get(n);
-            if (h?.kind === 'vector' && s < h.items.length) at.set(n, num(h.items[s]));
-            else if (h?.kind === 'list' && s < h.items.length) at.set(n, h.items[s]);
-            else if (h?.kind === 'matrix' && s < h.rows.length) at.set(n, vec(h.rows[s]));
-          }
-          return evaluate(node, withVars(scope, at));
-        } catch {
-          return undefined;
-        }
-      }),
-    );
-  }
-  return rows;
 }
 
 /** The TeX of a parameter's name: a one-letter vector name gets an arrow. */

@@ -50,6 +50,39 @@ const DRAWS: ContentNode = {
   children: [],
 };
 
+/** A plot of height against time whose curve waits for a choice prediction. */
+const FALL: ContentNode = {
+  type: 'fenn:explore',
+  id: 'fall',
+  params: [slider('t', 1, 0, 3, 0.5, 'time'), slider('g', 10, 5, 20, 5)],
+  model: [{ name: 'h', expr: 'g * t^2 / 2' }],
+  view: { kind: 'plot', x: { name: 't', range: { lo: { value: 0 }, hi: { value: 3 } } }, y: { expr: 'h' } },
+  readout: [{ expr: 'h', label: 'drop' }],
+  predict: {
+    type: 'fenn:predict',
+    answerType: 'choice',
+    expect: 'up',
+    choices: [
+      { id: 'up', label: 'It curves up', children: [para('It curves up')] },
+      { id: 'flat', label: 'It stays flat', children: [para('It stays flat')] },
+    ],
+    children: [para('How does the drop grow?')],
+  },
+  children: [para('Drop a stone.')],
+};
+
+/** A number line with a marker the learner drags, and a vector of cells a grid toggles. */
+const LINE: ContentNode = {
+  type: 'fenn:explore',
+  id: 'jump',
+  params: [slider('a', 2, 0, 10, 1, 'start')],
+  model: [{ name: 'b', expr: 'a + 3' }],
+  view: { kind: 'line', axes: [{ lo: '0', hi: '10' }] },
+  show: ['marker(a)', 'jump(a, b)'],
+  readout: [{ expr: 'b', label: 'end' }],
+  children: [],
+};
+
 async function draw(node: ContentNode) {
   const store = new MemoryStore();
   const clock = new TestClock();
@@ -146,5 +179,54 @@ describe('the explore block', () => {
     expect(problem.textContent).toBe('This interactive has a problem in the book, so it cannot be explored yet.');
     expect(problem.getAttribute('data-book-error')).toMatch(/^explore "bad", model: r: /);
     expect(q(view, '.fenn-explore-panel')).toBeNull();
+  });
+
+  it('keeps a plot\u2019s curve back until the prediction is committed, then follows its marker and sliders', async () => {
+    const { view } = await draw(FALL);
+    const curves = () => view.container.querySelectorAll('.fenn-plot-curve').length;
+    expect(q(view, '.fenn-plot')).not.toBeNull();
+    expect(curves()).toBe(0);
+    expect(q(view, '.fenn-explore-hidden')!.textContent).toBe('The curves appear once you commit your prediction.');
+    expect(readouts(view)).toEqual(['5']);
+
+    const form = () => q(view, '.fenn-predict-answer')!;
+    await waitFor(() => expect(form().querySelectorAll('.fenn-predict-choice input')).toHaveLength(2));
+    const up = form().querySelector<HTMLInputElement>('.fenn-predict-choice input')!;
+    await act(async () => void fireEvent.click(up));
+    await act(async () => void fireEvent.click(form().querySelector('.fenn-predict-commit')!));
+    await waitFor(() => expect(form().getAttribute('data-committed')).toBe('true'));
+    await waitFor(() => expect(curves()).toBeGreaterThan(0));
+    expect(q(view, '.fenn-explore-hidden')).toBeNull();
+
+    // The marker steps t by its slider step from the keyboard; the readout follows on the next frame.
+    const marker = q(view, '.fenn-plot-marker')!;
+    await act(async () => void fireEvent.keyDown(marker, { key: 'ArrowRight' }));
+    await waitFor(() => expect(readouts(view)).toEqual(['11.25']));
+    await waitFor(() => expect((q(view, '#explore-fall-param-t-slider') as HTMLInputElement).value).toBe('1.5'));
+
+    // Moving g redraws the curve: its path and its spoken description change with it.
+    const said = () => [
+      q(view, '.fenn-plot-curve')!.getAttribute('d'),
+      q(view, '.fenn-plot-curves')!.getAttribute('aria-label'),
+    ];
+    const before = said();
+    expect(before[1]).toMatch(/\S/);
+    await act(async () => void fireEvent.input(q(view, '#explore-fall-param-g-slider')!, { target: { value: '20' } }));
+    await waitFor(() => expect(readouts(view)).toEqual(['22.5']));
+    expect(said()[0]).not.toBe(before[0]);
+    expect(said()[1]).not.toBe(before[1]);
+  });
+
+  it('draws a number line that follows the model and sets its parameter when its marker moves', async () => {
+    const { view } = await draw(LINE);
+    const svg = () => q(view, '.fenn-explore-lines svg')!;
+    expect(svg()).not.toBeNull();
+    expect(readouts(view)).toEqual(['5']);
+    const drag = q(view, '.fenn-explore-lines [data-drag]')!;
+    await act(async () => void fireEvent.keyDown(drag, { key: 'ArrowRight' }));
+    await waitFor(() => expect(readouts(view)).toEqual(['6']));
+    await act(async () => void fireEvent.input(q(view, '#explore-jump-param-a-slider')!, { target: { value: '7' } }));
+    await waitFor(() => expect(readouts(view)).toEqual(['10']));
+    await waitFor(() => expect(q(view, '.fenn-explore-lines [data-drag]')!.getAttribute('aria-valuenow')).toBe('7'));
   });
 });

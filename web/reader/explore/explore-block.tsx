@@ -2,7 +2,6 @@
 // its figure, the controls and readouts, random draws, reset, and a polite announcer that says
 // what changed after each burst of changes.
 import type { ComponentChildren } from 'preact';
-import { useSignalEffect } from '@preact/signals';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import { addControlStyles } from '../controls/number-field';
@@ -20,8 +19,13 @@ import { ExplorePredictionForm } from '../predict/explore-prediction-form';
 import { exploreOf, predictSession, usePredictSnapshot } from '../predict/predict-session';
 import { compileExplore, DRAW_PRESS, lineFractions, type CompiledExplore } from './compile';
 import { drawOf, exploreState, keepDraw, keptDraw, type ExploreState } from './explore-state';
+import { toggledByView } from './answer-view-figure';
 import { figureFor } from './explore-figure';
 import { ParamControlView, ReadoutList } from './param-controls';
+import { useNowEffect } from './now-effect';
+
+/** The views a position prediction's marker is placed on. */
+const MARKER_VIEWS: readonly string[] = ['plane', 'line', 'tape', 'grid'];
 
 /** What the explore block may be handed besides its node: a Python model's first values. */
 export interface ExploreExtras {
@@ -95,7 +99,7 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
   }, []);
 
   // The block re-renders on every committed change of values; the announcer says them once.
-  useSignalEffect(() => {
+  useNowEffect(() => {
     state.values.value;
     setTick((n) => n + 1);
     if (!learnerMoved.current) return;
@@ -213,7 +217,7 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
             name={figureName}
             locked={locked}
             hidden={predictNode !== undefined && !committed}
-            marker={predict?.answerType === 'position' && compiled.viewKind === 'plane'}
+            marker={predict?.answerType === 'position' && MARKER_VIEWS.includes(compiled.viewKind)}
             committed={committed}
             announce={(text) => announcer.announce(text)}
           />
@@ -275,15 +279,17 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
                   {words.t('explore.controls')}
                 </legend>
                 {locked ? <p class="fenn-explore-locked">{words.t('explore.locked')}</p> : null}
-                {compiled.params.map((p) => (
-                  <ParamControlView
-                    key={p.name}
-                    param={p}
-                    state={learnerState}
-                    domId={domId}
-                    {...(fractions !== undefined ? { fractions } : {})}
-                  />
-                ))}
+                {compiled.params
+                  .filter((p) => !toggledByView(compiled.viewKind, p))
+                  .map((p) => (
+                    <ParamControlView
+                      key={p.name}
+                      param={p}
+                      state={learnerState}
+                      domId={domId}
+                      {...(fractions !== undefined ? { fractions } : {})}
+                    />
+                  ))}
                 {!locked && controllable.length > 0 ? (
                   <button type="button" class="fenn-btn fenn-btn--quiet fenn-explore-reset" onClick={reset}>
                     {words.t('explore.reset')}

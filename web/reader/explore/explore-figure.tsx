@@ -1,33 +1,21 @@
 // The figure of an explore, by the kind of its view: a coordinate plane with its handles and the
-// prediction marker, or the table of steps of a stepped model. Kinds drawn elsewhere plug in
-// through the figure table, so one explore block drives every figure.
+// prediction marker, a function plot, a number line, tape, grid or map, or the table of steps of a
+// stepped model. Kinds drawn elsewhere plug in through the figure table, so one explore block
+// drives every figure.
 import type { ComponentType } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
-import { useSignalEffect } from '@preact/signals';
 import { useWords } from '../../i18n/context';
 import { vec } from '../expr/values';
 import { createPlane, type HandleSpec, type Plane } from '../figures/plane';
 import { renderTexInto } from '../answering/plane-marker';
-import type { ExploreState } from './explore-state';
+import { AnswerViewExploreFigure } from './answer-view-figure';
+import type { ExploreFigureProps } from './figure-props';
+import { PlotExploreFigure } from './plot-figure';
 import { StepsTable } from './steps-table';
+import { useNowEffect } from './now-effect';
 
 /** What a figure kind is drawn from. */
-export interface ExploreFigureProps {
-  readonly state: ExploreState;
-  readonly view: unknown;
-  readonly domId: string;
-  /** The figure's name for assistive technology ("Figure 2" or "Explore"). */
-  readonly name: string;
-  /** The controls wait for a prediction. */
-  readonly locked: boolean;
-  /** The explore has a prediction and it is not committed yet: parts of the figure stay hidden. */
-  readonly hidden: boolean;
-  /** A position prediction's marker is drawn on the figure. */
-  readonly marker: boolean;
-  /** The prediction is committed, so the marker no longer moves. */
-  readonly committed: boolean;
-  readonly announce: (text: string) => void;
-}
+export type { ExploreFigureProps } from './figure-props';
 
 /** The id of the prediction marker among a plane's handles. */
 export const PREDICTION_HANDLE = 'fenn:prediction';
@@ -93,7 +81,7 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
   }, [props.view, words]);
 
   // Handles follow the values (a typed component, a reset), and lock with the controls.
-  useSignalEffect(() => {
+  useNowEffect(() => {
     state.values.value;
     state.marker.value;
     const p = plane.current;
@@ -115,12 +103,17 @@ export function StepsExploreFigure(props: ExploreFigureProps) {
   const words = useWords();
   const evaluation = props.state.evaluation.value;
   if (props.hidden) return <p class="fenn-explore-hidden">{words.t('explore.hiddenSteps')}</p>;
-  return <StepsTable name={props.name} columns={props.state.compiled.columns} rows={evaluation.sequence ?? []} />;
+  return <StepsTable name={props.name} columns={props.state.compiled.columns} lines={evaluation.sequence ?? []} />;
 }
 
 /** The figure component of each view kind this block draws. */
 export const EXPLORE_FIGURES: Readonly<Record<string, ComponentType<ExploreFigureProps>>> = Object.freeze({
   plane: PlaneExploreFigure,
+  plot: PlotExploreFigure,
+  line: AnswerViewExploreFigure,
+  tape: AnswerViewExploreFigure,
+  grid: AnswerViewExploreFigure,
+  map: AnswerViewExploreFigure,
   sequence: StepsExploreFigure,
 });
 

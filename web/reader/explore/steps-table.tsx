@@ -1,22 +1,13 @@
-// The table of a stepped model: one row per step, one column per sequence column; long runs show
-// their first five steps, a gap and their last 54, and the last row is marked current.
+// The table of a stepped model: one row per step, one column per sequence column (long runs come
+// cut to their first five steps, a gap and their last 54), and the last row is marked current.
 import { useEffect, useRef } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import type { Words } from '../../i18n/words';
 import type { Value } from '../expr';
+import type { IterationLine, IterationRow } from '../figures/explore-env';
 import { valueText } from '../math/display';
 import { MathElement } from '../render/math-element';
 import type { StepColumn } from './compile';
-
-/** Rows shown in full up to this many steps. */
-export const ALL_ROWS = 60;
-
-/** Which step indexes a table of `count` rows shows, with null for the gap row. */
-export function shownSteps(count: number): (number | null)[] {
-  if (count <= ALL_ROWS) return Array.from({ length: count }, (_, i) => i);
-  const tail = Array.from({ length: 54 }, (_, i) => count - 54 + i);
-  return [0, 1, 2, 3, 4, null, ...tail];
-}
 
 /** A cell's value as text, or "no value". */
 function cellText(value: Value | undefined, unit: string | undefined, words: Words): string {
@@ -34,20 +25,17 @@ const isStrip = (v: Value | undefined) =>
   v?.kind === 'list' || (v?.kind === 'vector' && v.items.every((x) => Number.isInteger(x)));
 
 /** The scrollable table of steps. */
-export function StepsTable(props: {
-  name: string;
-  columns: readonly StepColumn[];
-  rows: readonly (readonly (Value | undefined)[])[];
-}) {
+export function StepsTable(props: { name: string; columns: readonly StepColumn[]; lines: readonly IterationLine[] }) {
   const words = useWords();
   const current = useRef<HTMLTableRowElement>(null);
-  const steps = shownSteps(props.rows.length);
-  const strips = props.columns.map((_, c) => props.rows.length > 0 && props.rows.every((r) => isStrip(r[c])));
+  const rows = props.lines.filter((l): l is IterationRow => l.kind === 'row');
+  const last = rows.length > 0 ? rows[rows.length - 1].step : -1;
+  const strips = props.columns.map((_, c) => rows.length > 0 && rows.every((r) => isStrip(r.values[c])));
   useEffect(() => {
     const row = current.current;
     const box = row?.closest('.fenn-steps');
     if (row && box instanceof HTMLElement) box.scrollTop = row.offsetTop;
-  }, [props.rows]);
+  }, [props.lines]);
   return (
     <div class="fenn-steps" role="region" tabIndex={0} aria-label={words.t('explore.steps', { name: props.name })}>
       <table class="fenn-steps-table">
@@ -65,21 +53,21 @@ export function StepsTable(props: {
           </tr>
         </thead>
         <tbody>
-          {steps.map((s, k) =>
-            s === null ? (
+          {props.lines.map((line, k) =>
+            line.kind === 'gap' ? (
               <tr class="fenn-steps-gap" key={`gap-${k}`}>
                 <td colSpan={props.columns.length + 1}>…</td>
               </tr>
             ) : (
               <tr
-                key={s}
-                ref={s === props.rows.length - 1 ? current : undefined}
-                aria-current={s === props.rows.length - 1 ? 'step' : undefined}
-                data-step={s}
+                key={line.step}
+                ref={line.step === last ? current : undefined}
+                aria-current={line.step === last ? 'step' : undefined}
+                data-step={line.step}
               >
-                <th scope="row">{words.number(s)}</th>
+                <th scope="row">{words.number(line.step)}</th>
                 {props.columns.map((c, i) => {
-                  const v = props.rows[s][i];
+                  const v = line.values[i];
                   return (
                     <td key={i}>
                       {strips[i] && v && (v.kind === 'list' || v.kind === 'vector') ? (
