@@ -31,3 +31,11 @@ foreach(case PageBack.AfterTheProgramTerminatesItsProcessTheChapterIsShownAgain
   add_test(NAME ReaderWindow.${case} COMMAND reader_page_back_tests --gtest_filter=${case})
   set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 240 ENVIRONMENT "NO_AT_BRIDGE=1")
 endforeach()
+
+# The sample book's explores walked in the real window (explore_e2e.py, a case file of its own).
+foreach(case explore-plot-walk)
+  add_test(NAME ReaderWindow.${case}
+           COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/explore_e2e.py ${case}
+                   --program $<TARGET_FILE:fennwold>)
+  set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_AT_BRIDGE=1")
+endforeach()

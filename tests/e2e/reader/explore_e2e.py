@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""The sample book's explores as a new learner meets them in the real window under Xvfb: the
+distance-time plot waits for its prediction, then follows the keyboard on its marker and the mouse
+on its speed slider, says the new readouts, and keeps the prediction over a restart.
+
+Usage: explore_e2e.py CASE --program PATH [--screenshots DIR]
+Run it inside a session bus of its own (dbus-run-session), as CTest does.
+"""
+import argparse
+import shutil
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from reader_e2e import CHAPTER, SHELF_READY, Env, close_window  # noqa: E402
+from webdriver import KEY  # noqa: E402
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from cases import Cases, check  # noqa: E402
+
+CASES = Cases()
+case = CASES.case
+
+GRAPH = "#explore-distance-graph"
+GLANCE = "Speed at a glance"
+CURVES = f"return document.querySelectorAll('{GRAPH} .fenn-plot-curve:not([visibility=hidden])').length"
+READOUTS = f"return [...document.querySelectorAll('{GRAPH} .fenn-readout dd')].map((d) => d.textContent.trim())"
+SAID = f"return (document.querySelector('{GRAPH} [aria-live=polite]')?.textContent ?? '')"
+COMMITTED = f"return document.querySelector('{GRAPH}-predict')?.getAttribute('data-committed')"
+
+
+def open_glance_chapter(d):
+    """The book from the shelf, scrolling rather than pages, then the chapter from the contents."""
+    d.wait_for(SHELF_READY, what="the shelf")
+    d.click("[data-action=continue]")
+    d.wait_for(CHAPTER, what="the first chapter")
+    d.click(".reading-setting--bar input[value=scroll]")
+    d.wait_for("return !document.querySelector('nav.fenn-pager')", what="the scrolling chapter")
+    link = d.wait_for(
+        f"return [...document.querySelectorAll('#toc a')].findIndex((a) => a.textContent.includes({GLANCE!r})) + 1",
+        what="the chapter's link in the contents",
+    )
+    d.run(f"[...document.querySelectorAll('#toc a')][{link - 1}].setAttribute('data-walk', 'glance')")
+    d.click("#toc a[data-walk=glance]")
+    d.wait_for(CHAPTER + f" && h.textContent === {GLANCE!r}", what="the chapter")
+    d.wait_for(f"return document.querySelector('{GRAPH} .fenn-plot svg')", what="the plot")
+
+
+def shots(env, d, name):
+    """The explore in both schemes, wide and narrow, then back to the wide light window."""
+    for scheme in ("light", "dark"):
+        d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+        for width, size in ((1280, "wide"), (420, "narrow")):
+            d.window_size(width, 900)
+            d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+            d.run(f"document.querySelector('{GRAPH}').scrollIntoView({{block: 'start'}})")
+            env.shot(d, f"{name}-{size}-{scheme}")
+    d.run("document.documentElement.removeAttribute('data-theme')")
+    d.window_size(1280, 900)
+
+
+@case
+def explore_plot_walk(env):
+    """Commit the prediction, move the marker by keys and the slider by mouse, hear the readouts,
+    and find the prediction kept after the program starts again."""
+    d = env.start()
+    try:
+        d.window_size(1280, 900)
+        open_glance_chapter(d)
+        check(d.run(CURVES) == 0, "the curve shows before the prediction is committed")
+        hidden = d.run(f"return document.querySelector('{GRAPH} .fenn-explore-hidden')?.textContent")
+        check(hidden == "The curves appear once you commit your prediction.", f"the hidden note reads {hidden!r}")
+        check(
+            d.run(f"return document.querySelector('{GRAPH} .fenn-explore-controls').disabled") is True,
+            "the controls are not locked",
+        )
+        check(d.run(READOUTS) == ["20", "4"], f"the readouts at the start are {d.run(READOUTS)}")
+        shots(env, d, "explore-plot-locked")
+
+        d.click(f"{GRAPH}-predict .fenn-predict-choice input")
+        d.wait_for(
+            f"return document.querySelector('{GRAPH}-predict .fenn-predict-choice input').checked", what="the choice"
+        )
+        d.click(f"{GRAPH}-predict .fenn-predict-commit")
+        check(d.wait_for(COMMITTED + " === 'true'", what="the committed prediction"), "not committed")
+        d.wait_for(CURVES + " > 0", what="the curve after the commit")
+        compare = d.run(
+            f"return document.querySelector('{GRAPH}-predict .fenn-predict-compare')?.getAttribute('data-correct')"
+        )
+        check(compare == "true", f"the straight line was judged {compare!r}")
+
+        # The focus goes on into the figure: the marker on the time axis, moved by keys.
+        focused = d.wait_for(
+            f"const a = document.activeElement; return a && a.closest('{GRAPH} .fenn-plot') ? 'plot' : null",
+            what="the focus on the plot's marker",
+        )
+        check(focused == "plot", f"the focus is on {focused!r}")
+        d.keys(KEY["Right"])
+        d.wait_for(READOUTS + ".join() === '22,4'", what="the readouts after the marker moved")
+        said = d.wait_for(SAID + ".includes('22')", what="the readouts said")
+        check(said, "the new distance was not said")
+        check("distance (m): 22" in d.run(SAID), f"the live region says {d.run(SAID)!r}")
+
+        # A mouse press and a drag along the speed slider's track to its far end.
+        slider = "#explore-distance-graph-param-v-slider"
+        element = d.find(slider)
+        d.run("arguments[0].scrollIntoView({block: 'center'})", element)
+        width = d.run("return arguments[0].getBoundingClientRect().width", element)
+        origin = element
+        d.cmd(
+            "POST",
+            "/actions",
+            {
+                "actions": [
+                    {
+                        "type": "pointer",
+                        "id": "mouse",
+                        "parameters": {"pointerType": "mouse"},
+                        "actions": [
+                            {"type": "pointerMove", "origin": origin, "x": 0, "y": 0},
+                            {"type": "pointerDown", "button": 0},
+                            {"type": "pointerMove", "origin": origin, "x": int(width / 4), "y": 0, "duration": 200},
+                            {
+                                "type": "pointerMove",
+                                "origin": origin,
+                                "x": int(width / 2) + 20,
+                                "y": 0,
+                                "duration": 200,
+                            },
+                            {"type": "pointerUp", "button": 0},
+                        ],
+                    }
+                ]
+            },
+        )
+        d.cmd("DELETE", "/actions")
+        speed = d.wait_for(
+            f"return document.querySelector('{slider}').value === '8' && '8'", what="the speed at its end"
+        )
+        check(speed == "8", f"the drag set the speed to {speed!r}")
+        d.wait_for(READOUTS + ".join() === '44,8'", what="the readouts after the slider moved")
+        shots(env, d, "explore-plot-committed")
+    finally:
+        close_window(d, env)
+
+    # The prediction outlives the program.
+    d = env.start()
+    try:
+        d.window_size(1280, 900)
+        open_glance_chapter(d)
+        check(d.wait_for(COMMITTED + " === 'true'", what="the kept prediction"), "the prediction was not kept")
+        d.wait_for(CURVES + " > 0", what="the curve shown at once")
+        check(
+            d.run(f"return document.querySelector('{GRAPH} .fenn-explore-controls').disabled") is False,
+            "the controls are locked again",
+        )
+    finally:
+        close_window(d, env)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--program", required=True, type=Path)
+    parser.add_argument("--screenshots", type=Path)
+    args = parser.parse_args()
+    if not shutil.which("WebKitWebDriver"):
+        print(f"FAILED {args.case}: WebKitWebDriver is missing (Debian webkit2gtk-driver)", file=sys.stderr)
+        return 1
+    work = Path(tempfile.mkdtemp(prefix="fenn-explore-e2e-"))
+    env = Env(args.program.resolve(), work, args.screenshots.resolve() if args.screenshots else None)
+    return CASES.run(args.case, env, work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
