@@ -48,6 +48,7 @@ import review from './review';
 import scratch from './scratch';
 import series from './series';
 import settings from './settings';
+import show from './show';
 import sign from './sign';
 import solution from './solution';
 import store from './store';
@@ -108,6 +109,7 @@ export const en: Catalogue = Object.freeze({
   ...scratch,
   ...series,
   ...settings,
+  ...show,
   ...sign,
   ...solution,
   ...store,

@@ -49,6 +49,7 @@ import review from './review';
 import scratch from './scratch';
 import series from './series';
 import settings from './settings';
+import show from './show';
 import sign from './sign';
 import solution from './solution';
 import store from './store';
@@ -112,6 +113,7 @@ export const ru: Catalogue = Object.freeze({
   ...scratch,
   ...series,
   ...settings,
+  ...show,
   ...sign,
   ...solution,
   ...store,

@@ -50,6 +50,7 @@ import review, { informal as reviewInformal } from './review';
 import scratch, { informal as scratchInformal } from './scratch';
 import series from './series';
 import settings from './settings';
+import show from './show';
 import sign, { informal as signInformal } from './sign';
 import solution from './solution';
 import store, { informal as storeInformal } from './store';
@@ -110,6 +111,7 @@ const families: readonly Catalogue[] = [
   scratch,
   series,
   settings,
+  show,
   sign,
   solution,
   store,

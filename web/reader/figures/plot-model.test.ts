@@ -3,15 +3,9 @@ import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import { quantityOf, type Value } from '../expr';
 import { exploreEnvironment } from './explore-env';
 import { buildPlotModel, type PlotModel, type PlotParam, type PlotView } from './plot-model';
+import { slider } from './plot-fixtures';
 
 const n = (value: number): Value => ({ kind: 'number', value });
-const slider = (name: string, value: number, lo: number, hi: number, extra: Partial<PlotParam> = {}): PlotParam => ({
-  name,
-  value: { kind: 'number', value },
-  control: 'slider',
-  range: { lo: { value: lo }, hi: { value: hi } },
-  ...extra,
-});
 const view = (y: string, lo = 0, hi = 10, extra: Partial<PlotView> = {}): PlotView => ({
   x: { name: 'x', range: { lo: { value: lo }, hi: { value: hi } } },
   y: { expr: y },

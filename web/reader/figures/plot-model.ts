@@ -23,11 +23,13 @@ import {
   curveFunction,
   exploreEnvironment,
   extremeOverrides,
+  type CurveFunction,
   type ExploreModel,
   type ExploreParam,
 } from './explore-env';
 import { decimals, round } from './numbers';
-import type { PlotCurve, PlotMarker } from './plot';
+import type { LegendEntry } from './legend';
+import type { PlotCurve, PlotItem, PlotMarker } from './plot';
 import type { PlotAxis } from './plot-layout';
 import { numberInUnit } from './value-kinds';
 
@@ -63,6 +65,23 @@ export interface PlotShowFit {
   readonly curveSlots: number;
   /** The y values the show items reach at the given values (for fitting the y range). */
   yValues(values: ParamValues, yRange?: { lo: number; hi: number }): number[];
+  /** Single y values the show items draw (bar tops, points), kept in view even where curves would call them outliers. */
+  yKept?(values: ParamValues): number[];
+  /** The show items' curves of x at the values, with a sentence each. */
+  curves?(values: ParamValues, yAxis: PlotAxis): { curves: PlotCurve[]; sentences: string[] };
+  /** The show items other than curves, drawn at the values. */
+  items?(values: ParamValues, yAxis: PlotAxis): PlotItems;
+  /** The slider parameters the show items put markers on. */
+  readonly markerParams?: readonly string[];
+}
+
+/** What the show items draw besides curves, and where their markers stand. */
+export interface PlotItems {
+  readonly items: PlotItem[];
+  readonly legend: LegendEntry[];
+  readonly description: string;
+  readonly spoken: string[];
+  readonly markers: { readonly id: string; readonly x: number; readonly y?: number; readonly curve: string }[];
 }
 
 /** What the model is built with. */
@@ -93,6 +112,8 @@ export interface PlotModelBase {
   readonly yUnit?: Unit;
   /** y at x for the given values: no value on any failure. */
   curveAt(values: ParamValues): CurveFn;
+  /** The curve function at the values (its environment, axis readers and texts); nothing when the scope fails. */
+  curveFunctionAt(values: ParamValues): CurveFunction | undefined;
   /** An x in axis units as the value bound to x. */
   xValue(x: number): Value;
   /** A value as a number in y units, or nothing. */
@@ -110,6 +131,8 @@ export interface PlotModel extends PlotModelBase {
   readonly marker?: PlotMarker;
   readonly extraMarkers: readonly PlotMarker[];
   curves(values: ParamValues): PlotCurves;
+  /** The show items other than curves at the values (nothing drawn without show items). */
+  items(values: ParamValues): PlotItems;
   markerAt(values: ParamValues): { readonly x: number; readonly y?: number };
   paramValue(x: number, name?: string): Value;
   markerText(name: string, x: number, y: number | undefined): string;
@@ -198,8 +221,8 @@ export function buildPlotModel(view: PlotView, ctx: PlotModelContext): PlotModel
     return n !== undefined && Number.isFinite(n) ? n : undefined;
   };
 
-  /** y = f(x) at some values (no value anywhere when the scope cannot be built). */
-  const curveFor = (values: ParamValues, seriesValue?: Value): CurveFn => {
+  /** The curve function at some values, or nothing when the scope cannot be built. */
+  const functionAt = (values: ParamValues, seriesValue?: Value, firstSlot = 0): CurveFunction | undefined => {
     const series = seriesName && seriesValue ? { name: seriesName, value: seriesValue } : undefined;
     try {
       return curveFunction({
@@ -208,12 +231,17 @@ export function buildPlotModel(view: PlotView, ctx: PlotModelContext): PlotModel
         x: { name: xName, lo: lo.value, hi: hi.value, unit: xUnit, isParam: !!xParam },
         y: { node: yNode, unit: yUnit, tex: '', spoken: '' },
         series,
+        firstSlot,
         words,
-      }).fn();
+      });
     } catch {
-      return () => undefined;
+      return undefined;
     }
   };
+  /** y = f(x) at some values (no value anywhere when the scope cannot be built). */
+  const curveFor = (values: ParamValues, seriesValue?: Value): CurveFn =>
+    functionAt(values, seriesValue)?.fn() ?? (() => undefined);
+  const mainSlots = view.series ? view.series.values.length : 1;
 
   const unitText = (u: Unit | undefined) => (u ? ` ${u.toString()}` : '');
   const xText = (x: number) => `${spokenNumber(x, words)}${unitText(xUnit)}`;
@@ -243,6 +271,8 @@ export function buildPlotModel(view: PlotView, ctx: PlotModelContext): PlotModel
     xUnit,
     yUnit,
     curveAt: (values) => curveFor(values),
+    curveFunctionAt: (values) =>
+      functionAt(values, seriesParam ? values.get(seriesParam.name) : seriesValues[0], mainSlots),
     xValue,
     yNumber,
     xText,
@@ -280,8 +310,15 @@ export function buildPlotModel(view: PlotView, ctx: PlotModelContext): PlotModel
     ...(yUnit ? { unit: yUnit.toString() } : {}),
   };
   const show = ctx.show?.({ ...base, yAxis: yAxisProvisional });
-  if (show) for (const state of states) fitValues.push(...show.yValues(state));
-  const fitted = show ? axisRange(fitValues) : provisional;
+  const kept: number[] = [];
+  if (show)
+    for (const state of states) {
+      fitValues.push(...show.yValues(state));
+      kept.push(...(show.yKept?.(state) ?? []));
+    }
+  let fitted = show ? axisRange(fitValues) : provisional;
+  if (kept.some((y) => y < fitted.lo || y > fitted.hi))
+    fitted = axisRange([fitted.lo, fitted.hi, ...kept.filter(Number.isFinite)], 5);
   const yAxis: PlotAxis = { ...yAxisProvisional, lo: fitted.lo, hi: fitted.hi };
 
   // Markers: the x parameter's, and one per marked slider (added by the show items' builder).
@@ -338,7 +375,10 @@ export function buildPlotModel(view: PlotView, ctx: PlotModelContext): PlotModel
     yAxis,
     label: words.t('plot.label', { y: yName, x: xName }),
     marker: markerOf(xParam),
-    extraMarkers: [],
+    extraMarkers: (show?.markerParams ?? [])
+      .filter((name) => name !== xName)
+      .map((name) => markerOf(params.find((p) => p.name === name)))
+      .filter((m): m is PlotMarker => m !== undefined),
     curves(values) {
       const key = otherKey(values);
       if (cache && cache.key === key) return cache.result;
@@ -372,6 +412,11 @@ export function buildPlotModel(view: PlotView, ctx: PlotModelContext): PlotModel
         sentences.push(words.t('curve.of', { name: yName, shape: describe(runs) }));
         markerCurve = 'main';
       }
+      if (show?.curves) {
+        const extra = show.curves(values, yAxis);
+        curves.push(...extra.curves);
+        sentences.push(...extra.sentences.map((t) => t.replace(/\.$/u, '')));
+      }
       const result: PlotCurves = {
         curves,
         markerCurve,
@@ -379,6 +424,9 @@ export function buildPlotModel(view: PlotView, ctx: PlotModelContext): PlotModel
       };
       cache = { key, result };
       return result;
+    },
+    items(values) {
+      return show?.items?.(values, yAxis) ?? { items: [], legend: [], description: '', spoken: [], markers: [] };
     },
     markerAt(values) {
       const v = values.get(xName);

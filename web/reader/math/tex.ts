@@ -116,6 +116,8 @@ const paren = (tex: string): string => `\\left(${tex}\\right)`;
 /** Options of expressionTex: `textbook` writes number coefficients beside what they multiply. */
 export interface TexOptions {
   readonly textbook?: boolean;
+  /** A name's own TeX (a vector's arrow), or nothing for the usual one. */
+  readonly nameTex?: (name: string) => string | undefined;
 }
 
 /** The TeX of a syntax tree. */
@@ -131,7 +133,7 @@ export function expressionTex(node: Node, options: TexOptions = {}): string {
     case 'with-unit':
       return `${below(node.arg, 10)}\\,${node.unit.toTex()}`;
     case 'name':
-      return nameTex(node.name);
+      return options.nameTex?.(node.name) ?? nameTex(node.name);
     case 'string':
       return texText(`“${node.value}”`);
     case 'unary':
