@@ -23,6 +23,9 @@ export interface ProgressMark {
   attempts: RowMark;
   shown: RowMark;
   hints: RowMark;
+  /** How often the profile's rows were cleared (an import that replaces them): rows put back
+   * after a clear can repeat the counts, ids and stamps of those they replace. */
+  cleared: number;
 }
 
 /** Every record of a profile, each table in its listing order, each record in canonical form (members in code-point order). */

@@ -26,6 +26,8 @@ interface Tables {
   marks: MarkRecord[];
   shown: ShownRecord[];
   hints: HintRecord[];
+  /** How often the rows were cleared. */
+  cleared: number;
 }
 
 function emptyTables(): Tables {
@@ -40,6 +42,7 @@ function emptyTables(): Tables {
     marks: [],
     shown: [],
     hints: [],
+    cleared: 0,
   };
 }
 
@@ -62,6 +65,7 @@ function copyTables(t: Tables): Tables {
     marks: [...t.marks],
     shown: [...t.shown],
     hints: [...t.hints],
+    cleared: t.cleared,
   };
 }
 
@@ -177,6 +181,7 @@ export class MemoryBackend implements Backend {
       attempts: mark(this.t.attempts, (a) => a.id as number),
       shown: mark(this.t.shown, (_, i) => i + 1),
       hints: mark(this.t.hints, (_, i) => i + 1),
+      cleared: this.t.cleared,
     };
   }
 
@@ -363,7 +368,7 @@ export class MemoryBackend implements Backend {
   }
 
   async clear() {
-    this.t = emptyTables();
+    this.t = { ...emptyTables(), cleared: this.t.cleared + 1 };
   }
 
   async begin(depth: number) {

@@ -195,19 +195,21 @@ describe('parseProfile', () => {
 
   it('refuses hostile files in bounded time and memory: a flood of bad records, bad places, deep nesting', () => {
     const bad = { id: 'x' };
+    // The floods are written as text: building them as objects first took longer than the refusal.
+    const withList = (name: string, json: string) => {
+      const rest = JSON.stringify({ ...v4, [name]: 0 });
+      return rest.replace(`"${name}":0`, () => `"${name}":${json}`);
+    };
     const cases = [
       {
         what: '300,000 invalid attempts',
-        text: JSON.stringify({ ...v4, attempts: Array.from({ length: 300000 }, () => bad) }),
+        text: withList('attempts', `[${`${JSON.stringify(bad)},`.repeat(299999)}${JSON.stringify(bad)}]`),
         says: /\.\.\.and \d+ more\n {2}\(29\d{4} more records were not checked after the first 200 issues\)$/,
       },
       {
         what: '300,000 bad places',
-        text: JSON.stringify({
-          ...v4,
-          reader: { places: Object.fromEntries(Array.from({ length: 300000 }, (_, i) => [`b${i}`, 1])) },
-        }),
-        says: /\.\.\.and 299990 more$/,
+        text: withList('reader', `{"places":{${Array.from({ length: 300000 }, (_, i) => `"b${i}":1`).join(',')}}}`),
+        says: /\.\.\.and \d+ more\n {2}\(299800 more records were not checked after the first 200 issues\)$/,
       },
       {
         what: 'arrays nested 5,000,000 deep',

@@ -142,7 +142,26 @@ function rebase(issue: string, kind: string, base: string): string {
 }
 
 class ReaderChecker {
-  constructor(private readonly note: (issue: string) => void) {}
+  constructor(
+    private readonly note: (issue: string) => void,
+    /** Whether as many issues were found as are kept; what is left is then counted, not checked. */
+    private readonly full: () => boolean,
+    private readonly skip: (entries: number) => void,
+  ) {}
+
+  /** The entries of a map of places or draws, up to the point where the issues are full. */
+  private *checked(map: Obj | undefined): Generator<[string, unknown]> {
+    if (map === undefined) return;
+    // Keys, not entries: a map of 300,000 places would otherwise be copied whole first.
+    const keys = Object.keys(map);
+    for (let i = 0; i < keys.length; i++) {
+      if (this.full()) {
+        this.skip(keys.length - i);
+        return;
+      }
+      yield [keys[i], map[keys[i]]];
+    }
+  }
 
   text(place: Obj, field: string, path: string, max: number, required: boolean, out: Obj): void {
     const v = place[field];
@@ -195,7 +214,7 @@ class ReaderChecker {
     this.unknown(value, ['places', 'settings', 'draws'], 'reader');
 
     const places = this.object(value.places, 'reader.places');
-    for (const [key, place] of Object.entries(places ?? {})) {
+    for (const [key, place] of this.checked(places)) {
       if (key === '') {
         this.note('reader.places: a book id is empty');
         continue;
@@ -233,7 +252,7 @@ class ReaderChecker {
     }
 
     const draws = this.object(value.draws, 'reader.draws');
-    for (const [explore, counts] of Object.entries(draws ?? {})) {
+    for (const [explore, counts] of this.checked(draws)) {
       if (explore === '') continue;
       const path = `reader.draws.${explore}`;
       if (!isObject(counts)) {
@@ -344,7 +363,12 @@ export function parseProfile(input: unknown): ProfileDocument {
       }
     }
   }
-  doc.reader = version >= 4 ? new ReaderChecker(note).reader(value.reader) : emptyReaderPart();
+  const reader = new ReaderChecker(
+    note,
+    () => found >= MAX_ISSUES,
+    (entries) => (unchecked += entries),
+  );
+  doc.reader = version >= 4 ? reader.reader(value.reader) : emptyReaderPart();
 
   if (found > 0) {
     const lines = [

@@ -172,6 +172,16 @@ describe.each([
       ['damaged text', async () => void shelf.texts.set('bk', saved.slice(0, saved.length >> 1))],
       ['another recovery time', async () => void shelf.texts.set('bk', saved), { recoveryMs: 3_600_000 }],
       [
+        // An import put back rows with the same counts, ids and stamps, every pass now a failure.
+        'rows replaced, their marks kept',
+        async () => {
+          shelf.texts.set('bk', saved);
+          const doc = await store.exportProfile();
+          doc.attempts = doc.attempts.map((a) => (a.status === 'pass' ? { ...a, status: 'fail' } : a));
+          await store.importProfile(doc, { replace: true });
+        },
+      ],
+      [
         // An import put back the same number of rows with the same last id and other stamps.
         'rows replaced',
         async () => {

@@ -60,7 +60,7 @@ export interface CachedProgress {
 export type CacheOutcome = 'hit' | 'extended' | 'rebuilt';
 
 /** The saved text's format; a text of another format is rebuilt. */
-const FORMAT = 2;
+const FORMAT = 3;
 
 type Resumable = ResumableHistory<AttemptRecord>;
 
@@ -80,7 +80,10 @@ export function replayKey(index: ProgressIndex, recoveryMs: number): string {
 const sameMark = (a: RowMark, b: RowMark): boolean =>
   a.count === b.count && a.lastId === b.lastId && a.lastTs === b.lastTs;
 const sameMarks = (a: ProgressMark, b: ProgressMark): boolean =>
-  sameMark(a.attempts, b.attempts) && sameMark(a.shown, b.shown) && sameMark(a.hints, b.hints);
+  sameMark(a.attempts, b.attempts) &&
+  sameMark(a.shown, b.shown) &&
+  sameMark(a.hints, b.hints) &&
+  a.cleared === b.cleared;
 
 /** A mark grown by rows added after it (in id order); the new last id is taken from the mark it must equal. */
 function grown(mark: RowMark, rows: readonly { ts: number }[], lastId: number): RowMark {
@@ -246,6 +249,7 @@ export function decodeSaved(
     }
     const numbers = (m: RowMark) => [m.count, m.lastId, m.lastTs].every(Number.isSafeInteger);
     if (!numbers(data.mark.attempts) || !numbers(data.mark.shown) || !numbers(data.mark.hints)) return undefined;
+    if (!Number.isSafeInteger(data.mark.cleared)) return undefined;
     return { mark: data.mark, latestTs: data.latestTs ?? -Infinity, replays, latest: decodeLatestRecords(data.latest) };
   } catch {
     return undefined;
@@ -292,8 +296,9 @@ export class ProgressCache {
 
     if (saved && sameMarks(saved.mark, mark))
       return { progress: model(saved.replays, saved.latestTs), latest: saved.latest, outcome: 'hit' };
-    const grew = (m: keyof ProgressMark) => saved !== undefined && mark[m].count >= saved.mark[m].count;
-    if (saved && grew('attempts') && grew('shown') && grew('hints')) {
+    const grew = (m: 'attempts' | 'shown' | 'hints') => saved !== undefined && mark[m].count >= saved.mark[m].count;
+    // Rows put back after a clear are new rows whatever their ids: only a rebuild reads them.
+    if (saved && saved.mark.cleared === mark.cleared && grew('attempts') && grew('shown') && grew('hints')) {
       const [attempts, shown, hints] = await Promise.all([
         source.listAttemptTimeline(bookId, whole, saved.mark.attempts.lastId),
         source.listShownAfter(bookId, saved.mark.shown.lastId),
@@ -303,6 +308,7 @@ export class ProgressCache {
         attempts: grown(saved.mark.attempts, attempts, mark.attempts.lastId),
         shown: grown(saved.mark.shown, shown, mark.shown.lastId),
         hints: grown(saved.mark.hints, hints, mark.hints.lastId),
+        cleared: mark.cleared,
       };
       const replays = sameMarks(after, mark) ? extendAll(index, saved.replays, attempts, shown, recoveryMs) : undefined;
       if (replays) {

@@ -17,6 +17,8 @@ import type {
 } from './types';
 
 const bool = (v: boolean): number => (v ? 1 : 0);
+/** The meta key counting how often the profile's rows were cleared. */
+const CLEARED_KEY = 'rows_cleared';
 const opt = <T>(v: T | undefined): T | null => (v === undefined ? null : v);
 const optJson = (v: unknown, label: string): string | null => (v === undefined ? null : canonicalJson(v, label));
 
@@ -153,14 +155,19 @@ export class SqlBackend implements Backend {
       `FROM (SELECT count(*) AS n, coalesce(max(${id}), 0) AS last FROM ${table} WHERE book_id = ?))`;
     const [row] = await this.db.all(
       `SELECT ${mark('id', 'attempts')} AS attempts, ${mark('rowid', 'shown')} AS shown, ` +
-        `${mark('rowid', 'hints')} AS hints`,
+        `${mark('rowid', 'hints')} AS hints, (SELECT value FROM meta WHERE key = '${CLEARED_KEY}') AS cleared`,
       [bookId, bookId, bookId],
     );
     const read = (text: unknown) => {
       const [count, lastId, lastTs] = JSON.parse(String(text)) as number[];
       return { count, lastId, lastTs };
     };
-    return { attempts: read(row.attempts), shown: read(row.shown), hints: read(row.hints) };
+    return {
+      attempts: read(row.attempts),
+      shown: read(row.shown),
+      hints: read(row.hints),
+      cleared: Number(row.cleared ?? 0),
+    };
   }
 
   async insertHint(h: HintRecord) {
@@ -459,9 +466,23 @@ export class SqlBackend implements Backend {
 
   async clear() {
     await this.db.exec(
-      ['books', 'attempts', 'shown', 'hints', 'predictions', 'concepts', 'gates', 'working', 'scratch', 'marks']
-        .map((t) => `DELETE FROM ${t};`)
-        .join(' '),
+      [
+        ...[
+          'books',
+          'attempts',
+          'shown',
+          'hints',
+          'predictions',
+          'concepts',
+          'gates',
+          'working',
+          'scratch',
+          'marks',
+        ].map((t) => `DELETE FROM ${t};`),
+        // Counted, so that saved progress made from the rows before is not taken for the rows after.
+        `INSERT INTO meta (key, value) VALUES ('${CLEARED_KEY}', '1') ` +
+          `ON CONFLICT (key) DO UPDATE SET value = CAST(value AS INTEGER) + 1;`,
+      ].join(' '),
     );
   }
 

@@ -466,11 +466,13 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
         attempts: { count: 0, lastId: 0, lastTs: 0 },
         shown: { count: 0, lastId: 0, lastTs: 0 },
         hints: { count: 0, lastId: 0, lastTs: 0 },
+        cleared: 0,
       },
       {
         attempts: { count: 2, lastId: 3, lastTs: 12 },
         shown: { count: 2, lastId: 3, lastTs: 22 },
         hints: { count: 2, lastId: 3, lastTs: 122 },
+        cleared: 0,
       },
       [[3, 'f', 1]],
       [22],

@@ -1,11 +1,28 @@
 // The command-line BookFs over Node's file calls, with the same path rules as the
 // program's source commands: a path cannot leave the folder, and a file that resolves
 // outside it (through a link) is not read, so a cloned book cannot pull in the user's files.
+// A file is opened first and its real place read from what was opened, never waiting on a
+// FIFO and refusing a file larger than the editor reads by its size; a write makes its
+// folders one level at a time from the book folder, so a link out is refused before anything
+// is made outside. Node has no calls relative to an open folder, so a folder swapped for a
+// link between the check and the write is not caught here as the program's commands catch it.
 // Its calls are synchronous under the promise interface: a command-line read of a whole
 // folder is quicker without a round trip through the thread pool per file. The editor
 // window never loads this module.
-import { lstatSync, readFileSync, readdirSync, realpathSync, statSync } from 'node:fs';
-import { mkdir, rename, rm, writeFile } from 'node:fs/promises';
+import {
+  closeSync,
+  constants,
+  fstatSync,
+  lstatSync,
+  mkdirSync,
+  openSync,
+  readSync,
+  readdirSync,
+  readlinkSync,
+  realpathSync,
+  statSync,
+} from 'node:fs';
+import { rename, rm, writeFile } from 'node:fs/promises';
 import { join, relative, resolve, sep, isAbsolute } from 'node:path';
 import type { BookFs, EntryKind, FolderEntry } from './book-fs';
 
@@ -33,6 +50,47 @@ function kindOf(stats: { isDirectory(): boolean; isFile(): boolean; isSymbolicLi
 }
 
 let tempCounter = 0;
+
+/** The most a text file may hold, as in the program's own reads. */
+export const MAX_TEXT_BYTES = 16 * 2 ** 20;
+/** The most any other file may hold. */
+export const MAX_FILE_BYTES = 64 * 2 ** 20;
+
+const tooLarge = (path: string, cap: number) =>
+  new Error(`${quoted(path)} is larger than ${cap / 2 ** 20} MiB, more than the editor reads`);
+
+/** Where an open file really is, read from the descriptor itself where the system says. */
+function realPathOf(fd: number, opened: string): string {
+  try {
+    return readlinkSync(`/proc/self/fd/${fd}`);
+  } catch {
+    return realpathSync(opened);
+  }
+}
+
+/** Reads an open file up to `cap` bytes; a FIFO or device with nothing to give ends the read. */
+function readOpen(fd: number, path: string, cap: number): Buffer {
+  const stats = fstatSync(fd);
+  if (stats.isFile() && stats.size > cap) throw tooLarge(path, cap);
+  const chunks: Buffer[] = [];
+  let total = 0;
+  for (;;) {
+    const chunk = Buffer.allocUnsafe(65536);
+    let n: number;
+    try {
+      n = readSync(fd, chunk, 0, chunk.length, null);
+    } catch (e) {
+      if ((e as { code?: string }).code === 'EAGAIN') break;
+      throw failure(path, e);
+    }
+    if (n === 0) break;
+    total += n;
+    // A file that grows while read, a FIFO or a device has no size to check beforehand.
+    if (total > cap) throw tooLarge(path, cap);
+    chunks.push(chunk.subarray(0, n));
+  }
+  return Buffer.concat(chunks, total);
+}
 
 /** The named pieces of a book-relative path, refusing one that is absolute or climbs out. */
 function piecesOf(path: string): string[] {
@@ -65,44 +123,63 @@ export function nodeBookFs(dir: string): BookFs {
     return out;
   }
 
-  /** Refuses a file whose real place is outside the folder. */
-  async function readable(path: string): Promise<string> {
-    const pieces = piecesOf(path);
-    const target = join(base, ...pieces);
-    let real: string | undefined;
+  async function read(path: string, cap: number): Promise<Buffer | undefined> {
+    const target = join(base, ...piecesOf(path));
+    let fd: number;
     try {
-      real = realpathSync(target);
-    } catch {
-      // A target that cannot be resolved gets the parent check, then is found missing below.
-      return inside(path);
+      fd = openSync(target, constants.O_RDONLY | constants.O_NONBLOCK);
+    } catch (e) {
+      if (!isMissing(e)) throw failure(path, e);
+      // A missing file gets the parent check, so a path through a link out is refused, not missing.
+      await inside(path);
+      return undefined;
     }
-    // A file whose real place is inside the folder needs no separate check of its parent.
-    if (!liesInside(real, await canonical())) throw new Error(`${quoted(path)} is a link out of the book folder`);
-    return target;
+    try {
+      if (!liesInside(realPathOf(fd, target), await canonical()))
+        throw new Error(`${quoted(path)} is a link out of the book folder`);
+      return readOpen(fd, path, cap);
+    } finally {
+      closeSync(fd);
+    }
   }
 
-  async function read(path: string): Promise<Buffer | undefined> {
-    const target = await readable(path);
-    try {
-      return readFileSync(target);
-    } catch (e) {
-      if (isMissing(e)) return undefined;
-      throw failure(path, e);
+  /** Makes the folders of `pieces` one level at a time, refusing any that is or leads out. */
+  async function foldersMade(path: string, pieces: string[]): Promise<string> {
+    const root = await canonical();
+    let folder = root;
+    for (const piece of pieces) {
+      const next = join(folder, piece);
+      try {
+        mkdirSync(next);
+      } catch (e) {
+        if ((e as { code?: string }).code !== 'EEXIST') throw failure(path, e);
+      }
+      const real = realpathSync(next);
+      if (!liesInside(real, root)) throw new Error(`${quoted(path)} leads out of the book folder`);
+      if (!statSync(real).isDirectory()) throw failure(path, new Error(`${piece} is not a folder`));
+      folder = real;
     }
+    return folder;
   }
 
   return {
     dir: base,
     readText: async (path) => {
-      const bytes = await read(path);
+      const bytes = await read(path, MAX_TEXT_BYTES);
       return bytes === undefined ? undefined : new TextDecoder().decode(bytes);
     },
     readBytes: async (path) => {
-      const bytes = await read(path);
+      const bytes = await read(path, MAX_FILE_BYTES);
       return bytes === undefined ? undefined : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     },
     list: async (path) => {
       const folder = await inside(path);
+      try {
+        if (!liesInside(realpathSync(folder), await canonical()))
+          throw new Error(`${quoted(path)} is a link out of the book folder`);
+      } catch (e) {
+        if (!isMissing(e)) throw e;
+      }
       let dirents;
       try {
         dirents = readdirSync(folder, { withFileTypes: true });
@@ -140,12 +217,10 @@ export function nodeBookFs(dir: string): BookFs {
       }
     },
     writeText: async (path, text) => {
-      const target = await inside(path);
-      if (target === base) throw new Error('the book folder itself is not a file');
-      const parent = join(target, '..');
-      await mkdir(parent, { recursive: true });
-      if (!liesInside(realpathSync(parent), await canonical()))
-        throw new Error(`${quoted(path)} leads out of the book folder`);
+      const pieces = piecesOf(path);
+      if (pieces.length === 0) throw new Error('the book folder itself is not a file');
+      const parent = await foldersMade(path, pieces.slice(0, -1));
+      const target = join(parent, pieces[pieces.length - 1]);
       tempCounter += 1;
       const temp = `${target}.${process.pid}.${tempCounter}.tmp`;
       try {

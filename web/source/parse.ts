@@ -5,6 +5,7 @@
 import { defaultOptions, mystParse } from 'myst-parser';
 import { VFile } from 'vfile';
 import type { ContentNode } from '../reader/package/content';
+import { type GuardHit, withParseGuards } from './parse-guards';
 
 /** How the parser should treat the body of an own directive. */
 type BodyKind = 'markdown' | 'code';
@@ -41,10 +42,11 @@ export interface RawDirective extends ContentNode {
   children: ContentNode[];
 }
 
-/** A parsed chapter: the tree and the parser's own messages. */
+/** A parsed chapter: the tree, the parser's own messages and the bounds the text ran into. */
 export interface ParsedChapter {
   readonly tree: ContentNode;
   readonly file: VFile;
+  readonly guards: readonly GuardHit[];
 }
 
 type Spec = (typeof defaultOptions.directives)[number];
@@ -124,8 +126,8 @@ export function parseChapterMyst(text: string, path: string): ParsedChapter {
       .filter((spec): spec is RoleSpec => spec !== undefined),
   ];
   try {
-    const tree = mystParse(text, { vfile: file }) as unknown as ContentNode;
-    return { tree, file };
+    const { result, hits } = withParseGuards(() => mystParse(text, { vfile: file }));
+    return { tree: result as unknown as ContentNode, file, guards: hits };
   } finally {
     defaultOptions.directives = directives;
     defaultOptions.roles = roles;
