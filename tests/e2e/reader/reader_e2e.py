@@ -635,6 +635,244 @@ def answer_and_close(env):
         close_window(d, env)
 
 
+def card_of(exercise_id):
+    return f'.fenn-ex[data-exercise-id="{exercise_id}"]'
+
+
+def open_exercise(d, exercise_id):
+    """Opens the shelf's book and goes on chapter by chapter until the exercise is there, then shows it."""
+    card = card_of(exercise_id)
+    d.wait_for(SHELF_READY, what="the shelf")
+    focus_selected_entry(d)
+    d.keys(KEY["Enter"])
+    d.wait_for(CHAPTER, what="a chapter")
+    for _ in range(6):
+        if d.run(f"return !!document.querySelector('{card}')"):
+            break
+        go_to_next_chapter(d)
+        d.wait_for(CHAPTER, what="the next chapter")
+    d.wait_for(
+        f"const c = document.querySelector('{card}'); const s = c && c.getAttribute('data-state'); return s !== 'pending' && s",
+        what=f"the card of {exercise_id}",
+    )
+    show_exercise(d, exercise_id)
+    return card
+
+
+def submit_card(d, card):
+    """Checks the card's answer by its Check button and answers the status of the verdict that comes."""
+    d.run(f"document.querySelector('{card} .fenn-verdict')?.setAttribute('data-seen', '1')")
+    d.click(f"{card} button[type=submit]")
+    return d.wait_for(
+        f"const c = document.querySelector('{card}'); if (c.getAttribute('data-state') === 'passed') return 'pass'; "
+        f"const v = c.querySelector('.fenn-verdict:not([data-seen])'); return v && v.getAttribute('data-status')",
+        what="the verdict",
+    )
+
+
+def values_of(d, css):
+    return d.run("return [...document.querySelectorAll(arguments[0])].map((i) => i.value)", css)
+
+
+def settled_values(d, css, want, seconds=10):
+    """The inputs' values once they read `want`, or what they read after `seconds`: a field writes
+    its inputs after the figure has moved."""
+    deadline = time.time() + seconds
+    while True:
+        got = values_of(d, css)
+        if got == want or time.time() > deadline:
+            return got
+        time.sleep(0.1)
+
+
+def focus_on(d, css):
+    d.run("document.querySelector(arguments[0]).focus({preventScroll: false})", css)
+
+
+def attempts_of(env, exercise_id):
+    """The status and stored submission of each attempt at the exercise, oldest first."""
+    with sqlite3.connect(f"file:{env.profile_db()}?mode=ro", uri=True) as con:
+        rows = con.execute(
+            "SELECT status, submission FROM attempts WHERE exercise_id = ? ORDER BY id", (exercise_id,)
+        ).fetchall()
+    return [(status, json.loads(submission) if submission else None) for status, submission in rows]
+
+
+def move_point_by_keys(d, card, handle, target, step_hint=0.1):
+    """Moves the plane's marker by arrow keys until both coordinates read within half a step of
+    the target; the step is read off the first press."""
+    inputs = f"{card} input.fenn-ans-input"
+    def read(settle=0.6):
+        # The inputs follow the marker a render later; read once they have stayed put.
+        last, same_since = None, time.time()
+        while True:
+            now = values_of(d, inputs)
+            if now != last:
+                last, same_since = now, time.time()
+            elif time.time() - same_since >= settle:
+                return [float(v.replace(",", ".").replace("\u2212", "-")) for v in now]
+            time.sleep(0.1)
+
+    focus_on(d, handle)
+    before = read()
+    d.keys(KEY["Right"])
+    after = read()
+    step = abs(after[0] - before[0]) or step_hint
+    check(after[0] > before[0], f"Right moved the marker from {before} to {after}")
+    for axis, (more, less) in ((0, ("Right", "Left")), (1, ("Up", "Down"))):
+        n = round((target[axis] - read()[axis]) / step)
+        d.keys(*[KEY[more if n > 0 else less]] * abs(n))
+    return read()
+
+
+@case
+def figure_answers(env):
+    """A new learner answers the sample's fourth chapter in the real window, by mouse and by keys:
+    the tortoise's marker dragged on the number line (wrong), then moved by Home and arrow keys to
+    5/4 (right); slabs shaded on the grid by clicks and by Space (right); the walker's point dragged
+    on the plane and moved by arrow keys (right); a matrix with one wrong entry (only that entry
+    marked), then right; the lines of a program put in order by keys alone, wrong then right; a
+    table with one wrong cell (only that cell marked), then right. Every attempt is in the
+    learner's database with what was answered."""
+    d = env.start()
+    try:
+        card = open_exercise(d, "tortoise-line")
+        d.wait_for(STORE_SETTLED + " === 'sqlite-native'", what="the learner's database")
+        marker = f'{card} [data-drag="position"]'
+        typed = f"{card} input.fenn-ans-input"
+        d.drag(marker, 120, 0)
+        dragged = values_of(d, typed)[0]
+        check(dragged not in ("", "0"), f"dragging the marker left the position at {dragged!r}")
+        check(submit_card(d, card) == "fail", f"the dragged position {dragged!r} did not fail")
+        focus_on(d, marker)
+        d.keys(KEY["Home"], *[KEY["Right"]] * 5)
+        got = settled_values(d, typed, ["5/4"])
+        check(got == ["5/4"], f"Home and five steps right read {got}")
+        check(submit_card(d, card) == "pass", "the marker at 5/4 did not pass")
+        env.shot(d, "figure-number-line")
+
+        card = card_of("snail-track")
+        show_exercise(d, "snail-track")
+        shaded = f'{card} [data-cell][aria-checked="true"]'
+        for i in range(4):
+            d.click_at(f'{card} [data-cell="{i}"]')
+            d.wait_for(f"return document.querySelectorAll('{shaded}').length === {i + 1}", what=f"slab {i + 1} shaded")
+        focus_on(d, f'{card} [data-cell="3"]')
+        for _ in range(3):
+            d.keys(KEY["Right"], KEY["Space"])
+        got = d.run(f"return [...document.querySelectorAll('{shaded}')].map((c) => c.dataset.cell)")
+        check(got == ["0", "1", "2", "3", "4", "5", "6"], f"the shaded slabs are {got}")
+        check(submit_card(d, card) == "pass", "seven slabs did not pass")
+        env.shot(d, "figure-grid")
+
+        card = card_of("walker-point")
+        show_exercise(d, "walker-point")
+        handle = f'{card} [data-handle="answer"]'
+        inputs = f"{card} input.fenn-ans-input"
+        start = values_of(d, inputs)
+        d.drag(handle, 60, -40)
+        moved = values_of(d, inputs)
+        check(moved != start and "" not in moved, f"dragging the plane's marker left it at {moved} (from {start})")
+        check(submit_card(d, card) == "fail", f"the dragged point {moved} did not fail")
+        now = move_point_by_keys(d, card, handle, (6, 3))
+        check(all(abs(a - b) <= 0.15 for a, b in zip(now, (6, 3))), f"the keys left the point at {now}")
+        check(submit_card(d, card) == "pass", f"the point moved by keys to {now} did not pass")
+        env.shot(d, "figure-plane")
+
+        card = card_of("two-runners")
+        show_exercise(d, "two-runners")
+        entries = f"{card} .fenn-ans-matrix-field"
+        marked = f"return [...document.querySelectorAll('{entries}')].map((e) => e.getAttribute('aria-invalid') === 'true')"
+        d.click(entries)
+        for n, text in enumerate(("40", "80", "50", "1OO")):
+            if n:
+                d.keys(KEY["Tab"])
+            d.keys(*text)
+        got = settled_values(d, entries, ["40", "80", "50", "1OO"])
+        check(got == ["40", "80", "50", "1OO"], f"the matrix reads {got}")
+        # An entry that does not read as a number is named, and only that entry is marked.
+        status = submit_card(d, card)
+        said = d.run(f"return document.querySelector('{card} .fenn-verdict')?.textContent")
+        check(status != "pass" and d.run(marked) == [False, False, False, True], f"after {status} {said!r} the entries marked are {d.run(marked)}")
+        focus_on(d, f"{entries}:nth-child(2)")
+        d.keys(KEY["Down"])
+        check(
+            d.run(f"return document.activeElement === document.querySelectorAll('{entries}')[3]"),
+            f"Down from the first row's second entry went to {d.run(ACTIVE)!r}",
+        )
+        d.run("document.activeElement.select()")
+        d.keys(*"10")
+        check(submit_card(d, card) == "fail", "a matrix with a wrong entry did not fail")
+        d.run(f"document.querySelectorAll('{entries}')[3].select()")
+        d.keys(*"100")
+        check(submit_card(d, card) == "pass", f"the matrix {values_of(d, entries)} did not pass")
+        env.shot(d, "figure-matrix")
+
+        card = card_of("speed-program")
+        show_exercise(d, "speed-program")
+        order = f"return [...document.querySelectorAll('{card} ol.fenn-ans-order-list > li')].map((li) => li.dataset.item)"
+        grip = f"{card} .fenn-ans-order-grip"
+        on_grip = lambda item: f"a.matches('{grip}') && a.closest('li').dataset.item === '{item}'"
+
+        def tab_to_grip(item):
+            if not d.run(f"const a = document.activeElement; return !!(a && {on_grip(item)})"):
+                tab_to(d, on_grip(item), f"the grip of {item}", limit=30)
+
+        # The keys start from the list's first grip, as after a Tab into the list.
+        focus_on(d, grip)
+        tab_to_grip("line-4")
+        # End, then Home: the list is moved (an untouched list is not an answer) and prints first.
+        d.keys(KEY["End"], KEY["Home"])
+        check(d.run(order)[0] == "line-4", f"Home left the print line at {d.run(order)}")
+        check(submit_card(d, card) == "fail", "a program that prints first did not fail")
+        want = ["line-1", "line-2", "line-3", "line-4"]
+        focus_on(d, grip)
+        for k, item in enumerate(want):
+            now = d.run(order)
+            if now[k] == item:
+                continue
+            # The focus stays on the grip of the item just moved; the next one to move is below it.
+            tab_to_grip(item)
+            d.keys(*[KEY["Up"]] * (now.index(item) - k))
+        check(d.run(order) == want, f"the keys left the program as {d.run(order)}")
+        check(submit_card(d, card) == "pass", "the program in order did not pass")
+        env.shot(d, "figure-order")
+
+        card = card_of("cyclist-table")
+        show_exercise(d, "cyclist-table")
+        cell = lambda c: f'{card} td[data-cell="{c}"] input'
+        type_into(d, cell("d5"), "30")
+        type_into(d, cell("d12"), "62")
+        check(submit_card(d, card) == "fail", "a table with a wrong cell did not fail")
+        status = d.run(
+            f"return Object.fromEntries([...document.querySelectorAll('{card} td[data-cell]')].map((c) => [c.dataset.cell, c.dataset.status || '']))"
+        )
+        check(status.get("d12") == "fail" and status.get("d5") != "fail", f"the cells' marks are {status}")
+        d.run(f"document.querySelector('{cell('d12')}').select()")
+        d.keys(*"72")
+        check(submit_card(d, card) == "pass", "the table filled in right did not pass")
+        env.shot(d, "figure-table")
+    finally:
+        close_window(d, env)
+    saved = {
+        e: attempts_of(env, e)
+        for e in ("tortoise-line", "snail-track", "walker-point", "two-runners", "speed-program", "cyclist-table")
+    }
+    want = {
+        "tortoise-line": {"tortoise": {"x": 1.25, "y": 0}},
+        "snail-track": {"slabs": {"components": ["1"] * 7 + ["0"] * 3}},
+        "walker-point": {"walker": {"x": 6, "y": 3}},
+        "two-runners": {"distances": {"rows": [["40", "80"], ["50", "100"]]}},
+        "speed-program": {"program": {"order": ["line-1", "line-2", "line-3", "line-4"]}},
+        "cyclist-table": {"ride": {"cells": {"d5": "30", "d12": "72"}}},
+    }
+    for exercise, attempts in saved.items():
+        statuses = [a[0] for a in attempts]
+        # The grid was shaded right at once; everything else was answered wrong first.
+        check(statuses == (["pass"] if exercise == "snail-track" else ["fail", "pass"]), f"{exercise}: stored {attempts}")
+        check(attempts[-1][1] == want[exercise], f"{exercise}: the pass stored {attempts[-1][1]}, not {want[exercise]}")
+
+
 PAGED_HASH = "const h = location.hash.split('/'); return h.length > 2 && location.hash"
 # Whether the shown page keeps clear of the pager, and nothing but the document scrolls up and
 # down: no shown block ends under the pager, except the grown exercise itself when the page is too

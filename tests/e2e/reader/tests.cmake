@@ -3,7 +3,7 @@
 foreach(case new-learner open-while-running damaged-package keyboard-only answer-and-close paged-reading review-and-progress
              two-programs-one-profile newer-schema backup-written backup-other-profile backup-existing-file
              kept-across-restart
-             code-chapter add-book-by-dialog series-and-print-edition languages review-copy)
+             code-chapter add-book-by-dialog series-and-print-edition languages review-copy figure-answers)
   add_test(NAME ReaderWindow.${case}
            COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/reader_e2e.py ${case}
                    --program $<TARGET_FILE:fennwold>)

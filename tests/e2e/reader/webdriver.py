@@ -131,6 +131,62 @@ class Driver:
         self.cmd("POST", "/actions", {"actions": [{"type": "key", "id": "kb", "actions": actions}]})
         self.cmd("DELETE", "/actions")
 
+    def centre(self, css):
+        """The viewport point at the middle of the element, once it is drawn and has stayed in place
+        for two looks: a figure redraws itself at the width of its space just after it appears,
+        which replaces its elements."""
+        self.run("document.querySelector(arguments[0])?.scrollIntoView({block: 'center'})", css)
+        look = (
+            "const e = document.querySelector(arguments[0]); if (!e) return null; "
+            "const r = e.getBoundingClientRect(); "
+            "return r.width > 0 && [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]"
+        )
+        last = None
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            now = self.wait_for(look, css, what=f"{css} drawn")
+            if now == last:
+                return now
+            last = now
+            time.sleep(0.15)
+        raise WebDriverError(f"{css} kept moving: last at {last}")
+
+    def drag(self, css, dx, dy, steps=6):
+        """Presses the primary button on the element's middle, moves by (dx, dy) in steps and lets
+        go. The element is found by its point on the screen at the press, not by a reference taken
+        earlier, which a redraw would leave pointing at an element no longer in the page."""
+        x, y = self.centre(css)
+        moves = [
+            {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
+            {"type": "pointerDown", "button": 0},
+        ]
+        for i in range(1, steps + 1):
+            moves.append(
+                {
+                    "type": "pointerMove",
+                    "duration": 30,
+                    "origin": "viewport",
+                    "x": x + round(dx * i / steps),
+                    "y": y + round(dy * i / steps),
+                }
+            )
+        moves.append({"type": "pointerUp", "button": 0})
+        pointer = {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": moves}
+        self.cmd("POST", "/actions", {"actions": [pointer]})
+        self.cmd("DELETE", "/actions")
+
+    def click_at(self, css):
+        """A real click at the element's point on the screen (for SVG shapes a figure redraws)."""
+        x, y = self.centre(css)
+        moves = [
+            {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
+            {"type": "pointerDown", "button": 0},
+            {"type": "pointerUp", "button": 0},
+        ]
+        pointer = {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": moves}
+        self.cmd("POST", "/actions", {"actions": [pointer]})
+        self.cmd("DELETE", "/actions")
+
     def chord(self, *keys):
         """Holds the keys down together, then lets them go in the reverse order (Control+A)."""
         actions = [{"type": "keyDown", "value": k} for k in keys]

@@ -29,6 +29,7 @@ import { SessionReviewPage } from '../../../web/reader/pages/session-review';
 import { CHAPTERS } from '../../../web/reader/session/testing/book';
 import { BOOK_GRAPH, openTestBook, passCheckpoint } from '../../../web/reader/pages/testing/session-book';
 import { answeringPage } from './answering';
+import { figuresPage } from './figures';
 import { PageEngine } from '../../../web/reader/paging/page-engine';
 
 declare global {
@@ -248,6 +249,11 @@ async function main() {
   const chapterName = params.get('chapter') ?? 'two';
   if (params.get('answering')) {
     window.__probe = await answeringPage(app, params);
+    document.title = 'ready';
+    return;
+  }
+  if (params.get('figures')) {
+    window.__probe = await figuresPage(app, params).catch((e: unknown) => ({ failed: String(e) }));
     document.title = 'ready';
     return;
   }

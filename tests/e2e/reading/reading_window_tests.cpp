@@ -2,11 +2,15 @@
 // faces with the content renderer, in the light and the dark scheme, wide and narrow. The test
 // reads computed styles back from the page, keeps a screenshot of each case, and times how long a
 // long chapter takes to reach the screen.
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <librsvg/rsvg.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -342,4 +346,149 @@ TEST_F(ReadingWindow, AnExerciseIsAnsweredWrongThenRightWithHintAndScratchRows) 
       t["runs"].get<int>(), t["keyToPreview"].get<double>(), t["submitToVerdict"].get<double>());
   EXPECT_LT(t["keyToPreview"].get<double>(), 500);
   EXPECT_LT(t["submitToVerdict"].get<double>(), 1000);
+}
+
+namespace {
+
+// A picture's pixels as RGB, with its size.
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+// The page's PNG as the toolkit's image loader reads it.
+Pixels png_pixels(const std::string& base64) {
+  gsize length = 0;
+  guchar* bytes = g_base64_decode(base64.c_str(), &length);
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  gdk_pixbuf_loader_write(loader, bytes, length, nullptr);
+  gdk_pixbuf_loader_close(loader, nullptr);
+  g_free(bytes);
+  Pixels out;
+  if (GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader)) {
+    out.width = gdk_pixbuf_get_width(image);
+    out.height = gdk_pixbuf_get_height(image);
+    const int channels = gdk_pixbuf_get_n_channels(image), stride = gdk_pixbuf_get_rowstride(image);
+    const guchar* data = gdk_pixbuf_read_pixels(image);
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x)
+        for (int c = 0; c < 3; ++c) out.rgb.push_back(data[y * stride + x * channels + c]);
+  }
+  g_object_unref(loader);
+  return out;
+}
+
+// The SVG drawn by librsvg over white at the given size; empty when librsvg cannot read it.
+Pixels svg_pixels(const std::string& text, int width, int height) {
+  Pixels out;
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), nullptr);
+  if (!handle) return out;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, nullptr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  if (drawn) {
+    out.width = width;
+    out.height = height;
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* p = data + y * stride + x * 4;  // B, G, R, unused on this machine's byte order
+        out.rgb.insert(out.rgb.end(), {p[2], p[1], p[0]});
+      }
+  }
+  cairo_surface_destroy(surface);
+  g_object_unref(handle);
+  return out;
+}
+
+// The share of pixels that are not near white: how much of the picture is drawn.
+double inked(const Pixels& p) {
+  size_t n = 0;
+  for (size_t i = 0; i < p.rgb.size(); i += 3) n += (p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2]) < 3 * 200;
+  return p.rgb.empty() ? 0 : static_cast<double>(n) / (p.rgb.size() / 3);
+}
+
+// The share of 8 × 8 blocks whose mean colours differ by more than 24 in a channel: two
+// renderings of one drawing differ at the edges of shapes and in the text's face, not in blocks.
+double blocks_apart(const Pixels& a, const Pixels& b) {
+  size_t apart = 0, all = 0;
+  for (int by = 0; by + 8 <= a.height; by += 8)
+    for (int bx = 0; bx + 8 <= a.width; bx += 8) {
+      double sum[2][3] = {};
+      for (int y = by; y < by + 8; ++y)
+        for (int x = bx; x < bx + 8; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const size_t i = (static_cast<size_t>(y) * a.width + x) * 3 + c;
+            sum[0][c] += a.rgb[i];
+            sum[1][c] += b.rgb[i];
+          }
+      bool far = false;
+      for (int c = 0; c < 3; ++c) far = far || std::abs(sum[0][c] - sum[1][c]) / 64 > 24;
+      apart += far;
+      ++all;
+    }
+  return all ? static_cast<double>(apart) / all : 1;
+}
+
+}  // namespace
+
+TEST_F(ReadingWindow, AFigureSavedAsSvgAndPngDrawsAlikeInASecondRenderer) {
+  fenn::testing::ensure_display();
+  auto cases = run_cases({{"figure-save", "figures=save", 1280, 900, false, false}}, 120);
+  const auto& p = find(cases, "figure-save").probe;
+  ASSERT_FALSE(p.contains("failed")) << p.dump();
+  EXPECT_EQ(p["svg"]["name"], "walker-s-graph-6-s.svg");
+  EXPECT_EQ(p["svg"]["type"], "image/svg+xml");
+  EXPECT_EQ(p["png"]["name"], "walker-s-graph-6-s.png");
+  EXPECT_EQ(p["png"]["type"], "image/png");
+  const std::string svg = p["svg"]["text"].get<std::string>();
+  EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg")) << svg.substr(0, 200);
+  EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_NE(svg.find("<title>Walker's graph: 6 s</title>"), std::string::npos);
+  // Nothing of the page's own survives: classes, data and ARIA attributes, focus order.
+  for (const char* gone : {" class=", " data-", " aria-", " tabindex=", " role="})
+    EXPECT_EQ(svg.find(gone), std::string::npos) << gone;
+
+  const Pixels page = png_pixels(p["png"]["base64"].get<std::string>());
+  const int width = p["drawn"]["width"].get<int>(), height = p["drawn"]["height"].get<int>();
+  // The page draws the PNG at twice the figure's size on screen.
+  ASSERT_EQ(page.width, 2 * width);
+  ASSERT_EQ(page.height, 2 * height);
+  const Pixels other = svg_pixels(svg, page.width, page.height);
+  ASSERT_EQ(other.width, page.width) << "librsvg could not read the saved SVG";
+  const double ink_page = inked(page), ink_other = inked(other), apart = blocks_apart(page, other);
+  std::printf("saved figure %dx%d: drawn %.1f%% (page) and %.1f%% (librsvg), blocks apart %.1f%%\n", page.width,
+              page.height, 100 * ink_page, 100 * ink_other, 100 * apart);
+  EXPECT_GT(ink_page, 0.01) << "the PNG is blank";
+  EXPECT_GT(ink_other, 0.01) << "the SVG draws nothing in librsvg";
+  EXPECT_LT(apart, 0.05);
+  if (const char* dir = std::getenv("FENN_SCREENSHOT_DIR")) {
+    std::ofstream(fs::path(dir) / "figure-saved.svg") << svg;
+  }
+}
+
+TEST_F(ReadingWindow, DraggingAFigureMarkerPaintsEachMoveInAFrame) {
+  fenn::testing::ensure_display();
+  auto cases = run_cases({{"figure-drag", "figures=drag&runs=200", 1280, 900, false, false}}, 180);
+  const auto& p = find(cases, "figure-drag").probe;
+  ASSERT_FALSE(p.contains("failed")) << p.dump();
+  for (const char* kind : {"line", "plane", "anchor"}) {
+    const auto& t = p[kind];
+    std::printf("drag, pointer move to frame painted, %s: median %.2f ms, 95th percentile %.2f ms (%d moves)\n", kind,
+                t["median"].get<double>(), t["p95"].get<double>(), t["n"].get<int>());
+  }
+  // The drags really moved the markers.
+  EXPECT_TRUE(p["lineAt"].is_number()) << p.dump();
+  EXPECT_TRUE(p["planeAt"].is_object()) << p.dump();
+  // A bound for a hang or a drag that redraws far more than it should, with room for a loaded
+  // machine: the README keeps the figures against the 16.7 ms frame.
+  const double anchor = p["anchor"]["p95"].get<double>();
+  EXPECT_LT(p["line"]["p95"].get<double>(), std::max(100.0, 8 * anchor));
+  EXPECT_LT(p["plane"]["p95"].get<double>(), std::max(100.0, 8 * anchor));
 }

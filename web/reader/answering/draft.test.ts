@@ -197,4 +197,18 @@ describe('the draft from the last input', () => {
     expect(differsFromLast(p, initialDraft(p))).toBe(false);
     expect(differsFromLast(p, { ...initialDraft(p), text: '5' })).toBe(true);
   });
+
+  it('compares a table by its cells, not by the order the store wrote them in', () => {
+    // A stored record comes back with its members sorted: "d12" before "d5".
+    const asked = part('table', {
+      layout: {
+        kind: 'table',
+        rows: [[{ kind: 'asked', id: 'd5', label: '5 s' }], [{ kind: 'asked', id: 'd12', label: '12 s' }]],
+      },
+      lastInput: { cells: { d12: '62', d5: '30' } },
+    });
+    const typed = { ...initialDraft(asked), cells: { d5: '30', d12: '62' } };
+    expect(differsFromLast(asked, typed)).toBe(false);
+    expect(differsFromLast(asked, { ...typed, cells: { d5: '30', d12: '72' } })).toBe(true);
+  });
 });

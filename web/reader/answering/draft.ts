@@ -174,7 +174,26 @@ export function switchMode(draft: Draft, mode: DraftMode): Draft {
   return { ...draft, mode, components: pieces.length === draft.components.length ? pieces : draft.components };
 }
 
-/** Whether a draft's answer differs from the part's last recorded input (both written as JSON). */
+/** Whether two JSON values are equal, members compared by name whatever their order. */
+function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  if (Array.isArray(a)) {
+    const other = b as unknown[];
+    return a.length === other.length && a.every((x, i) => sameJson(x, other[i]));
+  }
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  const keys = Object.keys(x);
+  return keys.length === Object.keys(y).length && keys.every((k) => Object.hasOwn(y, k) && sameJson(x[k], y[k]));
+}
+
+/**
+ * Whether a draft's answer differs from the part's last recorded input. The record comes back
+ * from the store with its members in the store's order (a table's cells sorted by id), so members
+ * are compared by name.
+ */
 export function differsFromLast(part: PartView, draft: Draft): boolean {
-  return JSON.stringify(answerOf(part, draft) ?? null) !== JSON.stringify(part.lastInput ?? null);
+  return !sameJson(answerOf(part, draft) ?? null, part.lastInput ?? null);
 }

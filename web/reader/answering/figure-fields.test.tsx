@@ -76,6 +76,22 @@ describe('the position on a figure', () => {
     expect($(container, '#f-x').value).toBe('3');
   });
 
+  it('counts every key pressed before the page has painted the moves before it', async () => {
+    const drafts: Draft[] = [];
+    const { container } = render(<Harness part={onFigure('position', QUARTERS)} drafts={drafts} />);
+    // Held down, an arrow key repeats faster than frames come: each press re-renders the field (a
+    // microtask) but no deferred effect has run in between.
+    for (let i = 0; i < 5; i++) {
+      $(container, '[data-drag="position"]').dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true, cancelable: true }),
+      );
+      await Promise.resolve();
+    }
+    await act(async () => {});
+    expect(last(drafts).position).toEqual({ x: 1.25, y: 0 });
+    expect($(container, '[data-drag="position"]').getAttribute('aria-valuenow')).toBe('1.25');
+  });
+
   it('places the marker at a typed number, and sends text it cannot read as typed', () => {
     const drafts: Draft[] = [];
     const part = onFigure('position', SIGNED);

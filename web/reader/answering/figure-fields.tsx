@@ -1,6 +1,6 @@
 // The answers given on a figure: a marker placed on a number line, tape or grid with its typed
 // coordinates kept in step, and cells shaded or regions coloured on a grid or map.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import { addStructuredFieldStyles } from '../../styles/reader-sheets';
 import { correctTyped, keysToReplace, platformDecimalMark } from '../controls/decimal-aid';
@@ -75,7 +75,9 @@ export function LinesFigureView(props: {
     };
   }, [props.figure.kind, words]);
 
-  useEffect(() => {
+  // In the same task as the render: a key pressed before a deferred effect ran would move on from
+  // the figure's own newer place, and the stale overlay laid after it would drop that step.
+  useLayoutEffect(() => {
     view.current?.update({ figure: props.figure, overlay: props.overlay, label: props.label });
   });
 

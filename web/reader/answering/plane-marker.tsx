@@ -1,6 +1,6 @@
 // The plane as a Preact component for the answer fields: one marker handle on a plane drawn from
 // the part's view, kept in step with the field's position and disabled with it.
-import { useContext, useEffect, useRef } from 'preact/hooks';
+import { useContext, useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import type { FieldProps } from './answer-field';
 import { PlaneContext, PlanePositionField, type PlaneProps } from './plane-position-field';
@@ -25,6 +25,10 @@ export function PlaneFigure(props: PlaneProps) {
   const dragging = useRef(false);
   const onMove = useRef(props.onMove);
   onMove.current = props.onMove;
+  // The session hands a new view object with every snapshot (after each check, for one); the
+  // plane is made again only when the view itself changes, so the handle keeps its focus and a
+  // drag in progress.
+  const viewKey = JSON.stringify(props.view) ?? '';
 
   useEffect(() => {
     if (!host.current) return;
@@ -58,10 +62,11 @@ export function PlaneFigure(props: PlaneProps) {
       made.destroy();
       plane.current = null;
     };
-  }, [props.view, words]);
+  }, [viewKey, words]);
 
-  // The draft moves the marker, except while the learner is dragging it.
-  useEffect(() => {
+  // The draft moves the marker, except while the learner is dragging it; in the same task as the
+  // render, so a key pressed next moves on from the marker's place, not from a stale draft's.
+  useLayoutEffect(() => {
     const p = plane.current;
     if (!p || dragging.current) return;
     const at = p.getHandleValue(ANSWER_HANDLE);
@@ -72,7 +77,7 @@ export function PlaneFigure(props: PlaneProps) {
     }
   }, [props.marker.x, props.marker.y]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     plane.current?.setHandles([
       {
         id: ANSWER_HANDLE,

@@ -311,6 +311,19 @@ describe('plane position field on the reader plane', () => {
     expect(container.querySelectorAll('[data-sign-toggle]')).toHaveLength(1);
   });
 
+  it('keeps its plane, the focused handle and its place when the session hands over an equal view', () => {
+    const { container, rerender } = render(<Harness part={part} />);
+    const marker = $(container, '[data-handle="answer"]') as unknown as SVGGElement;
+    marker.focus();
+    fireEvent.keyDown(marker, { key: 'ArrowRight' });
+    rerender(<Harness part={{ ...part, view: structuredClone(view) }} />);
+    expect($(container, '[data-handle="answer"]')).toBe(marker);
+    expect(document.activeElement).toBe(marker);
+    // A view that differs draws a new plane.
+    rerender(<Harness part={{ ...part, view: { ...view, y: { lo: { value: -1 }, hi: { value: 4 } } } }} />);
+    expect($(container, '[data-handle="answer"]')).not.toBe(marker);
+  });
+
   it('moves the marker when a coordinate is typed', () => {
     const { container } = render(<Harness part={part} />);
     fireEvent.input($(container, '#f-x'), { target: { value: '-2.5' } });

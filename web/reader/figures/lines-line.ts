@@ -278,6 +278,10 @@ export function renderLine(fig: LineFigure, W: number, options: LinesRenderOptio
       : { class: 'fenn-lines-marker' };
     parts.push(group(attrs, content));
   }
+  // The overlay is drawn over everything, so a stretch's label keeps clear of where its staff,
+  // pennant and expected label stand.
+  const top = ys[0] - 40;
+  placedBoxes.push(...overlayBoxes(overlay, { x0, x1, y: ys[0], lo: a0.lo, hi: a0.hi, top }));
   for (const s of stretchLabels) {
     const label = s.label;
     const w = textWidth(label, 12);
@@ -293,9 +297,12 @@ export function renderLine(fig: LineFigure, W: number, options: LinesRenderOptio
       stretchRoom = d ? 10 : 16;
     }
   }
+  // A position the learner moves keeps the room below, so the figure's height stays put while
+  // the label moves out of the pennant's way and back.
+  if (stretchLabels.length && overlay.position) stretchRoom = d ? 10 : 16;
 
   const last = ys[ys.length - 1];
-  parts.push(lineOverlay(overlay, { x0, x1, y: ys[0], lo: a0.lo, hi: a0.hi, top: ys[0] - 40 }, text, options, screen));
+  parts.push(lineOverlay(overlay, { x0, x1, y: ys[0], lo: a0.lo, hi: a0.hi, top }, text, options, screen));
   const height = last + (axes.length === 1 && d ? 40 : 30) + stretchRoom + (major ? 5 : 0);
   return {
     content: parts.join(''),
@@ -338,6 +345,24 @@ export interface AxisPlace {
   readonly lo: number;
   readonly hi: number;
   readonly top: number;
+}
+
+/** The boxes the overlay covers above its axis: the expected answer's drop and label, the position's staff and pennant. */
+export function overlayBoxes(overlay: LinesOverlay, axis: AxisPlace): Box[] {
+  const { x0, x1, y, lo, hi, top } = axis;
+  const xOf = (v: number) => x0 + ((v - lo) / (hi - lo)) * (x1 - x0);
+  const boxes: Box[] = [];
+  const expected = overlay.expected;
+  if (expected && typeof expected.at === 'number') {
+    const x = xOf(expected.at);
+    if (x >= x0 - 1 && x <= x1 + 1) boxes.push({ x0: x - 8, y0: top - 16, x1: x + 8, y1: y - 7 });
+  }
+  const at = overlay.position?.at;
+  if (typeof at === 'number') {
+    const x = xOf(Math.min(hi, Math.max(lo, at)));
+    boxes.push({ x0: x - 3, y0: top - 1, x1: x + 13, y1: y - 9 });
+  }
+  return boxes;
 }
 
 /** The expected answer (a dashed drop to a diamond) and the learner's position (a pennant on a staff and a ring) on an axis. */

@@ -50,8 +50,15 @@ export function renderTape(fig: TapeFigure, W: number, options: LinesRenderOptio
       } else if (seg.to === rowEnd && xb + 6 + w <= W) {
         inside.push(textEl(xb + 6, 0, seg.label, { fill: C.ink, size: 13 }));
       } else {
+        // Moved right past every label above it would touch, keeping 3 apart.
         let x = (xa + xb) / 2 - w / 2;
-        for (const b of taken) if (boxesMeet(b, { x0: x, y0: 0, x1: x + w, y1: 1 })) x = b.x1 + 3;
+        let touched: Box | undefined;
+        while (
+          (touched = taken.find((b) =>
+            boxesMeet({ ...b, x0: b.x0 - 3, x1: b.x1 + 3 }, { x0: x, y0: 0, x1: x + w, y1: 1 }),
+          ))
+        )
+          x = touched.x1 + 3;
         taken.push({ x0: x, y0: 0, x1: x + w, y1: 1 });
         above.push({ x: x + w / 2, text: seg.label });
       }

@@ -4,7 +4,7 @@ import { wordsFor } from '../../i18n/catalogues';
 import type { GridFigure, LineFigure, MapFigure, TapeFigure } from '../views/figure-model';
 import { describeLinesFigure, linesShortState } from './lines-describe';
 import { renderLinesFigure } from './lines-render';
-import { escapeMarkup, fractionTex, lineValueText, majorStep, snapTo } from './lines-text';
+import { escapeMarkup, fractionTex, lineValueText, majorStep, snapTo, textWidth } from './lines-text';
 import { lineTicks } from './lines-ticks';
 import { createLinesView, type LinesView } from './lines-view';
 
@@ -157,6 +157,56 @@ describe('drawing', () => {
     const svg = renderLinesFigure(clashing, { words }).svg;
     expect((svg.match(/stroke:var\(--_clash\)/gu) ?? []).length).toBe(2);
     expect(renderLinesFigure(MAP, { words }).svg).not.toContain('--_clash');
+  });
+
+  it("moves a stretch's label below the axis while the position or the expected answer stands under it", () => {
+    const fig = line({ items: [{ kind: 'interval', from: 1, to: 2, axis: 0, label: 'one metre' }] });
+    const labelY = (overlay: Parameters<typeof renderLinesFigure>[1]['overlay']) => {
+      const drawn = renderLinesFigure(fig, { words, overlay });
+      const svg = new DOMParser().parseFromString(drawn.svg, 'image/svg+xml');
+      const label = [...svg.querySelectorAll('text')].find((t) => t.textContent === 'one metre')!;
+      if (drawn.geometry.kind !== 'line') throw new Error('not a line');
+      const axisY = drawn.geometry.axes[0].y;
+      return { side: Number(label.getAttribute('y')) < axisY ? 'above' : 'below', height: drawn.height };
+    };
+    const cases: [string, Parameters<typeof renderLinesFigure>[1]['overlay'], string][] = [
+      ['no overlay', undefined, 'above'],
+      ['the position away from the stretch', { position: { at: 0.25 } }, 'above'],
+      ['the position under the label', { position: { at: 1.5 } }, 'below'],
+      ['the pennant reaching into the label from its left', { position: { at: 1.25 } }, 'below'],
+      ['the expected answer under the label', { expected: { at: 1.5 } }, 'below'],
+    ];
+    for (const [what, overlay, side] of cases) expect(labelY(overlay).side, what).toBe(side);
+    // The figure keeps its height while the learner moves the position across the label.
+    expect(labelY({ position: { at: 0.25 } }).height).toBe(labelY({ position: { at: 1.5 } }).height);
+  });
+
+  it("keeps the labels above a tape's bar 3 apart, each moved right past the one it would touch", () => {
+    const tape: TapeFigure = {
+      kind: 'tape',
+      lo: 0,
+      hi: 10,
+      rows: [
+        {
+          label: '',
+          segments: [
+            // Too narrow for their labels, whose middles stand less than a label's width and 3 apart.
+            { from: 0, to: 0.9, label: 'abcde' },
+            { from: 0.9, to: 1.8, label: 'fghij' },
+            { from: 1.8, to: 2.2, label: 'klmno' },
+            { from: 2.2, to: 10, label: 'the rest' },
+          ],
+          braces: [],
+        },
+      ],
+    };
+    const svg = new DOMParser().parseFromString(renderLinesFigure(tape, { words, width: 480 }).svg, 'image/svg+xml');
+    const above = ['abcde', 'fghij', 'klmno'].map((t) => {
+      const el = [...svg.querySelectorAll('text')].find((e) => e.textContent === t)!;
+      const half = textWidth(t, 13) / 2;
+      return { x0: Number(el.getAttribute('x')) - half, x1: Number(el.getAttribute('x')) + half };
+    });
+    for (let i = 1; i < above.length; i++) expect(above[i].x0 - above[i - 1].x1).toBeGreaterThanOrEqual(3 - 1e-6);
   });
 
   it('draws a tape with a scale only when a position or expected answer is laid on it', () => {
