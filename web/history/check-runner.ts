@@ -24,6 +24,7 @@ import { dataFiles, packageFiles } from './package-walk';
 import { approvedRelease, releaseRules } from './release-rules';
 import { seriesRules } from './series-rules';
 import { printRules } from './print-rules';
+import { predictionRules, printedPredictionRules, printValueRules } from './prediction-rules';
 import { type MakeGradingPython, type SelfTestCounts, selfTests } from './self-tests';
 import type { GradingPython } from './grader-run';
 
@@ -195,11 +196,16 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 9. Every expression parsed with the names in scope where it stands.
   expressionRules(context);
 
+  // 10. No explore shows the answer to its own prediction before the learner commits.
+  predictionRules(context);
+
   // 11. What each chapter needs from the engine, against what book.yml declares.
   const capabilities = capabilityRules(context);
 
-  // 12. What the printed book needs.
+  // 12. What the printed book needs, and no printed panel that answers its own question.
   printRules(context);
+  printValueRules(context);
+  printedPredictionRules(context);
 
   // 13. What this release ships, then the lock file.
   if (manifest && releaseView && !options.all) releaseRules(context, releaseView, manifest);

@@ -70,6 +70,32 @@ describe('exercise self-tests', () => {
     expect(result.summary.selfTests).toMatchObject({ code: 0, codeSkipped: 1 });
   });
 
+  it("tries each prediction as the reader does, at its explore's start", async () => {
+    const explore = (expect: string) =>
+      `\n::::{explore} walk\n:params: v = 4 in 1..8\n:view: plane(0..10, 0..10)\n\n:::{predict} number\n:expect: ${expect}\nHow far in 2 s?\n:::\n::::\n`;
+    const book = SOUND_BOOK['book.yml'].replace('required: [math@1]', 'required: [math@1, views@1]');
+    const sound = await checkFolder({
+      'book.yml': book,
+      'chapters/01-speed.md': SOUND_BOOK['chapters/01-speed.md'] + explore('2 * v'),
+    });
+    expect(sound.diagnostics).toEqual([]);
+    expect(sound.summary.selfTests?.predictions).toBe(1);
+    const faulty = await checkFolder({
+      'book.yml': book,
+      'chapters/01-speed.md': SOUND_BOOK['chapters/01-speed.md'] + explore('v / 3\n:tolerance: 0.000001'),
+    });
+    // The shown answer, rounded, falls outside its own tolerance: placed on the :tolerance: line.
+    expect(faulty.diagnostics.map((d) => [d.rule, d.severity, d.line, d.directive, d.message])).toEqual([
+      [
+        'selftest-display-rounding',
+        'warning',
+        66,
+        'predict number',
+        'predict in explore "walk": the expected value as displayed, "1.333", does not pass (wrong-value), so a learner who types the value shown after committing fails',
+      ],
+    ]);
+  });
+
   it.each([
     [
       'graders/check.txt::grade',

@@ -5,7 +5,9 @@
 import { authorChecksOfCheck, authorChecksOfExercise } from '../reader/answers';
 import { graderSeed } from '../reader/expr/rng';
 import type { ContentNode } from '../reader/package/content';
-import { childNodes } from '../reader/package/content';
+import { childNodes, isNode } from '../reader/package/content';
+import { cellPredictionExplore } from '../reader/predict/cell-prediction';
+import { authorChecksOfPrediction } from '../reader/predict/prediction-checks';
 import type { CheckContext } from './context';
 import { type GradingPython, runGrader } from './grader-run';
 import { packagedFate } from './package-walk';
@@ -302,6 +304,29 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
         answerLines: { [String(node.id ?? '')]: lineOf(node) ?? 1 },
       },
       findings,
+    );
+  }
+  // Predictions: an explore's, and each of a code cell's that has an id, as an explore of its own.
+  const predictions: { explore: ContentNode; predict: ContentNode; file: string; directive: string }[] = [];
+  for (const { node, file } of context.explores) {
+    if (!isNode(node.predict) || !usable('explore', node, file)) continue;
+    const directive = `predict ${String(node.predict.answerType ?? '')}`;
+    predictions.push({ explore: node, predict: node.predict, file, directive });
+  }
+  for (const { node, file } of context.cells) {
+    if (!context.measures(file) || !Array.isArray(node.predicts)) continue;
+    for (const predict of node.predicts) {
+      if (!isNode(predict) || typeof predict.id !== 'string' || predict.id === '') continue;
+      predictions.push({ explore: cellPredictionExplore(predict), predict, file, directive: `predict ${predict.id}` });
+    }
+  }
+  for (const { explore, predict, file, directive } of predictions) {
+    counts.predictions++;
+    const line = lineOf(predict) ?? lineOf(explore) ?? 1;
+    reportFindings(
+      context,
+      { file, directive, variants: 1, line, answerLines: { predict: line } },
+      authorChecksOfPrediction(explore, { bookId: context.bookId, logBase: context.logBase }),
     );
   }
   if (queued.length === 0) return { ...counts, notGraded };
