@@ -145,6 +145,16 @@ const figureParts: typeof parts = [
             segments: [{ from: 0, to: 100, label: '100 m' }],
             braces: [{ from: 0, to: 100, label: '20 s' }],
           },
+          {
+            // Parts too short for their labels: the labels go above, each clear of the last.
+            label: 'Cy',
+            segments: [
+              { from: 0, to: 6, label: '6 m' },
+              { from: 6, to: 12, label: '6 m' },
+              { from: 12, to: 60, label: '48 m' },
+            ],
+            braces: [],
+          },
         ],
       },
       { x: 80, y: 0 },
