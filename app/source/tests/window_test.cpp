@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 
 #include "base/testing/temp_dir.h"
@@ -270,4 +271,108 @@ TEST_F(SourceWindow, OpensReadsWritesWatchesCommitsAndClosesInARealWindow) {
   EXPECT_EQ(ed["duplicate"]["text"], "invalid args `request` for command `source_git`: duplicate field `op`");
   EXPECT_NE(ed["unknownOp"]["text"].get<std::string>().find("unknown variant `push`, expected one of `workTree`"),
             std::string::npos);
+}
+
+namespace {
+
+// The editor page starts a commit that takes a while and says so in its title; the main page
+// then calls a command the main loop answers itself, and each page notes when its answer came.
+const char* kBusyProbe = R"JS(
+async function call(name, args) {
+  const r = await fetch('fennwold://ipc/' + encodeURIComponent(name), {
+    method: 'POST', headers: { 'content-type': 'application/json', 'fenn-secret': window.__fennwoldIpcSecret },
+    body: JSON.stringify(args || {}),
+  });
+  return { ok: r.ok, text: await r.text() };
+}
+if (location.search.includes('source=1')) {
+  (async () => {
+    await call('source_info');
+    const started = Date.now();
+    const commit = call('source_git', { request: { op: 'commit', paths: ['data'], message: 'Data', allowEmpty: false } });
+    await new Promise((r) => setTimeout(r, 200));
+    document.title = 'started';
+    const answer = await commit;
+    window.__out = { started, answered: Date.now(), answer };
+    document.title = 'done';
+  })().catch((e) => { window.__out = { failed: String(e) }; document.title = 'done'; });
+} else {
+  window.go = async () => {
+    const sent = Date.now();
+    const answer = await call('plugin:event|listen', { event: 'fenn://source-changed' });
+    window.__out = { sent, answered: Date.now(), answer };
+    document.title = 'done';
+  };
+}
+)JS";
+
+struct BusyRun {
+  App* app = nullptr;
+  std::map<std::string, nlohmann::json> seen;
+};
+
+}  // namespace
+
+// A request that takes long in one window (a commit of a large file) leaves the main loop free:
+// another window's command is answered while it runs, not after it.
+TEST_F(SourceWindow, AnotherWindowAnswersWhileALongRequestRuns) {
+  fenn::testing::ensure_display();
+  TempDir tmp;
+  fs::path book = fs::canonical(tmp.path()) / "book";
+  fs::create_directories(book / "data");
+  spit(book / "book.yml", "title: Busy\n");
+  sh("cd '" + book.string() +
+     "' && git init -q -b main && git config user.name Ada && git config user.email ada@example.org"
+     " && head -c 24M /dev/urandom > data/noise.bin");
+
+  auto assets = std::make_shared<fenn::testing::MapAssets>();
+  assets->files["/index.html"] =
+      "<!doctype html><meta charset=utf-8><title>probe</title><script type=module src=/assets/probe.js></script>";
+  assets->files["/assets/probe.js"] = kBusyProbe;
+  auto sources = std::make_shared<source::Sources>();
+  CommandTable table{source::commands(sources), {{"plugin:event|listen", Mode::Sync, plugins::event_listen}}};
+  App app(config::build_app_context(assets), &table, false);
+
+  BusyRun run;
+  run.app = &app;
+  auto done = [&run] {
+    if (run.seen.size() == 2) run.app->exit(0);
+  };
+  app.set_setup([&](App& a) -> std::optional<int> {
+    WindowOptions main_options;
+    main_options.label = "main";
+    Window& main = a.open_window(main_options);
+    collect(a, main, &run.seen, done);
+    Window& editor = source::open_source_window(a, *sources, book, false);
+    collect(a, editor, &run.seen, done);
+    g_signal_connect(editor.view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
+                       const char* title = webkit_web_view_get_title(v);
+                       if (!title || std::string(title) != "started") return;
+                       webkit_web_view_evaluate_javascript(static_cast<WebKitWebView*>(data), "go()", -1, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr);
+                     }),
+                     main.view);
+    return std::nullopt;
+  });
+  auto [code, asked] = fenn::testing::run_with_deadline(app, 180);
+  ASSERT_EQ(code, 0) << "the pages did not report in time: " << nlohmann::json(run.seen).dump();
+
+  const auto& ed = run.seen["source-1"];
+  const auto& main = run.seen["main"];
+  ASSERT_FALSE(ed.contains("failed")) << ed.dump();
+  ASSERT_FALSE(main.contains("failed")) << main.dump();
+  ASSERT_TRUE(ed["answer"]["ok"]) << ed.dump();
+  EXPECT_EQ(ed["answer"]["text"].get<std::string>(),
+            "\"" + sh("git -C '" + book.string() + "' rev-parse HEAD").substr(0, 40) + "\"");
+  ASSERT_TRUE(main["answer"]["ok"]) << main.dump();
+  // The rest of the commit after the main window asked is the anchor: the main window's answer
+  // came early in it, not at its end, as it would if the commit held the main loop.
+  const auto started = ed["started"].get<std::int64_t>();
+  const auto finished = ed["answered"].get<std::int64_t>();
+  const auto sent = main["sent"].get<std::int64_t>();
+  const auto answered = main["answered"].get<std::int64_t>();
+  std::cout << "the commit took " << finished - started << " ms; the main window asked " << sent - started
+            << " ms after it started and had its answer " << answered - sent << " ms later\n";
+  EXPECT_GE(sent, started);
+  EXPECT_LT(answered - sent, (finished - sent) / 2);
 }
