@@ -7,6 +7,7 @@ import alphabet from './alphabet';
 import answer from './answer';
 import app from './app';
 import chapter from './chapter';
+import chart from './chart';
 import check from './check';
 import cellPredict from './cell-predict';
 import code from './code';
@@ -68,6 +69,7 @@ export const en: Catalogue = Object.freeze({
   ...answer,
   ...app,
   ...chapter,
+  ...chart,
   ...check,
   ...cellPredict,
   ...code,

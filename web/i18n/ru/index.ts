@@ -7,6 +7,7 @@ import alphabet from './alphabet';
 import answer from './answer';
 import app from './app';
 import chapter from './chapter';
+import chart from './chart';
 import check from './check';
 import cellPredict from './cell-predict';
 import code from './code';
@@ -71,6 +72,7 @@ export const ru: Catalogue = Object.freeze({
   ...answer,
   ...app,
   ...chapter,
+  ...chart,
   ...cellPredict,
   ...check,
   ...code,

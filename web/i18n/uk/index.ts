@@ -8,6 +8,7 @@ import alphabet from './alphabet';
 import answer, { informal as answerInformal } from './answer';
 import app, { informal as appInformal } from './app';
 import chapter from './chapter';
+import chart from './chart';
 import check, { informal as checkInformal } from './check';
 import cellPredict, { informal as cellPredictInformal } from './cell-predict';
 import code, { informal as codeInformal } from './code';
@@ -69,6 +70,7 @@ const families: readonly Catalogue[] = [
   answer,
   app,
   chapter,
+  chart,
   cellPredict,
   check,
   code,
