@@ -100,21 +100,22 @@ export class Checks {
     required: boolean,
     form?: TextForm,
   ): { ok: boolean; value?: string } {
-    const at = member(path, key);
     const raw = obj[key];
     if (raw === undefined && !required) return { ok: true };
+    // The member's place is spelled out only for a problem: a record reads thousands of valid members.
+    const at = () => member(path, key);
     if (typeof raw !== 'string' || raw.trim() === '') {
       const missing = raw === undefined ? ', and it is missing' : '';
       this.add(
-        at,
-        `${at} must be ${form?.what ?? 'a non-empty string'}${missing}`,
+        at(),
+        `${at()} must be ${form?.what ?? 'a non-empty string'}${missing}`,
         `write "${key}": ${form?.what ?? 'a string'}`,
       );
       return { ok: false };
     }
     const value = raw.trim();
     if (form && !form.pattern.test(value)) {
-      this.add(at, `${at} is "${raw}", which is not ${form.what}`, `write ${form.what}`);
+      this.add(at(), `${at()} is "${raw}", which is not ${form.what}`, `write ${form.what}`);
       return { ok: false };
     }
     return { ok: true, value };

@@ -5,6 +5,7 @@ import { chooseDraft, draftKey, type Draft, emptyDraft, keptText, markedSaved, r
 import { DraftStore, READ_FAILED, WRITE_FAILED } from './draft-store';
 import { reviewFileOf } from './review-file';
 import { MemoryStorage, recordJson } from './test-fixtures';
+import { dayText } from './places';
 import { buildThreads, localTime, newCommentId, replyReady, statusActions } from './threads';
 
 const RECORD = (() => {
@@ -258,5 +259,17 @@ describe('ids and times', () => {
 
   it('writes local time zero-padded to the minute', () => {
     expect(localTime(new Date(2026, 0, 5, 7, 3, 59).getTime())).toBe('2026-01-05T07:03');
+  });
+
+  it.each([
+    ['2026-12-01', 'en', '1 December 2026'],
+    ['2026-12-01', 'uk', '1 грудня 2026 р.'],
+    ['2026-12-01', 'ru', '1 декабря 2026 г.'],
+    ['2026-03-09', 'en', '9 March 2026'],
+    // Not a day of the calendar, or not a day at all: shown as written.
+    ['2026-02-30', 'en', '2026-02-30'],
+    ['soon', 'uk', 'soon'],
+  ])('writes the build day %s in %s as %s', (day, language, text) => {
+    expect(dayText(day, language)).toBe(text);
   });
 });

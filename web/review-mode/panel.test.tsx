@@ -325,4 +325,34 @@ describe('a chapter with many threads', () => {
     expect(counts.slice(1).every((n, k) => n - counts[k] <= 48)).toBe(true);
     expect(new Set(counts)).toEqual(new Set([24, 72, 100]));
   });
+
+  it('draws no batch in the frame of its first paint, even when its effects ran before that frame', async () => {
+    const comments = Array.from({ length: 60 }, (_, i) => ({
+      id: `c-${String(i + 1).padStart(4, '0')}`,
+      chapter: '01-distance',
+      by: 'Ben',
+      at: '2026-11-30T10:00',
+      status: 'open',
+      body: `Comment ${i + 1}`,
+      replies: [],
+      place: 'found',
+    }));
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => frames.push(f));
+    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation(() => {});
+    mount({ raw: JSON.stringify(recordJson({ comments })), storage: new MemoryStorage() });
+    await ready();
+    const drawn = () => panel().querySelectorAll('[data-rv-thread]').length;
+    // A busy page runs the panel's effects on preact's timer, before any frame.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 150)));
+    expect(frames.length).toBeGreaterThan(0);
+    // The frame itself: the panel paints as it was drawn.
+    await act(() => {
+      for (const f of frames.splice(0)) f(0);
+    });
+    expect(drawn()).toBe(24);
+    // The next batch comes once that frame is painted.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    expect(drawn()).toBe(60);
+  });
 });

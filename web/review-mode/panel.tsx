@@ -86,6 +86,20 @@ export function composedAnchor(choice: string, start: Anchor | undefined): Ancho
   return Object.keys(out).length > 0 ? out : undefined;
 }
 
+// Runs a task once the next frame is painted (a task posted from the frame's callback runs after
+// its rendering), never inside that frame: the effects that schedule it may themselves run before
+// the panel's first paint. Gives the function that cancels it.
+function afterPaint(win: Window, task: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = win.requestAnimationFrame(() => {
+    timer = setTimeout(task, 0);
+  });
+  return () => {
+    win.cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
+
 const chapterArticle = (doc: Document): Element | null =>
   doc.querySelector('main article.fenn-chapter[data-chapter]') ??
   doc.querySelector('article.fenn-chapter[data-chapter]');
@@ -154,8 +168,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
   const drawnCount = drawn.slug === chapterSlug ? drawn.count : FIRST_THREADS;
   useEffect(() => {
     if (drawnCount >= chapterThreads.length) return;
-    const next = win.requestAnimationFrame(() => setDrawn({ slug: chapterSlug, count: drawnCount + MORE_THREADS }));
-    return () => win.cancelAnimationFrame(next);
+    return afterPaint(win, () => setDrawn({ slug: chapterSlug, count: drawnCount + MORE_THREADS }));
   }, [drawnCount, chapterThreads.length, chapterSlug]);
   /** Moves the focus to a thread once it is drawn: every thread is drawn from then on. */
   const focusOn = (id: string) => {
@@ -246,9 +259,9 @@ export function ReviewPanel(props: ReviewPanelProps) {
     };
   }, []);
 
-  // Highlights of the chapter's open threads and the active one, on the next frame.
+  // Highlights of the chapter's open threads and the active one, once the next frame is painted.
   useEffect(() => {
-    const frame = win.requestAnimationFrame(() => {
+    return afterPaint(win, () => {
       const article = chapterArticle(doc);
       if (!article || chapter === undefined) {
         setHighlight('fenn-review', []);
@@ -268,7 +281,6 @@ export function ReviewPanel(props: ReviewPanelProps) {
       setHighlight('fenn-review', ranges);
       setHighlight('fenn-review-active', activeRanges);
     });
-    return () => win.cancelAnimationFrame(frame);
   }, [threads, active, chapter, pageRevision]);
   useEffect(
     () => () => {

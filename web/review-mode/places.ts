@@ -37,13 +37,21 @@ export function dayText(day: string, language: string): string {
   const date = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
   if (date.getUTCDate() !== Number(m[3]) || date.getUTCMonth() !== Number(m[2]) - 1) return day;
   try {
-    return new Intl.DateTimeFormat(LOCALES[language] ?? 'en-GB', {
-      day: 'numeric',
-      month: 'long',
-      year: 'numeric',
-      timeZone: 'UTC',
-    }).format(date);
+    return dayFormat(LOCALES[language] ?? 'en-GB').format(date);
   } catch {
     return day;
   }
+}
+
+// One formatter per locale. The locale's own long date style (day, month name, year) is taken
+// rather than asking for those fields one by one: the engine then skips building a pattern
+// generator, which in the window cost the panel's first render tens of milliseconds.
+const DAY_FORMATS = new Map<string, Intl.DateTimeFormat>();
+function dayFormat(locale: string): Intl.DateTimeFormat {
+  let format = DAY_FORMATS.get(locale);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, { dateStyle: 'long', timeZone: 'UTC' });
+    DAY_FORMATS.set(locale, format);
+  }
+  return format;
 }

@@ -30,6 +30,7 @@ import { CHAPTERS } from '../../../web/reader/session/testing/book';
 import { BOOK_GRAPH, openTestBook, passCheckpoint } from '../../../web/reader/pages/testing/session-book';
 import { answeringPage } from './answering';
 import { figuresPage } from './figures';
+import { reviewCopyBench } from './review-copy';
 import { PageEngine } from '../../../web/reader/paging/page-engine';
 
 declare global {
@@ -254,6 +255,11 @@ async function main() {
   }
   if (params.get('figures')) {
     window.__probe = await figuresPage(app, params).catch((e: unknown) => ({ failed: String(e) }));
+    document.title = 'ready';
+    return;
+  }
+  if (params.get('reviewcopy')) {
+    window.__probe = await reviewCopyBench(app, params.get('reviewcopy')!);
     document.title = 'ready';
     return;
   }

@@ -315,6 +315,53 @@ TEST_F(ReadingWindow, PagingTheLongChapterAndTurningItsPages) {
   EXPECT_LT(median(turn_painted), 500.0);
 }
 
+TEST_F(ReadingWindow, AReviewCopyOpensWithItsPanelNearTheCostOfThePlainBook) {
+  fenn::testing::ensure_display();
+  // The generated book opened with its review record of 500 threads, the panel docked beside the
+  // chapter, until painted; beside it, interleaved in the same run, the anchor: the same book
+  // opened without its record. Each opening is a fresh page.
+  std::vector<Case> runs;
+  const int rounds = 7;
+  for (int i = 0; i < rounds; ++i)
+    for (const char* kind : {"with", "without"})
+      runs.push_back({std::string("review-copy-") + kind + "-" + std::to_string(i), std::string("reviewcopy=") + kind,
+                      1280, 900, false, false});
+  runs = run_cases(runs, 300);
+  std::vector<double> reviewed, plain, screen, mounted, panel, layout, plain_layout;
+  std::map<std::string, std::vector<double>> steps;
+  for (const auto& r : runs) {
+    ASSERT_TRUE(r.probe.contains("firstPaint")) << r.name << ": " << r.probe.dump();
+    if (r.name.find("without") != std::string::npos) {
+      EXPECT_EQ(r.probe["threads"], 0);
+      plain.push_back(r.probe["firstPaint"].get<double>());
+      plain_layout.push_back(r.probe["layout"].get<double>());
+      continue;
+    }
+    // The panel's first paint lists the chapter's first threads, the rest come after it.
+    EXPECT_EQ(r.probe["threads"], 24) << r.probe.dump();
+    reviewed.push_back(r.probe["firstPaint"].get<double>());
+    screen.push_back(r.probe["screen"].get<double>());
+    mounted.push_back(r.probe["mounted"].get<double>());
+    panel.push_back(r.probe["panel"].get<double>());
+    layout.push_back(r.probe["layout"].get<double>());
+    for (const auto& [step, ms] : r.probe["steps"].items()) steps[step].push_back(ms.get<double>());
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::string alone;
+  for (const auto& [step, ms] : steps) alone += " " + step + " " + std::to_string(median(ms)).substr(0, 5);
+  std::printf(
+      "review copy (500 threads): open to panel painted median %.1f ms; anchor (the book without its record) %.1f ms; "
+      "ratio %.2f; parts: reader screen %.1f ms, mount (record read) %.1f ms, panel %.1f ms, style and layout %.1f ms "
+      "(without the record %.1f ms); steps alone (ms):%s\n",
+      median(reviewed), median(plain), median(reviewed) / median(plain), median(screen), median(mounted), median(panel),
+      median(layout), median(plain_layout), alone.c_str());
+  // A bound far above the target, so a loaded machine does not fail the suite; the figure is printed.
+  EXPECT_LT(median(reviewed), std::max(2000.0, 4 * median(plain)));
+}
+
 TEST_F(ReadingWindow, AnExerciseIsAnsweredWrongThenRightWithHintAndScratchRows) {
   fenn::testing::ensure_display();
   Case timing{"answering-timing", "answering=1&runs=50", 1280, 900, false, false};

@@ -2,7 +2,9 @@
 # real WebKitGTK window, bundled from TypeScript for the test.
 set(FENN_READING_PAGE_JS ${CMAKE_CURRENT_BINARY_DIR}/reading-page.js)
 file(GLOB_RECURSE FENN_READING_PAGE_DEPS ${PROJECT_SOURCE_DIR}/web/reader/*.ts ${PROJECT_SOURCE_DIR}/web/reader/*.tsx
-     ${PROJECT_SOURCE_DIR}/web/i18n/*.ts)
+     ${PROJECT_SOURCE_DIR}/web/i18n/*.ts ${PROJECT_SOURCE_DIR}/web/shell/*.ts ${PROJECT_SOURCE_DIR}/web/shell/*.tsx
+     ${PROJECT_SOURCE_DIR}/web/review-mode/*.ts ${PROJECT_SOURCE_DIR}/web/review-mode/*.tsx
+     ${PROJECT_SOURCE_DIR}/web/editorial/*.ts)
 add_custom_command(
   OUTPUT ${FENN_READING_PAGE_JS}
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${PROJECT_SOURCE_DIR}/web/node_modules
@@ -11,6 +13,7 @@ add_custom_command(
           # The style sheets the modules import are the built page's; the bundle's own copy is not used.
           --loader:.woff2=empty --loader:.woff=empty --loader:.ttf=empty
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/page.tsx ${CMAKE_CURRENT_LIST_DIR}/answering.tsx ${CMAKE_CURRENT_LIST_DIR}/figures.tsx
+          ${CMAKE_CURRENT_LIST_DIR}/review-copy.tsx
           ${CMAKE_CURRENT_LIST_DIR}/showcase.json
           ${FENN_READING_PAGE_DEPS}
   VERBATIM)

@@ -6,90 +6,10 @@
 // suite; for figures: FENN_BENCH_RUNS=21 npx vitest run review-mode/bench
 import { cleanup, render } from '@testing-library/preact';
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { ContentNode } from '../../reader/package/content';
-import type { OpenedBook } from '../../reader/package/open';
 import { ReaderScreen } from '../../shell/reader-screen';
 import { mountReview } from '../review-mode';
-import { MemoryStorage, recordJson } from '../test-fixtures';
-
-const THREADS = 500;
-const CHAPTERS = ['01-motion', '02-forces', '03-energy'];
-const SECTIONS = 10;
-const PARAGRAPHS = 9;
-
-const text = (value: string): ContentNode => ({ type: 'text', value });
-const paragraphText = (c: number, s: number, p: number) =>
-  `Paragraph ${c}.${s}.${p} reads a little about motion: a body at rest stays at rest, and its speed is what the table shows.`;
-
-/** A chapter of ten sections of nine paragraphs each. */
-const chapter = (c: number): { file: string; children: ContentNode[] } => {
-  const children: ContentNode[] = [{ type: 'heading', depth: 1, children: [text(`Chapter ${c + 1}`)] }];
-  for (let s = 0; s < SECTIONS; s++) {
-    children.push({ type: 'heading', depth: 2, children: [text(`Part ${c + 1}.${s + 1}`)] });
-    for (let p = 0; p < PARAGRAPHS; p++) children.push({ type: 'paragraph', children: [text(paragraphText(c, s, p))] });
-  }
-  return { file: `chapters/${CHAPTERS[c]}.md`, children };
-};
-
-const book = (): OpenedBook =>
-  ({
-    book: {
-      manifest: {
-        id: 'first-steps',
-        title: 'First Steps',
-        version: '1.3',
-        language: 'en',
-        authors: [],
-        chapters: CHAPTERS.map((id) => ({ id, content: `content/${id}.json` })),
-      },
-      graph: { concepts: {} },
-      chapters: CHAPTERS.map((_, c) => chapter(c)),
-      assets: {},
-      graders: {},
-    },
-    data: {},
-    missing: [],
-    origin: { kind: 'dev' },
-  }) as unknown as OpenedBook;
-
-/** 500 threads over the three chapters: words in a section, a section, the chapter itself; every third with a reply. */
-const record = () => {
-  const comments = Array.from({ length: THREADS }, (_, i) => {
-    const c = i % CHAPTERS.length;
-    const s = Math.floor(i / CHAPTERS.length) % SECTIONS;
-    const p = i % PARAGRAPHS;
-    const section = `part-${c + 1}${s + 1}`;
-    const anchor =
-      i % 5 === 4 ? undefined : i % 5 === 3 ? { section } : { section, quote: paragraphText(c, s, p).slice(0, 30) };
-    return {
-      id: `c-${String(i + 1).padStart(4, '0')}`,
-      chapter: CHAPTERS[c],
-      by: ['Ben', 'Anna', 'Olena'][i % 3],
-      at: `2026-11-${String((i % 28) + 1).padStart(2, '0')}T10:00`,
-      status: i % 7 === 0 ? 'addressed' : 'open',
-      body: `Comment ${i + 1}: is this sentence clear enough for a first reading, or should it say more?`,
-      replies:
-        i % 3 === 0
-          ? [{ by: 'Ben', at: '2026-12-01T09:00', body: 'Reworded.', status: 'addressed', commit: 'abc1234' }]
-          : [],
-      place: 'found',
-      ...(anchor ? { anchor } : {}),
-    };
-  });
-  return recordJson({
-    chapters: CHAPTERS.map((id, c) => ({
-      id,
-      title: `Chapter ${c + 1}`,
-      state: 'drafted',
-      sections: Array.from({ length: SECTIONS }, (_, s) => ({
-        label: `part-${c + 1}${s + 1}`,
-        title: `Part ${c + 1}.${s + 1}`,
-        state: 'drafted',
-      })),
-    })),
-    comments,
-  });
-};
+import { MemoryStorage } from '../test-fixtures';
+import { BENCH_THREADS, benchBook as book, benchRecordText } from './review-book';
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
@@ -138,7 +58,7 @@ describe('opening a review copy', () => {
 
   it('paints the panel of 500 threads beside the same book opened without its record', async () => {
     const runs = Number(process.env.FENN_BENCH_RUNS ?? 1);
-    const raw = JSON.stringify(record());
+    const raw = benchRecordText();
     // One of each first, so that modules and styles are loaded before anything is timed.
     await open(undefined);
     await open(raw);
@@ -164,7 +84,7 @@ describe('opening a review copy', () => {
     console.log(
       [
         `opening a review copy in happy-dom, median of ${runs} (${shown} threads listed for the chapter shown):`,
-        `| review copy, ${THREADS} threads: open → panel painted | ${median(reviewed).toFixed(1)} ms |`,
+        `| review copy, ${BENCH_THREADS} threads: open → panel painted | ${median(reviewed).toFixed(1)} ms |`,
         `| anchor: the same book without its record: open → chapter painted | ${median(plain).toFixed(1)} ms |`,
         `| ratio (target ≤ 1.3×) | ${ratio.toFixed(2)}× |`,
       ].join('\n'),
