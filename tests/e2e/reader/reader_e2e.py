@@ -702,6 +702,7 @@ def move_point_by_keys(d, card, handle, target, step_hint=0.1):
     """Moves the plane's marker by arrow keys until both coordinates read within half a step of
     the target; the step is read off the first press."""
     inputs = f"{card} input.fenn-ans-input"
+
     def read(settle=0.6):
         # The inputs follow the marker a render later; read once they have stayed put.
         last, same_since = None, time.time()
@@ -754,9 +755,15 @@ def figure_answers(env):
         card = card_of("snail-track")
         show_exercise(d, "snail-track")
         shaded = f'{card} [data-cell][aria-checked="true"]'
+        count = f"return document.querySelectorAll('{shaded}').length"
         for i in range(4):
-            d.click_at(f'{card} [data-cell="{i}"]')
-            d.wait_for(f"return document.querySelectorAll('{shaded}').length === {i + 1}", what=f"slab {i + 1} shaded")
+            # A click while the page is still turning to the exercise lands on nothing: clicked
+            # again then, never while the slab is already shaded.
+            for _ in range(3):
+                d.click_at(f'{card} [data-cell="{i}"]')
+                if d.wait_for(f"{count} > {i} && {count}", seconds=5, what=f"slab {i + 1} shaded", quiet=True):
+                    break
+            check(d.run(count) == i + 1, f"after clicking slab {i + 1}, {d.run(count)} slabs are shaded")
         focus_on(d, f'{card} [data-cell="3"]')
         for _ in range(3):
             d.keys(KEY["Right"], KEY["Space"])
@@ -782,7 +789,9 @@ def figure_answers(env):
         card = card_of("two-runners")
         show_exercise(d, "two-runners")
         entries = f"{card} .fenn-ans-matrix-field"
-        marked = f"return [...document.querySelectorAll('{entries}')].map((e) => e.getAttribute('aria-invalid') === 'true')"
+        marked = (
+            f"return [...document.querySelectorAll('{entries}')].map((e) => e.getAttribute('aria-invalid') === 'true')"
+        )
         d.click(entries)
         for n, text in enumerate(("40", "80", "50", "1OO")):
             if n:
@@ -793,7 +802,10 @@ def figure_answers(env):
         # An entry that does not read as a number is named, and only that entry is marked.
         status = submit_card(d, card)
         said = d.run(f"return document.querySelector('{card} .fenn-verdict')?.textContent")
-        check(status != "pass" and d.run(marked) == [False, False, False, True], f"after {status} {said!r} the entries marked are {d.run(marked)}")
+        check(
+            status != "pass" and d.run(marked) == [False, False, False, True],
+            f"after {status} {said!r} the entries marked are {d.run(marked)}",
+        )
         focus_on(d, f"{entries}:nth-child(2)")
         d.keys(KEY["Down"])
         check(
@@ -810,7 +822,9 @@ def figure_answers(env):
 
         card = card_of("speed-program")
         show_exercise(d, "speed-program")
-        order = f"return [...document.querySelectorAll('{card} ol.fenn-ans-order-list > li')].map((li) => li.dataset.item)"
+        order = (
+            f"return [...document.querySelectorAll('{card} ol.fenn-ans-order-list > li')].map((li) => li.dataset.item)"
+        )
         grip = f"{card} .fenn-ans-order-grip"
         on_grip = lambda item: f"a.matches('{grip}') && a.closest('li').dataset.item === '{item}'"
 
@@ -869,7 +883,9 @@ def figure_answers(env):
     for exercise, attempts in saved.items():
         statuses = [a[0] for a in attempts]
         # The grid was shaded right at once; everything else was answered wrong first.
-        check(statuses == (["pass"] if exercise == "snail-track" else ["fail", "pass"]), f"{exercise}: stored {attempts}")
+        check(
+            statuses == (["pass"] if exercise == "snail-track" else ["fail", "pass"]), f"{exercise}: stored {attempts}"
+        )
         check(attempts[-1][1] == want[exercise], f"{exercise}: the pass stored {attempts[-1][1]}, not {want[exercise]}")
 
 

@@ -98,9 +98,10 @@ class Driver:
     def run_async(self, script, *args, timeout=60):
         return self.cmd("POST", "/execute/async", {"script": script, "args": list(args)}, timeout=timeout)
 
-    def wait_for(self, script, *args, seconds=60, what=None):
+    def wait_for(self, script, *args, seconds=60, what=None, quiet=False):
         """Waits until the script returns something truthy and answers it. The default is a bound
-        for a hang: a window's start takes several seconds on two cores shared with other suites."""
+        for a hang: a window's start takes several seconds on two cores shared with other suites.
+        `quiet` answers None at the end instead of raising."""
         deadline = time.time() + seconds
         last = None
         while time.time() < deadline:
@@ -111,6 +112,8 @@ class Driver:
             if last and not (isinstance(last, str) and last.startswith("POST")):
                 return last
             time.sleep(0.1)
+        if quiet:
+            return None
         raise WebDriverError(f"timed out waiting for {what or script}: last {last!r}")
 
     def find(self, css):

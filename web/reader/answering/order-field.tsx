@@ -2,7 +2,7 @@
 // the grip or by the buttons beside each item, with indents and a list of items left out when the
 // part asks for them. Every move is announced and leaves the focus where the learner goes on.
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import type { Words } from '../../i18n/words';
 import { addStructuredFieldStyles } from '../../styles/reader-sheets';
@@ -47,8 +47,10 @@ export function OrderField(props: FieldProps) {
   const latest = useRef(draft);
   latest.current = draft;
   useEffect(() => void addStructuredFieldStyles(document), []);
-  // The focus moves once the list the move produced is on screen.
-  useEffect(() => {
+  // The focus moves once the list the move produced is on screen, in the same task as the render:
+  // reordering the list takes the moved grip out of the document for a moment, which drops its
+  // focus, and a key pressed before a deferred effect ran would go to the page instead.
+  useLayoutEffect(() => {
     if (!focus) return;
     document.getElementById(focus.id)?.focus();
   }, [focus]);

@@ -148,6 +148,22 @@ describe('order field', () => {
     );
   });
 
+  it('keeps the focus on a moved grip for the next key, pressed before the page has painted', async () => {
+    const drafts: Draft[] = [];
+    const part = order();
+    const { container } = render(<Harness part={part} drafts={drafts} />);
+    $(container, '#f-grip-a').focus();
+    // Each key goes to whatever has the focus; between them the field re-renders (a microtask)
+    // and reorders the list, but no deferred effect runs.
+    for (const key of ['End', 'Home', 'ArrowDown']) {
+      document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+      await Promise.resolve();
+      await Promise.resolve();
+    }
+    expect(document.activeElement?.id).toBe('f-grip-a');
+    expect(answerOf(part, drafts.at(-1)!)).toEqual({ order: ['b', 'a', 'c'] });
+  });
+
   it('is put in order by keys on the grip alone, announcing each move and keeping the focus', () => {
     vi.useFakeTimers();
     try {
