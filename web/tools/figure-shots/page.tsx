@@ -14,6 +14,14 @@ import { sampleForPlot } from '../../reader/figures/curves';
 import { MemoryStore } from '../../records/store';
 import { StoreContext } from '../../reader/scratch/work-store';
 import { WorkingPanel } from '../../reader/scratch/working-panel';
+import { DEFAULT_WORDS } from '../../i18n/catalogues';
+import { makeEnv, mat, num, vec } from '../../reader/expr';
+import { parseShowItem } from '../../reader/figures/show-parse';
+import { evaluatePlaneItem } from '../../reader/figures/show-plane';
+import { buildPlotModel } from '../../reader/figures/plot-model';
+import { plotShowHook } from '../../reader/figures/plot-show';
+import { buildChart } from '../../reader/figures/chart-model';
+import { createChart } from '../../reader/figures/chart';
 
 const given = (text: string) => ({
   kind: 'given',
@@ -200,7 +208,7 @@ const figureParts: typeof parts = [
 
 const params = new URLSearchParams(location.search);
 const set = params.get('set');
-const shown = set === 'figures' ? figureParts : set === 'plot' ? [] : parts;
+const shown = set === 'figures' ? figureParts : set === 'plot' || set === 'show' ? [] : parts;
 document.documentElement.dataset.theme = params.get('theme') ?? 'light';
 addExerciseStyles(document);
 render(
@@ -223,7 +231,10 @@ render(
 // A plane with a scene of every common kind, labels laid out around each other.
 if (shown === parts) drawPlane();
 if (set === 'plot') void drawPlots().then(() => (document.documentElement.dataset.shotReady = 'true'));
-else document.documentElement.dataset.shotReady = 'true';
+else if (set === 'show') {
+  drawShowItems();
+  document.documentElement.dataset.shotReady = 'true';
+} else document.documentElement.dataset.shotReady = 'true';
 
 /** A function plot of every item kind, and the scratch paper with three rows on its plot. */
 async function drawPlots(): Promise<void> {
@@ -321,5 +332,127 @@ function drawPlane(): void {
       { id: 'e', kind: 'expected', at: { x: 4, y: 3 }, from: { x: 3, y: 1 }, label: 'expected' },
     ],
     handles: [{ id: 'b', value: { x: 1, y: 2 }, label: 'b' }],
+  });
+}
+
+/** Show items as an explore draws them: a plane, a plot with a Riemann sum and a histogram, all built by the models. */
+function drawShowItems(): void {
+  const app = document.getElementById('app')!;
+  const box = () => {
+    const host = document.createElement('div');
+    host.style.cssText = 'max-width: 32rem; margin: 0 auto 2rem; padding: 0 1rem';
+    app.appendChild(host);
+    return host;
+  };
+  const words = DEFAULT_WORDS;
+  const env = makeEnv({
+    vars: {
+      v: vec([2, 1]),
+      p: vec([-3, -1]),
+      q: vec([1.5, 2.5]),
+      P: mat([
+        [-3, 2],
+        [-2, 3],
+        [-1, 2.5],
+        [2, -2],
+        [3, -1.5],
+        [3.5, -2.5],
+      ]),
+      c: { kind: 'list', items: [num(0), num(0), num(0), num(1), num(1), num(1)] },
+    },
+  });
+  const bounds = { xmin: -4, xmax: 5, ymin: -3, ymax: 4 };
+  const outcomes = [
+    'v from p as pull',
+    'points(P, c) as [north, south]',
+    'neighbours(q, P, 3, c)',
+    'circle((0, 0), 1.5)',
+    'segment(p, q)',
+  ].map((text, i) => {
+    const got = parseShowItem(text, i, { view: 'plane', env });
+    if (!got.ok) throw new Error(got.problem.message);
+    return evaluatePlaneItem(got.item, env, { bounds, gridStep: 1, words });
+  });
+  const drawn = outcomes.flatMap((o) => (o.kind === 'drawn' ? o.drawn.map((d) => d.item) : []));
+  createPlane(box(), {
+    view: bounds,
+    scene: drawn,
+    renderMath: renderTexInto,
+    description: outcomes.map((o) => (o.kind === 'drawn' ? o.description : '')).join('. '),
+  });
+
+  const params = [
+    {
+      name: 'n',
+      value: { kind: 'number' as const, value: 6 },
+      control: 'slider',
+      range: { lo: { value: 1 }, hi: { value: 20 } },
+      step: 1,
+    },
+    {
+      name: 'a',
+      value: { kind: 'number' as const, value: 3 },
+      control: 'slider',
+      range: { lo: { value: 0 }, hi: { value: 4 } },
+      step: 0.1,
+    },
+  ];
+  const view = { x: { name: 'x', range: { lo: { value: 0 }, hi: { value: 4 } } }, y: { expr: 'sqrt(x)' } };
+  const model = buildPlotModel(view, {
+    explore: { id: 'shots', params },
+    words,
+    show: plotShowHook(['riemann(0, 4, n, mid)', 'x / 2 as chord', 'marker(a, x / 2)'], params),
+  });
+  if (!model.ok) throw new Error(model.problem);
+  const m = model.model;
+  const values = new Map();
+  const items = m.items(values);
+  const curves = m.curves(values);
+  createPlot(box(), {
+    x: m.xAxis,
+    y: m.yAxis,
+    curves: curves.curves,
+    items: items.items,
+    legend: items.legend,
+    description: `${curves.description} ${items.description}`,
+    markers: m.extraMarkers.map((k) => ({ ...k, ...(items.markers.find((p) => p.id === k.id) ?? {}) })),
+    renderMath: renderTexInto,
+    words,
+  });
+
+  let seed = 3;
+  const data = Array.from({ length: 400 }, () => {
+    let s = 0;
+    for (let k = 0; k < 4; k++) {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      s += seed / 2147483648;
+    }
+    return (s - 2) * 1.7;
+  });
+  const henv = makeEnv({ vars: { scores: vec(data), a: num(1) } });
+  const chart = buildChart(
+    {
+      kind: 'histogram',
+      data: 'scores',
+      x: { name: 'x', range: { lo: { value: -4 }, hi: { value: 4 } } },
+      bins: '16',
+      scale: 'density',
+    },
+    {
+      env: henv,
+      show: ['marker(a, both)', 'exp(-x^2 / 2) / sqrt(2*pi) as normal'],
+      params: [{ name: 'a', control: 'slider' }],
+      words,
+    },
+  );
+  if (!chart.ok) throw new Error(chart.problem.message);
+  createChart(box(), {
+    drawing: chart.model.drawAt(henv),
+    axis: chart.model.axisFor([henv]),
+    xTitle: chart.model.xTitle,
+    yTitle: chart.model.yTitle,
+    label: 'Histogram of scores',
+    markers: [{ id: 'a', label: 'a', min: 0, max: 4, step: 0.1, origin: 0, defaultValue: 1 }],
+    words,
   });
 }
