@@ -40,13 +40,22 @@ describe('the check tool with Python', () => {
       expect(report.summary.selfTests).toMatchObject({ code: 1, codeSkipped: 0, notGraded: [] });
       const found = report.diagnostics.filter((d: { rule: string }) => d.rule.startsWith('selftest-'));
       // The empty submission fails before the grader reads the table; every other one crashes it.
+      // Each finding stands on its block's opening line in the chapter.
+      const lines = readFileSync(join(copy, 'chapters', '03-speeds-in-python.md'), 'utf8').split('\n');
+      const lineOf = (opening: string) => lines.findIndex((l) => l.startsWith(opening)) + 1;
       expect(found.map((d: { line: number; message: string }) => [d.line, d.message])).toEqual([
-        [50, '{starter} of exercise "speed-function": the grader graders/speed.py::grade crashed on the starter.'],
         [
-          55,
+          lineOf(':::{starter}'),
+          '{starter} of exercise "speed-function": the grader graders/speed.py::grade crashed on the starter.',
+        ],
+        [
+          lineOf(':::{wrong} upside-down'),
           '{wrong} upside-down of exercise "speed-function": the grader graders/speed.py::grade crashed on the wrong block "upside-down".',
         ],
-        [64, '{solution} of exercise "speed-function": the grader graders/speed.py::grade crashed on the solution.'],
+        [
+          lineOf(':::{solution}'),
+          '{solution} of exercise "speed-function": the grader graders/speed.py::grade crashed on the solution.',
+        ],
       ]);
       for (const d of found) {
         expect(d).toMatchObject({ rule: 'selftest-author-error', file: 'chapters/03-speeds-in-python.md' });

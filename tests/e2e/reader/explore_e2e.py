@@ -13,7 +13,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from reader_e2e import CHAPTER, SHELF_READY, Env, close_window  # noqa: E402
+from reader_e2e import CHAPTER, CODE_CHAPTER, SHELF_READY, Env, close_window  # noqa: E402
 from webdriver import KEY  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
@@ -30,7 +30,7 @@ SAID = f"return (document.querySelector('{GRAPH} [aria-live=polite]')?.textConte
 COMMITTED = f"return document.querySelector('{GRAPH}-predict')?.getAttribute('data-committed')"
 
 
-def open_glance_chapter(d):
+def open_chapter(d, title):
     """The book from the shelf, scrolling rather than pages, then the chapter from the contents."""
     d.wait_for(SHELF_READY, what="the shelf")
     d.click("[data-action=continue]")
@@ -38,23 +38,27 @@ def open_glance_chapter(d):
     d.click(".reading-setting--bar input[value=scroll]")
     d.wait_for("return !document.querySelector('nav.fenn-pager')", what="the scrolling chapter")
     link = d.wait_for(
-        f"return [...document.querySelectorAll('#toc a')].findIndex((a) => a.textContent.includes({GLANCE!r})) + 1",
+        f"return [...document.querySelectorAll('#toc a')].findIndex((a) => a.textContent.includes({title!r})) + 1",
         what="the chapter's link in the contents",
     )
-    d.run(f"[...document.querySelectorAll('#toc a')][{link - 1}].setAttribute('data-walk', 'glance')")
-    d.click("#toc a[data-walk=glance]")
-    d.wait_for(CHAPTER + f" && h.textContent === {GLANCE!r}", what="the chapter")
+    d.run(f"[...document.querySelectorAll('#toc a')][{link - 1}].setAttribute('data-walk', 'chapter')")
+    d.click("#toc a[data-walk=chapter]")
+    d.wait_for(CHAPTER + f" && h.textContent === {title!r}", what="the chapter")
+
+
+def open_glance_chapter(d):
+    open_chapter(d, GLANCE)
     d.wait_for(f"return document.querySelector('{GRAPH} .fenn-plot svg')", what="the plot")
 
 
-def shots(env, d, name):
-    """The explore in both schemes, wide and narrow, then back to the wide light window."""
+def shots(env, d, name, css=GRAPH):
+    """The block in both schemes, wide and narrow, then back to the wide light window."""
     for scheme in ("light", "dark"):
         d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
         for width, size in ((1280, "wide"), (420, "narrow")):
             d.window_size(width, 900)
             d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
-            d.run(f"document.querySelector('{GRAPH}').scrollIntoView({{block: 'start'}})")
+            d.run(f"document.querySelector('{css}').scrollIntoView({{block: 'start'}})")
             env.shot(d, f"{name}-{size}-{scheme}")
     d.run("document.documentElement.removeAttribute('data-theme')")
     d.window_size(1280, 900)
@@ -155,6 +159,42 @@ def explore_plot_walk(env):
             d.run(f"return document.querySelector('{GRAPH} .fenn-explore-controls').disabled") is False,
             "the controls are locked again",
         )
+    finally:
+        close_window(d, env)
+
+
+@case
+def cell_chart_walk(env):
+    """Run the sample's chart cell with a click: its bar chart appears under the output, named by
+    its spoken description."""
+    d = env.start()
+    try:
+        d.window_size(1280, 900)
+        open_chapter(d, CODE_CHAPTER)
+        d.run(
+            "const c = [...document.querySelectorAll('[data-block=\"cell\"] .fenn-cell')]"
+            ".find((e) => e.textContent.includes('from fenn import chart'));"
+            "c.setAttribute('data-walk', 'chart')"
+        )
+        cell = ".fenn-cell[data-walk=chart]"
+        # The page settles first: the cells above lay out their editors as the chapter opens.
+        d.wait_for(f"return document.querySelector('{cell} [data-action=run]').getBoundingClientRect().height > 0")
+        d.click(f"{cell} [data-action=run]")
+        d.wait_for(
+            f"return document.querySelector('{cell}').getAttribute('data-runs') === '1'",
+            seconds=180,
+            what="the cell's run",
+        )
+        output = d.run(f"return document.querySelector('{cell} .fenn-output')?.textContent")
+        label = d.run(f"return document.querySelector('{cell} .fenn-cell-chart')?.getAttribute('aria-label')")
+        check(label is not None, f"no chart under the cell; its output: {output!r}")
+        check(
+            label == "Chart: Average speeds. bars Ada 5, Ben 4, Cy 4.",
+            f"the chart is named {label!r}",
+        )
+        bars = d.run(f"return document.querySelectorAll('{cell} .fenn-cell-chart rect[clip-path]').length")
+        check(bars == 3, f"the chart has {bars} bars")
+        shots(env, d, "cell-chart", f"{cell} .fenn-cell-chart")
     finally:
         close_window(d, env)
 

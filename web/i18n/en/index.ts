@@ -10,6 +10,7 @@ import chapter from './chapter';
 import chart from './chart';
 import check from './check';
 import cellPredict from './cell-predict';
+import cellChart from './cell-chart';
 import code from './code';
 import curve from './curve';
 import days from './days';
@@ -72,6 +73,7 @@ export const en: Catalogue = Object.freeze({
   ...chart,
   ...check,
   ...cellPredict,
+  ...cellChart,
   ...code,
   ...curve,
   ...days,

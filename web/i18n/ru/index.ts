@@ -10,6 +10,7 @@ import chapter from './chapter';
 import chart from './chart';
 import check from './check';
 import cellPredict from './cell-predict';
+import cellChart from './cell-chart';
 import code from './code';
 import curve from './curve';
 import days from './days';
@@ -74,6 +75,7 @@ export const ru: Catalogue = Object.freeze({
   ...chapter,
   ...chart,
   ...cellPredict,
+  ...cellChart,
   ...check,
   ...code,
   ...curve,

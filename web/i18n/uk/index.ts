@@ -11,6 +11,7 @@ import chapter from './chapter';
 import chart from './chart';
 import check, { informal as checkInformal } from './check';
 import cellPredict, { informal as cellPredictInformal } from './cell-predict';
+import cellChart from './cell-chart';
 import code, { informal as codeInformal } from './code';
 import curve from './curve';
 import days from './days';
@@ -72,6 +73,7 @@ const families: readonly Catalogue[] = [
   chapter,
   chart,
   cellPredict,
+  cellChart,
   check,
   code,
   curve,

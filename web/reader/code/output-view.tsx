@@ -1,7 +1,9 @@
 // What a run did: its stop note, printed and error output, the error with its traceback, what
-// the checker's calls printed, and the line that says the output was cut.
+// the checker's calls printed, the line that says the output was cut, its turtle drawing and its
+// charts.
 import { useWords } from '../../i18n/context';
 import { runErrorText, producedAnything, type ShownRun } from './run-texts';
+import { CellChartList } from '../cell-charts/cell-chart-view';
 import { TurtleHost } from './turtle-host';
 
 /** What the output view takes. */
@@ -90,6 +92,7 @@ export function OutputView({ run, title, id, stopNote, sayNothing = true, ...mor
           {...(more.announce ? { announce: more.announce } : {})}
         />
       ) : null}
+      {run.charts && run.charts.length > 0 ? <CellChartList charts={run.charts} /> : null}
       {status === 'ok' && !producedAnything(run) && sayNothing ? (
         <p class="fenn-output-note" data-nothing="">
           {words.t('output.nothingPrinted')}
