@@ -479,8 +479,9 @@ void App::drop_preload() {
 }
 
 WebKitWebView* App::make_view(const WindowOptions& options) {
-  // Only the main window of a run the test harness started may be driven from outside.
-  const bool automated = options.label == "main" && automation_requested();
+  // Only the main window, and windows that ask for it, of a run the test harness started may be
+  // driven from outside.
+  const bool automated = (options.label == "main" || options.drivable) && automation_requested();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
                                             "is-controlled-by-automation", automated, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));

@@ -43,6 +43,9 @@ struct WindowOptions {
   // Keep the page's timers at full pace while the window is hidden (otherwise they are
   // throttled, never suspended).
   bool full_pace_when_hidden = false;
+  // In a run the test harness started for WebDriver, the window may be driven from outside too
+  // (the main window always may); elsewhere this has no effect.
+  bool drivable = false;
 };
 
 struct Window {

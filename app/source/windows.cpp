@@ -76,6 +76,8 @@ shell::Window& open_source_window(shell::App& app, Sources& sources, const fs::p
   options.focus = true;
   // The self-test runs unattended: its page keeps full pace when not in front.
   options.full_pace_when_hidden = self_test;
+  // The harness drives the author's window as it drives the reader's.
+  options.drivable = true;
   shell::Window* window = nullptr;
   try {
     window = &app.open_window(options);

@@ -4,8 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Diagnostic } from '../history/diagnostic';
 import { buildOutlines } from '../reader/pages/outlines';
-import { previewOutlines } from './preview-outlines';
-import { parseRoute } from '../reader/routes';
+import { previewOutlines, shownOutline, useHash } from './preview-outlines';
 import { viewRoute } from '../reader/routes';
 import type { PreviewBook } from '../source/preview-read';
 import {
@@ -55,18 +54,9 @@ function storedOpen(storage: Storage | undefined): boolean | undefined {
 
 /** The chapter file the reader shows: the route's chapter, or the first on no route; none on other views. */
 function useShownChapter(book: PreviewBook | null): { file: string; children: readonly unknown[] } | undefined {
-  const [hash, setHash] = useState(() => location.hash);
-  useEffect(() => {
-    const on = () => setHash(location.hash);
-    window.addEventListener('hashchange', on);
-    return () => window.removeEventListener('hashchange', on);
-  }, []);
+  const hash = useHash();
   const outlines = useMemo(() => previewOutlines(book), [book]);
-  const route = parseRoute(hash.replace(/^#/, ''));
-  if (!book || (route && 'view' in route)) return undefined;
-  const slug = route && 'chapter' in route ? route.chapter : undefined;
-  const outline = slug === undefined ? outlines[0] : outlines.find((o) => o.slug === slug);
-  return outline?.chapter as { file: string; children: readonly unknown[] } | undefined;
+  return shownOutline(outlines, hash)?.chapter as { file: string; children: readonly unknown[] } | undefined;
 }
 
 /** The badge of the toggle: errors, not checked, warnings or no problems. */

@@ -12,6 +12,9 @@ import { LivePage } from './live-page';
 import { type Mark, markSeverity } from './marks';
 import { SourceTextEditor, loadSourceEditor, type TextEditorHandle } from './source-text-editor';
 
+/** A text with a full stop at its end, unless it ends a sentence already ("did you mean {exercise}?"). */
+const endSentence = (text: string) => (/[.?!]$/.test(text) ? text : `${text}.`);
+
 /** How long after the last keystroke the draft is compiled again. */
 export const RENDER_DELAY_MS = 250;
 
@@ -297,7 +300,7 @@ export function ChapterEditLayer({ backend, book, chapter, onClose }: ChapterEdi
                         <span class="fenn-ed-line">The chapter</span>
                       )}{' '}
                       <span class="fenn-ed-severity">{d.severity}</span> {d.message}
-                      {d.fix ? ` Fix: ${d.fix}.` : ''}
+                      {d.fix ? ` Fix: ${endSentence(d.fix)}` : ''}
                     </li>
                   ))}
                 </ul>

@@ -6,14 +6,23 @@ import './editor.css';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Diagnostic } from '../history/diagnostic';
 import { buildOutlines } from '../reader/pages/outlines';
-import { previewOutlines } from './preview-outlines';
-import { chapterRoute, parseRoute } from '../reader/routes';
+import { previewOutlines, shownOutline, useHash } from './preview-outlines';
+import { chapterRoute } from '../reader/routes';
 import type { PreviewBook } from '../source/preview-read';
 import type { EditorBackend, EditorState } from './backend';
 import { EditorBackendContext, EditorBusyContext } from './backend-context';
 import { ChapterEditLayer } from './chapter-edit-layer';
 import { ChapterList } from './chapter-list';
 import { chapterIdOf } from './editor-model';
+import {
+  closePanel,
+  type EditorLayout,
+  layoutAt,
+  type PanelName,
+  panelMode,
+  resizeLayout,
+  togglePanel,
+} from './editor-layout';
 import { EditorRequestError } from './errors';
 import { ROOT_PARTS, type RootPartProps, type RootParts } from './root-parts';
 import { writingGuard } from './writing-guard';
@@ -36,15 +45,24 @@ interface Notice {
 const messageOf = (e: unknown) =>
   e instanceof EditorRequestError ? `${e.message}. ${e.fix}.` : e instanceof Error ? e.message : String(e);
 
-/** The hash of the page, followed as it changes. */
-function useHash(): string {
-  const [hash, setHash] = useState(() => location.hash);
+/** The panel layout, following the window's width, written to the document element while mounted. */
+function useEditorLayout(withMargin: boolean): [EditorLayout, (change: (l: EditorLayout) => EditorLayout) => void] {
+  const [layout, setLayout] = useState(() => layoutAt(window.innerWidth));
   useEffect(() => {
-    const on = () => setHash(location.hash);
-    window.addEventListener('hashchange', on);
-    return () => window.removeEventListener('hashchange', on);
+    const on = () => setLayout((l) => resizeLayout(l, window.innerWidth));
+    window.addEventListener('resize', on);
+    return () => window.removeEventListener('resize', on);
   }, []);
-  return hash;
+  useEffect(() => {
+    const dataset = document.documentElement.dataset;
+    dataset.editorOutline = panelMode(layout, 'outline');
+    if (withMargin) dataset.editorMargin = panelMode(layout, 'margin');
+    return () => {
+      delete dataset.editorOutline;
+      delete dataset.editorMargin;
+    };
+  }, [layout, withMargin]);
+  return [layout, setLayout];
 }
 
 /** The elements a layer makes inert while it is open: the page, the author tools and the panels. */
@@ -55,7 +73,18 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
   const [state, setState] = useState<EditorState | undefined>(undefined);
   const [stateError, setStateError] = useState<string | undefined>(undefined);
   const [layer, setLayer] = useState<{ chapterId: string } | undefined>(undefined);
-  const [outlineOpen, setOutlineOpen] = useState(false);
+  const [layout, changeLayout] = useEditorLayout(parts.margin !== undefined);
+  const outlineMode = panelMode(layout, 'outline');
+  const outlineOpen = outlineMode !== 'closed';
+  const toggle = useRef<HTMLButtonElement>(null);
+  const outlinePanel = useRef<HTMLElement>(null);
+  /** Closes a panel open over the page, giving its toggle the focus when the focus was inside it. */
+  const closeOver = (panel?: PanelName) => {
+    if (outlinePanel.current?.contains(document.activeElement) && (panel ?? 'outline') === 'outline') {
+      toggle.current?.focus();
+    }
+    changeLayout((l) => closePanel(l, panel));
+  };
   const [notices, setNotices] = useState<Notice[]>([]);
   const [busy, setBusy] = useState(false);
   const [versions, setVersions] = useState(0);
@@ -69,14 +98,8 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
   const hash = useHash();
 
   const outlines = useMemo(() => previewOutlines(book), [book]);
-  const route = parseRoute(hash.replace(/^#/, ''));
-  const shownOutline =
-    route && 'view' in route
-      ? undefined
-      : route && 'chapter' in route
-        ? outlines.find((o) => o.slug === route.chapter)
-        : outlines[0];
-  const shownId = shownOutline ? chapterIdOf(shownOutline.chapter.file) : undefined;
+  const shown = shownOutline(outlines, hash);
+  const shownId = shown ? chapterIdOf(shown.chapter.file) : undefined;
   const chapter = state?.chapters.find((c) => c.id === shownId);
 
   const loadState = () =>
@@ -152,9 +175,28 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
     return run;
   };
 
+  // The outline open over the page takes the focus; a press outside it (and its toggle) closes it.
+  useEffect(() => {
+    if (outlineMode !== 'open') return;
+    outlinePanel.current?.querySelector<HTMLElement>('a, button')?.focus();
+    const press = (e: PointerEvent) => {
+      const target = e.target as Node;
+      if (outlinePanel.current?.contains(target) || toggle.current?.contains(target)) return;
+      if ((target as Element).closest?.('[role=dialog], .fenn-ed-layer')) return;
+      changeLayout((l) => closePanel(l, 'outline'));
+    };
+    document.addEventListener('pointerdown', press, true);
+    return () => document.removeEventListener('pointerdown', press, true);
+  }, [outlineMode]);
+
+  // Following a chapter from the outline over the page shows it: the outline steps aside.
+  useEffect(() => {
+    changeLayout((l) => (l.over === 'outline' ? closePanel(l, 'outline') : l));
+  }, [hash]);
+
   const editText = (chapterId: string) => {
     returnFocus.current = document.activeElement;
-    setOutlineOpen(false);
+    changeLayout((l) => closePanel(l));
     setLayer({ chapterId });
   };
 
@@ -183,7 +225,7 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
     routeOf,
     editText,
     notify,
-    close: () => setOutlineOpen(false),
+    close: () => closeOver(),
   };
   const Outline = parts.outline ?? ChapterList;
   const Margin = parts.margin;
@@ -199,15 +241,18 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
           aria-busy={busy ? 'true' : undefined}
         >
           <div class="fenn-ed-dock" role="toolbar" aria-label="Editor">
-            <button
-              type="button"
-              class="fenn-ed-toggle"
-              aria-expanded={outlineOpen}
-              aria-controls="fenn-ed-outline"
-              onClick={() => setOutlineOpen(!outlineOpen)}
-            >
-              Outline
-            </button>
+            {outlineMode !== 'docked' && (
+              <button
+                type="button"
+                class="fenn-ed-toggle"
+                ref={toggle}
+                aria-expanded={outlineOpen}
+                aria-controls="fenn-ed-outline"
+                onClick={() => changeLayout((l) => togglePanel(l, 'outline'))}
+              >
+                Outline
+              </button>
+            )}
             {chapter?.file && (
               <button type="button" class="fenn-ed-primary" onClick={() => editText(chapter.id)}>
                 Edit text
@@ -216,18 +261,21 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
           </div>
           <aside
             id="fenn-ed-outline"
-            class="fenn-ed-panel fenn-ed-outline"
+            ref={outlinePanel}
+            class={`fenn-ed-panel fenn-ed-outline fenn-ed-panel--${outlineMode}`}
             aria-label="Outline"
             hidden={!outlineOpen}
             onKeyDown={(e) => {
-              if (e.key === 'Escape') setOutlineOpen(false);
+              if (e.key === 'Escape' && outlineMode === 'open') closeOver('outline');
             }}
           >
             <header class="fenn-ed-panel-head">
               <h2>{state?.title || 'Outline'}</h2>
-              <button type="button" onClick={() => setOutlineOpen(false)}>
-                Close
-              </button>
+              {outlineMode === 'open' && (
+                <button type="button" onClick={() => closeOver('outline')}>
+                  Close
+                </button>
+              )}
             </header>
             <Outline {...partProps} />
           </aside>

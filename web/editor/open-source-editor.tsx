@@ -6,7 +6,7 @@ import { h, render } from 'preact';
 import type { Diagnostic } from '../history/diagnostic';
 import { previewCheck, selfTestRun } from '../history/check-runs';
 import { base64Decode } from '../reader/package/encoding';
-import { type PreviewBook, previewRead } from '../source/preview-read';
+import { measureOnce, type PreviewBook, previewRead } from '../source/preview-read';
 import { type EditorBackend, editorBackend } from './backend';
 import { mountEditorRoot } from './editor-root';
 import { EditorRenderBoundary, type RenderBoundaryProps } from './render-boundary';
@@ -37,6 +37,9 @@ interface FirstRead {
   readonly stale: readonly string[];
   readonly checked: boolean;
 }
+
+/** The measure of the first read of the folder: its files over the window's commands, and the compile. */
+export const SOURCE_READ = 'fennwold:source-read';
 
 /** The print notice of the window: the typesetter runs in the command-line tool only. */
 export const WINDOW_NO_PRINT =
@@ -123,7 +126,9 @@ export async function openSourceEditor(): Promise<SourceEditor> {
   const host = await sourceHost();
   document.documentElement.setAttribute('data-source-editor', 'on');
   document.title = `${host.name} — Editor`;
+  const started = performance.now();
   const first = await previewRead(host.root, undefined, { fs: host.fs, check: false });
+  measureOnce(SOURCE_READ, started);
   const backend = editorBackend(host, reloadPage);
   const server = previewServer(host, first);
   const made = createPreview(first.book, {

@@ -89,6 +89,19 @@ async function readAll(
   return out;
 }
 
+/** The measure of the first compile of the folder for the preview (the editor's opening benchmark reads it). */
+export const SOURCE_COMPILED = 'fennwold:source-compiled';
+
+/** Records a measure from `start` to now, once per page, where the page has performance measures. */
+export function measureOnce(name: string, start: number): void {
+  if (typeof performance?.measure !== 'function' || performance.getEntriesByName(name).length > 0) return;
+  try {
+    performance.measure(name, { start, end: performance.now() });
+  } catch {
+    // An engine without measure options: the benchmark goes without this figure.
+  }
+}
+
 /** Reads, compiles and trims the book for the preview; `previous` is the last preview book. */
 export async function previewRead(
   dir: string,
@@ -107,7 +120,9 @@ export async function previewRead(
       diagnostics = [...run.diagnostics];
     } else {
       const folder = await readBookFolder(dir, fs);
+      const started = performance.now();
       const book = compileBookCached(compileInputOf(folder));
+      measureOnce(SOURCE_COMPILED, started);
       compiled = book;
       diagnostics = errorsFirst(book.diagnostics);
     }

@@ -2020,18 +2020,23 @@ def languages(env):
         close_window(d, env)
 
 
-def main():
+def run_suite(cases, prefix):
+    """The command line of a WebDriver suite: one of its cases, on a data folder of its own."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     parser.add_argument("--program", required=True, type=Path)
     parser.add_argument("--screenshots", type=Path)
     args = parser.parse_args()
     if not shutil.which("WebKitWebDriver"):
         print(f"FAILED {args.case}: WebKitWebDriver is missing (Debian webkit2gtk-driver)", file=sys.stderr)
         return 1
-    work = Path(tempfile.mkdtemp(prefix="fenn-reader-e2e-"))
+    work = Path(tempfile.mkdtemp(prefix=prefix))
     env = Env(args.program.resolve(), work, args.screenshots.resolve() if args.screenshots else None)
-    return CASES.run(args.case, env, work)
+    return cases.run(args.case, env, work)
+
+
+def main():
+    return run_suite(CASES, "fenn-reader-e2e-")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Measures the author's window in the real WebKitGTK window under Xvfb, driven by WebKitWebDriver,
+on a generated book source folder of 50 chapters (one of 300 blocks, one of 8,000 lines):
+
+- opening: the window's navigation start to the first chapter painted, beside the anchor measured
+  in the same page, the first compile of the same folder (`compileBook`), and the read of its files
+  over the window's commands with that compile;
+- keystroke to live page: a character typed into the 300-block chapter until the live page beside
+  it shows it and the next frame is painted, beside the anchor in the same run, that chapter
+  compiled alone and drawn (the answer of the draft render until painted); the editor waits 250 ms
+  after the last keystroke before it renders, so that wait is given apart;
+- typing latency: keypress in the 8,000-line chapter until the frame after the edit is painted.
+
+Usage: dbus-run-session -- python3 scripts/bench-editor.py [--program build/app/fennwold] [--runs 3]
+       [--keys 60] [--keep FOLDER]
+Prints one line per measure (median and 95th percentile in milliseconds).
+"""
+import argparse
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "e2e" / "reader"))
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+from reader_e2e import Env, close_window  # noqa: E402
+from webdriver import KEY  # noqa: E402
+
+SAMPLE = ROOT / "samples" / "first-steps"
+LONG = "01-long-chapter"
+HUGE = "02-eight-thousand-lines"
+
+
+def long_chapter(blocks):
+    """A chapter of `blocks` blocks: headings, paragraphs with inline formulas, display formulas, lists."""
+    out = ["# A long chapter", ""]
+    for i in range(blocks - 1):
+        kind = i % 6
+        if kind == 0:
+            out += [f"## Part {i // 6 + 1}", ""]
+        elif kind in (1, 3):
+            out += [
+                f"Paragraph {i}: a walker covers $d_{{{i}}} = {i + 3}\\,\\mathrm{{m}}$ in "
+                f"$t = {i % 9 + 2}\\,\\mathrm{{s}}$, so the average speed is the distance over the time.",
+                "",
+            ]
+        elif kind == 2:
+            out += [f"$$v_{{{i}}} = \\frac{{{i + 3}\\,\\mathrm{{m}}}}{{{i % 9 + 2}\\,\\mathrm{{s}}}}$$", ""]
+        elif kind == 4:
+            out += [f"- distance {i} m", f"- time {i % 9 + 2} s", ""]
+        else:
+            out += [f"A plain paragraph, number {i}, of a few words more than a line holds on a narrow page.", ""]
+    return "\n".join(out)
+
+
+def huge_chapter(lines):
+    """A chapter of `lines` lines: short paragraphs of two lines each."""
+    out = ["# Eight thousand lines", ""]
+    n = 0
+    while len(out) < lines:
+        out += [f"Line {n}: a sentence about speed and time, long enough to wrap once.", ""]
+        n += 1
+    return "\n".join(out[:lines])
+
+
+def book_folder(target, chapters):
+    """The sample's book.yml, graph.yml and files with `chapters` generated chapters in place of its own."""
+    shutil.copytree(SAMPLE, target)
+    shutil.rmtree(target / "chapters")
+    (target / "chapters").mkdir()
+    (target / "chapters" / f"{LONG}.md").write_text(long_chapter(300))
+    (target / "chapters" / f"{HUGE}.md").write_text(huge_chapter(8000))
+    for n in range(3, chapters + 1):
+        body = [f"# Chapter {n}", ""] + [
+            f"Paragraph {k} of chapter {n}, with $v = d / t$ in it, and a few more words.\n" for k in range(20)
+        ]
+        (target / "chapters" / f"{n:02d}-chapter-{n}.md").write_text("\n".join(body))
+    # The sample's concepts name sections of its own chapters: give them to the long chapter.
+    text = (target / "chapters" / f"{LONG}.md").read_text()
+    (target / "chapters" / f"{LONG}.md").write_text("(distance-and-time)=\n" + text + "\n(average-speed)=\n## Speed\n")
+
+
+def stats(values):
+    values = sorted(values)
+    p95 = values[min(len(values) - 1, int(round(0.95 * (len(values) - 1))))]
+    return f"median {statistics.median(values):.1f}, p95 {p95:.1f} (n={len(values)})"
+
+
+# Installs, once, a recorder of keypress → painted in the source editor: the key's event time to
+# the task after the next frame's rendering step once the editor's text holds the change.
+TYPING_PROBE = """
+if (!window.__typing) {
+  window.__typing = [];
+  const content = document.querySelector('.fenn-ed-edit .cm-content');
+  content.addEventListener('keydown', (e) => {
+    const t0 = e.timeStamp;
+    requestAnimationFrame(() => setTimeout(() => window.__typing.push(performance.now() - t0), 0));
+  }, true);
+}
+return true;
+"""
+
+# Installs a recorder of keystroke → live page painted: from the key's event time, the moment the
+# draft render was asked (the keystroke plus the quiet wait) and the moment the live page showed
+# the text, to the task after the next frame.
+LIVE_PROBE = """
+const marker = arguments[0];
+window.__live = { t0: 0, done: null };
+const content = document.querySelector('.fenn-ed-edit .cm-content');
+if (!window.__liveKey) {
+  window.__liveKey = true;
+  content.addEventListener('keydown', (e) => { window.__live.t0 = e.timeStamp; }, true);
+}
+const page = document.querySelector('[data-live-page]');
+const seen = new MutationObserver(() => {
+  if (!page.textContent.includes(window.__live.marker)) return;
+  seen.disconnect();
+  const shown = performance.now();
+  requestAnimationFrame(() => setTimeout(() => {
+    window.__live.done = { total: performance.now() - window.__live.t0, shown: shown - window.__live.t0 };
+  }, 0));
+});
+window.__live.marker = marker;
+seen.observe(page, { childList: true, subtree: true, characterData: true });
+return true;
+"""
+
+
+def open_edit_layer(d, chapter):
+    d.wait_for("return [...document.querySelectorAll('[data-ed-chapter]')].length > 0", seconds=120, what="the outline")
+    d.run(
+        "document.querySelector(`[data-ed-chapter='${arguments[0]}'] button`).click(); return true",
+        chapter,
+    )
+    d.wait_for("return document.querySelector('.fenn-ed-edit .cm-content')", seconds=120, what="the source editor")
+    d.wait_for(
+        "return document.querySelector('[data-live-page] article.fenn-chapter')", seconds=180, what="the live page"
+    )
+
+
+def close_edit_layer(d):
+    d.run("[...document.querySelectorAll('.fenn-ed-bar-end button')].pop().click(); return true")
+    d.wait_for("return !document.querySelector('.fenn-ed-edit')", seconds=60, what="the layer closed")
+
+
+def one_window(env, folder, keys, out):
+    d = env.start("--source", folder)
+    try:
+        handle = None
+        deadline = time.time() + 120
+        while handle is None and time.time() < deadline:
+            for h in d.cmd("GET", "/window/handles"):
+                d.cmd("POST", "/window", {"handle": h})
+                if d.run("return document.title").endswith("\u2014 Editor"):
+                    handle = h
+                    break
+            time.sleep(0.3)
+        if handle is None:
+            raise SystemExit("the editor window did not open")
+        d.window_size(1400, 900)
+        opened = d.wait_for(
+            """const p = performance.getEntriesByName('fennwold:chapter-painted')[0];
+               const c = performance.getEntriesByName('fennwold:source-compiled')[0];
+               const r = performance.getEntriesByName('fennwold:source-read')[0];
+               return p && c && r && { painted: p.startTime, compile: c.duration, read: r.duration };""",
+            seconds=180,
+            what="the first chapter painted",
+        )
+        out["open"].append(opened["painted"])
+        out["compile"].append(opened["compile"])
+        out["read"].append(opened["read"])
+
+        # Keystroke → live page, in the 300-block chapter.
+        open_edit_layer(d, LONG)
+        d.click(".fenn-ed-edit .cm-content")
+        d.chord(KEY["Control"], KEY["End"])
+        d.keys(KEY["Enter"], KEY["Enter"])
+        for i in range(max(3, keys // 12)):
+            marker = f"zq{i}x"
+            d.run(LIVE_PROBE, marker)
+            d.keys(*marker)
+            done = d.wait_for("return window.__live.done", seconds=120, what="the live page")
+            out["live"].append(done["total"])
+            out["live_shown"].append(done["shown"])
+            d.keys(*[KEY["Enter"]])
+        # Leave without saving.
+        d.run("window.__typing = undefined; return true")
+        d.run("[...document.querySelectorAll('.fenn-ed-bar-end button')].pop().click(); return true")
+        d.wait_for(
+            "return [...document.querySelectorAll('button')].find(b => b.textContent === 'Discard changes and close')",
+            what="the close question",
+        )
+        d.run(
+            "[...document.querySelectorAll('button')].find(b => b.textContent === 'Discard changes and close')"
+            ".click(); return true"
+        )
+        d.wait_for("return !document.querySelector('.fenn-ed-edit')", seconds=60, what="the layer closed")
+
+        # Typing latency, in the 8,000-line chapter.
+        open_edit_layer(d, HUGE)
+        d.click(".fenn-ed-edit .cm-content")
+        d.chord(KEY["Control"], KEY["End"])
+        time.sleep(1)
+        d.run(TYPING_PROBE)
+        typed = "the quick brown fox jumps over the lazy dog "
+        d.keys(*(typed * (keys // len(typed) + 1))[:keys])
+        time.sleep(0.5)
+        out["typing"] += d.run("return window.__typing")
+    finally:
+        close_window(d, env)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", type=Path, default=ROOT / "build" / "app" / "fennwold")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--keys", type=int, default=60)
+    parser.add_argument("--keep", type=Path, help="leave the generated book in this folder")
+    args = parser.parse_args()
+    work = Path(tempfile.mkdtemp(prefix="fenn-bench-editor-"))
+    env = Env(args.program.resolve(), work, None)
+    folder = args.keep.resolve() if args.keep else work / "book"
+    if folder.exists():
+        shutil.rmtree(folder)
+    book_folder(folder, 50)
+    out = {k: [] for k in ("open", "compile", "read", "live", "live_shown", "typing")}
+    try:
+        for run in range(args.runs):
+            one_window(env, folder, args.keys, out)
+            print(
+                f"run {run + 1}: opened {out['open'][-1]:.0f} ms, first compile {out['compile'][-1]:.0f} ms, "
+                f"read and compile {out['read'][-1]:.0f} ms",
+                flush=True,
+            )
+    finally:
+        env.close()
+        shutil.rmtree(work, ignore_errors=True)
+    compile_median = statistics.median(out["compile"])
+    live_anchor = [total - 250 for total in out["live"]]
+    print(f"open a 50-chapter book until its first chapter is painted: {stats(out['open'])}")
+    print(f"anchor: compileBook on the same folder, in the page: {stats(out['compile'])}")
+    print(f"the folder read over the window's commands and compiled: {stats(out['read'])}")
+    print(f"ratio of the medians, opening / compileBook: {statistics.median(out['open']) / compile_median:.2f}")
+    print(f"keystroke → live page painted (300 blocks): {stats(out['live'])}")
+    print(f"the same less the 250 ms quiet wait before the render: {stats(live_anchor)}")
+    print(f"keystroke → live page shows the text: {stats(out['live_shown'])}")
+    print(f"typing in an 8,000-line chapter, keypress → painted: {stats(out['typing'])}")
+
+
+if __name__ == "__main__":
+    main()

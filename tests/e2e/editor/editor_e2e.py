@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""The author's window as an author meets it: the real program under Xvfb with --source on a copy
+of the sample's source folder, driven through WebKitWebDriver with real clicks and keys.
+
+Usage: editor_e2e.py CASE --program PATH [--screenshots DIR]
+Run it inside a session bus of its own (dbus-run-session), as CTest does.
+"""
+import hashlib
+import shutil
+import sqlite3
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "reader"))
+sys.path.insert(0, str(HERE.parent))
+from cases import Cases, Failure, check  # noqa: E402
+from reader_e2e import close_window, run_suite  # noqa: E402
+from webdriver import KEY  # noqa: E402
+
+CASES = Cases()
+case = CASES.case
+SOURCE = HERE.parents[2] / "samples" / "first-steps"
+CHAPTER2 = "chapters/02-average-speed.md"
+HEADING = "return document.querySelector('#main article.fenn-chapter h1')?.textContent"
+
+
+def tree_digest(folder):
+    """Each file's SHA-256 by its path inside the folder."""
+    return {
+        str(p.relative_to(folder)): hashlib.sha256(p.read_bytes()).hexdigest() for p in folder.rglob("*") if p.is_file()
+    }
+
+
+def editor_window(d, seconds=90):
+    """Switches the session to the editor window once it is there."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        for handle in d.cmd("GET", "/window/handles"):
+            d.cmd("POST", "/window", {"handle": handle})
+            if d.run("return document.title").endswith("\u2014 Editor"):
+                return handle
+        time.sleep(0.5)
+    raise Failure("the editor window did not open")
+
+
+def learner_rows(env):
+    """The learner's progress rows in the default profile (none when it has no database)."""
+    db = env.profile_db()
+    if not db.exists():
+        return 0
+    with sqlite3.connect(f"file:{db}?mode=ro", uri=True) as con:
+        tables = {r[0] for r in con.execute("select name from sqlite_master where type='table'")}
+        return sum(
+            con.execute(f"select count(*) from {t}").fetchone()[0]
+            for t in ("attempts", "shown", "gates", "concepts", "predictions")
+            if t in tables
+        )
+
+
+def type_text(d, text):
+    """Types the text key by key, a line feed as Enter."""
+    d.keys(*[KEY["Enter"] if c == "\n" else c for c in text])
+
+
+@case
+def author_walk(env):
+    """Shows the article of a book that cannot be shown yet until its book.yml reads, then opens the
+    book, edits chapter 2 beside its page, saves, meets a conflict, a syntax error's
+    mark, moves the preview clock to a review and resets the preview progress."""
+    src = env.work / "first-steps"
+    shutil.copytree(SOURCE, src)
+    # A book.yml that cannot be read: the article, and the book once it reads again.
+    good = (src / "book.yml").read_text()
+    (src / "book.yml").write_text("title: [unclosed\n")
+    d = env.start("--source", src)
+    try:
+        editor_window(d)
+        d.window_size(1400, 900)
+        d.wait_for("return document.querySelector('[data-source-problem]')", seconds=90, what="the problem article")
+        env.shot(d, "editor-problem-wide-light")
+        d.run("document.documentElement.setAttribute('data-theme', 'dark')")
+        env.shot(d, "editor-problem-wide-dark")
+        d.run("document.documentElement.setAttribute('data-theme', 'light')")
+        (src / "book.yml").write_text(good)
+        d.wait_for(HEADING, seconds=90, what="the book once book.yml reads again")
+        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", what="the editor root")
+        env.shot(d, "editor-book-wide-light")
+        # Chapter 2 from the outline, then its text.
+        d.click(".fenn-ed-toggle")
+        d.click("[data-ed-chapter='02-average-speed'] a")
+        d.wait_for("return location.hash.includes('average-speed')", what="chapter 2")
+        d.click(".fenn-ed-dock .fenn-ed-primary")
+        d.wait_for("return document.querySelector('.fenn-ed-edit .cm-content')", what="the source editor")
+        d.wait_for("return document.querySelector('[data-live-page] article.fenn-chapter')", what="the live page")
+        before = tree_digest(src)
+        d.click(".fenn-ed-edit .cm-content")
+        d.chord(KEY["Control"], KEY["End"])
+        type_text(d, "\n\nA walker covers the park in twelve minutes.\n")
+        d.wait_for(
+            "return document.querySelector('[data-live-page]').textContent.includes('covers the park in twelve minutes')",
+            what="the live page following the text",
+        )
+        check(d.run("return document.querySelector('.fenn-ed-state').textContent") == "Unsaved changes", "state word")
+        env.shot(d, "editor-edit-wide-light")
+        d.chord(KEY["Control"], "s")
+        d.wait_for(
+            f"return document.querySelector('.fenn-ed-status').textContent.startsWith('Saved {CHAPTER2}')",
+            what="the save",
+        )
+        after = tree_digest(src)
+        changed = sorted(p for p in set(before) | set(after) if before.get(p) != after.get(p))
+        check(changed == [CHAPTER2], f"changed files {changed}")
+        check("covers the park in twelve minutes" in (src / CHAPTER2).read_text(), "the sentence on disk")
+        # Typing on while another editor changes the same file: the conflict, and nothing lost.
+        type_text(d, "Mine, not saved yet.")
+        (src / CHAPTER2).write_text((src / CHAPTER2).read_text() + "\nAdded in another editor.\n")
+        d.wait_for("return document.querySelector('.fenn-ed-conflict')", what="the conflict notice")
+        env.shot(d, "editor-conflict-wide-light")
+        d.click(".fenn-ed-conflict button")  # Reload the file's text
+        d.wait_for(
+            "return document.querySelector('.fenn-ed-status').textContent.startsWith('Reloaded')", what="the reload"
+        )
+        # A directive the compiler does not know: its mark in the gutter and its finding listed.
+        d.click(".fenn-ed-edit .cm-content")
+        d.chord(KEY["Control"], KEY["End"])
+        type_text(d, "\n```{exercize} oops\n```\n")
+        d.chord(KEY["Control"], "s")
+        d.wait_for("return document.querySelector('.cm-fenn-mark--error')", what="the error mark in the gutter")
+        d.wait_for("return document.querySelector('.fenn-ed-check--error')", what="the finding in the checks")
+        env.shot(d, "editor-marks-wide-light")
+        for scheme in ("dark", "light"):
+            d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+            for width, size in ((1400, "wide"), (940, "narrow")):
+                d.window_size(width, 900)
+                d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+                env.shot(d, f"editor-marks-{size}-{scheme}")
+        d.window_size(1400, 900)
+        # Done: the book changed, so the page reloads and shows it.
+        d.click(".fenn-ed-bar-end button:last-child")
+        d.wait_for(HEADING, seconds=90, what="the page after the edit")
+        d.wait_for("return document.querySelector('#fenn-author-tools .fenn-dev-toggle')", what="the author tools")
+        d.click(".fenn-dev-toggle")
+        d.wait_for("return document.querySelector('#fenn-dev-panel')", what="the author tools panel")
+        d.click("#fenn-dev-panel .fenn-dev-section button")  # Check the book
+        d.wait_for(
+            "return document.querySelector('[data-rule][data-where^=\"chapters/02-average-speed.md\"]')",
+            seconds=120,
+            what="the chapter's finding in the author tools",
+        )
+        env.shot(d, "author-tools-wide-light")
+        # A gate passed by hand, then the clock a week on: a review falls due; reset takes it back.
+        d.wait_for("return document.querySelector('[data-dev-gate] button')", what="a gate to pass")
+        d.click("[data-dev-gate] button")
+        d.wait_for("return document.querySelector('[data-dev-gate-state=jumped]')", what="the gate passed")
+        check(d.run("return document.documentElement.getAttribute('data-due-count')") == "0", "nothing due yet")
+        d.run("[...document.querySelectorAll('#fenn-dev-panel button')].find(b => b.textContent === '+1 week').click()")
+        d.wait_for("return Number(document.documentElement.getAttribute('data-due-count')) > 0", what="a review due")
+        env.shot(d, "author-tools-clock-wide-light")
+        d.run(
+            "[...document.querySelectorAll('#fenn-dev-panel button')].find(b => b.textContent === 'Reset progress').click()"
+        )
+        d.wait_for("return document.documentElement.getAttribute('data-due-count') === '0'", what="progress reset")
+        check(learner_rows(env) == 0, "the learner's profile holds progress rows")
+        # Wide enough, the outline docks beside the page, which stays centred in what is left.
+        d.click(".fenn-dev-toggle[aria-expanded=true]")
+        d.window_size(1600, 900)
+        d.wait_for("return document.documentElement.dataset.editorOutline === 'docked'", what="the docked outline")
+        check(d.run("return !document.querySelector('.fenn-ed-toggle')"), "a docked outline keeps its toggle")
+        env.shot(d, "editor-docked-light")
+        d.run("document.documentElement.setAttribute('data-theme', 'dark')")
+        env.shot(d, "editor-docked-dark")
+        d.run("document.documentElement.setAttribute('data-theme', 'light')")
+        d.window_size(1400, 900)
+        d.wait_for("return document.documentElement.dataset.editorOutline === 'closed'", what="the outline undocked")
+    finally:
+        close_window(d, env)
+
+
+if __name__ == "__main__":
+    sys.exit(run_suite(CASES, "fenn-editor-e2e-"))
