@@ -169,6 +169,7 @@ def one_window(env, folder, keys, out):
             seconds=180,
             what="the first chapter painted",
         )
+        print(f"opened: {opened}", flush=True)
         out["open"].append(opened["painted"])
         out["compile"].append(opened["compile"])
         out["read"].append(opened["read"])
@@ -183,6 +184,7 @@ def one_window(env, folder, keys, out):
             d.run(LIVE_PROBE, marker)
             d.keys(*marker)
             done = d.wait_for("return window.__live.done", seconds=120, what="the live page")
+            print(f"live page: {done}", flush=True)
             out["live"].append(done["total"])
             out["live_shown"].append(done["shown"])
             d.keys(*[KEY["Enter"]])
@@ -205,10 +207,27 @@ def one_window(env, folder, keys, out):
         d.chord(KEY["Control"], KEY["End"])
         time.sleep(1)
         d.run(TYPING_PROBE)
-        typed = "the quick brown fox jumps over the lazy dog "
-        d.keys(*(typed * (keys // len(typed) + 1))[:keys])
+        typed = ("the quick brown fox jumps over the lazy dog " * (keys // 44 + 1))[:keys]
+        # A key at a time: the driver answers once the page took it, however long that is.
+        for key in typed:
+            d.cmd(
+                "POST",
+                "/actions",
+                {
+                    "actions": [
+                        {
+                            "type": "key",
+                            "id": "kb",
+                            "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}],
+                        }
+                    ]
+                },
+                timeout=300,
+            )
+        d.cmd("DELETE", "/actions")
         time.sleep(0.5)
         out["typing"] += d.run("return window.__typing")
+        print(f"typing: {out['typing']}", flush=True)
     finally:
         close_window(d, env)
 
