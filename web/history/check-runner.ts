@@ -9,6 +9,8 @@ import { type CompiledBook, compileBookCached, compileInputOf } from '../source/
 import type { SourceManifest } from '../source/manifest';
 import { packagedChapters } from '../source/packaged';
 import { capabilityRules } from './capability-rules';
+import { coverRules } from './cover-rules';
+import { variantRules } from './variant-rules';
 import { takeOverCompilerFindings } from './compiler-findings';
 import { CheckContext, type Located } from './context';
 import type { Diagnostic } from './diagnostic';
@@ -182,9 +184,11 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
     context.report(d);
   }
 
-  // 5, 6. The folder's own shape.
+  // 5, 6. The folder's own shape, and the covers book.yml names.
   chapterFolderRules(context);
   bookFileRules(context, folder);
+  await coverRules(context, fs, 'cover');
+  await coverRules(context, fs, 'back-cover');
 
   // 7. Blocks the compiler already found faulty are not evaluated again.
   markBrokenBlocks(context, compiled.diagnostics);
@@ -196,8 +200,10 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 9. Every expression parsed with the names in scope where it stands.
   expressionRules(context);
 
-  // 10. No explore shows the answer to its own prediction before the learner commits.
+  // 10. No explore shows the answer to its own prediction before the learner commits, and the
+  // variants of an exercise differ.
   predictionRules(context);
+  await variantRules(context, fs);
 
   // 11. What each chapter needs from the engine, against what book.yml declares.
   const capabilities = capabilityRules(context);

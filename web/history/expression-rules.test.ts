@@ -64,7 +64,7 @@ describe('expression rules', () => {
     },
     {
       name: 'a var hiding a constant',
-      options: ':vars: g = randint(1, 3)\n:variants: 2\n',
+      options: ':vars: g = randint(1, 1000)\n:variants: 2\n',
       answer: ':::{answer} number\n:id: v\n:expect: g\n:::',
       expected: [
         [
