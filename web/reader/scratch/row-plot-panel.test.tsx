@@ -129,6 +129,22 @@ describe('plot of scratch rows', () => {
     expect(p.said).toContain('A curve has left the plot: its row cannot be read.');
   });
 
+  it('sends the focus from the plot back to the row whose curve left it', async () => {
+    const p = panel();
+    p.open();
+    p.rows('x + 1', '2x');
+    p.press(1);
+    p.press(2);
+    const second = p.inputs()[1];
+    fireEvent.focus(second);
+    fireEvent.input(second, { target: { value: '2x +' } });
+    const at = p.c.querySelector<HTMLInputElement>('#ex-work-plot-at')!;
+    at.focus();
+    fireEvent.blur(second);
+    await waitFor(() => expect(p.curves()).toEqual(['1']));
+    await waitFor(() => expect(document.activeElement).toBe(p.inputs()[1]));
+  });
+
   it('keeps the plot list, the range and the marker when the scratch paper is folded and opened again', async () => {
     const p = panel();
     p.open();

@@ -215,6 +215,12 @@ export function WorkingPanel(props: WorkingPanelProps) {
     const { next, gone } = keepPlotted(plotted, rows, (key) => !!plotOf(rows.findIndex((r) => r.key === key)), focused);
     if (!gone.length) return;
     for (const key of gone) lastPlots.current.delete(key);
+    // Focus in the plot panel goes back to the row whose curve left, so the learner can mend it.
+    const doc = list.current?.ownerDocument;
+    const active = doc?.activeElement;
+    const left = rows.find((r) => gone.includes(r.key));
+    if (left && active && doc?.getElementById(`${base}-plot`)?.contains(active))
+      caret.current = { key: left.key, offset: left.text.length };
     setPlotted(next);
     say(words.t('working.plotGone'));
   }, [texts.join('\n'), focused]);
