@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "base/text.h"
@@ -73,11 +75,42 @@ std::string oid_text(const git_oid* id) {
   return buf;
 }
 
+// Refuses a repository whose own files include a FIFO, socket or device, or a link to one: the
+// library opens its files without waiting flags, so a FIFO in place of an object or of the
+// configuration would hold the request's worker thread for good, and every request after it.
+void refuse_special_files(fs::path git_dir) {
+  // The library names folders with a trailing separator.
+  git_dir = git_dir.lexically_normal();
+  if (git_dir.filename().empty()) git_dir = git_dir.parent_path();
+  std::error_code ec;
+  fs::recursive_directory_iterator it(git_dir, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code type_ec;
+    fs::file_type type = it->symlink_status(type_ec).type();
+    if (type == fs::file_type::symlink) type = fs::status(it->path(), type_ec).type();
+    bool plain = type == fs::file_type::regular || type == fs::file_type::directory || type == fs::file_type::symlink ||
+                 type == fs::file_type::not_found;
+    if (plain) continue;
+    throw std::runtime_error("the history holds " + text_of(it->path().lexically_relative(git_dir.parent_path())) +
+                             ", which is not a file but a FIFO, socket or device; the history does not read it");
+  }
+}
+
 Repo discover(const fs::path& folder) {
   init_library();
+  // Found and checked before it is opened: opening reads the configuration.
+  git_buf found = GIT_BUF_INIT;
+  if (git_repository_discover(&found, folder.c_str(), 0, nullptr) < 0) return nullptr;
+  fs::path git_dir(std::string(found.ptr, found.size));
+  git_buf_dispose(&found);
+  refuse_special_files(git_dir);
   git_repository* repo = nullptr;
   if (git_repository_open_ext(&repo, folder.c_str(), 0, nullptr) < 0) return nullptr;
-  return Repo(repo);
+  Repo opened(repo);
+  fs::path common(git_repository_commondir(repo));
+  if (fs::path(common / "").lexically_normal() != fs::path(git_dir / "").lexically_normal())
+    refuse_special_files(common);
+  return opened;
 }
 
 // The repository that holds a book folder, and the folder's place in its work tree.

@@ -226,5 +226,50 @@ TEST(GitHostile, InitNeverWritesThroughALinkOrAGitdirFileOutOfTheBook) {
   EXPECT_TRUE(fs::is_directory(tmp / ".git/objects"));
 }
 
+// The loose object file of HEAD's commit, relative to the book folder.
+std::string head_object(const fs::path& dir) {
+  std::string id = sh(dir, "git rev-parse HEAD");
+  return ".git/objects/" + id.substr(0, 2) + "/" + id.substr(2);
+}
+
+TEST(GitHostile, AFifoAmongTheRepositoryFilesIsRefusedNotWaitedOn) {
+  // Each puts a FIFO where a request reads a file: the commit's own object, a link from there to
+  // a FIFO beside the book, the configuration. Each returns the path it replaced.
+  struct Case {
+    const char* what;
+    std::string (*make)(const fs::path& dir);
+  };
+  const Case cases[] = {
+      {"the commit's object",
+       [](const fs::path& dir) {
+         std::string path = head_object(dir);
+         sh(dir, "rm -f " + path + " && mkfifo " + path);
+         return path;
+       }},
+      {"a link to a FIFO",
+       [](const fs::path& dir) {
+         std::string path = head_object(dir);
+         sh(dir, "mkfifo ../fifo && rm -f " + path + " && ln -s \"$PWD/../fifo\" " + path);
+         return path;
+       }},
+      {"the configuration",
+       [](const fs::path& dir) {
+         sh(dir, "rm .git/config && mkfifo .git/config");
+         return std::string(".git/config");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    fs::path dir = fs::canonical(tmp.path()) / "book";
+    fs::create_directories(dir);
+    sh(dir, "git init -q -b main && git config user.name Ada && git config user.email ada@example.org");
+    spit(dir / "book.yml", "title: Algebra\n");
+    sh(dir, "git add -A && git commit -q -m first");
+    std::string path = c.make(dir);
+    expect_refused(dir, {{"op", "log"}}, "the history holds " + path + ", which is not a file");
+  }
+}
+
 }  // namespace
 }  // namespace fenn::history

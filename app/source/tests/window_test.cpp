@@ -286,7 +286,7 @@ async function call(name, args) {
   return { ok: r.ok, text: await r.text() };
 }
 if (location.search.includes('source=1')) {
-  (async () => {
+  window.begin = () => (async () => {
     await call('source_info');
     const started = Date.now();
     const commit = call('source_git', { request: { op: 'commit', paths: ['data'], message: 'Data', allowEmpty: false } });
@@ -304,12 +304,29 @@ if (location.search.includes('source=1')) {
     document.title = 'done';
   };
 }
+document.title = 'ready';
 )JS";
 
 struct BusyRun {
   App* app = nullptr;
   std::map<std::string, nlohmann::json> seen;
+  WebKitWebView* main = nullptr;
+  WebKitWebView* editor = nullptr;
+  int ready = 0;  // pages whose script has run
 };
+
+// Once both pages are ready the editor begins its commit; once it has, the main page asks.
+void on_busy_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto* run = static_cast<BusyRun*>(data);
+  const char* title = webkit_web_view_get_title(view);
+  if (!title) return;
+  std::string_view said(title);
+  const char* script = nullptr;
+  WebKitWebView* target = nullptr;
+  if (said == "ready" && ++run->ready == 2) script = "begin()", target = run->editor;
+  if (said == "started") script = "go()", target = run->main;
+  if (script) webkit_web_view_evaluate_javascript(target, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -345,16 +362,13 @@ TEST_F(SourceWindow, AnotherWindowAnswersWhileALongRequestRuns) {
     collect(a, main, &run.seen, done);
     Window& editor = source::open_source_window(a, *sources, book, false);
     collect(a, editor, &run.seen, done);
-    g_signal_connect(editor.view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
-                       const char* title = webkit_web_view_get_title(v);
-                       if (!title || std::string(title) != "started") return;
-                       webkit_web_view_evaluate_javascript(static_cast<WebKitWebView*>(data), "go()", -1, nullptr,
-                                                           nullptr, nullptr, nullptr, nullptr);
-                     }),
-                     main.view);
+    run.main = main.view;
+    run.editor = editor.view;
+    g_signal_connect(main.view, "notify::title", G_CALLBACK(on_busy_title), &run);
+    g_signal_connect(editor.view, "notify::title", G_CALLBACK(on_busy_title), &run);
     return std::nullopt;
   });
-  auto [code, asked] = fenn::testing::run_with_deadline(app, 180);
+  auto [code, asked] = fenn::testing::run_with_deadline(app, 100);
   ASSERT_EQ(code, 0) << "the pages did not report in time: " << nlohmann::json(run.seen).dump();
 
   const auto& ed = run.seen["source-1"];
