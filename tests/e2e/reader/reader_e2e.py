@@ -281,6 +281,12 @@ def keyboard_only(env):
         d.keys(KEY["Enter"])
         d.wait_for("return document.querySelector('dialog.settings-dialog')?.open", what="the settings dialog")
         env.shot(d, "settings-dialog")
+        # Every group's heading starts on one line, whether it heads a field or a set of choices.
+        edges = d.run(
+            "return [...document.querySelectorAll('dialog.settings-dialog[open] .settings-label')]"
+            ".map((e) => Math.round(e.getBoundingClientRect().left))"
+        )
+        check(len(edges) >= 2 and len(set(edges)) == 1, f"the settings headings start at {edges}")
         d.keys(KEY["Escape"])
         d.wait_for("return !document.querySelector('dialog.settings-dialog').open", what="Escape to close the dialog")
         check(d.run("return document.activeElement?.classList.contains('lib-settings-button')"), "focus did not return")
