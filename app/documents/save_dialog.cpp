@@ -19,19 +19,19 @@ using Picked = std::optional<std::filesystem::path>;
 
 }  // namespace
 
-Picked pick_path(shell::App& app, const std::string& label, const Kind& kind, const std::string& proposed) {
+Picked pick_path(shell::App& app, const std::string& label, const Kind& kind, const PanelWords& words,
+                 const std::string& proposed) {
   if (app.on_main_thread()) throw std::logic_error("the save dialog waits for its answer; call it off the main thread");
   // Shared with the main thread's task: when that task never runs (the loop has ended), the
   // promise goes with it and the wait below ends with an error instead of never.
   auto pending = std::make_shared<std::promise<Picked>>();
   auto answer = pending->get_future();
-  app.post([&app, pending, label, kind, proposed] {
+  app.post([&app, pending, label, kind, words, proposed] {
     GtkWindow* parent = nullptr;
     if (shell::Window* w = app.window(label)) parent = GTK_WINDOW(w->window);
-    std::string title(kind.title);
     // The toolkit's own dialog, not the desktop portal's: it is a child of this window, so the
     // learner sees which window asked, and the self-test can find it and cancel it.
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(words.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
                                                     shell::toolkit_label("_Cancel"), GTK_RESPONSE_CANCEL,
                                                     shell::toolkit_label("_Save"), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -42,7 +42,7 @@ Picked pick_path(shell::App& app, const std::string& label, const Kind& kind, co
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, proposed.c_str());
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, std::string(kind.label).c_str());
+    gtk_file_filter_set_name(filter, words.filter.c_str());
     gtk_file_filter_add_pattern(filter, shell::any_case_pattern(kind.extension).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
     shell::answer_once(dialog, [pending, chooser](int response) {
@@ -74,7 +74,9 @@ shell::Answer save_file_command(shell::Call& call) {
   if (!kind) throw std::runtime_error(unsupported_type(file.name, type));
   if (auto problem = check_bytes(*kind, file.bytes)) throw std::runtime_error(file.name + ": " + *problem);
   std::string proposed = file_name(file.name, *kind);
-  Picked path = pick_path(call.app(), call.label(), *kind, proposed);
+  const PanelWords words =
+      panel_words(*kind, header_value(request.headers, "fenn-title"), header_value(request.headers, "fenn-filter"));
+  Picked path = pick_path(call.app(), call.label(), *kind, words, proposed);
   if (!path) return Json(false);
   try {
     library::write_atomic(*path, file.bytes);

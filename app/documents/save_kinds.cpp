@@ -115,6 +115,31 @@ bool looks_like_review(std::string_view text) {
   }
 }
 
+namespace {
+
+// Long enough for any language's title; a longer one is not a title, and the panel's own bar would cut it.
+constexpr std::size_t kMaxPanelWordBytes = 200;
+
+// The page's percent-encoded text as one clean line, or nothing when nothing usable is left.
+std::optional<std::string> panel_word(std::optional<std::string_view> sent) {
+  if (!sent) return std::nullopt;
+  std::string line;
+  for (unsigned char c : utf8_lossy(percent_decode(*sent))) {
+    if (c < 0x20 || c == 0x7f) c = ' ';
+    line += static_cast<char>(c);
+  }
+  std::string_view kept = trim(line);
+  if (kept.empty() || kept.size() > kMaxPanelWordBytes) return std::nullopt;
+  return std::string(kept);
+}
+
+}  // namespace
+
+PanelWords panel_words(const Kind& kind, std::optional<std::string_view> title,
+                       std::optional<std::string_view> filter) {
+  return {panel_word(title).value_or(std::string(kind.title)), panel_word(filter).value_or(std::string(kind.label))};
+}
+
 std::string file_name(std::string_view name, const Kind& kind) {
   if (kind.extension == "pdf") return print_edition::pdf_file_name(name);
   if (kind.extension == "fennreview") {

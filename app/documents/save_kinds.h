@@ -27,6 +27,16 @@ std::optional<std::string> check_bytes(const Kind& kind, std::span<const std::ui
 // The file name the panel proposes for a name the page sent.
 std::string file_name(std::string_view name, const Kind& kind);
 
+// What the save panel shows: its title and its name for the file type.
+struct PanelWords {
+  std::string title;
+  std::string filter;
+};
+
+// The panel's words: the page's own (percent-encoded, in the learner's language) where it sent
+// usable ones, else the kind's English title and label.
+PanelWords panel_words(const Kind& kind, std::optional<std::string_view> title, std::optional<std::string_view> filter);
+
 // Whether bytes are a JSON object whose "format" is "fennreview" (nothing else is looked at).
 bool looks_like_review(std::string_view text);
 

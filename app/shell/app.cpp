@@ -906,7 +906,7 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request) {
       HeaderList headers = command_answer_headers();
       headers.emplace_back("Access-Control-Allow-Methods", "POST");
       headers.emplace_back("Access-Control-Allow-Headers",
-                           "content-type, fenn-name, fenn-type, fenn-replaces, fenn-from, " +
+                           "content-type, fenn-name, fenn-type, fenn-title, fenn-filter, fenn-replaces, fenn-from, " +
                                std::string(config::kSecretHeader) + ", " + std::string(config::kDirectFileHeader));
       respond(request, 200, "text/plain; charset=utf-8", headers, {});
       return;

@@ -52,6 +52,7 @@ const ROWS: ReadonlyArray<readonly [string, number, number, number, number]> = [
   ['alphabet', 12, 0, 0, 0],
   ['graph', 12, 4, 4, 0],
   ['store', 12, 0, 0, 6],
+  ['save', 11, 0, 0, 0],
   ['admonition', 10, 0, 0, 0],
   ['edition', 10, 0, 0, 0],
   ['cellPredict', 9, 0, 0, 2],

@@ -163,7 +163,7 @@ export function ProfilePanel(props: ProfilePanelProps) {
     run(async () => {
       try {
         const { document, text } = await progressFileOf(store, { storage }, profile);
-        const save: PageSaveFile = pageSaveFile(props.host, root.current?.ownerDocument);
+        const save: PageSaveFile = pageSaveFile(props.host, root.current?.ownerDocument, words);
         const answer = await save(
           exportFileName(new Date(now())),
           EXPORT_TYPE,

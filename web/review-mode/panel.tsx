@@ -13,6 +13,7 @@ import { errorReason } from '../records/errors';
 import { downloadBlob } from '../documents/pdf/actions';
 import type { FennHost } from '../shell/host/contract';
 import { PAGE_SAVES } from '../shell/pending-saves';
+import { saveLabels } from '../shell/save-labels';
 import { readSettings, writeSettings } from '../shell/settings-store';
 import { useSettings } from '../shell/use-settings';
 import { type Draft, type DraftTyping, hasItems, markedSaved, unsavedCount } from './draft';
@@ -498,7 +499,8 @@ export function ReviewPanel(props: ReviewPanelProps) {
       if (props.host?.saveFile) {
         const box = saveButton.current?.getBoundingClientRect();
         const rect = box ? { x: box.x, y: box.y, width: box.width, height: box.height } : undefined;
-        if (!(await props.host.saveFile(out.name, REVIEWER_MIME, bytes, rect))) return;
+        if (!(await props.host.saveFile(out.name, REVIEWER_MIME, bytes, rect, saveLabels(words, REVIEWER_MIME))))
+          return;
         say(t('saved', { name: out.name }));
       } else {
         downloadBlob(doc, out.name, new Blob([bytes], { type: 'application/json' }));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace fenn::documents::save {
@@ -104,6 +105,37 @@ TEST(SaveKinds, ProposedNames) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(file_name(c.name, *kind_of(c.type)), c.proposed) << c.type << " " << c.name;
+  }
+}
+
+TEST(SaveKinds, PanelWordsAreThePagesWhenUsableElseTheKindsEnglish) {
+  struct Case {
+    std::optional<std::string_view> title;
+    std::optional<std::string_view> filter;
+    std::string want_title;
+    std::string want_filter;
+  };
+  const std::string too_long(201, 'a');
+  const std::string just_fits(200, 'a');
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "Save the picture", "PNG image"},
+      // "Зберегти зображення" / "Зображення PNG", percent-encoded as the page sends them
+      {"%D0%97%D0%B1%D0%B5%D1%80%D0%B5%D0%B3%D1%82%D0%B8%20%D0%B7%D0%BE%D0%B1%D1%80%D0%B0%D0%B6%D0%B5%D0%BD%D0%BD%D1%"
+       "8F",
+       "%D0%97%D0%BE%D0%B1%D1%80%D0%B0%D0%B6%D0%B5%D0%BD%D0%BD%D1%8F%20PNG", "Зберегти зображення", "Зображення PNG"},
+      {"%20%20", "", "Save the picture", "PNG image"},
+      {"Two%0Alines%09here", "PNG", "Two lines here", "PNG"},
+      {"%FF%FEbad", std::nullopt,
+       "\xEF\xBF\xBD\xEF\xBF\xBD"
+       "bad",
+       "PNG image"},
+      {too_long, just_fits, "Save the picture", just_fits},
+  };
+  const Kind png = *kind_of("image/png");
+  for (const Case& c : cases) {
+    const PanelWords words = panel_words(png, c.title, c.filter);
+    EXPECT_EQ(words.title, c.want_title) << c.title.value_or("(none)");
+    EXPECT_EQ(words.filter, c.want_filter) << c.filter.value_or("(none)");
   }
 }
 

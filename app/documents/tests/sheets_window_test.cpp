@@ -201,6 +201,32 @@ TEST_F(Sheets, ACancelledSaveAnswersFalseAndWritesNothing) {
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
+TEST_F(Sheets, TheSaveDialogSpeaksTheLearnersLanguageWhenThePageSendsItsWords) {
+  Outcome saved;
+  std::string title, filter;
+  with_app([&](shell::App& app) {
+    HeaderList headers = named("Notes.json", "application/json");
+    // "Зберегти файл" and "Файл JSON", percent-encoded as the page sends them
+    headers.emplace_back("fenn-title", "%D0%97%D0%B1%D0%B5%D1%80%D0%B5%D0%B3%D1%82%D0%B8%20%D1%84%D0%B0%D0%B9%D0%BB");
+    headers.emplace_back("fenn-filter", "%D0%A4%D0%B0%D0%B9%D0%BB%20JSON");
+    Pending save = send(app, "save_file", "{}", headers);
+    wait_for_sheet(app);
+    on_main<bool>(app, [&] {
+      GtkWindow* sheet = sheets::attached(main_window(app));
+      title = gtk_window_get_title(sheet);
+      GtkFileFilter* f = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(sheet));
+      filter = f ? gtk_file_filter_get_name(f) : "";
+      return true;
+    });
+    wait(send_json(app, "self_test_end_sheet"));
+    saved = wait(save);
+  });
+  EXPECT_EQ(title, "Зберегти файл");
+  EXPECT_EQ(filter, "Файл JSON");
+  ASSERT_EQ(saved.kind, Outcome::Kind::Json) << saved.error;
+  EXPECT_EQ(saved.value, false);
+}
+
 TEST_F(Sheets, AChosenPathGetsTheFileWholeReplacingWhatWasThere) {
   fs::path target = tmp / "Notes.PNG";
   spit(target, std::string(5000, 'x'));

@@ -3,6 +3,8 @@
 import type { Words } from '../../i18n/words';
 import { errorReason } from '../../records/errors';
 import { PDF_TYPE, printEditionFileName } from './file-name';
+import type { AnchorRect, SaveLabels } from '../../shell/host/contract';
+import { saveLabels } from '../../shell/save-labels';
 
 /** What the library's print edition buttons ask for besides reading. */
 export type EditionAction = 'export' | 'print';
@@ -12,7 +14,7 @@ export type PdfActionResult = { ok: boolean; message: string } | undefined;
 
 /** The host methods the actions use; either may be missing. */
 export interface PdfHost {
-  saveFile?(name: string, type: string, bytes: Uint8Array): Promise<boolean>;
+  saveFile?(name: string, type: string, bytes: Uint8Array, anchor?: AnchorRect, labels?: SaveLabels): Promise<boolean>;
   printPdf?(name: string, bytes: Uint8Array): Promise<void>;
 }
 
@@ -70,7 +72,7 @@ export async function printEditionAction(
   try {
     if (action === 'export') {
       if (host?.saveFile) {
-        const saved = await host.saveFile(name, PDF_TYPE, bytes);
+        const saved = await host.saveFile(name, PDF_TYPE, bytes, undefined, saveLabels(words, PDF_TYPE));
         return saved ? { ok: true, message: words.t('pdf.saved', { name }) } : undefined;
       }
       downloadBlob(frame?.ownerDocument ?? document, name, blobOf(bytes));

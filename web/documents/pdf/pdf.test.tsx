@@ -36,7 +36,10 @@ describe('printEditionAction', () => {
   it('exports through the save dialog under the title-made name', async () => {
     const saveFile = vi.fn(async () => true);
     expect(await run({ saveFile }, 'export')).toEqual({ ok: true, message: 'Saved elan-vital.pdf.' });
-    expect(saveFile).toHaveBeenCalledWith('elan-vital.pdf', 'application/pdf', bytes);
+    expect(saveFile).toHaveBeenCalledWith('elan-vital.pdf', 'application/pdf', bytes, undefined, {
+      title: 'Export the print edition',
+      filter: 'PDF',
+    });
   });
 
   it('says nothing when the save is cancelled', async () => {

@@ -43,6 +43,7 @@ import predict from './predict';
 import python from './python';
 import profile from './profile';
 import pdf from './pdf';
+import save from './save';
 import reading from './reading';
 import refusal from './refusal';
 import render from './render';
@@ -106,6 +107,7 @@ export const en: Catalogue = Object.freeze({
   ...python,
   ...profile,
   ...pdf,
+  ...save,
   ...reading,
   ...refusal,
   ...render,

@@ -39,6 +39,7 @@ import pkg from './package';
 import pages from './pages';
 import passage from './passage';
 import pdf from './pdf';
+import save from './save';
 import plane from './plane';
 import plot from './plot';
 import predict from './predict';
@@ -105,6 +106,7 @@ export const ru: Catalogue = Object.freeze({
   ...pages,
   ...passage,
   ...pdf,
+  ...save,
   ...plane,
   ...plot,
   ...predict,

@@ -40,6 +40,7 @@ import pkg, { informal as pkgInformal } from './package';
 import pages, { informal as pagesInformal } from './pages';
 import passage from './passage';
 import pdf from './pdf';
+import save from './save';
 import plane from './plane';
 import plot from './plot';
 import predict, { informal as predictInformal } from './predict';
@@ -103,6 +104,7 @@ const families: readonly Catalogue[] = [
   pages,
   passage,
   pdf,
+  save,
   plane,
   plot,
   predict,

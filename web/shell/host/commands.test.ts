@@ -188,6 +188,21 @@ describe('commands that carry bytes', () => {
       false,
     ],
     [
+      "save_file with the panel's words in the learner's language",
+      (c) =>
+        c.saveFile('p.svg', 'image/svg+xml', body, undefined, { title: 'Зберегти зображення', filter: 'SVG & co' }),
+      'save_file',
+      {
+        'fenn-type': 'image/svg+xml',
+        'fenn-title':
+          '%D0%97%D0%B1%D0%B5%D1%80%D0%B5%D0%B3%D1%82%D0%B8%20%D0%B7%D0%BE%D0%B1%D1%80%D0%B0%D0%B6%D0%B5%D0%BD%D0%BD%D1%8F',
+        'fenn-filter': 'SVG%20%26%20co',
+        'fenn-name': 'p.svg',
+      },
+      true,
+      true,
+    ],
+    [
       'print_pdf',
       (c) => c.printPdf('Print edition.pdf', body),
       'print_pdf',

@@ -7,7 +7,7 @@ import { toHex } from '../../reader/package/encoding';
 import { hostChannel, type HostChannel, type CommandHeaders, type Unlisten } from './channel';
 import { sqlDriver } from '../../records/driver';
 import type { TitledFileKind } from './book-file-kind';
-import type { AnchorRect, BackupRecord, OpenFileKind, ProfileDriver } from './contract';
+import type { AnchorRect, BackupRecord, OpenFileKind, ProfileDriver, SaveLabels } from './contract';
 
 /** Sent when the desktop hands books to the running program. */
 export const EVENT_OPEN_PACKAGE = 'fenn://open-package';
@@ -23,6 +23,10 @@ export const HEADER_REPLACES = 'fenn-replaces';
 export const HEADER_TYPE = 'fenn-type';
 /** The header that gives the rectangle (x,y,width,height) a save sheet is attached to. */
 export const HEADER_FROM = 'fenn-from';
+/** The header that gives the save panel's title (percent-encoded). */
+export const HEADER_TITLE = 'fenn-title';
+/** The header that gives the save panel's name for the file type (percent-encoded). */
+export const HEADER_FILTER = 'fenn-filter';
 /** The prefix of the performance measures of host calls. */
 export const MEASURE_PREFIX = 'fennwold:host:';
 
@@ -280,9 +284,19 @@ export function createHostCommands(channelOf: () => HostChannel = hostChannel, e
       await call('review_draft_write', { key, text });
     },
 
-    async saveFile(name: string, type: string, bytes: Uint8Array, anchor?: AnchorRect): Promise<boolean> {
+    async saveFile(
+      name: string,
+      type: string,
+      bytes: Uint8Array,
+      anchor?: AnchorRect,
+      labels?: SaveLabels,
+    ): Promise<boolean> {
       const extra: CommandHeaders = { [HEADER_TYPE]: type };
       if (anchor) extra[HEADER_FROM] = anchorHeader(anchor);
+      if (labels) {
+        extra[HEADER_TITLE] = encodeURIComponent(labels.title);
+        extra[HEADER_FILTER] = encodeURIComponent(labels.filter);
+      }
       return (await invokeWithBytes('save_file', name, bytes, extra)) === true;
     },
 

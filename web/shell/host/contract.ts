@@ -54,6 +54,12 @@ export interface AnchorRect {
   height: number;
 }
 
+/** The save panel's title and file-type name in the learner's language. */
+export interface SaveLabels {
+  title: string;
+  filter: string;
+}
+
 /** The SQL driver of a profile database, with the file it opened. */
 export interface ProfileDriver extends SqlDriver {
   db: string;
@@ -83,7 +89,13 @@ export interface FennHost {
   openHelp?(): Promise<void>;
   printPdf?(name: string, bytes: PackageBytes): Promise<void>;
   showPdf?(name: string, bytes: PackageBytes): Promise<void>;
-  saveFile?(name: string, type: string, bytes: PackageBytes, anchor?: AnchorRect): Promise<boolean>;
+  saveFile?(
+    name: string,
+    type: string,
+    bytes: PackageBytes,
+    anchor?: AnchorRect,
+    labels?: SaveLabels,
+  ): Promise<boolean>;
   openFile?(kind: OpenFileKind): Promise<{ bytes: Uint8Array; name: string } | null>;
   backupFolder?(profile: string): Promise<BackupRecord | null>;
   chooseBackupFolder?(profile: string): Promise<BackupRecord | null>;

@@ -216,7 +216,8 @@ export function buildHost(
   // The methods are asynchronous: bytes of the wrong kind reject like any other failure.
   host.printPdf = async (name, bytes) => commands.printPdf(name, packageBytes(bytes));
   if (ios) host.showPdf = async (name, bytes) => commands.showPdf(name, packageBytes(bytes));
-  host.saveFile = async (name, type, bytes, anchor) => commands.saveFile(name, type, packageBytes(bytes), anchor);
+  host.saveFile = async (name, type, bytes, anchor, labels) =>
+    commands.saveFile(name, type, packageBytes(bytes), anchor, labels);
   host.openFile = (kind) => commands.pickFile(kind);
   if (!ios) {
     host.backupFolder = (profile) => commands.backupFolder(profile);
