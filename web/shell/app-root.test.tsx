@@ -305,7 +305,10 @@ describe('adding and the print edition', () => {
     await waitFor(() =>
       expect(view.container.querySelector('[data-pdf-said]')?.getAttribute('data-pdf-said')).toBe('Saved title-a.pdf.'),
     );
-    expect(saveFile).toHaveBeenCalledWith('title-a.pdf', 'application/pdf', encoder.encode('%PDF-1.4 a'));
+    expect(saveFile).toHaveBeenCalledWith('title-a.pdf', 'application/pdf', encoder.encode('%PDF-1.4 a'), undefined, {
+      title: 'Export the print edition',
+      filter: 'PDF',
+    });
 
     fireEvent.keyDown(window, { key: 'Escape' });
     await waitFor(() => expect(root.getAttribute('data-screen')).toBe('library'));
@@ -322,7 +325,12 @@ describe('adding and the print edition', () => {
     const view = mount();
     await waitFor(() => expect(view.container.querySelector('[data-action="export-pdf"]')).not.toBeNull());
     fireEvent.click(view.container.querySelector('[data-action="export-pdf"]')!);
-    await waitFor(() => expect(saveFile).toHaveBeenCalledWith('title-a.pdf', 'application/pdf', expect.anything()));
+    await waitFor(() =>
+      expect(saveFile).toHaveBeenCalledWith('title-a.pdf', 'application/pdf', expect.anything(), undefined, {
+        title: 'Export the print edition',
+        filter: 'PDF',
+      }),
+    );
     expect(root.getAttribute('data-screen')).toBe('library');
     expect(view.container.querySelector('[data-action="export-pdf"]')!.closest('.lib')).not.toBeNull();
   });
