@@ -6,6 +6,8 @@ import { useWords } from '../i18n/context';
 import type { Refusal } from '../reader/package/open';
 import type { StoreOpener, StoreState } from '../records/opener';
 import type { ProgressSummary } from '../records/progress';
+import type { ProgressCache } from '../records/progress-cache';
+import type { BookContent } from '../records/progress-index';
 import { RefusalView } from '../shell/banners';
 import { placeOf } from '../shell/places-store';
 import { SettingsDialog } from '../shell/settings-dialog';
@@ -66,6 +68,8 @@ export interface LibraryScreenProps extends LibraryRequest {
   onHelp?: () => void;
   /** Called once the shelf with its cards is on screen (work the shelf does not need waits for it). */
   onPainted?: () => void;
+  /** The profile's saved replays, through which the cards' progress summaries load; without it each is replayed from its rows. */
+  progressCache?: () => Promise<ProgressCache>;
   /** The media query list of the narrow layout (tests give their own). */
   narrowQuery?: MediaQueryList;
   win?: Window;
@@ -258,18 +262,26 @@ export function LibraryScreen(props: LibraryScreenProps) {
     if (storeState?.kind !== 'open') return;
     const store = storeState.store;
     let live = true;
+    // The progress model and its scheduler load apart from the shelf: the summaries come after it.
+    // With the profile's saved replays, a book is summed up as the reader opens it, not replayed
+    // row by row for every card.
+    const viaCache = props.progressCache;
+    const summarise: Promise<(book: BookContent) => Promise<ProgressSummary>> = viaCache
+      ? Promise.all([viaCache(), import('../records/progress-summary-cached')]).then(
+          ([cache, { loadCachedProgressSummary }]) =>
+            (book) =>
+              loadCachedProgressSummary(cache, store, book, now()),
+        )
+      : import('../records/progress').then(
+          ({ loadProgressSummary }) =>
+            (book) =>
+              loadProgressSummary(store, book, now()),
+        );
     for (const e of entries) {
       const card = e.card;
       if (!card) continue;
-      // The progress model and its scheduler load apart from the shelf: the summaries come after it.
-      import('../records/progress')
-        .then(({ loadProgressSummary }) =>
-          loadProgressSummary(
-            store,
-            { bookId: card.bookId, graph: card.graph as never, chapters: card.chapters },
-            now(),
-          ),
-        )
+      summarise
+        .then((sum) => sum({ bookId: card.bookId, graph: card.graph as never, chapters: card.chapters }))
         .then((summary) => {
           if (!live || !alive.current) return;
           summaries.set(e.id, { card, summary });

@@ -8,6 +8,7 @@ import { openNodeSqlite } from './node-sqlite';
 import { loadRecords, Progress } from './progress';
 import { ProgressCache, type ProgressCacheShelf } from './progress-cache';
 import { loadProgress } from './progress-load';
+import { loadCachedProgressSummary } from './progress-summary-cached';
 import { ATTEMPTS, benchAttempt, benchBook, EXERCISES } from './bench-book';
 import { buildProgressIndex } from './progress-index';
 import { LearnerStore } from './store';
@@ -169,6 +170,22 @@ async function main(): Promise<void> {
 
     const applyMedian = applyOn(progress, ATTEMPTS + 1);
 
+    // The shelf's card summary, as the shelf sums up a book: through the saved replays, each round
+    // beside the anchor; equal to the full replay's summary.
+    const summaryNow = Date.now();
+    const fullSummary = JSON.stringify(await loadRecords(reopened, book, summaryNow));
+    const cardTimes: number[] = [];
+    const cardAnchors: number[] = [];
+    for (let round = 0; round < 7; round++) {
+      start = performance.now();
+      await leanRead('SELECT id, ts FROM attempts WHERE book_id = ? ORDER BY id');
+      cardAnchors.push(performance.now() - start);
+      start = performance.now();
+      const card = await loadCachedProgressSummary(cache, reopened, book, summaryNow);
+      cardTimes.push(performance.now() - start);
+      if (JSON.stringify(card) !== fullSummary) throw new Error("the card's summary differs from the full replay's");
+    }
+
     // The reader session opened on the same history, as a learner opens the book: through the
     // cache (each round beside the anchor), then once without it; then answers recorded in it.
     let sessionNow = Date.now();
@@ -238,6 +255,8 @@ async function main(): Promise<void> {
         anchorLeanestReadMedianMs: Number(median(anchorTimes).toFixed(1)),
         fullReplayMs: Math.round(modelMs),
         loadSummaryMs: Math.round(loadMs),
+        cardSummaryCachedMedianMs: Number(median(cardTimes).toFixed(1)),
+        cardSummaryAnchorMedianMs: Number(median(cardAnchors).toFixed(1)),
         progressEqualsFullReplay: same,
         applyAttemptMedianMs: Number(applyMedian.toFixed(1)),
         cachedLoadMedianMs: Number(median(cachedTimes).toFixed(1)),

@@ -53,6 +53,8 @@ export interface CachedProgress {
   progress: Progress;
   /** Each exercise's latest rows (`latest-records.ts`), as the rows stand. */
   latest: ReadonlyMap<string, ExerciseRecords>;
+  /** The marks of the book's rows the load was checked against (their counts say whether it has any). */
+  mark: ProgressMark;
   outcome: CacheOutcome;
 }
 
@@ -295,7 +297,7 @@ export class ProgressCache {
       Progress.fromReplays(index, replays, { gates, concepts }, latestTs, options);
 
     if (saved && sameMarks(saved.mark, mark))
-      return { progress: model(saved.replays, saved.latestTs), latest: saved.latest, outcome: 'hit' };
+      return { progress: model(saved.replays, saved.latestTs), latest: saved.latest, mark, outcome: 'hit' };
     const grew = (m: 'attempts' | 'shown' | 'hints') => saved !== undefined && mark[m].count >= saved.mark[m].count;
     // Rows put back after a clear are new rows whatever their ids: only a rebuild reads them.
     if (saved && saved.mark.cleared === mark.cleared && grew('attempts') && grew('shown') && grew('hints')) {
@@ -316,7 +318,7 @@ export class ProgressCache {
         for (const r of [...attempts, ...shown]) if (r.ts > latestTs) latestTs = r.ts;
         const latest = extendLatestRecords(saved.latest, attempts, shown, hints);
         this.save(key, bookId, { mark, latestTs, replays, latest });
-        return { progress: model(replays, latestTs), latest, outcome: 'extended' };
+        return { progress: model(replays, latestTs), latest, mark, outcome: 'extended' };
       }
     }
 
@@ -334,7 +336,7 @@ export class ProgressCache {
     const again = source.progressMark(bookId);
     again.catch(() => undefined);
     this.save(key, bookId, { mark, latestTs, replays, latest }, again);
-    return { progress: model(replays, latestTs), latest, outcome: 'rebuilt' };
+    return { progress: model(replays, latestTs), latest, mark, outcome: 'rebuilt' };
   }
 
   private save(key: string, bookId: string, saved: Saved, check?: Promise<ProgressMark>): void {

@@ -1044,6 +1044,17 @@ export function progressSummary(book: BookContent, records: SummaryRecords, now:
   const index = buildProgressIndex(book);
   const { progress } = new Progress(index, records).reconcile();
   const mine = (list: readonly { bookId: string }[] | undefined) => (list ?? []).some((r) => r.bookId === book.bookId);
+  const started = mine(records.attempts) || mine(records.shown) || mine(records.predictions) || mine(records.gates);
+  return summaryOfProgress(index, progress, started, now);
+}
+
+/** The summary of a reconciled progress model at a time; `started` says whether the book has any row of the learner's. */
+export function summaryOfProgress(
+  index: ProgressIndex,
+  progress: Progress,
+  started: boolean,
+  now: number,
+): ProgressSummary {
   return {
     gates: [...index.gates.values()].map((g) => ({
       id: g.id,
@@ -1055,7 +1066,7 @@ export function progressSummary(book: BookContent, records: SummaryRecords, now:
       total: index.concepts.size,
     },
     dueItems: progress.reviewSession(now).items.length,
-    started: mine(records.attempts) || mine(records.shown) || mine(records.predictions) || mine(records.gates),
+    started,
   };
 }
 

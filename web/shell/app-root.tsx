@@ -19,6 +19,7 @@ import { chooseShelf, type ShelfBackend, type ShelfItem } from '../library/shelf
 import { openPackage as defaultOpenPackage } from '../reader/package/opener';
 import type { OpenedBook, OpenResult, Refusal } from '../reader/package/open';
 import type { RecordsBoot } from '../records/boot';
+import type { ProgressCache } from '../records/progress-cache';
 import { bookAddress, libraryAddress, resumeRoute } from './address';
 import { DropOverlay, OpeningView } from './banners';
 import { type FennHost, type HostPackage, type OpenBatch, packageBytes } from './host/contract';
@@ -57,6 +58,8 @@ export interface AppRootProps {
   /** The book source window's preview of its embedded book. */
   preview?: PreviewHooks;
   openSession?: OpenSession;
+  /** The profile's saved replays, through which the shelf's cards sum up their books. */
+  progressCache?: () => Promise<ProgressCache>;
   shelf?: ShelfBackend;
   cards?: CardShelf;
   open?: (bytes: Uint8Array, name: string) => Promise<OpenResult>;
@@ -724,6 +727,7 @@ export function AppRoot(props: AppRootProps) {
                 : undefined
             }
             state={opener}
+            {...(props.progressCache ? { progressCache: props.progressCache } : {})}
             now={now}
             select={phase.select}
             focus={phase.focus}

@@ -38,13 +38,11 @@ async function showHelp(): Promise<void> {
  * Opens the reader session of a book on the store the screen gives it, loading its progress
  * through the profile's saved replays (a session in memory has nothing worth saving).
  */
-function sessionOpener(profile: string): OpenSession {
-  let cache: Promise<ProgressCache> | undefined;
+function sessionOpener(cache: () => Promise<ProgressCache>): OpenSession {
   return async ({ words, codeGraders, ...options }) => {
     // Loaded with the reader screen, apart from the shelf.
     const { ReaderSession } = await import('../reader/session');
-    cache ??= progressCacheOf(profile);
-    const progressCache = options.store instanceof MemoryStore ? undefined : await cache;
+    const progressCache = options.store instanceof MemoryStore ? undefined : await cache();
     return ReaderSession.open({
       ...options,
       ...(progressCache ? { progressCache } : {}),
@@ -54,12 +52,13 @@ function sessionOpener(profile: string): OpenSession {
   };
 }
 
-async function progressCacheOf(profile: string): Promise<ProgressCache> {
-  const [{ ProgressCache }, { pageCacheShelf }] = await Promise.all([
-    import('../records/progress-cache'),
-    import('../records/progress-cache-shelf'),
-  ]);
-  return new ProgressCache(pageCacheShelf(profile));
+/** The profile's saved replays, made on first use and shared by the reader session and the shelf's cards. */
+function progressCacheOf(profile: string): () => Promise<ProgressCache> {
+  let cache: Promise<ProgressCache> | undefined;
+  return () =>
+    (cache ??= Promise.all([import('../records/progress-cache'), import('../records/progress-cache-shelf')]).then(
+      ([{ ProgressCache }, { pageCacheShelf }]) => new ProgressCache(pageCacheShelf(profile)),
+    ));
 }
 
 /** Whether the page's address names a book to open. */
@@ -104,7 +103,8 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams,
     deferred: true,
   });
   const app = document.getElementById('app');
-  const openSession = sessionOpener(info?.profile ?? records.opener.profile);
+  const progressCache = progressCacheOf(info?.profile ?? records.opener.profile);
+  const openSession = sessionOpener(progressCache);
   const shelf = chooseShelf(host);
   const cards = new CardShelf();
   // A start that ends on the shelf asks for its books and their cached cards before the first
@@ -121,7 +121,11 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams,
     shelf.id === 'host' ? early.listed?.then((items) => libraryItems(items).map(normaliseHostItem)) : undefined;
   const listing = onShelf ? firstListing(shelf, cards, listed) : undefined;
   await beforeFirstFrame(listing ? [early.faces, listing.items] : [early.faces]);
-  if (app) render(h(AppRoot, { host, records, openSession, shelf, cards, ...(listing ? { listing } : {}) }), app);
+  if (app)
+    render(
+      h(AppRoot, { host, records, openSession, progressCache, shelf, cards, ...(listing ? { listing } : {}) }),
+      app,
+    );
   return true;
 }
 
@@ -146,7 +150,7 @@ async function mountSourceWindow(): Promise<void> {
     }
     const embedded = bookFromDev(editor.book as never);
     const records = { opener: editor.state, dispose: () => undefined };
-    const openSession = sessionOpener(editor.state.profile);
+    const openSession = sessionOpener(progressCacheOf(editor.state.profile));
     render(h(AppRoot, { embedded, records, openSession, preview: editor.preview }), app);
     editor.mount();
   } catch (e) {
