@@ -280,5 +280,5 @@ describe('generated chapters', () => {
     resolveReferences(chapters, diagnostics, ['chapters/0001.md'], ['chapters/0002.md'], 1);
     expect(diagnostics.every(keysInOrder)).toBe(true);
     expect(diagnostics.length).toBeGreaterThan(0);
-  }, 120_000);
+  }, 600_000); // about a minute alone; ten for a loaded two-core machine, the limit is for hangs
 });

@@ -38,9 +38,17 @@ describe('hostile books', () => {
       capabilities: { required: capabilities, optional: ['math@1'] },
       chapters,
     } as unknown as Manifest;
+    // The anchor: linear work of the same size in the same run, indexing the capabilities and
+    // looking up every chapter's, so a loaded machine slows both alike.
+    const anchorStarted = performance.now();
+    const index = new Map(capabilities.map((c, i) => [c, i]));
+    const found = chapters.reduce((n, c) => n + c.capabilities.filter((k) => index.has(k)).length, 0);
+    const anchorMs = performance.now() - anchorStarted;
+    expect(found).toBe(20_000);
     const started = performance.now();
     const missing = missingCapabilities(manifest);
-    expect(performance.now() - started).toBeLessThan(5000); // the product of the two took 40 s
+    // The product of the two took 40 s, hundreds of times the anchor.
+    expect(performance.now() - started).toBeLessThan(40 * anchorMs + 1000);
     expect(missing).toHaveLength(200_000);
     expect(missing[7]).toEqual({ capability: 'unknown7@1', required: true, chapters: ['Chapter 1'] });
     expect(missing[1]).toEqual({ capability: 'unknown1@1', required: true, chapters: [] });
