@@ -33,7 +33,7 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     // The cases over the program's own Git need its native request tool: CTest runs them with
     // FENN_GIT_REQUESTS naming it (web_history_git).
-    exclude: ['node_modules/**', 'dist/**', ...(process.env.FENN_GIT_REQUESTS ? [] : ['**/*.git.test.ts'])],
+    exclude: ['node_modules/**', 'dist/**', ...(process.env.FENN_GIT_REQUESTS ? [] : ['**/*.git.test.{ts,tsx}'])],
     environment: 'node',
     // CI machines may have two cores and a load of fifty beside the suites; there a test that
     // compiles the sample book takes over thirty seconds. The limits are for hangs, not speed.

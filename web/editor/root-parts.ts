@@ -4,6 +4,8 @@
 import type { ComponentType } from 'preact';
 import type { EditorBackend, EditorState } from './backend';
 import type { ChapterEntry } from './editor-model';
+import { BookOutline } from '../editorial-views/book-outline';
+import { EditorialMargin } from '../editorial-views/editorial-margin';
 
 /** What every part of the root is given. */
 export interface RootPartProps {
@@ -35,5 +37,5 @@ export interface RootParts {
   dialogs: ComponentType<RootPartProps>[];
 }
 
-/** The window's parts; the editor's own chapter list stands as the outline until a fuller one is set. */
-export const ROOT_PARTS: RootParts = { dialogs: [] };
+/** The window's parts: the book outline with the editorial controls, and the comments and history margin. */
+export const ROOT_PARTS: RootParts = { outline: BookOutline, margin: EditorialMargin, dialogs: [] };

@@ -35,6 +35,8 @@ export function nativeGit(folder: string, home = tempFolder('home')): NativeGit 
   createInterface({ input: child.stdout! }).on('line', (line) => waiting.shift()?.(line));
   const ask = (message: Record<string, unknown>) =>
     new Promise<{ ok?: unknown; error?: string }>((done) => {
+      // A request still under way when the test ends meets a closed tool, not a broken pipe.
+      if (child.stdin!.writableEnded) return done({ error: 'the native history tool was closed' });
       waiting.push((line) => done(JSON.parse(line)));
       child.stdin!.write(`${JSON.stringify({ folder, ...message })}\n`);
     });
