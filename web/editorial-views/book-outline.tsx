@@ -2,21 +2,24 @@
 // history, the whole book's open comments, and every chapter with its state and open comments;
 // the open chapter adds its actions and its sections.
 import { useState } from 'preact/hooks';
+import { BOOK_CHAPTER } from '../editorial/names';
 import './editorial-views.css';
-import type { EditorialBackend, EditorialView } from './editorial-backend';
+import type { EditorState } from '../editor/backend';
+import type { ChapterRow } from '../history/editorial-state';
+import type { EditorialBackend } from './editorial-backend';
 import { ChapterActions } from './chapter-actions';
 import { editorialBackend } from './editorial-backend';
 import { IdentityForm } from './identity-form';
 import { ImportReviewButton } from './import-review-button';
+import { LabelDialog } from './label-dialog';
 import type { EditorialPartProps } from './part-props';
 import { SectionRow, UnlabelledRow } from './section-row';
 import { StartHistoryButton } from './start-history-button';
 import { OpenCount, StateBadges, openOf } from './state-badges';
 import { SyncLine } from './sync-line';
-import { useEditorialView } from './use-editorial';
 
 /** The sentence on who you are. */
-export function identityLine(view: EditorialView): string {
+export function identityLine(view: EditorState): string {
   if (view.you) {
     if (view.you.approver) return `You are ${view.you.name}, an approver.`;
     return `You are ${view.you.name}. ${view.approvers.length > 0 ? `${view.approvers.join(', ')} approves.` : 'The book names no approvers.'}`;
@@ -36,11 +39,11 @@ const NO_HISTORY: Readonly<Record<string, string>> = {
 /** The outline, drawn in the editor root's outline place. */
 export function BookOutline(props: EditorialPartProps) {
   const backend = editorialBackend(props.backend);
-  const { view, error } = useEditorialView(backend, props.state);
-  if (props.stateError !== undefined || (error !== undefined && !view))
+  const view = props.state;
+  if (props.stateError !== undefined)
     return (
       <p role="alert" class="fenn-ed-error-line">
-        The editor's server could not be read: {props.stateError ?? error}
+        The editor's server could not be read: {props.stateError}
       </p>
     );
   if (!view) return <p class="fenn-ed-quiet">Reading the book…</p>;
@@ -54,10 +57,13 @@ function OutlineBody({
   act,
   editText,
   routeOf,
-}: EditorialPartProps & { backend: EditorialBackend; view: EditorialView }) {
+}: EditorialPartProps & { backend: EditorialBackend; view: EditorState }) {
   const [changing, setChanging] = useState(false);
+  const [labelling, setLabelling] = useState<{ row: ChapterRow; section: { title: string; line: number } }>();
   const versioned = view.versioning === 'versioned';
-  const bookOpen = openOf(view.bookComments);
+  const bookOpen = view.threads.filter(
+    (t) => t.chapter === BOOK_CHAPTER && (t.status === 'open' || t.status === 'reopened'),
+  ).length;
   return (
     <nav class="fenn-ed-book-outline" aria-label="Book outline">
       <p class="fenn-ed-eyebrow">
@@ -90,7 +96,7 @@ function OutlineBody({
               onDone={() => setChanging(false)}
             />
           )}
-          <SyncLine backend={backend} view={view} act={act} />
+          <SyncLine backend={backend} versioning={view.versioning} sync={view.sync} act={act} />
         </>
       ) : (
         <div class="fenn-ed-no-history">
@@ -154,7 +160,12 @@ function OutlineBody({
                   {row.unlabelled.length > 0 && (
                     <ul class="fenn-ed-sections" aria-label={`Sections of ${row.title} without a label`}>
                       {row.unlabelled.map((s) => (
-                        <UnlabelledRow key={s.line} row={row} section={s} label={undefined} />
+                        <UnlabelledRow
+                          key={s.line}
+                          row={row}
+                          section={s}
+                          label={() => setLabelling({ row, section: s })}
+                        />
                       ))}
                     </ul>
                   )}
@@ -165,6 +176,15 @@ function OutlineBody({
         })}
       </ol>
       <ImportReviewButton backend={backend} act={act} />
+      {labelling && (
+        <LabelDialog
+          backend={backend}
+          chapter={labelling.row}
+          section={labelling.section}
+          act={act}
+          onClose={() => setLabelling(undefined)}
+        />
+      )}
     </nav>
   );
 }

@@ -4,11 +4,12 @@ import { useId, useState } from 'preact/hooks';
 import type { EditorialState } from '../editorial/names';
 import type { ChapterRow } from '../history/editorial-state';
 import { type ApprovalPlan, useStateActs } from './approval-confirm';
-import type { EditorialBackend, EditorialView } from './editorial-backend';
+import type { EditorState } from '../editor/backend';
+import type { EditorialBackend } from './editorial-backend';
 import type { EditorialPartProps } from './part-props';
 
 /** Why the user cannot approve, or undefined when they can. */
-export function approveBlock(view: EditorialView): string | undefined {
+export function approveBlock(view: EditorState): string | undefined {
   if (!view.you?.approver)
     return `Only an approver approves: ${view.approvers.length > 0 ? view.approvers.join(', ') : 'book.yml names no approvers'}.`;
   if (view.versioning !== 'versioned') return 'Approvals need git: run fenn init in the book folder.';
@@ -18,7 +19,7 @@ export function approveBlock(view: EditorialView): string | undefined {
 /** Properties of the open chapter's actions. */
 export interface ChapterActionsProps {
   readonly backend: EditorialBackend;
-  readonly view: EditorialView;
+  readonly view: EditorState;
   readonly row: ChapterRow;
   readonly act: EditorialPartProps['act'];
   readonly editText: (chapterId: string) => void;

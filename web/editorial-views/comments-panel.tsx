@@ -6,7 +6,8 @@ import type { ThreadStatus } from '../editorial/names';
 import { EditorBusyContext } from '../editor/backend-context';
 import type { PlacedThread } from '../history/editorial-ops';
 import type { ChapterRow } from '../history/editorial-state';
-import type { EditorialBackend, EditorialView } from './editorial-backend';
+import type { EditorState } from '../editor/backend';
+import type { EditorialBackend } from './editorial-backend';
 import type { EditorialPartProps } from './part-props';
 import { type PageBlock, ThreadCard } from './thread-card';
 
@@ -35,7 +36,7 @@ export const passes = (filter: ThreadFilter, status: ThreadStatus): boolean =>
 /** Properties of the comments panel. */
 export interface CommentsPanelProps {
   readonly backend: EditorialBackend;
-  readonly view: EditorialView | undefined;
+  readonly view: EditorState | undefined;
   readonly chapter: ChapterRow | undefined;
   readonly threads: readonly PlacedThread[];
   readonly bookThreads: readonly PlacedThread[];

@@ -6,7 +6,8 @@ import { failureText } from '../editor/errors';
 import type { CompareResult } from '../history/history-ops';
 import { changeStops, compareSummary } from './change-stops';
 import { ComparePane } from './compare-pane';
-import type { EditorialBackend, RenderedComparison } from './editorial-backend';
+import type { CompareRendered } from '../editor/editor-model';
+import type { EditorialBackend } from './editorial-backend';
 import type { CompareRequest } from './history-panel';
 import { SourceDiffView } from './source-diff-view';
 
@@ -52,7 +53,7 @@ export function CompareDialog({
   request: CompareRequest;
   onClose: () => void;
 }) {
-  const [read, setRead] = useState<RenderedComparison | undefined>(undefined);
+  const [read, setRead] = useState<CompareRendered | undefined>(undefined);
   const [error, setError] = useState<string | undefined>(undefined);
   const [view, setView] = useState<'pages' | 'source'>('pages');
   const [patch, setPatch] = useState<CompareResult | undefined>(undefined);

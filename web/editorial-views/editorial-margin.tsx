@@ -14,14 +14,13 @@ import { type CompareRequest, HistoryPanel } from './history-panel';
 import { DOCK_WIDTH, panelMode, useWindowWidth } from './margin-layout';
 import type { EditorialPartProps } from './part-props';
 import type { PageBlock } from './thread-card';
-import { useEditorialView } from './use-editorial';
 
 const BLOCK = 'section.fenn-block[data-block][id]';
 
 /** The margin, drawn in the editor root's margin place. */
 export function EditorialMargin(props: EditorialPartProps) {
   const backend = editorialBackend(props.backend);
-  const { view } = useEditorialView(backend, props.state);
+  const view = props.state;
   const width = useWindowWidth();
   const [opened, setOpened] = useState(false);
   const [tab, setTab] = useState<'comments' | 'history'>('comments');

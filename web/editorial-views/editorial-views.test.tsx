@@ -9,13 +9,16 @@ import { changeStops, compareSummary } from './change-stops';
 import { commentTone, layoutMarks, type LocatedThread } from './comment-marks';
 import { CompareDialog } from './compare-dialog';
 import { groupedChapter } from './compare-pane';
-import type { EditorialBackend, EditorialView } from './editorial-backend';
+import type { EditorState } from '../editor/backend';
+import type { EditorialBackend } from './editorial-backend';
 import { importSummary } from './import-review-button';
+import { LabelDialog } from './label-dialog';
+import type { ChapterRow } from '../history/editorial-state';
 import { SourceDiffView } from './source-diff-view';
 
 afterEach(cleanup);
 
-const VIEW: EditorialView = {
+const VIEW: EditorState = {
   title: 'First Steps',
   bookId: 'b',
   you: undefined,
@@ -23,9 +26,9 @@ const VIEW: EditorialView = {
   versioning: 'versioned',
   git: 'built-in',
   chapters: [],
-  bookComments: { open: 0, addressed: 0, resolved: 0, reopened: 0 },
+  bookComments: 0,
+  statusFile: false,
   threads: [],
-  sync: undefined,
 };
 
 describe('who you are, in one sentence', () => {
@@ -227,5 +230,65 @@ describe('the compare dialog', () => {
     await screen.findByText('1 changed, 1 added. Change 1 of 2.');
     fireEvent.click(screen.getByRole('button', { name: 'Source changes' }));
     await screen.findByText('The chapter is the same in abc1234 and the file as it is now.');
+  });
+});
+
+describe('the label dialog', () => {
+  it('writes only a checked label without a problem, and drops the answer to an older check', async () => {
+    const checks: { label: string; answer: (c: { problem?: string }) => void }[] = [];
+    const added: string[] = [];
+    const backend = {
+      planLabel: async () => ({
+        chapter: 'a',
+        file: 'chapters/a.md',
+        line: 9,
+        title: 'When it rises',
+        editions: [],
+        proposal: 'tide-when-rises',
+        from: 'heading',
+        prefix: 'tide',
+      }),
+      checkLabel: (_c: string, _l: number, label: string) => new Promise((answer) => checks.push({ label, answer })),
+      addLabel: async (_c: string, _l: number, label: string) => {
+        added.push(label);
+        return { message: `Section "When it rises" of a is labelled ${label}.` };
+      },
+    } as unknown as EditorialBackend;
+    let closed = false;
+    const act = async (work: () => Promise<string | void>) => void (await work());
+    render(
+      <LabelDialog
+        backend={backend}
+        chapter={{ id: 'a', title: 'A', file: 'chapters/a.md' } as ChapterRow}
+        section={{ title: 'When it rises', line: 9 }}
+        act={act}
+        onClose={() => (closed = true)}
+      />,
+    );
+    const field = (await screen.findByLabelText('Label')) as HTMLInputElement;
+    expect(field.value).toBe('tide-when-rises');
+    screen.getByText(
+      "Proposed from the heading, with the book's prefix tide-. Checked against this book; no edition of it is beside it.",
+    );
+    const write = screen.getByRole('button', { name: 'Write the label' }) as HTMLButtonElement;
+    // While the proposal is being checked, nothing can be written.
+    expect(write.disabled).toBe(true);
+    screen.getByText('Checking…');
+    fireEvent.input(field, { target: { value: 'tide-times' } });
+    await waitFor(() => expect(checks.map((c) => c.label)).toEqual(['tide-when-rises', 'tide-times']));
+    checks[1].answer({ problem: 'tide-times is already a label in b' });
+    await screen.findByText('It cannot be used: tide-times is already a label in b.');
+    // The proposal's answer comes late and is not taken.
+    checks[0].answer({});
+    await new Promise((r) => setTimeout(r, 50));
+    expect(write.disabled).toBe(true);
+    fireEvent.input(field, { target: { value: 'tide-when' } });
+    await waitFor(() => expect(checks).toHaveLength(3));
+    checks[2].answer({});
+    await screen.findByText('Free to use.');
+    expect(write.disabled).toBe(false);
+    fireEvent.click(write);
+    await waitFor(() => expect(closed).toBe(true));
+    expect(added).toEqual(['tide-when']);
   });
 });

@@ -4,7 +4,8 @@ import { useEffect, useId, useRef, useState } from 'preact/hooks';
 import { failureText } from '../editor/errors';
 import type { ChapterRow } from '../history/editorial-state';
 import type { ChapterHistory, CompareResult, HistoryEntry, HistoryMarker } from '../history/history-ops';
-import type { EditorialBackend, EditorialView } from './editorial-backend';
+import type { EditorState } from '../editor/backend';
+import type { EditorialBackend } from './editorial-backend';
 import type { EditorialPartProps } from './part-props';
 import { SourceDiffView } from './source-diff-view';
 
@@ -19,7 +20,7 @@ export interface CompareRequest {
 /** Properties of the history panel. */
 export interface HistoryPanelProps {
   readonly backend: EditorialBackend;
-  readonly view: EditorialView | undefined;
+  readonly view: EditorState | undefined;
   readonly chapter: ChapterRow | undefined;
   readonly versions: number;
   readonly act: EditorialPartProps['act'];

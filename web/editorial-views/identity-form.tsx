@@ -1,13 +1,14 @@
 // "Who you are": the author's name and email, kept in the book's own repository.
 import { useEffect, useId, useRef, useState } from 'preact/hooks';
-import type { EditorialBackend, EditorialYou } from './editorial-backend';
+import type { EditorIdentity } from '../editor/backend';
+import type { EditorialBackend } from './editorial-backend';
 import type { EditorialPartProps } from './part-props';
 
 /** Properties of the identity form. */
 export interface IdentityFormProps {
   readonly backend: EditorialBackend;
   readonly act: EditorialPartProps['act'];
-  readonly you: EditorialYou | undefined;
+  readonly you: EditorIdentity | undefined;
   readonly approvers: readonly string[];
   readonly onDone: () => void;
 }

@@ -1,11 +1,11 @@
 // What the editorial panels are given by the editor root they are drawn in.
-import type { EditorBackend } from '../editor/backend';
+import type { EditorBackend, EditorState } from '../editor/backend';
 
 /** The editor root's properties the editorial panels use. */
 export interface EditorialPartProps {
   readonly backend: EditorBackend;
-  /** The root's editor state; a new one means the folder or the record changed. */
-  readonly state: unknown;
+  /** The editor state: the editorial listing, the threads, who you are; undefined while it loads. */
+  readonly state: EditorState | undefined;
   readonly stateError: string | undefined;
   /** The chapter the page shows. */
   readonly chapter: { readonly id: string } | undefined;

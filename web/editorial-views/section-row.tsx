@@ -5,14 +5,15 @@ import { EDITORIAL_STATES, type EditorialState } from '../editorial/names';
 import type { ChapterRow, SectionRow as Section } from '../history/editorial-state';
 import { type ApprovalPlan, useStateActs } from './approval-confirm';
 import { approveBlock } from './chapter-actions';
-import type { EditorialBackend, EditorialView } from './editorial-backend';
+import type { EditorState } from '../editor/backend';
+import type { EditorialBackend } from './editorial-backend';
 import type { EditorialPartProps } from './part-props';
 import { OpenCount, STATE_LABELS, StateBadges } from './state-badges';
 
 /** Properties of a labelled section's row. */
 export interface SectionRowProps {
   readonly backend: EditorialBackend;
-  readonly view: EditorialView;
+  readonly view: EditorState;
   readonly row: ChapterRow;
   readonly section: Section;
   /** The section's address on the chapter's page, when the chapter has one. */

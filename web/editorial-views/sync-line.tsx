@@ -1,22 +1,24 @@
 // The sync line: where the book's branch stands against its remote, and a Sync button where
 // the folder's Git reaches one.
 import { useState } from 'preact/hooks';
-import { syncStateText, syncText } from '../history/editorial-sync';
-import type { EditorialBackend, EditorialView } from './editorial-backend';
+import { type SyncState, syncStateText, syncText } from '../history/editorial-sync';
+import type { Versioning } from '../editor/backend';
+import type { EditorialBackend } from './editorial-backend';
 import type { EditorialPartProps } from './part-props';
 
 /** Properties of the sync line. */
 export interface SyncLineProps {
   readonly backend: EditorialBackend;
-  readonly view: EditorialView;
+  readonly versioning: Versioning;
+  /** Where the branch stands; the window's Git always has no network. */
+  readonly sync: SyncState | undefined;
   readonly act: EditorialPartProps['act'];
 }
 
 /** One sentence on the sync, with its button when the backend can sync; nothing when sync is off or has no remote. */
-export function SyncLine({ backend, view, act }: SyncLineProps) {
+export function SyncLine({ backend, versioning, sync, act }: SyncLineProps) {
   const [syncing, setSyncing] = useState(false);
-  const { sync } = view;
-  if (view.versioning !== 'versioned' || !sync || sync.kind === 'off' || sync.kind === 'no-remote') return null;
+  if (versioning !== 'versioned' || !sync || sync.kind === 'off' || sync.kind === 'no-remote') return null;
   const remote = sync.remote?.name ?? 'the remote';
   const urgent = sync.ahead > 0 || sync.behind > 0 || sync.problem !== undefined;
   const run = backend.sync?.bind(backend);

@@ -5,7 +5,8 @@ import { BOOK_CHAPTER, type ThreadStatus } from '../editorial/names';
 import { EditorBusyContext } from '../editor/backend-context';
 import type { PlacedThread } from '../history/editorial-ops';
 import type { ChapterRow } from '../history/editorial-state';
-import type { AnswerRequest, EditorialBackend, EditorialView } from './editorial-backend';
+import type { EditorState } from '../editor/backend';
+import type { AnswerRequest, EditorialBackend } from './editorial-backend';
 import type { EditorialPartProps } from './part-props';
 
 /** The words for each comment status. */
@@ -51,7 +52,7 @@ const FORMS: Record<'reply' | 'address' | 'reopen', { field: string; send: strin
 /** Properties of a thread card. */
 export interface ThreadCardProps {
   readonly backend: EditorialBackend;
-  readonly view: EditorialView;
+  readonly view: EditorState;
   readonly thread: PlacedThread;
   readonly chapter: ChapterRow | undefined;
   readonly blocks: readonly PageBlock[];
