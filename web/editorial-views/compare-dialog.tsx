@@ -8,6 +8,7 @@ import { changeStops, compareSummary } from './change-stops';
 import { ComparePane } from './compare-pane';
 import type { CompareRendered } from '../editor/editor-model';
 import type { EditorialBackend } from './editorial-backend';
+import { useModal } from './modal';
 import type { CompareRequest } from './history-panel';
 import { SourceDiffView } from './source-diff-view';
 
@@ -59,17 +60,12 @@ export function CompareDialog({
   const [patch, setPatch] = useState<CompareResult | undefined>(undefined);
   const [patchError, setPatchError] = useState<string | undefined>(undefined);
   const [step, setStep] = useState<number | undefined>(undefined);
-  const dialog = useRef<HTMLDialogElement>(null);
+  const modal = useModal(onClose);
   const closeButton = useRef<HTMLButtonElement>(null);
   const panes = { before: useRef<HTMLDivElement>(null), after: useRef<HTMLDivElement>(null) };
   const aligning = useRef<{ pane: HTMLElement; top: number } | undefined>(undefined);
 
   useEffect(() => {
-    const el = dialog.current;
-    if (el && !el.open) {
-      if (typeof el.showModal === 'function') el.showModal();
-      else el.setAttribute('open', '');
-    }
     closeButton.current?.focus();
     backend.compareRendered(request.chapter, request.from, request.to).then(setRead, (e) => setError(failureText(e)));
   }, []);
@@ -124,21 +120,7 @@ export function CompareDialog({
   const borrowed = read ? [...new Set([...read.before.borrowed, ...read.after.borrowed])] : [];
 
   return (
-    <dialog
-      ref={dialog}
-      class="fenn-ed-compare fenn-ed-ui"
-      aria-labelledby="fenn-ed-compare-title"
-      onCancel={(e) => {
-        e.preventDefault();
-        onClose();
-      }}
-      onKeyDown={(e) => {
-        if (e.key === 'Escape') {
-          e.preventDefault();
-          onClose();
-        }
-      }}
-    >
+    <dialog {...modal} class="fenn-ed-compare fenn-ed-ui" aria-labelledby="fenn-ed-compare-title">
       <header class="fenn-ed-layer-bar">
         <h2 id="fenn-ed-compare-title" class="fenn-ed-layer-title">
           {title}

@@ -6,6 +6,7 @@ import { failureText } from '../editor/errors';
 import type { LabelCheck, LabelPlan } from '../editor/section-labels';
 import type { ChapterRow } from '../history/editorial-state';
 import type { EditorialBackend } from './editorial-backend';
+import { useModal } from './modal';
 import type { EditorialPartProps } from './part-props';
 
 /** How long the dialog waits after the last keystroke before it checks a typed label, in ms. */
@@ -48,17 +49,12 @@ export function LabelDialog({ backend, chapter, section, act, onClose }: LabelDi
   const [error, setError] = useState<string | undefined>(undefined);
   const [label, setLabel] = useState('');
   const [check, setCheck] = useState<LabelCheck | undefined>(undefined);
-  const dialog = useRef<HTMLDialogElement>(null);
+  const modal = useModal(onClose);
   const asked = useRef(0);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const id = useId();
 
   useEffect(() => {
-    const el = dialog.current;
-    if (el && !el.open) {
-      if (typeof el.showModal === 'function') el.showModal();
-      else el.setAttribute('open', '');
-    }
     backend.planLabel(chapter.id, section.line).then(
       (got) => {
         setPlan(got);
@@ -92,20 +88,10 @@ export function LabelDialog({ backend, chapter, section, act, onClose }: LabelDi
 
   return (
     <dialog
-      ref={dialog}
+      {...modal}
       class="fenn-ed-dialog fenn-ed-ui"
       aria-labelledby={`${id}-title`}
       aria-describedby={`${id}-where`}
-      onCancel={(e) => {
-        e.preventDefault();
-        onClose();
-      }}
-      onKeyDown={(e) => {
-        if (e.key === 'Escape') {
-          e.preventDefault();
-          onClose();
-        }
-      }}
     >
       <form
         class="fenn-ed-form"
