@@ -57,7 +57,8 @@ async function mountRoot() {
     progress: async () => null,
   };
   const read = await previewRead(dir, undefined, { fs, check: false });
-  location.hash = '#/01-a';
+  // No address: the root shows the first chapter.
+  location.hash = '';
   render(<EditorRoot book={read.book} backend={editorBackend(host, () => undefined)} />);
   fireEvent.click(screen.getByRole('button', { name: 'Outline' }));
   return screen.findByRole('navigation', { name: 'Book outline' }, { timeout: 30000 });
