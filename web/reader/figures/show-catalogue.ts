@@ -19,7 +19,7 @@ export interface ShowCall {
   readonly curveArgs?: readonly number[];
 }
 
-const call = (
+const showEntry = (
   name: string,
   views: string,
   min: number,
@@ -32,7 +32,7 @@ const call = (
 /** Every call of the show list, by name. */
 export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
   [
-    call(
+    showEntry(
       'points',
       'plane plot',
       1,
@@ -40,7 +40,7 @@ export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
       'the points: two lists xs and ys, or a matrix whose rows are points, then optionally their classes',
       'points(xs, ys) or points(P, c)',
     ),
-    call(
+    showEntry(
       'segments',
       'plane plot',
       2,
@@ -48,7 +48,7 @@ export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
       'two matrices of points (or a point and a matrix), or four lists x1, y1, x2, y2',
       'segments(P, Q) or segments(xs, ys, xs, zs)',
     ),
-    call(
+    showEntry(
       'neighbours',
       'plane',
       3,
@@ -56,9 +56,9 @@ export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
       "a query point, a matrix of points, a count k, and optionally the points' classes",
       'neighbours(q, P, 3) or neighbours(q, P, k, c)',
     ),
-    call('circle', 'plane', 2, 2, 'a centre and a radius', 'circle(c, 2)'),
-    call('ellipse', 'plane', 3, 4, 'a centre, two semi-axes and optionally an angle', 'ellipse(c, 3, 1, 30 deg)'),
-    call(
+    showEntry('circle', 'plane', 2, 2, 'a centre and a radius', 'circle(c, 2)'),
+    showEntry('ellipse', 'plane', 3, 4, 'a centre, two semi-axes and optionally an angle', 'ellipse(c, 3, 1, 30 deg)'),
+    showEntry(
       'curve',
       'plane',
       1,
@@ -66,8 +66,8 @@ export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
       'a point that depends on a parameter and its range, or a matrix of points',
       'curve((cos(t), sin(t)), t in 0..2*pi)',
     ),
-    call('shade', 'plane', 3, Infinity, 'three or more corners', 'shade(p1, p2, p3)'),
-    call(
+    showEntry('shade', 'plane', 3, Infinity, 'three or more corners', 'shade(p1, p2, p3)'),
+    showEntry(
       'cells',
       'plane',
       4,
@@ -75,8 +75,8 @@ export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
       'two opposite corners, the columns and rows, and optionally how many cells are shaded',
       'cells((0, 0), (1, 1), 4, 3, 6)',
     ),
-    call('grid', 'plane', 1, 2, 'a 2×2 matrix and optionally the spacing of the lines', 'grid(M)'),
-    call(
+    showEntry('grid', 'plane', 1, 2, 'a 2×2 matrix and optionally the spacing of the lines', 'grid(M)'),
+    showEntry(
       'residuals',
       'plot',
       2,
@@ -85,7 +85,7 @@ export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
       'residuals(xs, ys, m*x + b)',
       { curveArgs: [2] },
     ),
-    call(
+    showEntry(
       'area',
       'plot',
       2,
@@ -96,8 +96,8 @@ export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
         curveArgs: [2, 3],
       },
     ),
-    call('bars', 'plot', 2, 3, "the bars' centres and heights, and optionally their width", 'bars(ks, ps)'),
-    call(
+    showEntry('bars', 'plot', 2, 3, "the bars' centres and heights, and optionally their width", 'bars(ks, ps)'),
+    showEntry(
       'riemann',
       'plot',
       3,
@@ -106,16 +106,24 @@ export const SHOW_CALLS: ReadonlyMap<string, ShowCall> = new Map(
       'riemann(a, b, n, left)',
       { curveArgs: [4] },
     ),
-    call('marker', 'plot', 1, 2, "a slider parameter on x's axis, and optionally the curve it rides on", 'marker(a)', {
-      curveArgs: [1],
-    }),
-    call('point', 'plane plot', 1, 1, 'one point', 'point(p)', { countWords: 'one point' }),
-    call('segment', 'plane plot', 2, 2, 'two points', 'segment(p, q)', { countWords: 'two points' }),
-    call('polygon', 'plane', 3, Infinity, 'three or more points', 'polygon(p1, p2, p3)', {
+    showEntry(
+      'marker',
+      'plot',
+      1,
+      2,
+      "a slider parameter on x's axis, and optionally the curve it rides on",
+      'marker(a)',
+      {
+        curveArgs: [1],
+      },
+    ),
+    showEntry('point', 'plane plot', 1, 1, 'one point', 'point(p)', { countWords: 'one point' }),
+    showEntry('segment', 'plane plot', 2, 2, 'two points', 'segment(p, q)', { countWords: 'two points' }),
+    showEntry('polygon', 'plane', 3, Infinity, 'three or more points', 'polygon(p1, p2, p3)', {
       countWords: 'three or more points',
     }),
-    call('parallelogram', 'plane', 2, 2, 'two vectors', 'parallelogram(a, b)', { countWords: 'two vectors' }),
-    call(
+    showEntry('parallelogram', 'plane', 2, 2, 'two vectors', 'parallelogram(a, b)', { countWords: 'two vectors' }),
+    showEntry(
       'path',
       'plane plot',
       1,
