@@ -1,7 +1,7 @@
 // Screenshots of the structured answer fields and the plane in headless Chromium, light and dark,
 // narrow and wide, into docs/screenshots/ (node tools/figure-shots.mjs, from web/).
 import { createServer } from 'node:http';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { dirname, extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -11,6 +11,12 @@ const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, '..');
 const out = join(web, 'node_modules', '.cache', 'figure-shots');
 const shots = join(web, '..', 'docs', 'screenshots');
+const chaptersDir = join(web, '..', 'samples', 'first-steps', 'chapters');
+const chapters = Object.fromEntries(
+  readdirSync(chaptersDir)
+    .filter((f) => f.endsWith('.md'))
+    .map((f) => [f, readFileSync(join(chaptersDir, f), 'utf8')]),
+);
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
 
 await build({
@@ -43,6 +49,9 @@ try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => console.error(`${name}: ${e.message}`));
     await page.setViewport({ width, height: 900 });
+    await page.evaluateOnNewDocument((texts) => {
+      globalThis.fennShotChapters = texts;
+    }, chapters);
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme }]);
     await page.goto(`http://127.0.0.1:${server.address().port}/index.html?theme=${theme}&set=${set}`);
     await page.waitForFunction(() => document.documentElement.dataset.shotReady === 'true');

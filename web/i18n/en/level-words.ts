@@ -80,6 +80,7 @@ export const child: Catalogue = {
   'predict.commit': "That's my guess",
   'explore.hiddenCurves': 'Make your guess, and then the lines show up.',
   'explore.hiddenItems': 'Make your guess, and then the rest of the picture shows up.',
+  'explore.hiddenBars': 'Make your guess, and then the bars show up.',
   'explore.hiddenSteps': 'Make your guess, and then the steps show up.',
   'explore.problem': 'Something is wrong with this part of the book, so you cannot try it yet.',
   'predict.before': 'Guess first',

@@ -10,6 +10,7 @@ export const child: Catalogue = {
   'predict.commit': 'Вот моя догадка!',
   'explore.hiddenCurves': 'Сначала угадай, и тогда появятся линии.',
   'explore.hiddenItems': 'Сначала угадай, и тогда появится остальная часть рисунка.',
+  'explore.hiddenBars': 'Сначала угадай, и тогда появятся столбики.',
   'explore.hiddenSteps': 'Сначала угадай, и тогда появятся шаги.',
   'explore.problem': 'В этой части книги что-то не так, поэтому попробовать её пока нельзя.',
   'predict.before': 'Сначала угадай',

@@ -19,6 +19,9 @@ const explore: Catalogue = {
   'explore.problem': 'У цьому інтерактиві є помилка в книзі, тому досліджувати його поки не можна.',
   'explore.hiddenCurves': 'Криві з’являться, щойно ви зафіксуєте свій прогноз.',
   'explore.hiddenItems': 'Частина рисунка з’явиться, щойно ви зафіксуєте свій прогноз.',
+  'explore.hiddenBars': 'Стовпчики з’являться, щойно ви зафіксуєте свій прогноз.',
+  'explore.chartHistogram': 'Гістограма {name}',
+  'explore.chartBars': 'Стовпчикова діаграма {name}',
   'explore.hiddenSteps': 'Кроки з’являться, щойно ви зафіксуєте свій прогноз.',
   'explore.steps': 'Крок за кроком, {name}',
   'explore.step': 'крок',
@@ -32,5 +35,6 @@ export const informal: Catalogue = {
   'explore.locked': 'Зафіксуй свій прогноз, щоб розблокувати керування.',
   'explore.hiddenCurves': 'Криві з’являться, щойно ти зафіксуєш свій прогноз.',
   'explore.hiddenItems': 'Частина рисунка з’явиться, щойно ти зафіксуєш свій прогноз.',
+  'explore.hiddenBars': 'Стовпчики з’являться, щойно ти зафіксуєш свій прогноз.',
   'explore.hiddenSteps': 'Кроки з’являться, щойно ти зафіксуєш свій прогноз.',
 };

@@ -56,6 +56,7 @@ export const child: Catalogue = {
   'predict.commit': 'Я думаю, що так!',
   'explore.hiddenCurves': 'Спершу вгадай, і тоді з’являться лінії.',
   'explore.hiddenItems': 'Спершу вгадай, і тоді з’явиться решта малюнка.',
+  'explore.hiddenBars': 'Спершу вгадай, і тоді з’являться стовпчики.',
   'explore.hiddenSteps': 'Спершу вгадай, і тоді з’являться кроки.',
   'explore.problem': 'У цій частині книжки щось не так, тому спробувати її поки не можна.',
   'predict.before': 'Спершу вгадай',

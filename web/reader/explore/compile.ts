@@ -28,6 +28,10 @@ import {
 } from '../figures/explore-env';
 import { niceStep } from '../figures/numbers';
 import { buildPlotModel, type PlotModel, type PlotView } from '../figures/plot-model';
+import { plotShowHook } from '../figures/plot-show';
+import { isChartView } from '../figures/chart-model';
+import { exploreChart, type ExploreChart } from './explore-chart';
+import { readPlaneShow, type PlaneShow } from './plane-scene';
 import { fractionTex, fractionText, reducedFraction } from '../math/fractions';
 import { valueText } from '../math/display';
 import { expressionTex, nameTex } from '../math/tex';
@@ -109,8 +113,12 @@ export interface CompiledExplore {
   readonly draws: boolean;
   /** The show items as the book writes them. */
   readonly show: readonly string[];
-  /** A plot view's model: its fitted axes, curves and markers. */
+  /** A plot view's model: its fitted axes, curves and markers (the show items' among them). */
   readonly plot?: PlotModel;
+  /** A plane's show items that read, split into the plane's own items and figure items. */
+  readonly planeShow?: PlaneShow;
+  /** A histogram's or bar chart's model, axis and markers. */
+  readonly chart?: ExploreChart;
   /** What the figures evaluate: the explore's parameters, model items and steps. */
   readonly model: ExploreModel;
   readonly logBase: 'e' | 10;
@@ -297,6 +305,7 @@ export function compileExplore(
       };
     });
 
+  const show = Array.isArray(explore.show) ? explore.show.filter((t): t is string => typeof t === 'string') : [];
   let plot: PlotModel | undefined;
   if (!broken && viewKind === 'plot') {
     const built = buildPlotModel(view as unknown as PlotView, {
@@ -306,9 +315,38 @@ export function compileExplore(
       scope: (values) => exploreEnvironment(model, logBase, new Map([...starts, ...values])),
       readouts,
       words,
+      // Items that cannot be read are left out here; the author checks report them.
+      ...(show.length ? { show: plotShowHook(show, model.params ?? []) } : {}),
     });
     if (built.ok) plot = built.model;
     else fail(built.problem);
+  }
+
+  /** Every state of the model at the values, and the scope after them; nothing when the model fails. */
+  const scopeAt = (values: ReadonlyMap<string, Value>): { states: Env[]; scope: Env } | undefined => {
+    try {
+      const states = exploreStates(model, logBase, values);
+      // After the steps the scope holds the last step's values and every item's history.
+      const scope = model.iterate
+        ? collectHistories(prepareStepped(items, model.iterate, states[0]), states)
+        : states[0];
+      return { states, scope };
+    } catch {
+      return undefined;
+    }
+  };
+
+  let planeShow: PlaneShow | undefined;
+  if (!broken && viewKind === 'plane' && show.length) {
+    const start = scopeAt(starts);
+    if (start) planeShow = readPlaneShow(show, start.scope, model.params ?? []);
+  }
+
+  let chart: ExploreChart | undefined;
+  if (!broken && isChartView(view)) {
+    const built = exploreChart(view, { explore: model, params, show, starts, logBase, words });
+    if (built.ok) chart = built.chart;
+    else fail(built.problem.message);
   }
 
   const fractions = lineFractions(view);
@@ -337,22 +375,18 @@ export function compileExplore(
     readouts,
     columns,
     ...(broken ? { broken } : {}),
-    show: Array.isArray(explore.show) ? explore.show.filter((t): t is string => typeof t === 'string') : [],
+    show,
     ...(plot ? { plot } : {}),
+    ...(chart ? { chart } : {}),
+    ...(planeShow ? { planeShow } : {}),
     draws: isSeeded(model),
     model,
     logBase,
     defaults: () => new Map(starts),
     evaluate(values: ReadonlyMap<string, Value>): Evaluation {
-      let states: Env[];
-      let scope: Env;
-      try {
-        states = exploreStates(model, logBase, values);
-        // After the steps the scope holds the last step's values and every item's history.
-        scope = model.iterate ? collectHistories(prepareStepped(items, model.iterate, states[0]), states) : states[0];
-      } catch {
-        return { readouts: readouts.map(noValue) };
-      }
+      const at = scopeAt(values);
+      if (!at) return { readouts: readouts.map(noValue) };
+      const { states, scope } = at;
       const sequence = columnNodes.length > 0 ? iterationRows(states, columnNodes) : undefined;
       return {
         scope: scope.vars,

@@ -9,10 +9,12 @@ import { vec } from '../expr/values';
 import { createPlane, type HandleSpec, type Plane } from '../figures/plane';
 import { renderTexInto } from '../answering/plane-marker';
 import { AnswerViewExploreFigure } from './answer-view-figure';
+import { ChartExploreFigure } from './chart-figure';
 import type { ExploreFigureProps } from './figure-props';
 import { PlotExploreFigure } from './plot-figure';
 import { StepsTable } from './steps-table';
 import { useNowEffect } from './now-effect';
+import { planeScene, type PlaneScene } from './plane-scene';
 
 /** What a figure kind is drawn from. */
 export type { ExploreFigureProps } from './figure-props';
@@ -26,8 +28,31 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
   const host = useRef<HTMLDivElement>(null);
   const plane = useRef<Plane | null>(null);
   const { state } = props;
+  // The signal effect below is made once; it reads the latest props through this.
+  const latest = useRef(props);
+  latest.current = props;
 
-  const handles = (): HandleSpec[] => {
+  /** What the show items draw at the current values. */
+  const shown = (): PlaneScene | undefined => {
+    const show = state.compiled.planeShow;
+    const env = state.evaluation.value.env;
+    return show && env ? planeScene(show, env, props.view, words) : undefined;
+  };
+  /** The scene and its description, with the waiting shapes held back while the prediction is open. */
+  const sceneOf = (now: PlaneScene | undefined) => {
+    if (!now) return { scene: [], description: '' };
+    const hidden = latest.current.hidden;
+    const rest = hidden ? (now.saysHidden ? words.t('explore.hiddenItems') : '') : now.waitingDescription;
+    return {
+      scene: hidden ? now.scene : [...now.scene, ...now.waiting],
+      description: [now.description, rest].filter(Boolean).join(' '),
+    };
+  };
+
+  const handleKey = useRef('');
+  const keyOf = (now: PlaneScene | undefined) => (now ? JSON.stringify([[...now.origins], [...now.handleSeries]]) : '');
+
+  const handles = (now = shown()): HandleSpec[] => {
     const list: HandleSpec[] = state.compiled.params
       .filter((p) => p.handle)
       .map((p) => {
@@ -39,17 +64,19 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
           value: v?.kind === 'vector' ? { x: v.items[0], y: v.items[1] } : { x: 0, y: 0 },
           ...(d.kind === 'vector' ? { defaultValue: { x: d.items[0], y: d.items[1] } } : {}),
           ...(p.step !== undefined ? { step: p.step } : {}),
+          ...(now?.origins.has(p.name) ? { origin: now.origins.get(p.name) } : {}),
+          ...(now?.handleSeries.has(p.name) ? { series: now.handleSeries.get(p.name) } : {}),
           label: p.label ?? words.t('explore.vector', { name: p.name }),
-          disabled: props.locked,
+          disabled: latest.current.locked,
         };
       });
-    if (props.marker)
+    if (latest.current.marker)
       list.push({
         id: PREDICTION_HANDLE,
         kind: 'marker',
         value: state.marker.value,
         label: words.t('predict.marker'),
-        disabled: props.committed,
+        disabled: latest.current.committed,
       });
     return list;
   };
@@ -57,13 +84,17 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
   useEffect(() => {
     if (!host.current) return;
     let made: Plane;
+    const now = shown();
+    const { scene, description } = sceneOf(now);
     try {
       made = createPlane(host.current, {
         view: props.view,
         label: props.name,
         words,
         renderMath: renderTexInto,
-        handles: handles(),
+        scene,
+        ...(description ? { description } : {}),
+        handles: handles(now),
         onChange: (id, value) => {
           if (id === PREDICTION_HANDLE) state.marker.value = value;
           else state.set(id, vec([value.x, value.y]));
@@ -74,26 +105,48 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
       return;
     }
     plane.current = made;
+    handleKey.current = keyOf(now);
     return () => {
       made.destroy();
       plane.current = null;
     };
   }, [props.view, words]);
 
-  // Handles follow the values (a typed component, a reset), and lock with the controls.
+  // The show items and handles follow the values (a typed component, a reset); handles are made
+  // again only when an arrow's start or a centre's colour changed, so a drag is not cut short.
   useNowEffect(() => {
     state.values.value;
     state.marker.value;
     const p = plane.current;
     if (!p) return;
-    for (const h of handles()) {
+    const now = shown();
+    if (state.compiled.planeShow) {
+      const { scene, description } = sceneOf(now);
+      p.update(scene);
+      p.setDescription(description);
+    }
+    const key = keyOf(now);
+    if (key !== handleKey.current) {
+      handleKey.current = key;
+      p.setHandles(handles(now));
+      return;
+    }
+    for (const h of handles(now)) {
       const at = p.getHandleValue(h.id);
       if (!at || at.x !== h.value.x || at.y !== h.value.y) p.setHandleValue(h.id, h.value);
     }
   });
   useEffect(() => {
-    plane.current?.setHandles(handles());
-  }, [props.locked, props.committed, props.marker]);
+    const p = plane.current;
+    if (!p) return;
+    const now = shown();
+    p.setHandles(handles(now));
+    if (state.compiled.planeShow) {
+      const { scene, description } = sceneOf(now);
+      p.update(scene);
+      p.setDescription(description);
+    }
+  }, [props.locked, props.committed, props.marker, props.hidden]);
 
   return <div class="fenn-explore-figure fenn-explore-plane" ref={host} />;
 }
@@ -115,6 +168,8 @@ export const EXPLORE_FIGURES: Readonly<Record<string, ComponentType<ExploreFigur
   grid: AnswerViewExploreFigure,
   map: AnswerViewExploreFigure,
   sequence: StepsExploreFigure,
+  histogram: ChartExploreFigure,
+  barchart: ChartExploreFigure,
 });
 
 /** The figure of an explore: its stepped model's table, else its view's kind, else none. */

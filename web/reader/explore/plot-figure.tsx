@@ -24,14 +24,44 @@ export function PlotExploreFigure(props: ExploreFigureProps) {
   const markerOf = (m: PlotModel): PlotMarker | undefined =>
     m.marker ? { ...m.marker, disabled: latest.current.locked, valueText: (x, y) => m.valueText(x, y) } : undefined;
 
-  // What the plot shows at the current values: nothing of the curves while they are held back.
+  // What the plot shows at the current values: nothing of the curves or show items while they are held back.
   const shown = (m: PlotModel) => {
     const values = state.values.value;
     if (latest.current.hidden)
-      return { curves: [], description: hiddenText, markerY: undefined, markerCurve: undefined };
+      return {
+        curves: [],
+        items: [],
+        legend: [],
+        markers: [],
+        description: hiddenText,
+        markerY: undefined,
+        markerCurve: undefined,
+      };
     const c = m.curves(values);
-    return { curves: c.curves, description: c.description, markerY: m.markerAt(values).y, markerCurve: c.markerCurve };
+    const shows = m.items(values);
+    return {
+      curves: c.curves,
+      items: shows.items,
+      legend: shows.legend,
+      markers: shows.markers,
+      description: [c.description, shows.description].filter(Boolean).join(' '),
+      markerY: m.markerAt(values).y,
+      markerCurve: c.markerCurve,
+    };
   };
+  /** The show items' markers on sliders, as the plot draws them. */
+  const extraMarkers = (m: PlotModel, now: ReturnType<typeof shown>) =>
+    m.extraMarkers.map((spec) => {
+      const at = now.markers.find((k) => k.id === spec.id);
+      return {
+        ...spec,
+        ...(at ? { value: Math.min(spec.max, Math.max(spec.min, at.x)) } : {}),
+        ...(at?.y !== undefined ? { y: at.y } : {}),
+        ...(at ? { curve: at.curve } : {}),
+        disabled: latest.current.locked,
+        valueText: (x: number, y: number | undefined) => m.markerText(spec.id, x, y),
+      };
+    });
 
   useEffect(() => {
     if (!host.current || !model) return;
@@ -41,6 +71,9 @@ export function PlotExploreFigure(props: ExploreFigureProps) {
       x: model.xAxis,
       y: model.yAxis,
       curves: now.curves,
+      items: now.items,
+      legend: now.legend,
+      markers: extraMarkers(model, now),
       description: now.description,
       ...(marker ? { marker } : {}),
       ...(now.markerY !== undefined ? { markerY: now.markerY } : {}),
@@ -67,12 +100,18 @@ export function PlotExploreFigure(props: ExploreFigureProps) {
     const now = shown(model);
     p.update({
       curves: now.curves,
+      items: now.items,
+      legend: now.legend,
+      markers: now.markers.map((k) => ({ id: k.id, curve: k.curve, ...(k.y !== undefined ? { y: k.y } : {}) })),
       description: now.description,
       ...(now.markerY !== undefined ? { markerY: now.markerY } : {}),
       ...(now.markerCurve !== undefined ? { markerCurve: now.markerCurve } : {}),
     });
     const x = model.markerAt(state.values.value).x;
     if (model.marker && Number.isFinite(x) && p.getMarkerValue() !== x) p.setMarkerValue(x);
+    for (const k of now.markers)
+      if (k.id !== model.marker?.id && Number.isFinite(k.x) && p.getMarkerValue(k.id) !== k.x)
+        p.setMarkerValue(k.x, k.id);
   }, [model]);
 
   useEffect(() => {
@@ -80,7 +119,7 @@ export function PlotExploreFigure(props: ExploreFigureProps) {
     if (!p || !model) return;
     p.setDisabled(props.locked);
     const now = shown(model);
-    p.update({ curves: now.curves, description: now.description });
+    p.update({ curves: now.curves, items: now.items, legend: now.legend, description: now.description });
   }, [props.locked, props.hidden]);
 
   if (!model) return null;

@@ -22,6 +22,10 @@ import { buildPlotModel } from '../../reader/figures/plot-model';
 import { plotShowHook } from '../../reader/figures/plot-show';
 import { buildChart } from '../../reader/figures/chart-model';
 import { createChart } from '../../reader/figures/chart';
+import { compileChapter } from '../../source/chapter';
+import type { ContentNode } from '../../reader/package/content';
+import { DEFAULT_RENDER_ENV, RenderContext } from '../../reader/render/context';
+import { ExploreBlock } from '../../reader/explore/explore-block';
 
 const given = (text: string) => ({
   kind: 'given',
@@ -208,7 +212,7 @@ const figureParts: typeof parts = [
 
 const params = new URLSearchParams(location.search);
 const set = params.get('set');
-const shown = set === 'figures' ? figureParts : set === 'plot' || set === 'show' ? [] : parts;
+const shown = set === 'figures' ? figureParts : set === 'plot' || set === 'show' || set === 'explores' ? [] : parts;
 document.documentElement.dataset.theme = params.get('theme') ?? 'light';
 addExerciseStyles(document);
 render(
@@ -231,7 +235,10 @@ render(
 // A plane with a scene of every common kind, labels laid out around each other.
 if (shown === parts) drawPlane();
 if (set === 'plot') void drawPlots().then(() => (document.documentElement.dataset.shotReady = 'true'));
-else if (set === 'show') {
+else if (set === 'explores') {
+  drawSampleExplores();
+  document.documentElement.dataset.shotReady = 'true';
+} else if (set === 'show') {
   drawShowItems();
   document.documentElement.dataset.shotReady = 'true';
 } else document.documentElement.dataset.shotReady = 'true';
@@ -455,4 +462,34 @@ function drawShowItems(): void {
     markers: [{ id: 'a', label: 'a', min: 0, max: 4, step: 0.1, origin: 0, defaultValue: 1 }],
     words,
   });
+}
+
+/** The sample book's explores that draw show items and charts, as a learner sees them after predicting. */
+function drawSampleExplores(): void {
+  const found: ContentNode[] = [];
+  const walk = (n: unknown): void => {
+    if (Array.isArray(n)) n.forEach(walk);
+    else if (n && typeof n === 'object') {
+      const node = n as ContentNode;
+      if (node.type === 'fenn:explore' && ['two-legs', 'adding-up-distance', 'sprint-times'].includes(String(node.id)))
+        found.push(node);
+      Object.values(node).forEach(walk);
+    }
+  };
+  // The shot script hands in the sample's chapter texts, so the shots show the book as written.
+  const chapters = (globalThis as { fennShotChapters?: Record<string, string> }).fennShotChapters ?? {};
+  for (const [file, text] of Object.entries(chapters)) walk(compileChapter(text, file).chapter.children);
+  const host = document.createElement('div');
+  host.style.cssText = 'padding: 1rem; max-width: 44rem; margin: 0 auto';
+  document.getElementById('app')!.appendChild(host);
+  // Without a session a prediction keeps the explore locked, so the shots show them as after a commit.
+  render(
+    <RenderContext.Provider value={DEFAULT_RENDER_ENV}>
+      {found.map((node) => {
+        const { predict: _predict, ...open } = node;
+        return <ExploreBlock key={String(node.id)} node={open as ContentNode} session={DEFAULT_RENDER_ENV.session} />;
+      })}
+    </RenderContext.Provider>,
+    host,
+  );
 }
