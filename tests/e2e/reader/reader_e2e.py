@@ -1569,6 +1569,29 @@ def open_code_chapter_by_keys(d):
     d.wait_for(CHAPTER + f" && h.textContent === {CODE_CHAPTER!r}", what="the code chapter")
 
 
+# The line numbers of the code editors in view not beside their own lines (tops and heights more than a pixel
+# and a half apart), as [number, gutter top, line top, gutter height, line height], and how many
+# were compared.
+GUTTER_OFF = """
+const off = [];
+let seen = 0;
+for (const ed of document.querySelectorAll('main .cm-editor')) {
+  const box = ed.getBoundingClientRect();
+  if (box.bottom < 0 || box.top > innerHeight || !ed.checkVisibility()) continue;
+  const lines = [...ed.querySelectorAll('.cm-content > .cm-line')];
+  for (const g of ed.querySelectorAll('.cm-lineNumbers .cm-gutterElement')) {
+    const n = Number(g.textContent);
+    if (!n || g.style.visibility === 'hidden' || !lines[n - 1]) continue;
+    const a = g.getBoundingClientRect(), b = lines[n - 1].getBoundingClientRect();
+    seen++;
+    if (Math.abs(a.top - b.top) > 1.5 || Math.abs(a.height - b.height) > 1.5)
+      off.push([n, Math.round(a.top), Math.round(b.top), Math.round(a.height), Math.round(b.height)]);
+  }
+}
+return {seen, off};
+"""
+
+
 def put_code_by_keys(d, css, lines):
     """Focuses the editor, selects all of it and types the lines; the editor indents each new line."""
     d.click(f"{css} .cm-content")
@@ -1588,6 +1611,20 @@ def code_chapter(env):
     d = env.start()
     try:
         open_code_chapter_by_keys(d)
+        # Narrowed and widened again, the text grows with the window: each line number must still
+        # sit beside its own line, not above it at the heights measured for the narrow window.
+        d.wait_for(f"return document.querySelector('{CODE_CARD} .cm-lineNumbers')", what="the code editor")
+        for width in (700, 1440):
+            d.window_size(width, 900)
+            d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+            for block in (CELL, CODE_CARD):
+                d.run(f"document.querySelector('{block}').scrollIntoView({{block: 'center'}})")
+                placed = d.wait_for(
+                    f"const r = (() => {{ {GUTTER_OFF} }})(); return r.seen > 0 && r.off.length === 0",
+                    seconds=10,
+                    quiet=True,
+                )
+                check(placed, f"at {width} px line numbers sit away from their lines: {d.run(GUTTER_OFF)}")
         d.click(f"{CELL} [data-action=run]")
         runs = d.wait_for(
             f"const c = document.querySelector('{CELL}'); return c && +c.getAttribute('data-runs')",
@@ -1597,7 +1634,7 @@ def code_chapter(env):
         check(runs == 1, f"the cell ran {runs} times")
         check(
             d.run(f"return document.querySelector('{CELL}').getAttribute('data-run-status')") == "ok",
-            f"the cell ended {d.run(f'return document.querySelector({CELL!r}).outerHTML.slice(0, 400)')}",
+            f"the cell ended {d.run(f'return document.querySelector({CELL!r}).textContent.slice(-600)')}",
         )
         printed = d.run(f"return document.querySelector('{CELL} [data-stream=stdout]').textContent")
         check(printed == "Ada 5.0 m/s\nBen 4.0 m/s\nCy 4.0 m/s\n", f"the cell printed {printed!r}")
@@ -1624,6 +1661,21 @@ def code_chapter(env):
             what="the pass",
         )
         check(state == "passed", f"the worked solution did not pass: {d.run(CODE_VERDICT)}")
+        # The worked solution's editor was made folded away, with nothing to measure: unfolded, and
+        # then at another width, its line numbers sit beside its lines too.
+        folded = f"{CODE_CARD} details:has(.cm-editor):not([open]) > summary"
+        check(d.run(f"return !!document.querySelector('{folded}')"), "no folded worked solution after the pass")
+        d.click(folded)
+        for width in (1440, 700):
+            d.window_size(width, 900)
+            d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+            d.run(f"document.querySelector('{CODE_CARD} details[open] .cm-editor').scrollIntoView({{block: 'center'}})")
+            placed = d.wait_for(
+                f"const r = (() => {{ {GUTTER_OFF} }})(); return r.seen > 0 && r.off.length === 0",
+                seconds=10,
+                quiet=True,
+            )
+            check(placed, f"the solution at {width} px: line numbers away from their lines: {d.run(GUTTER_OFF)}")
         if env.shots:
             for scheme in ("light", "dark"):
                 d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
@@ -1941,7 +1993,14 @@ def languages(env):
                 what="the shelf in " + lang,
             )
             screen_in(d, env, lang, runs, "settings")
-            d.click("dialog.settings-dialog[open] button[type=submit]")
+            # The progress file's panel loads after the dialog opens and pushes Close down; a click
+            # aimed before it lands would hit whatever took Close's place.
+            d.wait_for(
+                "const f = document.querySelector('dialog.settings-dialog[open] [data-settings-progress]');"
+                " return !f || !!f.querySelector('[data-profile-data]')",
+                what="the progress panel",
+            )
+            d.click_at("dialog.settings-dialog[open] button[type=submit]")
             d.wait_for("return !document.querySelector('dialog.settings-dialog[open]')", what="the settings closed")
             screen_in(d, env, lang, runs, "shelf")
         finally:
