@@ -13,6 +13,7 @@ export const young: Catalogue = {
   'predict.compare.numberMiss': 'You said {mine}. It is {expected}. Try it and see!',
   'predict.compare.choiceRight': 'You said {mine}. You got it!',
   'predict.compare.choiceMiss': 'You said {mine}. It is {expected}. Try it and see!',
+  'draws.locked': 'Guess first. Then get new numbers.',
 };
 
 /** English texts for children, in place of the catalogue's where they differ. */
@@ -103,10 +104,38 @@ export const child: Catalogue = {
   'predict.compare.choiceMiss': 'You guessed {mine}, but the answer is {expected}. Now try it and see why.',
   'predict.compare.right': 'You guessed {mine}, and the answer is {expected}. You got it! Now try it and see why.',
   'predict.compare.miss': 'You guessed {mine}, but the answer is {expected}. Now try it and see why.',
+  'draws.locked': 'Make your guess first, then you can get new numbers.',
+  'predict.field': 'Your guess',
+  'predict.form': 'Your guess: {name}',
+  'predict.marker': 'Marker for your guess',
+  'predict.markerCoordinates': 'Where your guess is',
+  'predict.x': 'Your guess, x',
+  'predict.xShort': 'Guess x',
+  'predict.y': 'Your guess, y',
+  'predict.busy': 'This book is open in another tab. Make your guess there, or close that tab and then guess here.',
+  'predict.busyApp':
+    'This book is open in another Fennwold window. Make your guess there, or close that window and then guess here.',
+  'predict.unavailable': 'Your guesses cannot be kept right now.',
+  'predict.empty': 'Make a guess first.',
+  'predict.saveFailed': 'Your guess could not be kept. Try again.',
+  'code.commitToRun': 'Make your guess first, then you can run the code.',
+  'code.commitToRunMany': 'Make your guesses first, then you can run the code.',
+  'cellPredict.broken': 'This guess could not be checked, because of a mistake in the book. You can run the code now.',
+  'cellPredict.right': 'You guessed {mine}, and you got it! Now see what the code does.',
+  'cellPredict.miss': 'You guessed {mine}, but the answer is {expected}. Run the code and see why.',
+  'cellPredict.recorded': 'Got your guess.',
+  'cellPredict.next': 'Got your guess. On to the next one.',
+  'cellPredict.pending': 'Got it. The answers show up when you have made every guess.',
 };
 
 /** English texts for teenagers, in place of the catalogue's where they differ. */
 export const teen: Catalogue = {
   'predict.commit': 'Lock it in',
   'explore.locked': 'Lock in your prediction first, then try the controls.',
+  'draws.locked': 'Lock in your prediction to draw again.',
+  'explore.hiddenCurves': 'The curves appear once you lock in your prediction.',
+  'explore.hiddenItems': 'The rest of the figure appears once you lock in your prediction.',
+  'explore.hiddenSteps': 'The steps appear once you lock in your prediction.',
+  'code.commitToRun': 'Lock in your prediction to run the code.',
+  'code.commitToRunMany': 'Lock in your predictions to run the code.',
 };

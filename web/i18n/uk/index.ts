@@ -35,14 +35,14 @@ import library from './library';
 import lines from './lines';
 import list from './list';
 import marks, { informal as marksInformal } from './marks';
-import order from './order';
+import order, { informal as orderInformal } from './order';
 import pkg, { informal as pkgInformal } from './package';
 import pages, { informal as pagesInformal } from './pages';
 import passage from './passage';
 import pdf from './pdf';
 import save from './save';
-import plane from './plane';
-import plot from './plot';
+import plane, { informal as planeInformal } from './plane';
+import plot, { informal as plotInformal } from './plot';
 import predict, { informal as predictInformal } from './predict';
 import python, { informal as pythonInformal } from './python';
 import profile, { informal as profileInformal } from './profile';
@@ -145,8 +145,11 @@ const informalParts: readonly Catalogue[] = [
   inputInformal,
   knowInformal,
   marksInformal,
+  orderInformal,
   pkgInformal,
   pagesInformal,
+  planeInformal,
+  plotInformal,
   predictInformal,
   pythonInformal,
   profileInformal,

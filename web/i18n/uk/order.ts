@@ -33,3 +33,11 @@ const order: Catalogue = {
 };
 /** The Ukrainian catalogue's part for texts of the order answer field. */
 export default order;
+
+/** The same texts in the familiar address. */
+export const informal: Catalogue = {
+  'order.putInOrder': ' (розташуй елементи в правильному порядку)',
+  'order.help':
+    'Перетягни елемент за маркер або наведи фокус на маркер і натискай стрілку вгору чи вниз, щоб перемістити його (Home і End переносять його на початок або в кінець){indent}{leave}. Або скористайся кнопками поруч.{notAll}',
+  'order.helpNotAll': ' Деякі елементи зайві: прибери їх.',
+};

@@ -16,3 +16,8 @@ const plane: Catalogue = {
 };
 /** The Ukrainian catalogue's part for texts of the coordinate plane and the marks of figures. */
 export default plane;
+
+/** The same texts in the familiar address. */
+export const informal: Catalogue = {
+  'plane.help': 'Стрілки переміщують точку. Утримуй Shift, щоб переміщувати вдесятеро далі. Home повертає її на місце.',
+};

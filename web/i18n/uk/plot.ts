@@ -9,3 +9,9 @@ const plot: Catalogue = {
 };
 /** The Ukrainian catalogue's part for texts of the function plot. */
 export default plot;
+
+/** The same texts in the familiar address. */
+export const informal: Catalogue = {
+  'plot.help':
+    'Стрілки переміщують позначку вздовж кривої. Утримуй Shift, щоб переміщувати вдесятеро далі. Home повертає її на місце, End переносить у кінець.',
+};
