@@ -14,16 +14,24 @@ export const MAX_ISSUES = 200;
 /** How many issues an error's message lists. */
 export const MESSAGE_ISSUES = 10;
 
-/** A failure of the learner store, with its code and the issues behind it. */
+/** A failure of the learner store, with its code, the issues behind it and the numbers its message names. */
 export class StoreError extends Error {
   readonly code: StoreErrorCode;
   readonly issues: readonly string[];
+  /** The numbers the message names, so a learner's sentence can be written from them in any language. */
+  readonly facts: Readonly<Record<string, number>>;
 
-  constructor(code: StoreErrorCode, message: string, issues: readonly string[] = []) {
+  constructor(
+    code: StoreErrorCode,
+    message: string,
+    issues: readonly string[] = [],
+    facts: Readonly<Record<string, number>> = {},
+  ) {
     super(message);
     this.name = 'StoreError';
     this.code = code;
     this.issues = Object.freeze(issues.slice(0, MAX_ISSUES));
+    this.facts = Object.freeze({ ...facts });
   }
 }
 

@@ -117,11 +117,11 @@ describe('the opener on the desktop driver', () => {
     expect(state.kind).toBe('open');
     if (state.kind !== 'open') return;
     expect(state.backend).toBe('memory');
-    expect(state.learnerMessage).toBe(
-      'This learner profile was saved by a newer Fennwold (database schema 4); ' +
+    expect(state.notice).toEqual({ key: 'store.schemaTooNew', params: { schema: 4, known: 3 } });
+    expect(state.error).toBe(
+      'StoreError: This learner profile was saved by a newer Fennwold (database schema 4); ' +
         'this version knows schema 3. Update Fennwold to open it.',
     );
-    expect(state.error).toBe(`StoreError: ${state.learnerMessage}`);
     expect(p.root!.getAttribute('data-store')).toBe('memory');
     expect(p.root!.getAttribute('data-store-error')).toBe(state.error!.slice(0, 300));
     expect(p.warnings[0][0]).toBe(`Fennwold: learner progress is kept in memory only (${state.error})`);

@@ -10,9 +10,15 @@ import { openWorkerStore } from './worker-store';
 /** Where an open store keeps its records. */
 export type StoreBackend = 'sqlite-native' | 'sqlite-opfs' | 'memory';
 
+/** A sentence for the learner about their store, by catalogue key, since the opener has no words of its own. */
+export interface StoreNotice {
+  readonly key: string;
+  readonly params: Readonly<Record<string, number>>;
+}
+
 /** What the opener hands to its subscribers. */
 export type StoreState =
-  | { kind: 'open'; store: LearnerStore; backend: StoreBackend; error?: string; learnerMessage?: string }
+  | { kind: 'open'; store: LearnerStore; backend: StoreBackend; error?: string; notice?: StoreNotice }
   | { kind: 'busy' }
   | { kind: 'lost'; error: string };
 
@@ -216,7 +222,7 @@ export function openLearnerStore(options: OpenerOptions = {}): StoreOpener {
       const description = describeError(error);
       warn(`Fennwold: learner progress is kept in memory only (${description})`);
       const state: StoreState = { kind: 'open', store: new MemoryStore(), backend: 'memory', error: description };
-      if (isStoreError(error, 'schema-too-new')) state.learnerMessage = error.message;
+      if (isStoreError(error, 'schema-too-new')) state.notice = { key: 'store.schemaTooNew', params: error.facts };
       return state;
     }
   };

@@ -148,6 +148,8 @@ export async function migrate(
     throw new StoreError(
       'schema-too-new',
       `This learner profile was saved by a newer Fennwold (database schema ${from}); this version knows schema ${highest}. Update Fennwold to open it.`,
+      [],
+      { schema: from, known: highest },
     );
   }
   const pending = migrations.filter((migration) => migration.version > from);

@@ -2,6 +2,7 @@
 // about the learner's progress store, and the opening, refusal and drop views.
 import { useState } from 'preact/hooks';
 import type { Words } from '../i18n/words';
+import type { StoreNotice } from '../records/opener';
 import type { Refusal } from '../reader/package/open';
 import type { Verification } from '../reader/package/verify';
 import type { MissingCapability } from '../reader/package/book';
@@ -120,7 +121,8 @@ export interface StoreBannerState {
   lost?: string;
   kind: 'pending' | 'busy' | 'ready' | 'failed';
   backend?: string;
-  message?: string;
+  /** Why the store is kept in memory, when the opener could say. */
+  message?: StoreNotice;
 }
 
 /** The banners about the learner's progress store: lost, in memory, busy elsewhere or failed. */
@@ -146,7 +148,9 @@ export function StoreBanners({
   if (state.kind === 'ready' && state.backend === 'memory')
     return (
       <p class="store-banner" role="status" data-banner="memory">
-        {state.message ? words.t('store.memoryWhy', { why: state.message }) : words.t('store.memory', { place })}
+        {state.message
+          ? words.t('store.memoryWhy', { why: words.t(state.message.key, state.message.params) })
+          : words.t('store.memory', { place })}
       </p>
     );
   if (state.kind === 'busy')

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { DEFAULT_WORDS } from '../i18n';
+import { DEFAULT_WORDS, wordsFor } from '../i18n';
+import type { Words } from '../i18n/words';
 import type { Verification } from '../reader/package/verify';
 import { PackageBanner, StoreBanners, WhatsNewBanner } from './banners';
 import { PLACES_KEY, placeOf, readPlaces, recordPlace, resumePoint } from './places-store';
@@ -147,9 +148,10 @@ describe('banners', () => {
       'Progress stopped saving. Quit and reopen Fennwold to continue.',
     ],
     [
-      { kind: 'ready', backend: 'memory', message: 'Saved by a newer version.' },
+      { kind: 'ready', backend: 'memory', message: { key: 'store.schemaTooNew', params: { schema: 5, known: 3 } } },
       'memory',
-      "Saved by a newer version. Until then, progress won't be saved.",
+      'This learner profile was saved by a newer Fennwold (database schema 5); this version knows schema 3. ' +
+        "Update Fennwold to open it. Until then, progress won't be saved.",
     ],
     [{ kind: 'ready', backend: 'memory' }, 'memory', "Progress won't be saved in this app."],
     [{ kind: 'busy' }, 'busy', 'This book is open in another Fennwold window'],
@@ -163,5 +165,20 @@ describe('banners', () => {
     if (banner === undefined) return expect(el).toBeNull();
     expect(el!.getAttribute('data-banner')).toBe(banner);
     expect(el!.textContent).toContain(text);
+  });
+
+  it('says why the store is in memory in the book language, at the book level', () => {
+    const state = {
+      kind: 'ready',
+      backend: 'memory',
+      message: { key: 'store.schemaTooNew', params: { schema: 5, known: 3 } },
+    } as const;
+    const say = (words: Words) =>
+      render(<StoreBanners state={state} place="" restart="" inApp words={words} />).container.textContent;
+    expect(say(wordsFor('uk', 'adult'))).toBe(
+      'Цей профіль учня збережено новішою версією Fennwold (схема бази даних 5), а ця версія знає лише схему 3. ' +
+        'Оновіть Fennwold, щоб відкрити його. Доти прогрес не зберігатиметься.',
+    );
+    expect(say(wordsFor('ru', 'teen'))).toContain('Обнови Fennwold, чтобы открыть его. До тех пор');
   });
 });

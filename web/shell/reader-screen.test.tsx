@@ -125,12 +125,13 @@ describe('reader screen', () => {
         kind: 'open',
         store: new MemoryStore(),
         backend: 'memory',
-        learnerMessage: 'A newer Fennwold saved your progress.',
+        notice: { key: 'store.schemaTooNew', params: { schema: 4, known: 3 } },
       }),
     );
     await waitFor(() =>
       expect(view.container.querySelector('[data-banner="memory"]')!.textContent).toBe(
-        "A newer Fennwold saved your progress. Until then, progress won't be saved.",
+        'This learner profile was saved by a newer Fennwold (database schema 4); this version knows schema 3. ' +
+          "Update Fennwold to open it. Until then, progress won't be saved.",
       ),
     );
   });

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import type { Words } from '../i18n/words';
 import { MemoryStore } from '../records/store';
 import type { LearnerStore } from '../records/store';
-import type { StoreOpener } from '../records/opener';
+import type { StoreNotice, StoreOpener } from '../records/opener';
 import type { OpenedBook } from '../reader/package/open';
 import type { PageSession } from '../reader/pages/use-session';
 
@@ -88,10 +88,10 @@ export function useSessionStatus(
   options: Omit<SessionOpenOptions, 'store'>,
   opener: StoreOpener | undefined,
   root: HTMLElement = document.documentElement,
-): { status: SessionStatus; lost?: string; message?: string } {
+): { status: SessionStatus; lost?: string; message?: StoreNotice } {
   const [status, setStatus] = useState<SessionStatus>({ kind: 'pending' });
   const [lost, setLost] = useState<string | undefined>(undefined);
-  const [message, setMessage] = useState<string | undefined>(undefined);
+  const [message, setMessage] = useState<StoreNotice | undefined>(undefined);
   const generation = useRef(0);
   const optionsRef = useRef(options);
   optionsRef.current = options;
@@ -104,7 +104,7 @@ export function useSessionStatus(
         return;
       }
       const mine = ++generation.current;
-      setMessage(state.kind === 'open' ? state.learnerMessage : undefined);
+      setMessage(state.kind === 'open' ? state.notice : undefined);
       if (state.kind === 'busy') {
         const busy: SessionStatus = { kind: 'busy' };
         mark(root, busy);

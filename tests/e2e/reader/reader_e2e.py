@@ -1969,13 +1969,66 @@ def sample_in(env, language, audience=None):
     return out
 
 
+def language_banners(env, lang, runs, book):
+    """The banners in the chosen language: a damaged file refused on the shelf, the profile busy in
+    a second program, and a profile a newer program saved, kept in memory inside the book."""
+    words = catalogues()[lang]
+    bad = env.work / f"damaged-{lang}.fenn"
+    bad.write_bytes(b"PK\x03\x04" + b"\x00" * 40 + b"not a book")
+    d = env.start(bad)
+    try:
+        d.window_size(1280, 860)
+        d.wait_for("return document.querySelector('.refusal[data-refusal]')", what="the refusal")
+        screen_in(d, env, lang, runs, "refusal")
+    finally:
+        close_window(d, env)
+    first = env.start()
+    bus = PrivateBus()
+    second = None
+    try:
+        first.wait_for(SHELF_READY, what="the first program's shelf")
+        first.wait_for(STORE + " === 'sqlite-native'", what="the first program's store")
+        second = Driver(env.program, [str(book)], dict(env.environ(), DBUS_SESSION_BUS_ADDRESS=bus.address))
+        second.window_size(1280, 860)
+        busy = second.wait_for(
+            "return document.querySelector('[data-banner=busy]')?.textContent", seconds=60, what="the busy banner"
+        )
+        check(busy == words["store.busyApp"], f"the busy banner in {lang} reads {busy!r}")
+        screen_in(second, env, lang, runs, "banner-busy")
+    finally:
+        first.quit()
+        if second:
+            close_window(second)
+        bus.close()
+    env.data = env.work / f"xdg-{lang}-newer"
+    db = env.profile_db()
+    db.parent.mkdir(parents=True)
+    with sqlite3.connect(db) as con:
+        con.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+        con.execute("INSERT INTO meta VALUES ('schema_version', '4')")
+    con.close()
+    d = env.start(book)
+    try:
+        d.window_size(1280, 860)
+        d.wait_for(CHAPTER, what="the book on a newer profile")
+        memory = d.wait_for(
+            "return document.querySelector('[data-banner=memory]')?.textContent", what="the memory banner"
+        )
+        why = words["store.schemaTooNew"].replace("{schema}", "4").replace("{known}", "3")
+        check(memory == words["store.memoryWhy"].replace("{why}", why), f"the memory banner in {lang} reads {memory!r}")
+        screen_in(d, env, lang, runs, "banner-memory")
+    finally:
+        close_window(d, env)
+
+
 @case
 def languages(env):
     """Ukrainian, then Russian, chosen in the settings: the shelf and the settings speak it at once
     and after a relaunch; a book in that language (the sample tagged so) shows the reader screen,
     the exercise answered wrong then right with a hint, the scratch paper, "What you know" with the
-    profile panel and the review in it, with no English catalogue text left and nothing clipped; a
-    Ukrainian book for children speaks the child words."""
+    profile panel and the review in it, and the banners (refused file, busy profile, profile kept in
+    memory), with no English catalogue text left and nothing clipped; a Ukrainian book for children
+    speaks the child words."""
     cats = catalogues()
     for lang in ("uk", "ru"):
         words = cats[lang]
@@ -2005,7 +2058,8 @@ def languages(env):
             screen_in(d, env, lang, runs, "shelf")
         finally:
             close_window(d, env)
-        d = env.start(sample_in(env, lang))
+        book = sample_in(env, lang)
+        d = env.start(book)
         try:
             d.window_size(1280, 860)
             d.wait_for(CHAPTER, what="the book's first chapter")
@@ -2066,6 +2120,7 @@ def languages(env):
             screen_in(d, env, lang, runs, "shelf-narrow-relaunch")
         finally:
             close_window(d, env)
+        language_banners(env, lang, runs, book)
     # A Ukrainian book for children: its exercise speaks the child words.
     env.data = env.work / "xdg-uk"
     d = env.start(sample_in(env, "uk", "child"))

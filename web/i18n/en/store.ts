@@ -9,6 +9,8 @@ const store: Catalogue = {
   'store.restartApp': 'Quit and reopen Fennwold',
   'store.lost': 'Progress stopped saving. {restart} to continue.',
   'store.memoryWhy': "{why} Until then, progress won't be saved.",
+  'store.schemaTooNew':
+    'This learner profile was saved by a newer Fennwold (database schema {schema}); this version knows schema {known}. Update Fennwold to open it.',
   'store.memory': "Progress won't be saved {place}.",
   'store.busyApp':
     'This book is open in another Fennwold window, which keeps your progress. This window is read-only: work in the other window, or close it and this one takes over.',

@@ -478,6 +478,8 @@ export const ruInformal: Catalogue = Object.freeze({
   'scratch.fullNow': 'Поле для набросков теперь заполнено. Отмени или сотри несколько штрихов, чтобы рисовать дальше.',
   'scratch.saveFailed': 'Не удалось сохранить набросок. Он останется на экране, пока ты не уйдёшь со страницы.',
   'sign.addedEmpty': '{name}: знак минус добавлен. Введи число.',
+  'store.schemaTooNew':
+    'Этот профиль ученика сохранён более новой версией Fennwold (схема базы данных {schema}), а эта версия знает только схему {known}. Обнови Fennwold, чтобы открыть его.',
   'store.restartBrowser': 'Перезагрузи страницу',
   'store.restartApp': 'Закрой и снова открой Fennwold',
   'store.busyApp':

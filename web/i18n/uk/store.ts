@@ -9,6 +9,8 @@ const store: Catalogue = {
   'store.restartApp': 'Закрийте й знову відкрийте Fennwold',
   'store.lost': 'Прогрес перестав зберігатися. {restart}, щоб продовжити.',
   'store.memoryWhy': '{why} Доти прогрес не зберігатиметься.',
+  'store.schemaTooNew':
+    'Цей профіль учня збережено новішою версією Fennwold (схема бази даних {schema}), а ця версія знає лише схему {known}. Оновіть Fennwold, щоб відкрити його.',
   'store.memory': 'Прогрес не зберігатиметься {place}.',
   'store.busyApp':
     'Ця книга відкрита в іншому вікні Fennwold, і ваш прогрес зберігає воно. Тут можна лише читати: працюйте в тому вікні або закрийте його, і тоді це вікно його замінить.',
@@ -22,6 +24,8 @@ export default store;
 
 /** The store texts that address the learner as "ти". */
 export const informal: Catalogue = {
+  'store.schemaTooNew':
+    'Цей профіль учня збережено новішою версією Fennwold (схема бази даних {schema}), а ця версія знає лише схему {known}. Онови Fennwold, щоб відкрити його.',
   'store.restartBrowser': 'Перезавантаж сторінку',
   'store.restartApp': 'Закрий і знову відкрий Fennwold',
   'store.busyApp':
