@@ -5,6 +5,7 @@ import { readReviewerFile } from '../editorial/reviewer-file';
 import type { OpenedBook } from '../reader/package/open';
 import { PAGE_SAVES } from '../shell/pending-saves';
 import { readKept } from './draft';
+import { composedAnchor } from './panel';
 import { mountReview } from './review-mode';
 import { MemoryStorage, RECORD_KEY, recordJson } from './test-fixtures';
 
@@ -253,6 +254,77 @@ describe('a sitting', () => {
     );
     await ready();
     expect(panel().querySelector<HTMLTextAreaElement>('form.fenn-rv-composer textarea')?.value).toBe('Half a thou');
+  });
+});
+
+describe('the composer', () => {
+  // Each row: how it is opened, the pinned choice made, the body typed, then what the composer
+  // offers and what the added comment is pinned to.
+  it.each([
+    ['on the book: nothing to pin, no text yet', 'Comment on the whole book', null, '', 'none', true, null],
+    ['on the book, blanks only', 'Comment on the whole book', null, '   ', 'none', true, null],
+    ['on the book', 'Comment on the whole book', null, ' Lovely. ', 'none', false, { chapter: '_book' }],
+    ['on the chapter', 'Comment on the chapter', '', 'Fine.', 'The whole chapter', false, { chapter: '01-distance' }],
+    [
+      'on a section of the chapter',
+      'Comment on the chapter',
+      'section:speed',
+      'Fine.',
+      'The whole chapter',
+      false,
+      { chapter: '01-distance', anchor: { section: 'speed' } },
+    ],
+    [
+      'on a block of the chapter',
+      'Comment on the chapter',
+      'block:p1',
+      'Fine.',
+      'The whole chapter',
+      false,
+      { chapter: '01-distance', anchor: { block: 'p1' } },
+    ],
+  ] as const)('%s', async (_, opener, choice, body, first, disabled, added) => {
+    const storage = new MemoryStorage();
+    storage.setItem('fennwold:settings:composer', JSON.stringify({ reviewer: 'Anna' }));
+    mount({ storage, profile: 'composer' });
+    await ready();
+    fireEvent.click(button(opener));
+    const composer = () => panel().querySelector('form.fenn-rv-composer');
+    const select = composer()!.querySelector('select');
+    expect(select?.querySelector('option')?.textContent ?? 'none').toBe(first);
+    if (choice !== null) fireEvent.change(select!, { target: { value: choice } });
+    type(composer()!.querySelector('textarea')!, body);
+    expect(button('Add comment').disabled).toBe(disabled);
+    if (added === null) {
+      // Escape closes it with nothing added.
+      fireEvent.keyDown(composer()!, { key: 'Escape' });
+      await waitFor(() => expect(composer()).toBeNull());
+      expect(panel().querySelector('[data-local]')).toBeNull();
+      return;
+    }
+    fireEvent.click(button('Add comment'));
+    await waitFor(() => expect(composer()).toBeNull());
+    const kept = readKept(storage.getItem(KEY), KEY)!;
+    expect(kept.comments).toHaveLength(1);
+    const { chapter, anchor, body: text } = kept.comments[0];
+    expect({ chapter, ...(anchor ? { anchor } : {}) }).toEqual(added);
+    expect(text).toBe(body.trim());
+  });
+
+  it.each([
+    ['the whole chapter', '', undefined, undefined],
+    ['a section', 'section:speed', undefined, { section: 'speed' }],
+    ['a block', 'block:p2', undefined, { block: 'p2' }],
+    ['words alone', '', { quote: 'over time', before: 'distance ' }, { quote: 'over time', before: 'distance ' }],
+    [
+      'words in a section the reviewer chose',
+      'section:speed',
+      { quote: 'over time', after: '.' },
+      { section: 'speed', quote: 'over time', after: '.' },
+    ],
+    ['a block picked, then the whole chapter chosen', '', { block: 'p1' }, undefined],
+  ] as const)('pins a comment on %s', (_, choice, start, anchor) => {
+    expect(composedAnchor(choice, start)).toEqual(anchor);
   });
 });
 
