@@ -8,6 +8,18 @@ export type PanelName = 'outline' | 'margin';
 /** How a panel shows: beside the page, over it, or not at all. */
 export type PanelMode = 'docked' | 'open' | 'closed';
 
+/** A part's panel as the root's layout has it; opening and closing change that one layout. */
+export interface PartPanel {
+  readonly mode: PanelMode;
+  /** Opens the panel over the page (closing the other one there); a docked panel stays. */
+  open(): void;
+  /** Closes the panel when it is open over the page, giving its toggle the focus back. */
+  close(): void;
+}
+
+/** The id of the margin part's panel, which its toggle in the editor's dock controls. */
+export const MARGIN_ID = 'fenn-ed-margin';
+
 /** The narrowest window each panel is docked in. */
 export const DOCK_WIDTHS: Readonly<Record<PanelName, number>> = { outline: 1480, margin: 1180 };
 

@@ -223,6 +223,9 @@ describe('a chapter at a version', () => {
     expect(then).toMatchObject({ version: first.short, subject: 'First version', borrowed: [] });
     expect(now.version).toBe('now');
     expect(then.content.children.length).toBeGreaterThan(now.content.children.length);
+    // Compiled alone, the chapter keeps its number in the book: its formula is 2.1, not 1.1.
+    const formula = then.content.children.find((n) => n.type === 'math' && n.label === 'eq-speed');
+    expect(formula?.enumerator).toBe('2.1');
     const missing = await chapterAtVersion(context, CHAPTER, 'no-such-rev').catch((e: unknown) => e);
     expect((missing as Error).message).toBe('there is no version no-such-rev');
   });

@@ -244,11 +244,17 @@ async function bookFiles(fs: BookFs): Promise<{ manifest: string; graph: string 
 }
 
 /** Compiles the current book.yml and graph.yml with one chapter text alone. */
-function compileAlone(files: { manifest: string; graph: string }, file: string, text: string): CompiledBook {
+function compileAlone(
+  files: { manifest: string; graph: string },
+  file: string,
+  text: string,
+  number?: number,
+): CompiledBook {
   return compileBook({
     manifest: { path: 'book.yml', content: files.manifest },
     graph: { path: 'graph.yml', content: files.graph },
     chapters: [{ path: file, content: text }],
+    ...(number !== undefined ? { firstChapter: number } : {}),
   });
 }
 
@@ -407,12 +413,13 @@ export async function chapterAtVersion(
     );
   }
   const files = { manifest: (await read('book.yml')) ?? '', graph: (await read('graph.yml')) ?? '' };
-  let book = compileAlone(files, file, text);
+  // Its number in the book today, so its formulas and exercises are numbered as the reader numbers them.
+  let book = compileAlone(files, file, text, entry.number);
   const borrowed: string[] = [];
   let manifest = book.manifest;
   let graph = book.graph;
   if (version !== 'now' && (!manifest || !graph)) {
-    const current = compileAlone(await bookFiles(context.fs), file, text);
+    const current = compileAlone(await bookFiles(context.fs), file, text, entry.number);
     if (!manifest && current.manifest) {
       manifest = current.manifest;
       borrowed.push('book.yml');

@@ -18,6 +18,9 @@ import {
   closePanel,
   type EditorLayout,
   layoutAt,
+  MARGIN_ID,
+  openPanel,
+  type PanelMode,
   type PanelName,
   panelMode,
   resizeLayout,
@@ -76,12 +79,16 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
   const [layout, changeLayout] = useEditorLayout(parts.margin !== undefined);
   const outlineMode = panelMode(layout, 'outline');
   const outlineOpen = outlineMode !== 'closed';
+  const marginMode = panelMode(layout, 'margin');
   const toggle = useRef<HTMLButtonElement>(null);
+  const marginToggle = useRef<HTMLButtonElement>(null);
   const outlinePanel = useRef<HTMLElement>(null);
   /** Closes a panel open over the page, giving its toggle the focus when the focus was inside it. */
   const closeOver = (panel?: PanelName) => {
-    if (outlinePanel.current?.contains(document.activeElement) && (panel ?? 'outline') === 'outline') {
-      toggle.current?.focus();
+    const focused = document.activeElement;
+    if ((panel ?? 'outline') === 'outline' && outlinePanel.current?.contains(focused)) toggle.current?.focus();
+    if ((panel ?? 'margin') === 'margin' && document.getElementById(MARGIN_ID)?.contains(focused)) {
+      marginToggle.current?.focus();
     }
     changeLayout((l) => closePanel(l, panel));
   };
@@ -215,7 +222,12 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
     return chapterRoute(outline?.slug ?? chapterId);
   };
 
-  const partProps: RootPartProps = {
+  const panelOf = (name: PanelName, mode: PanelMode): RootPartProps['panel'] => ({
+    mode,
+    open: () => changeLayout((l) => openPanel(l, name)),
+    close: () => closeOver(name),
+  });
+  const partProps: Omit<RootPartProps, 'panel'> = {
     backend,
     state,
     stateError,
@@ -225,7 +237,6 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
     routeOf,
     editText,
     notify,
-    close: () => closeOver(),
   };
   const Outline = parts.outline ?? ChapterList;
   const Margin = parts.margin;
@@ -253,6 +264,20 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
                 Outline
               </button>
             )}
+            {Margin && marginMode !== 'docked' && (
+              <button
+                type="button"
+                class="fenn-ed-margin-toggle"
+                ref={marginToggle}
+                aria-expanded={marginMode === 'open'}
+                aria-controls={MARGIN_ID}
+                onClick={() =>
+                  marginMode === 'open' ? closeOver('margin') : changeLayout((l) => openPanel(l, 'margin'))
+                }
+              >
+                Comments and history
+              </button>
+            )}
             {chapter?.file && (
               <button type="button" class="fenn-ed-primary" onClick={() => editText(chapter.id)}>
                 Edit text
@@ -277,9 +302,9 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
                 </button>
               )}
             </header>
-            <Outline {...partProps} />
+            <Outline {...partProps} panel={panelOf('outline', outlineMode)} />
           </aside>
-          {Margin && <Margin {...partProps} />}
+          {Margin && <Margin {...partProps} panel={panelOf('margin', marginMode)} />}
           {parts.dialogs.map((Dialog, i) => (
             <Dialog key={i} {...partProps} />
           ))}

@@ -4,6 +4,7 @@
 import type { ComponentType } from 'preact';
 import type { EditorBackend, EditorState } from './backend';
 import type { ChapterEntry } from './editor-model';
+import type { PartPanel } from './editor-layout';
 import { BookOutline } from '../editorial-views/book-outline';
 import { EditorialMargin } from '../editorial-views/editorial-margin';
 
@@ -26,15 +27,16 @@ export interface RootPartProps {
   editText(chapterId: string): void;
   /** Shows a notice in the margin or as a toast. */
   notify(kind: 'done' | 'refused' | 'info', text: string): void;
-  /** Closes the panel the part is drawn in (docked panels ignore it). */
-  close(): void;
+  /** The panel the part is drawn in: its mode, kept by the root for the whole window. */
+  readonly panel: PartPanel;
 }
 
 /** The parts the root draws. */
 export interface RootParts {
   outline?: ComponentType<RootPartProps>;
   margin?: ComponentType<RootPartProps>;
-  dialogs: ComponentType<RootPartProps>[];
+  /** Dialogs over the window stand in no panel. */
+  dialogs: ComponentType<Omit<RootPartProps, 'panel'>>[];
 }
 
 /** The window's parts: the book outline with the editorial controls, and the comments and history margin. */

@@ -66,9 +66,6 @@ function OutlineBody({
   ).length;
   return (
     <nav class="fenn-ed-book-outline" aria-label="Book outline">
-      <p class="fenn-ed-eyebrow">
-        Editor · <span>{view.title || 'The book'}</span>
-      </p>
       <p class="fenn-ed-you">
         {identityLine(view)}
         {view.you && versioned && !changing && (

@@ -143,7 +143,7 @@ export function CompareDialog({
           Close
         </button>
       </header>
-      <p class="fenn-ed-status" role="status" aria-live="polite">
+      <p class="fenn-ed-compare-status" role="status" aria-live="polite">
         {status}
       </p>
       {borrowed.length > 0 && (
@@ -167,13 +167,13 @@ export function CompareDialog({
               <section class="fenn-ed-pane" aria-label={`Older version: ${sideLabel(read.before)}`}>
                 <h3>Older version: {sideLabel(read.before)}</h3>
                 <div class="fenn-ed-pane-scroll" ref={panes.before} onScroll={follow('before')}>
-                  <ComparePane book={read.before} units={read.units.before} slug="before" />
+                  <ComparePane book={read.before} units={read.units.before} slug="before" number={request.number} />
                 </div>
               </section>
               <section class="fenn-ed-pane" aria-label={`Newer version: ${sideLabel(read.after)}`}>
                 <h3>Newer version: {sideLabel(read.after)}</h3>
                 <div class="fenn-ed-pane-scroll" ref={panes.after} onScroll={follow('after')}>
-                  <ComparePane book={read.after} units={read.units.after} slug="after" />
+                  <ComparePane book={read.after} units={read.units.after} slug="after" number={request.number} />
                 </div>
               </section>
             </div>

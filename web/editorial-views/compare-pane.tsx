@@ -87,8 +87,17 @@ function assetUrls(assets: Readonly<Record<string, string>>) {
   };
 }
 
+/** Properties of a pane. */
+export interface ComparePaneProps {
+  readonly book: PaneBook;
+  readonly units: readonly UnitEntry[];
+  readonly slug: string;
+  /** The chapter's number in the book (compiled alone, it would count as the first). */
+  readonly number?: number | undefined;
+}
+
 /** One version of the chapter, read-only, with its units marked. */
-export function ComparePane({ book, units, slug }: { book: PaneBook; units: readonly UnitEntry[]; slug: string }) {
+export function ComparePane({ book, units, slug, number }: ComparePaneProps) {
   const urls = useMemo(() => assetUrls(book.assets), [book.assets]);
   useEffect(() => () => urls.release(), [urls]);
   const outline = useMemo(() => {
@@ -99,9 +108,9 @@ export function ComparePane({ book, units, slug }: { book: PaneBook; units: read
       ['review', 'progress'],
       [...(m.front ?? []), ...(m.back ?? [])],
       undefined,
-      1,
+      number ?? 1,
     )[0];
-  }, [book, units, slug]);
+  }, [book, units, slug, number]);
   const env: RenderEnv = useMemo(
     () => ({
       ...DEFAULT_RENDER_ENV,

@@ -11,7 +11,7 @@ import { type CommentDraft, CommentsPanel } from './comments-panel';
 import { CompareDialog } from './compare-dialog';
 import { editorialBackend } from './editorial-backend';
 import { type CompareRequest, HistoryPanel } from './history-panel';
-import { DOCK_WIDTH, panelMode, useWindowWidth } from './margin-layout';
+import { MARGIN_ID } from '../editor/editor-layout';
 import type { EditorialPartProps } from './part-props';
 import type { PageBlock } from './thread-card';
 
@@ -21,8 +21,6 @@ const BLOCK = 'section.fenn-block[data-block][id]';
 export function EditorialMargin(props: EditorialPartProps) {
   const backend = editorialBackend(props.backend);
   const view = props.state;
-  const width = useWindowWidth();
-  const [opened, setOpened] = useState(false);
   const [tab, setTab] = useState<'comments' | 'history'>('comments');
   const [draft, setDraft] = useState<CommentDraft | undefined>(undefined);
   const [picking, setPicking] = useState(false);
@@ -30,9 +28,8 @@ export function EditorialMargin(props: EditorialPartProps) {
   const [blocks, setBlocks] = useState<PageBlock[]>([]);
   const [selection, setSelection] = useState<{ anchor: CommentDraft['anchor']; left: number; top: number }>();
   const [comparing, setComparing] = useState<CompareRequest | undefined>(undefined);
-  const toggle = useRef<HTMLButtonElement>(null);
   const panel = useRef<HTMLElement>(null);
-  const mode = panelMode(width, DOCK_WIDTH.margin, opened);
+  const mode = props.panel.mode;
   const chapterId = props.chapter?.id;
   const row = view?.chapters.find((c) => c.id === chapterId);
   const threads = useMemo(() => view?.threads.filter((t) => t.chapter === chapterId) ?? [], [view, chapterId]);
@@ -40,17 +37,9 @@ export function EditorialMargin(props: EditorialPartProps) {
 
   const open = (next: 'comments' | 'history') => {
     setTab(next);
-    if (mode === 'closed') setOpened(true);
+    if (mode === 'closed') props.panel.open();
   };
-  const close = () => {
-    setOpened(false);
-    if (panel.current?.contains(document.activeElement)) toggle.current?.focus();
-  };
-
-  useEffect(() => {
-    document.documentElement.dataset.editorMargin = mode;
-    return () => delete document.documentElement.dataset.editorMargin;
-  }, [mode]);
+  const close = () => props.panel.close();
 
   // A panel opened over the page takes the focus.
   useEffect(() => {
@@ -70,7 +59,7 @@ export function EditorialMargin(props: EditorialPartProps) {
   useEffect(() => {
     if (!picking) return;
     document.documentElement.dataset.editorPick = 'on';
-    if (mode === 'open') setOpened(false);
+    if (mode === 'open') close();
     const click = (e: MouseEvent) => {
       const block = (e.target as Element | null)?.closest?.(BLOCK);
       if (!block || !pageArticle()?.contains(block)) return;
@@ -138,20 +127,8 @@ export function EditorialMargin(props: EditorialPartProps) {
 
   return (
     <>
-      {mode !== 'docked' && (
-        <button
-          type="button"
-          ref={toggle}
-          class="fenn-ed-margin-toggle"
-          aria-expanded={mode === 'open'}
-          aria-controls="fenn-ed-margin"
-          onClick={() => (mode === 'open' ? close() : setOpened(true))}
-        >
-          Comments and history
-        </button>
-      )}
       <aside
-        id="fenn-ed-margin"
+        id={MARGIN_ID}
         ref={panel}
         class="fenn-ed-panel fenn-ed-margin fenn-ed-ui"
         data-mode={mode}

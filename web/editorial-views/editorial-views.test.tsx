@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { PlacedThread } from '../history/editorial-ops';
 import type { ImportResult } from '../history/review-import';
@@ -9,7 +9,8 @@ import { changeStops, compareSummary } from './change-stops';
 import { commentTone, layoutMarks, type LocatedThread } from './comment-marks';
 import { CompareDialog } from './compare-dialog';
 import { groupedChapter } from './compare-pane';
-import type { EditorState } from '../editor/backend';
+import type { EditorBackend, EditorState } from '../editor/backend';
+import { EditorRoot } from '../editor/editor-root';
 import type { EditorialBackend } from './editorial-backend';
 import { importSummary } from './import-review-button';
 import { LabelDialog } from './label-dialog';
@@ -290,5 +291,58 @@ describe('the label dialog', () => {
     fireEvent.click(write);
     await waitFor(() => expect(closed).toBe(true));
     expect(added).toEqual(['tide-when']);
+  });
+});
+
+describe('the outline and the margin in the editor root', () => {
+  const backend = {
+    context: { dir: '/book', git: undefined, fs: undefined },
+    state: async () => VIEW,
+    onChange: () => () => undefined,
+    reloadBook: () => undefined,
+  } as unknown as EditorBackend;
+  const width = (px: number) => {
+    (window as unknown as { happyDOM: { setViewport(v: { width: number }): void } }).happyDOM.setViewport({
+      width: px,
+    });
+    window.dispatchEvent(new Event('resize'));
+  };
+  const modes = () => {
+    const data = document.documentElement.dataset;
+    const outline = document.getElementById('fenn-ed-outline')!;
+    const margin = document.getElementById('fenn-ed-margin')!;
+    return {
+      outline: data.editorOutline,
+      margin: data.editorMargin,
+      outlineShown: !outline.hidden,
+      marginShown: !margin.hidden,
+    };
+  };
+  afterEach(() => width(1024));
+
+  it('keeps one layout: the attributes say what is shown, one panel over the page at a time', async () => {
+    width(1000);
+    render(<EditorRoot book={undefined} backend={backend} />);
+    const dock = screen.getByRole('toolbar', { name: 'Editor' });
+    await waitFor(() => expect(document.querySelector('[data-editor-ready]')).not.toBeNull());
+    expect(modes()).toEqual({ outline: 'closed', margin: 'closed', outlineShown: false, marginShown: false });
+
+    // The margin's toggle stands in the dock, beside the outline's, not in a corner of its own.
+    fireEvent.click(within(dock).getByRole('button', { name: 'Comments and history' }));
+    expect(modes()).toEqual({ outline: 'closed', margin: 'open', outlineShown: false, marginShown: true });
+    fireEvent.click(within(dock).getByRole('button', { name: 'Outline' }));
+    expect(modes()).toEqual({ outline: 'open', margin: 'closed', outlineShown: true, marginShown: false });
+    fireEvent.click(within(dock).getByRole('button', { name: 'Comments and history' }));
+    expect(modes()).toEqual({ outline: 'closed', margin: 'open', outlineShown: false, marginShown: true });
+    fireEvent.click(screen.getByRole('button', { name: 'Close comments and history' }));
+    expect(modes()).toEqual({ outline: 'closed', margin: 'closed', outlineShown: false, marginShown: false });
+
+    // Wide enough, the margin docks and its toggle goes; the outline still opens over the page.
+    width(1300);
+    await waitFor(() => expect(modes().margin).toBe('docked'));
+    expect(modes().marginShown).toBe(true);
+    expect(within(dock).queryByRole('button', { name: 'Comments and history' })).toBeNull();
+    fireEvent.click(within(dock).getByRole('button', { name: 'Outline' }));
+    expect(modes()).toEqual({ outline: 'open', margin: 'docked', outlineShown: true, marginShown: true });
   });
 });

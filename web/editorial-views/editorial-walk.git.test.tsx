@@ -59,8 +59,11 @@ async function mountRoot() {
   const read = await previewRead(dir, undefined, { fs, check: false });
   // No address: the root shows the first chapter.
   location.hash = '';
+  // A window wide enough for the outline and the margin to stand docked beside the page together.
+  (window as unknown as { happyDOM: { setViewport(v: { width: number }): void } }).happyDOM.setViewport({
+    width: 1600,
+  });
   render(<EditorRoot book={read.book} backend={editorBackend(host, () => undefined)} />);
-  fireEvent.click(screen.getByRole('button', { name: 'Outline' }));
   return screen.findByRole('navigation', { name: 'Book outline' }, { timeout: 30000 });
 }
 
@@ -98,7 +101,6 @@ describe('the editorial walk in the editor root', () => {
     within(outline).getByRole('combobox', { name: 'State of section Why it rises' });
 
     // A comment on the chapter from the margin, a reply and its resolution.
-    fireEvent.click(screen.getByRole('button', { name: 'Comments and history' }));
     const margin = screen.getByRole('complementary', { name: 'Comments and history' });
     fireEvent.click(within(margin).getByRole('button', { name: 'Comment on the chapter' }));
     fireEvent.input(within(margin).getByLabelText('Comment'), { target: { value: 'The second sentence is long.' } });

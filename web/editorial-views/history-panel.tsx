@@ -15,6 +15,8 @@ export interface CompareRequest {
   readonly file: string;
   readonly from: string;
   readonly to: string;
+  /** The chapter's number in the book, so the panes number its formulas and figures as the reader does. */
+  readonly number?: number;
 }
 
 /** Properties of the history panel. */
@@ -174,6 +176,7 @@ export function HistoryPanel({ backend, view, chapter, versions, act, openCompar
                       file: list.file,
                       from: fullOf(from),
                       to: to === 'now' ? 'now' : fullOf(to),
+                      ...(chapter?.number !== undefined ? { number: chapter.number } : {}),
                     })
                   }
                 >

@@ -1,5 +1,6 @@
 // What the editorial panels are given by the editor root they are drawn in.
 import type { EditorBackend, EditorState } from '../editor/backend';
+import type { PartPanel } from '../editor/editor-layout';
 
 /** The editor root's properties the editorial panels use. */
 export interface EditorialPartProps {
@@ -17,4 +18,6 @@ export interface EditorialPartProps {
   routeOf(chapterId: string): string;
   /** Opens the edit layer of a chapter. */
   editText(chapterId: string): void;
+  /** The panel the part is drawn in, as the root's one layout of the window has it. */
+  readonly panel: PartPanel;
 }

@@ -103,7 +103,9 @@ export function ThreadCard({ backend, view, thread, chapter, blocks, active, sho
         aria-label={`Show where comment ${thread.id} is: ${where}`}
         onClick={() => showThread(thread)}
       >
-        <span class={`fenn-ed-status fenn-ed-status--${thread.status}`}>{STATUS_LABELS[thread.status]}</span>
+        <span class={`fenn-ed-thread-status fenn-ed-thread-status--${thread.status}`}>
+          {STATUS_LABELS[thread.status]}
+        </span>
         <span class="fenn-ed-where">{where}</span>
         {flag && <span class="fenn-ed-flag">{flag}</span>}
       </button>

@@ -15,6 +15,8 @@ export interface CompileInput {
   readonly manifest: SourceFile;
   readonly graph: SourceFile;
   readonly chapters: readonly SourceFile[];
+  /** The number of the first numbered chapter given, over book.yml's: a chapter compiled alone keeps its number. */
+  readonly firstChapter?: number;
 }
 
 /** A compiled book: manifest and graph only when their files passed their checks. */
@@ -53,7 +55,7 @@ function compileWith(input: CompileInput, chapterOf: ChapterCompiler): CompiledB
     diagnostics,
     manifest?.front ?? [],
     manifest?.back ?? [],
-    manifest?.series?.firstChapter ?? 1,
+    input.firstChapter ?? manifest?.series?.firstChapter ?? 1,
   );
   checkPlacement({ chapters, manifest, manifestLines, graph, graphLines }, diagnostics);
   return { chapters, diagnostics, ...(manifest ? { manifest } : {}), ...(graph ? { graph } : {}) };
@@ -62,7 +64,7 @@ function compileWith(input: CompileInput, chapterOf: ChapterCompiler): CompiledB
 /** The texts a compile was made from, in the order manifest, graph, chapters. */
 const keyOf = (input: CompileInput): readonly SourceFile[] => [input.manifest, input.graph, ...input.chapters];
 
-let remembered: { key: readonly SourceFile[]; book: CompiledBook } | undefined;
+let remembered: { key: readonly SourceFile[]; first: number | undefined; book: CompiledBook } | undefined;
 
 /**
  * Each chapter's own compile as last made, by path: an edit usually changes one chapter, and
@@ -88,6 +90,7 @@ export function compileBookCached(input: CompileInput): CompiledBook {
   const key = keyOf(input).map(({ path, content }) => ({ path, content }));
   if (
     remembered &&
+    remembered.first === input.firstChapter &&
     remembered.key.length === key.length &&
     remembered.key.every((file, i) => file.path === key[i].path && file.content === key[i].content)
   ) {
@@ -96,7 +99,7 @@ export function compileBookCached(input: CompileInput): CompiledBook {
   const book = compileWith(input, rememberedChapter);
   const paths = new Set(input.chapters.map((c) => c.path));
   for (const path of rememberedChapters.keys()) if (!paths.has(path)) rememberedChapters.delete(path);
-  remembered = { key, book };
+  remembered = { key, first: input.firstChapter, book };
   return book;
 }
 
