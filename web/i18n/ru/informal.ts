@@ -7,6 +7,9 @@ import type { Catalogue } from '../catalogue';
 
 /** The Russian texts in the familiar address. */
 export const ruInformal: Catalogue = Object.freeze({
+  'export.notePage':
+    'Название станет именем файлов. На странице проекта будут название, рисунок и твой код — её можно напечатать.',
+  'export.savedPage': 'Страница проекта сохранена как {name}. Открой её, чтобы напечатать.',
   'explore.locked': 'Зафиксируй прогноз, чтобы открыть управление.',
   'explore.hiddenCurves': 'Кривые появятся, как только ты зафиксируешь прогноз.',
   'explore.hiddenItems': 'Часть рисунка появится, как только ты зафиксируешь прогноз.',

@@ -20,7 +20,7 @@ import edition from './edition';
 import editorial from './editorial';
 import exercise, { informal as exerciseInformal } from './exercise';
 import explore, { informal as exploreInformal } from './explore';
-import exportWords from './export';
+import exportWords, { informal as exportInformal } from './export';
 import field, { informal as fieldInformal } from './field';
 import fieldStructured from './field-structured';
 import figure from './figure';
@@ -139,6 +139,7 @@ const informalParts: readonly Catalogue[] = [
   codeInformal,
   drawsInformal,
   exploreInformal,
+  exportInformal,
   exerciseInformal,
   fieldInformal,
   gateInformal,

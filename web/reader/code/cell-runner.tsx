@@ -270,6 +270,8 @@ export function CellRunner(props: CellRunnerProps) {
           id={`${domId}-output`}
           drawingLabel={words.t('code.cellDrawing')}
           announce={drawingSaid}
+          source={last.source}
+          languageName={LANGUAGE_NAME}
           {...(last.note !== undefined ? { stopNote: last.note } : {})}
         />
       ) : null}

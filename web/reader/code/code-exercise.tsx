@@ -86,7 +86,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   const [retry, setRetry] = useState(false);
   const [local, setLocal] = useState<LearnerVerdict | undefined>(undefined);
   const [stale, setStale] = useState(false);
-  const [shown, setShown] = useState<{ run: ShownRun; kind: 'run' | 'check' } | undefined>(undefined);
+  const [shown, setShown] = useState<{ run: ShownRun; kind: 'run' | 'check'; source: string } | undefined>(undefined);
   const [checks, setChecks] = useState(0);
   const [trying, setTrying] = useState(false);
   const [checking, setChecking] = useState(false);
@@ -152,7 +152,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     try {
       const result = await session.runCode(id, source);
       if (result.ran) {
-        setShown({ run: result.run, kind: 'run' });
+        setShown({ run: result.run, kind: 'run', source });
         say(`${runSummary(result.run, words)} ${words.t('code.notChecked')}`);
       } else {
         if (result.engineError) console.warn(`Fennwold: exercise "${id}" could not run: ${result.engineError}`);
@@ -204,7 +204,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     setStale(false);
     edited.current = false;
     if (result.recorded && !review) retries.clear(bookId, id);
-    if (result.output) setShown({ run: result.output as ShownRun, kind: 'check' });
+    if (result.output) setShown({ run: result.output as ShownRun, kind: 'check', source });
     if (result.notRecorded === 'superseded') {
       say(result.verdict.message ?? '');
       return;
@@ -449,6 +449,10 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
               title={words.t(shown.kind === 'run' ? 'code.whatItDidRun' : 'code.whatItDid')}
               id={`${domId}-submission`}
               sayNothing={shown.kind === 'run'}
+              drawingLabel={words.t('code.yourDrawing')}
+              source={shown.source}
+              languageName={LANGUAGE_NAME}
+              exportTitle={label}
             />
           ) : null}
           {state !== 'passed' && state !== 'revealed' ? <HintsBlock domId={domId} hints={hints} /> : null}

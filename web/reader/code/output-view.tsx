@@ -5,6 +5,7 @@ import { useWords } from '../../i18n/context';
 import { runErrorText, producedAnything, type ShownRun } from './run-texts';
 import { CellChartList } from '../cell-charts/cell-chart-view';
 import { TurtleHost } from './turtle-host';
+import { DrawingExport } from '../export/export-panel';
 
 /** What the output view takes. */
 export interface OutputViewProps {
@@ -20,6 +21,12 @@ export interface OutputViewProps {
   start?: 'final' | 'animate';
   /** Says what the turtle player announces, through the owner's announcer. */
   announce?: (text: string) => void;
+  /** The code the run ran: with it a drawing's export offers the project page. */
+  source?: string;
+  /** The code's language, named on the project page. */
+  languageName?: string;
+  /** The title a drawing's files start with. */
+  exportTitle?: string;
 }
 
 interface Calls {
@@ -93,6 +100,15 @@ export function OutputView({ run, title, id, stopNote, sayNothing = true, ...mor
         />
       ) : null}
       {run.charts && run.charts.length > 0 ? <CellChartList charts={run.charts} /> : null}
+      {run.trace !== undefined ? (
+        <DrawingExport
+          trace={run.trace}
+          domId={`${id}-drawing`}
+          {...(more.source !== undefined ? { source: more.source } : {})}
+          {...(more.languageName !== undefined ? { languageName: more.languageName } : {})}
+          {...(more.exportTitle !== undefined ? { defaultTitle: more.exportTitle } : {})}
+        />
+      ) : null}
       {status === 'ok' && !producedAnything(run) && sayNothing ? (
         <p class="fenn-output-note" data-nothing="">
           {words.t('output.nothingPrinted')}

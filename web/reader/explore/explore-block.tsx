@@ -13,6 +13,7 @@ import { isNode, type ContentNode } from '../package/content';
 import { RenderContext, useRenderEnv, withEnv, type NodeProps } from '../render/context';
 import { NodeList } from '../render/nodes';
 import { predictionText } from '../render/prediction-text';
+import { FigureExport } from '../export/export-panel';
 import type { ValueResolver } from '../render/resolvers';
 import { addExerciseStyles, addExploreStyles } from '../../styles/reader-sheets';
 import { ExplorePredictionForm } from '../predict/explore-prediction-form';
@@ -237,6 +238,9 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
             onCommit={onCommit}
             {...(session ? { preview: (text: string) => session.previewPredict(id, text) } : {})}
           />
+        ) : null}
+        {Figure && (predictNode === undefined || committed) ? (
+          <FigureExport domId={domId} defaultTitle={figureName} />
         ) : null}
         {compiled.broken ? null : (
           <div class="fenn-explore-panel">

@@ -203,7 +203,8 @@ export const SUPERSCRIPT: Readonly<Record<string, string>> = {
   n: 'ⁿ',
   i: 'ⁱ',
 };
-const SUBSCRIPT: Record<string, string> = {
+/** Characters that have a subscript form, with that form. */
+export const SUBSCRIPT: Readonly<Record<string, string>> = {
   '0': '₀',
   '1': '₁',
   '2': '₂',
