@@ -1761,6 +1761,134 @@ def sequel_package(env):
     return out
 
 
+def form_bomb_pdf(levels):
+    """A one-page PDF of a few kilobytes whose page draws a form that draws the next one twice,
+    `levels` deep: 2**levels draws for anyone who draws it."""
+    bodies = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /F5 5 0 R >> >>"
+        b" /Contents 4 0 R >>",
+        b"<< /Length 6 >>\nstream\n/F5 Do\nendstream",
+    ]
+    for i in range(levels):
+        me, nxt = 5 + i, 6 + i
+        last = i + 1 == levels
+        body = b"0 0 1 1 re f" if last else b"/F%d Do /F%d Do" % (nxt, nxt)
+        res = b"" if last else b"/Resources << /XObject << /F%d %d 0 R >> >> " % (nxt, nxt)
+        bodies.append(
+            b"<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+            + res
+            + b"/Length %d >>\nstream\n" % len(body)
+            + body
+            + b"\nendstream"
+        )
+    out = bytearray(b"%PDF-1.7\n")
+    offsets = []
+    for i, body in enumerate(bodies, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
+    for o in offsets:
+        out += b"%010d 00000 n \n" % o
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, xref)
+    return bytes(out)
+
+
+def book_with_print_edition(env, book_id, title, pdf):
+    """The sample book's files under another id and title, with `pdf` as its print edition,
+    packed by the project's own packer."""
+    import zipfile
+
+    folder = env.work / book_id
+    with zipfile.ZipFile(env.sample_book()) as z:
+        for name in z.namelist():
+            if name.startswith("META/"):
+                continue
+            target = folder / name
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_bytes(z.read(name))
+    manifest = json.loads((folder / "manifest.json").read_text())
+    manifest.update(id=f"org.fennwold.{book_id}", title=title)
+    (folder / "manifest.json").write_text(json.dumps(manifest, indent=2))
+    (folder / "print").mkdir()
+    (folder / "print" / "book.pdf").write_bytes(pdf)
+    out = env.work / f"{book_id}.fenn"
+    subprocess.run(["node", "tools/pack-fenn.mjs", str(folder), str(out)], cwd=WEB.parent, check=True)
+    return out
+
+
+# One command round trip to the program's main loop (a call it refuses at once); ms, or null.
+MAIN_LOOP_ROUND_TRIP = """
+const done = arguments[arguments.length - 1];
+const t = performance.now();
+fetch('fennwold://ipc/launch_info', {method: 'POST', body: '{}'})
+  .then((r) => r.text(), () => '')
+  .then(() => done(performance.now() - t));
+"""
+
+
+@case
+def hostile_print_edition(env):
+    """A book whose print edition is 4 KB of forms drawing each other twice, 64 deep: Print gives
+    the unreadable print edition's sentence instead of drawing without end; while the print is
+    being tried the program's main loop answers a command and the page its scripts; afterwards
+    the book still opens and reads."""
+    package = book_with_print_edition(env, "drawn-forever", "Drawn Forever", form_bomb_pdf(64))
+    d = env.start(package)
+    try:
+        d.wait_for(CHAPTER, what="the book's first chapter")
+        d.click(".library-button")
+        d.wait_for(SHELF_READY, what="the shelf")
+        entry = d.run(
+            "return [...document.querySelectorAll('.lib-entry')].find((e) => e.textContent.includes('Drawn Forever'))"
+            "?.getAttribute('data-entry')"
+        )
+        d.click(f'.lib-entry[data-entry="{entry}"]')
+        d.wait_for(
+            "const t = document.querySelector('.lib-panel-title'); return t && t.textContent === 'Drawn Forever'",
+            what="the book's panel",
+        )
+        d.click("[data-action=print-pdf]")
+        problem = "return document.querySelector('[data-pdf-problem]')?.textContent"
+        answered = []
+        deadline = time.time() + 300  # the trial's own bound is 120 s; the rest is room for a loaded machine
+        while True:
+            answered.append(d.run_async(MAIN_LOOP_ROUND_TRIP, timeout=30))
+            if d.run(problem) or time.time() > deadline:
+                break
+            time.sleep(0.5)
+        said = d.run(problem)
+        check(said, "no refusal of the print edition within 300 s")
+        check(
+            "cannot read the print edition as a PDF" in said,
+            f"the print edition's refusal says {said!r}",
+        )
+        print(f"main loop round trips while the print was tried: {len(answered)}, slowest {max(answered):.0f} ms")
+        if env.shots:
+            for scheme in ("light", "dark"):
+                d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+                env.shot(d, f"print-refused-{scheme}")
+            d.run("document.documentElement.setAttribute('data-theme', 'light')")
+        # Read in the window's own view, the same file must not take the page down with it.
+        d.click("[data-action=read-pdf]")
+        d.wait_for("return document.querySelector('[data-pdf-view] h1')", what="the print edition view")
+        for _ in range(10):
+            time.sleep(1)
+            ms = d.run_async(MAIN_LOOP_ROUND_TRIP, timeout=30)
+            check(d.run("return document.querySelector('[data-pdf-view] h1')?.textContent"), "the view went away")
+        print(f"reading it: last round trip {ms:.0f} ms")
+        if env.shots:
+            env.shot(d, "print-read")
+        d.keys(KEY["Escape"])
+        d.wait_for(SHELF_READY, what="the shelf after Escape")
+        d.click("[data-action=continue]")
+        d.wait_for(CHAPTER, what="the book's chapter after the refused print")
+    finally:
+        close_window(d, env)
+
+
 SERIES_LINE = (
     "const p = document.querySelector(arguments[0]); return p && [p.getAttribute('data-series-before'), p.textContent]"
 )

@@ -3,7 +3,7 @@
 foreach(case new-learner open-while-running damaged-package keyboard-only answer-and-close paged-reading review-and-progress
              two-programs-one-profile newer-schema backup-written backup-other-profile backup-existing-file
              kept-across-restart
-             code-chapter add-book-by-dialog series-and-print-edition languages review-copy figure-answers)
+             code-chapter add-book-by-dialog series-and-print-edition hostile-print-edition languages review-copy figure-answers)
   add_test(NAME ReaderWindow.${case}
            COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/reader_e2e.py ${case}
                    --program $<TARGET_FILE:fennwold>)
@@ -39,3 +39,5 @@ foreach(case explore-plot-walk cell-chart-walk)
                    --program $<TARGET_FILE:fennwold>)
   set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_AT_BRIDGE=1")
 endforeach()
+# The print trial's own bound is two minutes; room for a loaded machine beside it.
+set_tests_properties(ReaderWindow.hostile-print-edition PROPERTIES TIMEOUT 480)
