@@ -45,6 +45,13 @@ const field: Catalogue = {
   'field.shadeCellsHelp': 'Click a cell, or press Space on it, to shade or clear it. Arrow keys move between cells.',
   'field.colourRegionsHelp':
     'Click a region, or press Space on it, to change its colour (0 is none, up to {colours}); digit keys set it.',
+  'field.contour': 'A contour map of {name}',
+  'field.heatmap': 'A heatmap of {name}, darker where {name} is higher,',
+  'field.noValue': '{what}: {name} has no value anywhere on the plane.',
+  'field.extent': '{what} over {x} and {y}: {name} is lowest, {min}, near {minAt}, and highest, {max}, near {maxAt}',
+  'field.levels': 'level curves at {levels}',
+  'field.levelCount': '{levels} ({n} levels)',
+  'field.partNoValue': '{name} has no value in part of the plane',
 };
 /** The English catalogue's part for texts of number fields. */
 export default field;

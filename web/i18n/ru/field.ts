@@ -30,6 +30,14 @@ const field: Catalogue = {
   'field.planeToPlace': '{label}: плоскость, на которую нужно поставить метку',
   'field.marker': '{label}, метка',
   'field.coordinate': '{label}, координата {axis}',
+  'field.contour': 'Карта изолиний {name}',
+  'field.heatmap': 'Тепловая карта {name}, темнее там, где {name} больше,',
+  'field.noValue': '{what}: {name} не имеет значения нигде на плоскости.',
+  'field.extent':
+    '{what} по {x} и {y}: {name} меньше всего, {min}, около {minAt}, и больше всего, {max}, около {maxAt}',
+  'field.levels': 'изолинии на уровнях {levels}',
+  'field.levelCount': '{levels} (уровней: {n})',
+  'field.partNoValue': '{name} не имеет значения на части плоскости',
 };
 /** The Russian catalogue's part for texts of number fields. */
 export default field;

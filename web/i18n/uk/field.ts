@@ -30,6 +30,13 @@ const field: Catalogue = {
   'field.planeToPlace': '{label}: площина, на яку треба поставити позначку',
   'field.marker': '{label}, позначка',
   'field.coordinate': '{label}, координата {axis}',
+  'field.contour': 'Карта ізоліній {name}',
+  'field.heatmap': 'Теплова карта {name}, темніша там, де {name} більше,',
+  'field.noValue': '{what}: {name} не має значення ніде на площині.',
+  'field.extent': '{what} за {x} і {y}: {name} найменше, {min}, біля {minAt}, і найбільше, {max}, біля {maxAt}',
+  'field.levels': 'ізолінії на рівнях {levels}',
+  'field.levelCount': '{levels} (рівнів: {n})',
+  'field.partNoValue': '{name} не має значення на частині площини',
 };
 /** The Ukrainian catalogue's part for texts of answer fields. */
 export default field;

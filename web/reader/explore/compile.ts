@@ -21,6 +21,7 @@ import {
   isSeeded,
   iterationRows,
   parameterDefault,
+  parameterExtremes,
   type ExploreModel,
   type ExploreParam,
   type IterationLine,
@@ -32,6 +33,7 @@ import { plotShowHook } from '../figures/plot-show';
 import { isChartView } from '../figures/chart-model';
 import { exploreChart, type ExploreChart } from './explore-chart';
 import { readPlaneShow, type PlaneShow } from './plane-scene';
+import { buildField, type BuiltField, type SteadyLevels } from '../figures/field-model';
 import { fractionTex, fractionText, reducedFraction } from '../math/fractions';
 import { valueText } from '../math/display';
 import { expressionTex, nameTex } from '../math/tex';
@@ -119,6 +121,8 @@ export interface CompiledExplore {
   readonly planeShow?: PlaneShow;
   /** A histogram's or bar chart's model, axis and markers. */
   readonly chart?: ExploreChart;
+  /** The scalar field over a plane, with levels that stay put as the parameters move. */
+  readonly field?: { readonly built: BuiltField; readonly steady?: SteadyLevels };
   /** What the figures evaluate: the explore's parameters, model items and steps. */
   readonly model: ExploreModel;
   readonly logBase: 'e' | 10;
@@ -337,9 +341,15 @@ export function compileExplore(
   };
 
   let planeShow: PlaneShow | undefined;
-  if (!broken && viewKind === 'plane' && show.length) {
+  let field: CompiledExplore['field'];
+  if (!broken && viewKind === 'plane') {
     const start = scopeAt(starts);
-    if (start) planeShow = readPlaneShow(show, start.scope, model.params ?? []);
+    if (start && show.length) planeShow = readPlaneShow(show, start.scope, model.params ?? []);
+    const built = start ? buildField(view, { explore: model, env: start.scope }) : undefined;
+    if (built?.ok) {
+      const steady = built.field.steadyAt(parameterExtremes(model, logBase));
+      field = { built: built.field, ...(steady ? { steady } : {}) };
+    } else if (built) fail(built.problem.message);
   }
 
   let chart: ExploreChart | undefined;
@@ -379,6 +389,7 @@ export function compileExplore(
     ...(plot ? { plot } : {}),
     ...(chart ? { chart } : {}),
     ...(planeShow ? { planeShow } : {}),
+    ...(field ? { field } : {}),
     draws: isSeeded(model),
     model,
     logBase,

@@ -5,7 +5,7 @@
 import type { ComponentType } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
-import { vec } from '../expr/values';
+import { num, vec } from '../expr/values';
 import { createPlane, type HandleSpec, type Plane } from '../figures/plane';
 import { renderTexInto } from '../answering/plane-marker';
 import { AnswerViewExploreFigure } from './answer-view-figure';
@@ -15,12 +15,17 @@ import { PlotExploreFigure } from './plot-figure';
 import { StepsTable } from './steps-table';
 import { useNowEffect } from './now-effect';
 import { planeScene, type PlaneScene } from './plane-scene';
+import { axisNames } from '../figures/geometry';
+import { createFieldLayer, type FieldLayer } from '../figures/field-layer';
+import { describeField } from '../figures/field-model';
 
 /** What a figure kind is drawn from. */
 export type { ExploreFigureProps } from './figure-props';
 
 /** The id of the prediction marker among a plane's handles. */
 export const PREDICTION_HANDLE = 'fenn:prediction';
+/** The id of the point a field's two axis sliders are dragged by. */
+export const FIELD_POINT_HANDLE = 'fenn:field-point';
 
 /** A plane with a handle per dragged vector parameter and the prediction marker. */
 export function PlaneExploreFigure(props: ExploreFigureProps) {
@@ -38,15 +43,36 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
     const env = state.evaluation.value.env;
     return show && env ? planeScene(show, env, props.view, words) : undefined;
   };
-  /** The scene and its description, with the waiting shapes held back while the prediction is open. */
-  const sceneOf = (now: PlaneScene | undefined) => {
-    if (!now) return { scene: [], description: '' };
+  /** The scene and its description (the field's first), with the waiting shapes held back while the prediction is open. */
+  const sceneOf = (now: PlaneScene | undefined, fieldText = '') => {
+    if (!now) return { scene: [], description: fieldText };
     const hidden = latest.current.hidden;
     const rest = hidden ? (now.saysHidden ? words.t('explore.hiddenItems') : '') : now.waitingDescription;
     return {
       scene: hidden ? now.scene : [...now.scene, ...now.waiting],
-      description: [now.description, rest].filter(Boolean).join(' '),
+      description: [fieldText, now.description, rest].filter(Boolean).join(' '),
     };
+  };
+
+  // The field over the plane, drawn at the current values on its steady levels.
+  const layer = useRef<FieldLayer | null>(null);
+  const field = state.compiled.field;
+  const drawField = (): string => {
+    const env = state.evaluation.value.env;
+    if (!field || !layer.current || !env) return '';
+    const drawn = field.built.drawAt(env, field.steady);
+    layer.current.update(drawn);
+    return describeField(field.built.name, drawn, axisNames(props.view), words);
+  };
+  /** The field point steps as its two sliders do. */
+  const stepOfPoint = (point: { x: string; y: string }) => {
+    const sx = state.compiled.params.find((p) => p.name === point.x)?.step;
+    const sy = state.compiled.params.find((p) => p.name === point.y)?.step;
+    return sx !== undefined && sy !== undefined ? { step: { x: sx, y: sy } } : {};
+  };
+  const numberAt = (name: string): number => {
+    const v = state.values.value.get(name);
+    return v && (v.kind === 'number' || v.kind === 'quantity') ? v.value : 0;
   };
 
   const handleKey = useRef('');
@@ -70,6 +96,16 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
           disabled: latest.current.locked,
         };
       });
+    const point = field?.built.point;
+    if (point)
+      list.push({
+        id: FIELD_POINT_HANDLE,
+        kind: 'marker',
+        value: { x: numberAt(point.x), y: numberAt(point.y) },
+        ...stepOfPoint(point),
+        label: `${point.x}, ${point.y}`,
+        disabled: latest.current.locked,
+      });
     if (latest.current.marker)
       list.push({
         id: PREDICTION_HANDLE,
@@ -86,6 +122,7 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
     let made: Plane;
     const now = shown();
     const { scene, description } = sceneOf(now);
+    const point = field?.built.point;
     try {
       made = createPlane(host.current, {
         view: props.view,
@@ -97,7 +134,10 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
         handles: handles(now),
         onChange: (id, value) => {
           if (id === PREDICTION_HANDLE) state.marker.value = value;
-          else state.set(id, vec([value.x, value.y]));
+          else if (id === FIELD_POINT_HANDLE && point) {
+            state.set(point.x, num(value.x));
+            state.set(point.y, num(value.y));
+          } else state.set(id, vec([value.x, value.y]));
         },
       });
     } catch {
@@ -106,7 +146,14 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
     }
     plane.current = made;
     handleKey.current = keyOf(now);
+    if (field) {
+      layer.current = createFieldLayer(made, words);
+      const said = sceneOf(now, drawField()).description;
+      if (said) made.setDescription(said);
+    }
     return () => {
+      layer.current?.destroy();
+      layer.current = null;
       made.destroy();
       plane.current = null;
     };
@@ -120,8 +167,9 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
     const p = plane.current;
     if (!p) return;
     const now = shown();
-    if (state.compiled.planeShow) {
-      const { scene, description } = sceneOf(now);
+    const fieldText = drawField();
+    if (state.compiled.planeShow || field) {
+      const { scene, description } = sceneOf(now, fieldText);
       p.update(scene);
       p.setDescription(description);
     }
@@ -141,8 +189,8 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
     if (!p) return;
     const now = shown();
     p.setHandles(handles(now));
-    if (state.compiled.planeShow) {
-      const { scene, description } = sceneOf(now);
+    if (state.compiled.planeShow || field) {
+      const { scene, description } = sceneOf(now, drawField());
       p.update(scene);
       p.setDescription(description);
     }

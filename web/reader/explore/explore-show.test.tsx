@@ -223,3 +223,38 @@ describe('an explore chart', () => {
     expect(q(ok, '.fenn-plot-svg')!.getAttribute('aria-label')).toBe('Explore: Bar chart of p');
   });
 });
+
+describe('a field over an explore plane', () => {
+  const HILL: ContentNode = {
+    type: 'fenn:explore',
+    id: 'hill',
+    params: [slider('x', 1, -2, 2, 0.5), slider('y', 0, -2, 2, 0.5)],
+    model: [],
+    view: {
+      kind: 'plane',
+      x: { lo: { value: -2 }, hi: { value: 2 } },
+      y: { lo: { value: -2 }, hi: { value: 2 } },
+      field: { expr: 'x^2 + y^2', x: 'x', y: 'y', style: 'heatmap' },
+    },
+    readout: [{ expr: 'x^2 + y^2', label: 'height' }],
+    children: [],
+  };
+
+  it('lays the heatmap under the axes, says what it shows, and its point moves both sliders', async () => {
+    const view = await draw(HILL);
+    const layer = q(view, '.fenn-plane-svg > g.fenn-field')!;
+    expect(layer.getAttribute('class')).toBe('fenn-field is-heatmap');
+    expect(layer.nextElementSibling!.getAttribute('class')).toBe('fenn-axes');
+    expect(layer.querySelectorAll('.fenn-field-shade').length).toBeGreaterThan(1);
+    expect(layer.querySelectorAll('.fenn-field-level')).toHaveLength(7);
+    expect(planeDescription(view)).toMatch(/^A heatmap of heatmap\(x\^2 \+ y\^2, \.\.\.\), darker where/);
+
+    const point = q(view, '.fenn-plane-handle.is-marker')!;
+    expect(point.getAttribute('aria-label')).toMatch(/^x, y, \(1, 0\)/);
+    await act(async () => void fireEvent.keyDown(point, { key: 'ArrowUp' }));
+    await waitFor(() => expect(readouts(view)).toEqual(['1.25']));
+    expect((q(view, '#explore-hill-param-y-slider') as HTMLInputElement).value).toBe('0.5');
+    // The levels stay where they were: moving the point does not change the field.
+    expect(layer.querySelectorAll('.fenn-field-level')).toHaveLength(7);
+  });
+});

@@ -471,7 +471,10 @@ function drawSampleExplores(): void {
     if (Array.isArray(n)) n.forEach(walk);
     else if (n && typeof n === 'object') {
       const node = n as ContentNode;
-      if (node.type === 'fenn:explore' && ['two-legs', 'adding-up-distance', 'sprint-times'].includes(String(node.id)))
+      if (
+        node.type === 'fenn:explore' &&
+        ['two-legs', 'adding-up-distance', 'sprint-times', 'time-map'].includes(String(node.id))
+      )
         found.push(node);
       Object.values(node).forEach(walk);
     }
