@@ -7,6 +7,7 @@ Usage: explore_e2e.py CASE --program PATH [--screenshots DIR]
 Run it inside a session bus of its own (dbus-run-session), as CTest does.
 """
 import argparse
+from contextlib import contextmanager
 import shutil
 import sys
 import tempfile
@@ -51,6 +52,18 @@ def open_glance_chapter(d):
     d.wait_for(f"return document.querySelector('{GRAPH} .fenn-plot svg')", what="the plot")
 
 
+@contextmanager
+def glance_window(env):
+    """The program started afresh on the glance chapter, its window closed when the block ends."""
+    d = env.start()
+    try:
+        d.window_size(1280, 900)
+        open_glance_chapter(d)
+        yield d
+    finally:
+        close_window(d, env)
+
+
 def shots(env, d, name, css=GRAPH):
     """The block in both schemes, wide and narrow, then back to the wide light window."""
     for scheme in ("light", "dark"):
@@ -68,10 +81,7 @@ def shots(env, d, name, css=GRAPH):
 def explore_plot_walk(env):
     """Commit the prediction, move the marker by keys and the slider by mouse, hear the readouts,
     and find the prediction kept after the program starts again."""
-    d = env.start()
-    try:
-        d.window_size(1280, 900)
-        open_glance_chapter(d)
+    with glance_window(env) as d:
         check(d.run(CURVES) == 0, "the curve shows before the prediction is committed")
         hidden = d.run(f"return document.querySelector('{GRAPH} .fenn-explore-hidden')?.textContent")
         check(hidden == "The curves appear once you commit your prediction.", f"the hidden note reads {hidden!r}")
@@ -145,22 +155,95 @@ def explore_plot_walk(env):
         check(speed == "8", f"the drag set the speed to {speed!r}")
         d.wait_for(READOUTS + ".join() === '44,8'", what="the readouts after the slider moved")
         shots(env, d, "explore-plot-committed")
-    finally:
-        close_window(d, env)
 
     # The prediction outlives the program.
-    d = env.start()
-    try:
-        d.window_size(1280, 900)
-        open_glance_chapter(d)
+    with glance_window(env) as d:
         check(d.wait_for(COMMITTED + " === 'true'", what="the kept prediction"), "the prediction was not kept")
         d.wait_for(CURVES + " > 0", what="the curve shown at once")
         check(
             d.run(f"return document.querySelector('{GRAPH} .fenn-explore-controls').disabled") is False,
             "the controls are locked again",
         )
-    finally:
-        close_window(d, env)
+
+
+TORTOISE = "#explore-tortoise-walk"
+TORTOISE_COMMITTED = f"return document.querySelector('{TORTOISE}-predict')?.getAttribute('data-committed')"
+TORTOISE_MARKER = f"{TORTOISE} .fenn-explore-lines [data-drag=position]"
+TORTOISE_FIELD = f"{TORTOISE}-marker-x"
+
+
+def marker_at(d):
+    return d.run(f"return document.querySelector('{TORTOISE_MARKER}')?.getAttribute('aria-valuenow')")
+
+
+@case
+def explore_line_walk(env):
+    """Place the tortoise's marker on the number line by typing and by keys, commit it, find the
+    true place drawn beside it, and both kept after the program starts again."""
+    with glance_window(env) as d:
+        d.run(f"document.querySelector('{TORTOISE}').scrollIntoView({{block: 'start'}})")
+        d.wait_for(f"return document.querySelector('{TORTOISE_MARKER}')", what="the marker on the line")
+        fields = d.run(f"return document.querySelectorAll('{TORTOISE}-predict .fenn-predict-coords input').length")
+        check(fields == 1, f"the prediction has {fields} fields, not one")
+        check(
+            d.run(f"return document.querySelector('{TORTOISE} .fenn-explore-controls').disabled") is True,
+            "the time slider is not locked before the prediction",
+        )
+
+        # Typed as a fraction, the marker follows; then four quarters back and three on by keys.
+        # The chapter lays out its later blocks as they come into view; the field must stand still first.
+        d.centre(TORTOISE_FIELD)
+        d.click(TORTOISE_FIELD)
+        d.keys(*"3/2")
+        d.wait_for(
+            f"return document.querySelector('{TORTOISE_MARKER}').getAttribute('aria-valuenow') === '1.5'",
+            what="the marker at the typed place",
+        )
+        # Back from the field to the marker on the figure, as a keyboard learner goes.
+        d.chord(KEY["Shift"], KEY["Tab"])
+        d.wait_for(
+            f"return document.activeElement?.closest('{TORTOISE}') && document.activeElement.getAttribute('data-drag')",
+            what="the focus on the marker",
+        )
+        for _ in range(4):
+            d.keys(KEY["Left"])
+        for _ in range(3):
+            d.keys(KEY["Right"])
+        shown = d.wait_for(
+            f"const f = document.querySelector('{TORTOISE_FIELD}'); return f.value === '5/4' && f.value",
+            what="the field following the marker",
+        )
+        check(shown == "5/4", f"the field reads {shown!r}")
+        check(
+            d.run(f"return document.querySelector('{TORTOISE} .fenn-lines-expected')") is None,
+            "the true place shows before the commit",
+        )
+        shots(env, d, "explore-line-open", TORTOISE)
+
+        d.click(f"{TORTOISE}-predict .fenn-predict-commit")
+        check(d.wait_for(TORTOISE_COMMITTED + " === 'true'", what="the committed prediction"), "not committed")
+        label = d.wait_for(
+            f"return document.querySelector('{TORTOISE} .fenn-lines-expected')?.textContent",
+            what="the true place on the line",
+        )
+        check(label == "7/4", f"the true place is labelled {label!r}")
+        check(marker_at(d) == "1.25", f"the marker moved to {marker_at(d)!r} on commit")
+        compare = d.run(f"return document.querySelector('{TORTOISE}-predict .fenn-predict-compare')?.textContent")
+        check("5/4" in compare and "7/4" in compare, f"the comparison reads {compare!r}")
+        check(
+            d.run(f"return document.querySelector('{TORTOISE} .fenn-explore-controls').disabled") is False,
+            "the time slider stays locked after the commit",
+        )
+        shots(env, d, "explore-line-committed", TORTOISE)
+
+    with glance_window(env) as d:
+        check(d.wait_for(TORTOISE_COMMITTED + " === 'true'", what="the kept prediction"), "the prediction was not kept")
+        label = d.wait_for(
+            f"return document.querySelector('{TORTOISE} .fenn-lines-expected')?.textContent",
+            what="the true place after a restart",
+        )
+        check(label == "7/4", f"the true place is labelled {label!r} after a restart")
+        check(marker_at(d) == "1.25", f"the marker stands at {marker_at(d)!r} after a restart")
 
 
 @case

@@ -85,6 +85,8 @@ export const child: Catalogue = {
   'explore.hiddenSteps': 'Make your guess, and then the steps show up.',
   'explore.problem': 'Something is wrong with this part of the book, so you cannot try it yet.',
   'predict.before': 'Guess first',
+  'predict.onLine': 'Your guess on the line',
+  'predict.onLineShort': 'My guess',
   'predict.after': 'Your guess',
   'predict.youPredicted': 'You guessed',
   'predict.trueResult': 'The answer',

@@ -43,6 +43,10 @@ const predict: Catalogue = {
   'predict.yShort': 'y',
   'predict.orType': 'or type it',
   'predict.marker': 'Prediction marker',
+  'predict.onLine': 'Prediction, place on the line',
+  'predict.onLineShort': 'Prediction',
+  'predict.row': 'Row',
+  'predict.column': 'Column',
 };
 /** The English catalogue's part for predictions. */
 export default predict;

@@ -14,6 +14,8 @@ export const child: Catalogue = {
   'explore.hiddenSteps': 'Сначала угадай, и тогда появятся шаги.',
   'explore.problem': 'В этой части книги что-то не так, поэтому попробовать её пока нельзя.',
   'predict.before': 'Сначала угадай',
+  'predict.onLine': 'Твоя догадка на прямой',
+  'predict.onLineShort': 'Моя догадка',
   'predict.after': 'Твоя догадка',
   'predict.youPredicted': 'Твоя догадка',
   'predict.trueResult': 'Ответ',

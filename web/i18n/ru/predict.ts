@@ -47,6 +47,10 @@ const predict: Catalogue = {
   'predict.yShort': 'y',
   'predict.orType': 'или введите',
   'predict.marker': 'Метка прогноза',
+  'predict.onLine': 'Прогноз, место на прямой',
+  'predict.onLineShort': 'Прогноз',
+  'predict.row': 'Строка',
+  'predict.column': 'Столбец',
 };
 /** The Russian catalogue's part for predictions. */
 export default predict;

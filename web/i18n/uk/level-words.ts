@@ -60,6 +60,8 @@ export const child: Catalogue = {
   'explore.hiddenSteps': 'Спершу вгадай, і тоді з’являться кроки.',
   'explore.problem': 'У цій частині книжки щось не так, тому спробувати її поки не можна.',
   'predict.before': 'Спершу вгадай',
+  'predict.onLine': 'Твоя здогадка на прямій',
+  'predict.onLineShort': 'Моя здогадка',
   'predict.after': 'Твоя здогадка',
   'predict.youPredicted': 'Твоя здогадка',
   'predict.trueResult': 'Відповідь',

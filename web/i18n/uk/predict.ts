@@ -46,6 +46,10 @@ const predict: Catalogue = {
   'predict.yShort': 'y',
   'predict.orType': 'або введіть',
   'predict.marker': 'Мітка прогнозу',
+  'predict.onLine': 'Прогноз, місце на прямій',
+  'predict.onLineShort': 'Прогноз',
+  'predict.row': 'Рядок',
+  'predict.column': 'Стовпець',
 };
 /** The Ukrainian catalogue's part for predictions. */
 export default predict;

@@ -28,6 +28,8 @@ export interface NumberFieldProps {
   readonly signed?: boolean;
   readonly keyboard?: 'pad' | 'full';
   readonly onValue: (value: number) => void;
+  /** Told the typed text when it cannot be read (nothing once it can, or the field is blank). */
+  readonly onUnreadable?: (typed: string | undefined) => void;
   /** The book whose decimal mark applies (the decimal note shows once per book). */
   readonly bookId?: string;
   readonly decimalSources?: DecimalSources;
@@ -92,10 +94,12 @@ export function NumberField(props: NumberFieldProps) {
       const hold = props.holdUnreadable === true && typed.trim() !== '';
       held.current = hold;
       setInvalid(hold);
+      props.onUnreadable?.(typed.trim() === '' ? undefined : typed);
       return;
     }
     held.current = false;
     setInvalid(false);
+    props.onUnreadable?.(undefined);
     props.onValue(props.snapToStep && step ? clamp(snap(n, step, min), min, max) : clamp(n, min, max));
   };
 
@@ -139,6 +143,7 @@ export function NumberField(props: NumberFieldProps) {
     const next = stepped(from, e.key === 'ArrowUp' ? 1 : -1, e.shiftKey, { step, min, max });
     held.current = false;
     setInvalid(false);
+    props.onUnreadable?.(undefined);
     props.onValue(next);
     setText(shown(next));
   };

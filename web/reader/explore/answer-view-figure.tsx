@@ -6,7 +6,9 @@ import { useWords } from '../../i18n/context';
 import { quantityOf } from '../expr/evaluate';
 import { num, vec } from '../expr/values';
 import type { LinesOverlay } from '../figures/lines-parts';
+import { defaultPositionStep } from '../figures/lines-text';
 import { createLinesView, type LinesView } from '../figures/lines-view';
+import type { MarkerFieldSpec } from '../predict/marker-fields';
 import { buildLinesFigure, type AnswerView } from '../views';
 import type { LinesFigure, ViewParam } from '../views/figure-model';
 import type { ExploreFigureProps } from './figure-props';
@@ -43,6 +45,21 @@ export function answerFigureAt(state: ExploreState, view: unknown, show: readonl
   }
 }
 
+/** How a position prediction's marker is typed on this figure: one value along a line or tape, a row and a column on a grid. */
+export function markerFieldsOn(figure: LinesFigure | undefined): MarkerFieldSpec | undefined {
+  if (!figure || figure.kind === 'map') return undefined;
+  if (figure.kind === 'grid') return { shape: 'grid', rows: figure.rows, cols: figure.cols };
+  const [lo, hi] = figure.kind === 'line' ? [figure.axes[0].lo, figure.axes[0].hi] : [figure.lo, figure.hi];
+  return {
+    shape: 'line',
+    step: defaultPositionStep(figure),
+    ...(figure.kind === 'line' && figure.fractions !== undefined ? { fractions: figure.fractions } : {}),
+    signed: lo < 0,
+    min: Math.min(lo, hi),
+    max: Math.max(lo, hi),
+  };
+}
+
 /** An answer view that follows the explore's values. */
 export function AnswerViewExploreFigure(props: ExploreFigureProps) {
   const words = useWords();
@@ -60,8 +77,10 @@ export function AnswerViewExploreFigure(props: ExploreFigureProps) {
     const p = latest.current;
     const m = state.marker.value;
     const grid = figure?.kind === 'grid';
+    const e = p.committed ? p.expected : undefined;
     return {
       disabled: p.locked,
+      ...(e ? { expected: { at: grid ? ([e.at.x, e.at.y] as const) : e.at.x, label: e.label } } : {}),
       ...(p.marker
         ? {
             position: {
@@ -100,7 +119,7 @@ export function AnswerViewExploreFigure(props: ExploreFigureProps) {
 
   useEffect(() => {
     if (figure) view.current?.update({ figure, overlay: overlay(), label: props.name });
-  }, [figure, props.locked, props.committed, props.marker]);
+  }, [figure, props.locked, props.committed, props.marker, props.expected?.at.x, props.expected?.at.y]);
 
   // A marker typed in the prediction form moves the one on the figure.
   useNowEffect(() => {

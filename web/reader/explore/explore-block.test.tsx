@@ -83,8 +83,37 @@ const LINE: ContentNode = {
   children: [],
 };
 
-async function draw(node: ContentNode) {
-  const store = new MemoryStore();
+/** A tortoise on a number line in quarters; where it is after 5 s is a position prediction. */
+const TORTOISE: ContentNode = {
+  type: 'fenn:explore',
+  id: 'tortoise',
+  params: [slider('t', 2, 0, 12, 1, 'time')],
+  model: [{ name: 'd', expr: 't / 4' }],
+  view: { kind: 'line', axes: [{ lo: '0', hi: '3' }], fractions: '4' },
+  show: ['point(d) as "tortoise"'],
+  readout: [{ expr: 'd', label: 'distance' }],
+  predict: {
+    type: 'fenn:predict',
+    answerType: 'position',
+    expect: '5/4',
+    children: [para('Where is it after 5 s?')],
+  },
+  children: [],
+};
+
+/** A grid of 3 by 4 cells; which cell comes next is a row and a column. */
+const CELLS: ContentNode = {
+  type: 'fenn:explore',
+  id: 'cells',
+  params: [slider('k', 1, 0, 12, 1, 'shaded')],
+  model: [],
+  view: { kind: 'grid', args: ['3', '4', 'if((row - 1) * 4 + col <= k, 1, 0)'] },
+  readout: [{ expr: 'k', label: 'shaded' }],
+  predict: { type: 'fenn:predict', answerType: 'position', expect: '(2, 3)', children: [para('Which cell is 7th?')] },
+  children: [],
+};
+
+async function draw(node: ContentNode, store = new MemoryStore()) {
   const clock = new TestClock();
   const session = await ReaderSession.open({
     ...bookArgs(store, clock, {}),
@@ -228,5 +257,66 @@ describe('the explore block', () => {
     await act(async () => void fireEvent.input(q(view, '#explore-jump-param-a-slider')!, { target: { value: '7' } }));
     await waitFor(() => expect(readouts(view)).toEqual(['10']));
     await waitFor(() => expect(q(view, '.fenn-explore-lines [data-drag]')!.getAttribute('aria-valuenow')).toBe('7'));
+  });
+
+  it('takes a position on a number line in one field, in its fractions, and draws the true place after commit', async () => {
+    const store = new MemoryStore();
+    const { view } = await draw(TORTOISE, store);
+    const form = () => q(view, '.fenn-predict-answer')!;
+    const field = () => q(view, '#explore-tortoise-marker-x') as HTMLInputElement;
+    await waitFor(() => expect(field()).not.toBeNull());
+    expect(q(view, '#explore-tortoise-marker-y')).toBeNull();
+    expect(form().querySelector('.fenn-predict-coords label')!.textContent).toBe('Prediction');
+    expect(field().getAttribute('aria-label')).toBe('Prediction, place on the line');
+    const position = () => q(view, '.fenn-explore-lines [data-drag="position"]')!;
+
+    // A typed fraction moves the marker on the line; arrows step it by a quarter.
+    await act(async () => void fireEvent.input(field(), { target: { value: '3/2' } }));
+    await waitFor(() => expect(position().getAttribute('aria-valuenow')).toBe('1.5'));
+    await act(async () => void fireEvent.keyDown(position(), { key: 'ArrowLeft' }));
+    await waitFor(() => expect(position().getAttribute('aria-valuenow')).toBe('1.25'));
+    await waitFor(() => expect(field().value).toBe('5/4'));
+    await act(async () => void fireEvent.keyDown(position(), { key: 'ArrowRight' }));
+    await waitFor(() => expect(field().value).toBe('3/2'));
+    expect(q(view, '.fenn-lines-expected')).toBeNull();
+
+    // Text the field cannot read goes to the checker, which says why; nothing is stored.
+    await act(async () => void fireEvent.input(field(), { target: { value: 'far' } }));
+    await act(async () => void fireEvent.click(form().querySelector('.fenn-predict-commit')!));
+    await waitFor(() => expect(form().querySelector('.fenn-predict-problem')).not.toBeNull());
+    expect(await store.listPredictions(BOOK_ID)).toEqual([]);
+
+    await act(async () => void fireEvent.input(field(), { target: { value: '1 1/2' } }));
+    await act(async () => void fireEvent.click(form().querySelector('.fenn-predict-commit')!));
+    await waitFor(() => expect(form().getAttribute('data-committed')).toBe('true'));
+    expect((await store.listPredictions(BOOK_ID)).map((p) => [p.answer, p.correct])).toEqual([['3/2', false]]);
+    expect(form().querySelector('.fenn-predict-result')!.textContent).toContain('True result');
+    // The true place stands on the line with its fraction, beside the learner's marker, which no longer moves.
+    await waitFor(() => expect(q(view, '.fenn-lines-expected')!.textContent).toBe('5/4'));
+    expect(position().getAttribute('aria-valuenow')).toBe('1.5');
+    expect(position().getAttribute('aria-disabled')).toBe('true');
+    cleanup();
+
+    // Reopened, the marker stands where the learner put it and the true place is there again.
+    const { view: again } = await draw(TORTOISE, store);
+    await waitFor(() => expect(q(again, '.fenn-lines-expected')!.textContent).toBe('5/4'));
+    expect(q(again, '.fenn-explore-lines [data-drag="position"]')!.getAttribute('aria-valuenow')).toBe('1.5');
+  });
+
+  it('takes a position on a grid as a row and a column', async () => {
+    const store = new MemoryStore();
+    const { view } = await draw(CELLS, store);
+    const form = () => q(view, '.fenn-predict-answer')!;
+    await waitFor(() => expect(q(view, '#explore-cells-marker-x')).not.toBeNull());
+    const labels = [...form().querySelectorAll('.fenn-predict-coords label')].map((l) => l.textContent);
+    expect(labels).toEqual(['Row', 'Column']);
+    // No cell is chosen yet, so both fields start blank.
+    expect((q(view, '#explore-cells-marker-x') as HTMLInputElement).value).toBe('');
+    await act(async () => void fireEvent.input(q(view, '#explore-cells-marker-x')!, { target: { value: '2' } }));
+    await act(async () => void fireEvent.input(q(view, '#explore-cells-marker-y')!, { target: { value: '3' } }));
+    await act(async () => void fireEvent.click(form().querySelector('.fenn-predict-commit')!));
+    await waitFor(() => expect(form().getAttribute('data-committed')).toBe('true'));
+    expect((await store.listPredictions(BOOK_ID)).map((p) => [p.answer, p.correct])).toEqual([['(2, 3)', true]]);
+    await waitFor(() => expect(q(view, '.fenn-lines-expected')).not.toBeNull());
   });
 });

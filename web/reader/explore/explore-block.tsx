@@ -20,13 +20,12 @@ import { ExplorePredictionForm } from '../predict/explore-prediction-form';
 import { exploreOf, predictSession, usePredictSnapshot } from '../predict/predict-session';
 import { compileExplore, DRAW_PRESS, lineFractions, type CompiledExplore } from './compile';
 import { drawOf, exploreState, keepDraw, keptDraw, type ExploreState } from './explore-state';
-import { toggledByView } from './answer-view-figure';
+import { answerFigureAt, markerFieldsOn, toggledByView } from './answer-view-figure';
+import { expectedMarker, markerFromAnswer, markerShape } from '../predict/marker-answer';
+import type { MarkerFieldSpec } from '../predict/marker-fields';
 import { figureFor } from './explore-figure';
 import { ParamControlView, ReadoutList } from './param-controls';
 import { useNowEffect } from './now-effect';
-
-/** The views a position prediction's marker is placed on. */
-const MARKER_VIEWS: readonly string[] = ['plane', 'line', 'tape', 'grid'];
 
 /** What the explore block may be handed besides its node: a Python model's first values. */
 export interface ExploreExtras {
@@ -82,6 +81,23 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
   const start = predict?.start ?? { x: 0, y: 0 };
   const state = useMemo(() => exploreState(compiled, { marker: start }), [compiled]);
   useEffect(() => () => state.dispose(), [state]);
+  const answerType = predict?.answerType ?? (predictNode ? String(predictNode.answerType ?? 'number') : undefined);
+  const shape = answerType === 'position' ? markerShape(compiled.viewKind) : undefined;
+  // The fields beside the marker read the figure as it stands at the start: its step, marks and size.
+  const markerFields = useMemo((): MarkerFieldSpec | undefined => {
+    if (shape === undefined || compiled.broken) return undefined;
+    if (shape === 'plane') return { shape };
+    return markerFieldsOn(answerFigureAt(state, node.view, compiled.show));
+  }, [shape, state]);
+  const expectedAt = committed && shape ? expectedMarker(shape, predict?.expected, words.decimalComma) : undefined;
+
+  // A committed answer stands where the learner put it, after a reload too.
+  const answerKey = committed ? JSON.stringify(predict?.answer ?? null) : '';
+  useEffect(() => {
+    if (!committed || !shape) return;
+    const at = markerFromAnswer(shape, predict?.answer, words.decimalComma);
+    if (at) state.marker.value = at;
+  }, [answerKey, shape, state]);
   const announcer = useMemo(() => new Announcer(), []);
   useEffect(() => () => announcer.dispose(), [announcer]);
   const region = useRef<HTMLDivElement>(null);
@@ -218,8 +234,9 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
             name={figureName}
             locked={locked}
             hidden={predictNode !== undefined && !committed}
-            marker={predict?.answerType === 'position' && MARKER_VIEWS.includes(compiled.viewKind)}
+            marker={shape !== undefined}
             committed={committed}
+            {...(expectedAt && predict?.expected ? { expected: { at: expectedAt, label: predict.expected.text } } : {})}
             announce={(text) => announcer.announce(text)}
           />
         ) : null}
@@ -233,7 +250,7 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
             backend={ctx.backend}
             inApp={ctx.inApp}
             marker={state.marker}
-            showMarkerFields={predict?.answerType === 'position'}
+            {...(markerFields ? { markerFields } : {})}
             onMarkerTyped={(axis, v) => (state.marker.value = { ...state.marker.value, [axis]: v })}
             onCommit={onCommit}
             {...(session ? { preview: (text: string) => session.previewPredict(id, text) } : {})}

@@ -1,5 +1,6 @@
 // What every figure kind of an explore is drawn from: the explore's live state, its view, its names
 // and whether the prediction still holds parts of it back.
+import type { MarkerPoint } from '../predict/marker-answer';
 import type { ExploreState } from './explore-state';
 
 /** What a figure kind is drawn from. */
@@ -17,5 +18,7 @@ export interface ExploreFigureProps {
   readonly marker: boolean;
   /** The prediction is committed, so the marker no longer moves. */
   readonly committed: boolean;
+  /** Where the true result stands, shown once the prediction is committed (position predictions). */
+  readonly expected?: { readonly at: MarkerPoint; readonly label: string };
   readonly announce: (text: string) => void;
 }

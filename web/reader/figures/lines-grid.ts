@@ -111,7 +111,7 @@ export function renderGrid(fig: GridFigure, W: number, options: LinesRenderOptio
   if (position) {
     const at = Array.isArray(position.at) ? (position.at as readonly [number, number]) : undefined;
     const name = position.label ?? words.t('lines.marker');
-    const disabled = overlay.disabled === true || position.disabled === true;
+    const disabled = position.disabled ?? overlay.disabled === true;
     const square = at
       ? el('rect', {
           class: 'fenn-lines-pick',

@@ -397,7 +397,7 @@ export function lineOverlay(
     const at = typeof position.at === 'number' ? Math.min(hi, Math.max(lo, position.at)) : undefined;
     const { words } = options;
     const name = position.label ?? words.t('lines.marker');
-    const disabled = overlay.disabled === true || position.disabled === true;
+    const disabled = position.disabled ?? overlay.disabled === true;
     let content = '';
     if (at !== undefined) {
       const x = xOf(at);

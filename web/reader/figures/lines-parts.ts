@@ -7,6 +7,7 @@ import { el, type Attrs } from './lines-text';
 export interface LinesPosition {
   readonly at?: number | readonly [number, number];
   readonly label?: string;
+  /** Whether the position is fixed; when left out it follows the whole overlay's. */
   readonly disabled?: boolean;
   readonly step?: number;
 }

@@ -187,8 +187,13 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
     return undefined;
   }
 
+  // A position that says whether it is disabled answers for itself: an explore locks its other
+  // parts until a prediction is committed, while the prediction's marker still moves.
+  const positionDisabled = () => overlay.position?.disabled ?? overlay.disabled === true;
+
   function disabledAt(el: Element): boolean {
-    return el.getAttribute('aria-disabled') === 'true' || overlay.disabled === true;
+    if (el.getAttribute('aria-disabled') === 'true') return true;
+    return el.getAttribute('data-drag') === 'position' ? positionDisabled() : overlay.disabled === true;
   }
 
   /** A pointer's position in figure units; the origin while the figure has no rendered width. */
@@ -293,7 +298,7 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
     }
     if (target.closest('[data-axis]')) {
       const s = positionSlider();
-      if (!s || overlay.disabled || overlay.position?.disabled) return;
+      if (!s || positionDisabled()) return;
       e.preventDefault();
       setSlider(s, axisValue(p.x, s));
       startDrag(e, 'data-drag=position');

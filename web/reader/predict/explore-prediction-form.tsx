@@ -6,11 +6,12 @@ import { useMemo, useRef, useState } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import type { Words } from '../../i18n/words';
 import type { AnswerInput } from '../answers/input';
-import { NumberField } from '../controls/number-field';
 import type { ContentNode } from '../package/content';
 import { MathElement } from '../render/math-element';
 import { predictionText } from '../render/prediction-text';
 import type { PredictSnapshot } from '../session/types';
+import { markerAnswer, markerFromAnswer, markerTex, type MarkerPoint } from './marker-answer';
+import { MarkerFields, type MarkerFieldSpec } from './marker-fields';
 import type { PredictionPreview } from './prediction';
 import {
   ChoiceContent,
@@ -22,7 +23,6 @@ import {
   ResultLine,
   type PredictChoice,
 } from './prediction-fields';
-import { computed } from '@preact/signals';
 
 /** What an explore's prediction form is given. */
 export interface ExplorePredictionFormProps {
@@ -35,9 +35,9 @@ export interface ExplorePredictionFormProps {
   readonly backend: string;
   readonly inApp: boolean;
   /** The prediction marker on the figure (position predictions). */
-  readonly marker?: Signal<{ readonly x: number; readonly y: number }>;
-  readonly markerStep?: number;
-  readonly showMarkerFields?: boolean;
+  readonly marker?: Signal<MarkerPoint>;
+  /** How the marker is typed: its fields' shape, step, fractions and range (position predictions). */
+  readonly markerFields?: MarkerFieldSpec;
   readonly onMarkerTyped?: (axis: 'x' | 'y', value: number) => void;
   /** Commits the answer; resolves to the problem to show, or nothing once committed. */
   readonly onCommit: (answer: AnswerInput | undefined) => Promise<string | undefined>;
@@ -48,10 +48,17 @@ export interface ExplorePredictionFormProps {
 export function formAnswer(
   answerType: string,
   entry: { readonly text: string; readonly chosen?: string },
-  marker: { readonly x: number; readonly y: number } | undefined,
+  marker: MarkerPoint | undefined,
+  fields?: MarkerFieldSpec & { readonly unreadable?: string },
 ): AnswerInput | undefined {
   if (answerType === 'choice') return entry.chosen ? { choices: [entry.chosen] } : undefined;
-  if (answerType === 'position') return marker ? { x: marker.x, y: marker.y } : undefined;
+  if (answerType === 'position') {
+    if (!marker) return undefined;
+    return markerAnswer(fields?.shape ?? 'plane', marker, {
+      ...(fields?.fractions !== undefined ? { fractions: fields.fractions } : {}),
+      ...(fields?.unreadable !== undefined ? { unreadable: fields.unreadable } : {}),
+    });
+  }
   return entry.text;
 }
 
@@ -66,8 +73,7 @@ export function ExplorePredictionForm(props: ExplorePredictionFormProps) {
   const working = useRef(false);
   const choices = useMemo(() => choicesOf(props.node, predict?.choices), [props.node, predict?.choices]);
   const answerType = predict?.answerType ?? String(props.node?.answerType ?? 'number');
-  const markerX = useMemo(() => computed(() => props.marker?.value.x), [props.marker]);
-  const markerY = useMemo(() => computed(() => props.marker?.value.y), [props.marker]);
+  const unreadable = useRef<string | undefined>(undefined);
 
   const commit = async () => {
     if (working.current || committed) return;
@@ -75,7 +81,16 @@ export function ExplorePredictionForm(props: ExplorePredictionFormProps) {
     setBusy(true);
     setProblem(undefined);
     try {
-      setProblem(await props.onCommit(formAnswer(answerType, entry, props.marker?.value)));
+      setProblem(
+        await props.onCommit(
+          formAnswer(
+            answerType,
+            entry,
+            props.marker?.value,
+            props.markerFields ? { ...props.markerFields, unreadable: unreadable.current } : undefined,
+          ),
+        ),
+      );
     } finally {
       working.current = false;
       setBusy(false);
@@ -95,32 +110,14 @@ export function ExplorePredictionForm(props: ExplorePredictionFormProps) {
             void commit();
           }}
         >
-          {answerType === 'position' && props.showMarkerFields && props.marker ? (
-            <div
-              class={`fenn-predict-coords${words.presentation.positionField === 'quiet' ? ' fenn-predict-coords--quiet' : ''}`}
-              role="group"
-              aria-label={words.t('predict.markerCoordinates')}
-            >
-              {words.presentation.positionField === 'quiet' ? (
-                <span class="fenn-predict-or">{words.t('predict.orType')}</span>
-              ) : null}
-              <NumberField
-                id={`${domId}-marker-x`}
-                label={words.t('predict.x')}
-                visibleLabel={words.presentation.positionField === 'quiet' ? 'x' : words.t('predict.xShort')}
-                value={markerX}
-                {...(props.markerStep !== undefined ? { step: props.markerStep } : {})}
-                onValue={(n) => props.onMarkerTyped?.('x', n)}
-              />
-              <NumberField
-                id={`${domId}-marker-y`}
-                label={words.t('predict.y')}
-                visibleLabel={words.t('predict.yShort')}
-                value={markerY}
-                {...(props.markerStep !== undefined ? { step: props.markerStep } : {})}
-                onValue={(n) => props.onMarkerTyped?.('y', n)}
-              />
-            </div>
+          {answerType === 'position' && props.markerFields && props.marker ? (
+            <MarkerFields
+              domId={domId}
+              spec={props.markerFields}
+              marker={props.marker}
+              onTyped={(axis, n) => props.onMarkerTyped?.(axis, n)}
+              onUnreadable={(typed) => (unreadable.current = typed)}
+            />
           ) : answerType === 'choice' ? (
             <PredictChoiceField
               name={domId}
@@ -156,7 +153,13 @@ export function ExplorePredictionForm(props: ExplorePredictionFormProps) {
         </p>
       ) : null}
       {committed && predict ? (
-        <ExploreResult predict={predict} choices={choices} words={words} preview={props.preview} />
+        <ExploreResult
+          predict={predict}
+          choices={choices}
+          words={words}
+          preview={props.preview}
+          fields={props.markerFields}
+        />
       ) : null}
     </div>
   );
@@ -168,21 +171,19 @@ function ExploreResult(props: {
   choices: readonly PredictChoice[];
   words: Words;
   preview?: (text: string) => PredictionPreview | undefined;
+  fields?: MarkerFieldSpec | undefined;
 }) {
   const { predict: p, words } = props;
   const answer = p.answer as unknown;
   const typed = typeof answer === 'string' ? answer : undefined;
   const preview = typed !== undefined && p.answerType === 'number' ? props.preview?.(typed) : undefined;
   const calculated = preview?.value !== undefined ? { text: preview.value } : undefined;
+  const shape = props.fields?.shape ?? 'plane';
+  const at = p.answerType === 'position' ? markerFromAnswer(shape, answer, words.decimalComma) : undefined;
   let mine;
   if (calculated && preview?.tex) mine = <MathElement tex={previewTex(preview, words)} display={false} />;
-  else if (p.answerType === 'position' && isPoint(answer))
-    mine = (
-      <MathElement
-        tex={`(${words.tex(words.number(answer.x))}, ${words.tex(words.number(answer.y))})`}
-        display={false}
-      />
-    );
+  else if (p.answerType === 'position' && at)
+    mine = <MathElement tex={markerTex(shape, at, props.fields?.fractions, words)} display={false} />;
   else if (p.answerType === 'choice' && isChosen(answer))
     mine = answer.choices.map((id, i) => {
       const c = props.choices.find((x) => x.id === id);
@@ -219,7 +220,5 @@ function ExploreResult(props: {
   );
 }
 
-const isPoint = (x: unknown): x is { x: number; y: number } =>
-  typeof x === 'object' && x !== null && typeof (x as { x?: unknown }).x === 'number';
 const isChosen = (x: unknown): x is { choices: string[] } =>
   typeof x === 'object' && x !== null && Array.isArray((x as { choices?: unknown }).choices);
