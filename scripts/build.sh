@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 (cd web && npm run build --silent)
 mkdir -p build
-node tools/check-book.mjs samples/first-steps --no-python
+# Grades the code exercises in Python too: workers start from an image of a started Python kept
+# under build/python-images, so this costs seconds, not a fresh interpreter per submission.
+node tools/check-book.mjs samples/first-steps
 node tools/compile-book.mjs samples/first-steps build/first-steps-book
 node tools/pack-fenn.mjs build/first-steps-book build/first-steps.fenn
 # The same book as a review copy, for the review mode and its self-test.

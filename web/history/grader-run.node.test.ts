@@ -3,6 +3,7 @@ import { afterAll, describe, expect, it } from 'vitest';
 import type { ContentNode } from '../reader/package/content';
 import { createPythonRuntime, type PythonRuntime } from '../runtime/python-runtime';
 import { nodeWorkerHost, REAL_PYTHON_TEST_MS } from '../runtime/testing/node-workers';
+import { nodeSnapshotPreload } from '../runtime/testing/node-snapshot';
 import { runGrader } from './grader-run';
 
 const CORRECT = 'def double(x):\n    return 2 * x';
@@ -53,7 +54,9 @@ describe('runGrader on real graders', () => {
       // A grade that outruns its limit costs a fresh interpreter; on a busy machine a short limit
       // made sound grades run out too, and the reboots took the case past its bound. Only the
       // hanging block should reach this one.
-      python = createPythonRuntime(await nodeWorkerHost(), {
+      // Every submission gets a fresh worker, each started from Python's start-up image as the
+      // command-line check starts them.
+      python = createPythonRuntime(await nodeWorkerHost({ preload: nodeSnapshotPreload() }), {
         limits: { submissionTimeoutMs: 15_000, bootTimeoutMs: REAL_PYTHON_TEST_MS },
       });
       const options = { file: 'chapters/01-code.md', seedFor: (v: number) => 100 + v };

@@ -55,6 +55,8 @@ export interface BootInfo {
   readonly pyodide: string;
   readonly python: string;
   readonly bootMs: number;
+  /** How Python started: "image" from a memory image, "image refused: why", or "fresh". */
+  readonly start?: string;
 }
 
 /** A verdict on a code part. */

@@ -99,7 +99,12 @@ export class WorkerLink {
       }
       this.endBoot();
       this.booted = true;
-      this.settle.resolve({ pyodide: message.pyodide, python: message.python, bootMs: message.bootMs });
+      this.settle.resolve({
+        pyodide: message.pyodide,
+        python: message.python,
+        bootMs: message.bootMs,
+        ...(message.start !== undefined ? { start: message.start } : {}),
+      });
       return;
     }
     if (message.type === 'boot-failed') {

@@ -12,6 +12,7 @@ import type {
   ModelMessage,
   Preloaded,
   RunMessage,
+  SnapshotMessage,
   ToWorker,
 } from './worker-messages';
 
@@ -63,6 +64,10 @@ export interface LoadOptions {
   stderr: (line: string) => void;
   stdin: () => string | null;
   packages: string[];
+  /** A memory image to restore instead of starting the interpreter. */
+  _loadSnapshot?: Uint8Array;
+  /** Starts in the mode that can take a memory image afterwards. */
+  _makeSnapshot?: boolean;
 }
 
 /** What the loop needs of where it runs. */
@@ -100,24 +105,42 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
     return out;
   };
 
+  // The options every start loads Pyodide with; a memory image is only good for the same ones.
+  function loadOptions(): LoadOptions {
+    const printer = (stream: 'stdout' | 'stderr') => (line: string) => {
+      if (printed[stream].length < outputBytes) printed[stream] += line + '\n';
+    };
+    return {
+      indexURL: '',
+      jsglobals: Object.create(null),
+      env: { PYTHONHASHSEED: '0', HOME: '/book' },
+      stdout: printer('stdout'),
+      stderr: printer('stderr'),
+      stdin: () => null,
+      packages: [],
+    };
+  }
+
   async function boot(message: BootMessage): Promise<void> {
     const started = host.now();
     if (!message.indexURL) throw new Error('no indexURL: say where the Pyodide files are served');
     outputBytes = message.outputBytes;
-    const printer = (stream: 'stdout' | 'stderr') => (line: string) => {
-      if (printed[stream].length < outputBytes) printed[stream] += line + '\n';
-    };
-    const pyodide = await guardWasm(message.preloaded ?? {}, () =>
-      host.loadPyodide({
-        indexURL: message.indexURL!,
-        jsglobals: Object.create(null),
-        env: { PYTHONHASHSEED: '0', HOME: '/book' },
-        stdout: printer('stdout'),
-        stderr: printer('stderr'),
-        stdin: () => null,
-        packages: [],
-      }),
-    );
+    const preloaded = message.preloaded ?? {};
+    const options = { ...loadOptions(), indexURL: message.indexURL };
+    let start = 'fresh';
+    const pyodide = await guardWasm(preloaded, async () => {
+      if (preloaded.snapshot) {
+        try {
+          const restored = await host.loadPyodide({ ...options, _loadSnapshot: preloaded.snapshot });
+          start = 'image';
+          return restored;
+        } catch (error) {
+          // An image of another build or a damaged one costs a slow start, never the worker.
+          start = `image refused: ${thrownText(error)}`;
+        }
+      }
+      return host.loadPyodide(options);
+    });
     if (pyodide.version !== message.pyodide)
       throw new Error(`Pyodide ${pyodide.version} is installed, but the profile needs ${message.pyodide}`);
     writeLibrary(pyodide.FS, host.pythonFiles);
@@ -149,6 +172,7 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
       pyodide: pyodide.version,
       python: String(setup.python),
       bootMs: host.now() - started,
+      start,
     });
     takePrinted();
   }
@@ -225,7 +249,28 @@ export function runWorkerLoop(channel: WorkerChannel, host: WorkerHost): void {
     channel.post({ type: 'modelled', id: message.id, result: JSON.parse(result) });
   }
 
+  // A memory image taken right after the interpreter started, before anything of ours or a
+  // book's is in it, so restoring it then booting gives the worker a plain start would.
+  async function snapshot(message: SnapshotMessage): Promise<void> {
+    if (!message.indexURL) throw new Error('no indexURL: say where the Pyodide files are served');
+    const options = { ...loadOptions(), indexURL: message.indexURL, _makeSnapshot: true };
+    const pyodide = await guardWasm(message.preloaded ?? {}, () => host.loadPyodide(options));
+    if (pyodide.version !== message.pyodide)
+      throw new Error(`Pyodide ${pyodide.version} is installed, but the profile needs ${message.pyodide}`);
+    const bytes = (pyodide.makeMemorySnapshot as () => Uint8Array)();
+    channel.post({ type: 'snapshot-made', bytes });
+  }
+
   async function handle(message: ToWorker): Promise<void> {
+    if (message.type === 'snapshot') {
+      try {
+        if (engine) throw new Error('a booted worker cannot take a fresh image');
+        await snapshot(message);
+      } catch (error) {
+        channel.post({ type: 'boot-failed', message: thrownText(error) });
+      }
+      return;
+    }
     if (message.type === 'boot') {
       try {
         await boot(message);

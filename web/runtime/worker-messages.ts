@@ -11,6 +11,11 @@ export type DataMessage = Readonly<Record<string, Uint8Array>>;
 export interface Preloaded {
   readonly wasm?: WebAssembly.Module;
   readonly files?: Readonly<Record<string, ArrayBuffer>>;
+  /**
+   * A memory image of a freshly started Python (`makePythonSnapshot`): the worker restores it
+   * instead of starting the interpreter, and starts it the long way if the image is refused.
+   */
+  readonly snapshot?: Uint8Array;
 }
 
 /** Boots a worker. */
@@ -58,12 +63,28 @@ export interface ModelMessage {
   readonly args: Readonly<Record<string, unknown>>;
 }
 
+/** Asks a worker that has not booted for a memory image of a freshly started Python; it boots no further. */
+export interface SnapshotMessage {
+  readonly type: 'snapshot';
+  readonly pyodide: string;
+  readonly indexURL?: string;
+  readonly preloaded?: Preloaded;
+}
+
 /** Every message the page sends. */
-export type ToWorker = BootMessage | RunMessage | GradeMessage | ModelMessage;
+export type ToWorker = BootMessage | RunMessage | GradeMessage | ModelMessage | SnapshotMessage;
 
 /** Every message a worker sends, and the page's own `exited`. */
 export type FromWorker =
-  | { readonly type: 'ready'; readonly pyodide: string; readonly python: string; readonly bootMs: number }
+  | {
+      readonly type: 'ready';
+      readonly pyodide: string;
+      readonly python: string;
+      readonly bootMs: number;
+      /** How Python started: "image" from a preloaded snapshot, "image refused: why" when that failed, else "fresh". */
+      readonly start?: string;
+    }
+  | { readonly type: 'snapshot-made'; readonly bytes: Uint8Array }
   | { readonly type: 'boot-failed'; readonly message: string }
   | { readonly type: 'fatal'; readonly id?: number; readonly message: string }
   | {

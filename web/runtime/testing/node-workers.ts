@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Worker } from 'node:worker_threads';
 import { readPythonLibrary } from '../build/python-library';
-import type { FromWorker, ToWorker } from '../worker-messages';
+import type { FromWorker, Preloaded, ToWorker } from '../worker-messages';
 import type { WorkerHost } from '../worker-link';
 
 // web/runtime; a bundled copy (the Node benchmark) is told where it is.
@@ -29,6 +29,8 @@ let script: Promise<string> | null = null;
 export function nodeWorkerScript(): Promise<string> {
   script ??= build({
     entryPoints: [join(RUNTIME_DIR, 'node-worker.ts')],
+    // The bundle's path comments are relative to this folder: the same text from any working folder.
+    absWorkingDir: RUNTIME_DIR,
     bundle: true,
     platform: 'node',
     format: 'esm',
@@ -55,8 +57,16 @@ export async function spawnNodeWorker(pythonFiles = readPythonLibrary()): Promis
   return startNodeWorker(await nodeWorkerScript(), pythonFiles);
 }
 
+/** How a Node worker host boots its workers. */
+export interface NodeHostOptions {
+  /** What every boot is handed (a Python start-up image, `nodePythonSnapshot`); boots wait for it. */
+  readonly preload?: () => Promise<Preloaded>;
+}
+
 /** A worker host of Node threads, with shared memory as Node has it. */
-export async function nodeWorkerHost(): Promise<WorkerHost & { readonly started: NodeWorkerHandle[] }> {
+export async function nodeWorkerHost(
+  options: NodeHostOptions = {},
+): Promise<WorkerHost & { readonly started: NodeWorkerHandle[] }> {
   const file = await nodeWorkerScript();
   const pythonFiles = readPythonLibrary();
   const started: NodeWorkerHandle[] = [];
@@ -65,15 +75,31 @@ export async function nodeWorkerHost(): Promise<WorkerHost & { readonly started:
     indexURL: PYODIDE_FOLDER,
     started,
     spawn: () => {
-      const handle = startNodeWorker(file, pythonFiles);
+      const handle = startNodeWorker(file, pythonFiles, options.preload);
       started.push(handle);
       return handle;
     },
   };
 }
 
-function startNodeWorker(file: string, pythonFiles: Record<string, string>): NodeWorkerHandle {
+function startNodeWorker(
+  file: string,
+  pythonFiles: Record<string, string>,
+  preload?: () => Promise<Preloaded>,
+): NodeWorkerHandle {
   const worker = new Worker(file, { workerData: { pythonFiles } });
+  // A boot waits for what the host preloads; what is posted after it keeps its order.
+  let sending: Promise<void> = Promise.resolve();
+  const send = (message: ToWorker) => {
+    if (message.type === 'boot' && preload) {
+      sending = preload().then(
+        (preloaded) => worker.postMessage({ ...message, preloaded: { ...preloaded, ...message.preloaded } }),
+        () => worker.postMessage(message),
+      );
+    } else {
+      sending = sending.then(() => worker.postMessage(message));
+    }
+  };
   let onExit: ((reason: string) => void) | null = null;
   let ended = false;
   const end = (reason: string) => {
@@ -84,7 +110,7 @@ function startNodeWorker(file: string, pythonFiles: Record<string, string>): Nod
   worker.on('error', (error) => end(error.message || 'the worker failed'));
   worker.on('exit', (code) => end(`the worker exited with code ${code}`));
   return {
-    post: (message) => worker.postMessage(message),
+    post: send,
     onMessage: (callback) => worker.on('message', callback),
     onExit: (callback) => (onExit = callback),
     terminate: () => {
