@@ -70,6 +70,38 @@ describe('exercise self-tests', () => {
     expect(result.summary.selfTests).toMatchObject({ code: 0, codeSkipped: 1 });
   });
 
+  it("grades each variant of a code exercise with that variant's drawn values, filled into its code too", async () => {
+    const withVars = codeExercise('scaled', 'graders/g.py::grade')
+      .replace(':runtime: python\n', ':runtime: python\n:vars: k = randint(2, 1000)\n:variants: 3\n')
+      .replace('return 2 * x', 'return {{k}} * x');
+    const seen: { vars?: Readonly<Record<string, unknown>>; source: string }[] = [];
+    await runChecks('/book', {
+      fs: memoryBookFs({
+        ...SOUND_BOOK,
+        'book.yml': PYTHON_BOOK,
+        'chapters/01-speed.md': SOUND_BOOK['chapters/01-speed.md'] + withVars,
+        'graders/g.py': GRADER,
+      }),
+      git: false,
+      pythonConcurrency: 1,
+      pythonRuntime: {
+        grade: async (request) => {
+          seen.push({ vars: request.vars, source: request.source });
+          return { verdict: { status: request.source.includes('return') ? 'pass' : 'fail' } };
+        },
+      },
+    });
+    const solutions = seen.filter((s) => s.source.includes('return'));
+    // The solution is graded twice in each of the 3 variants, each time with its own k, which is
+    // also what its {{k}} became.
+    expect(solutions).toHaveLength(6);
+    for (const { vars, source } of solutions) {
+      expect(vars).toEqual({ k: expect.any(Number) });
+      expect(source).toContain(`return ${vars!.k} * x`);
+    }
+    expect(new Set(solutions.map((s) => s.vars!.k)).size).toBeGreaterThan(1);
+  });
+
   it("tries each prediction as the reader does, at its explore's start", async () => {
     const explore = (expect: string) =>
       `\n::::{explore} walk\n:params: v = 4 in 1..8\n:view: plane(0..10, 0..10)\n\n:::{predict} number\n:expect: ${expect}\nHow far in 2 s?\n:::\n::::\n`;

@@ -11,6 +11,8 @@ import { authorChecksOfPrediction } from '../reader/predict/prediction-checks';
 import type { CheckContext } from './context';
 import { type GradingPython, runGrader } from './grader-run';
 import { packagedFate } from './package-walk';
+import { drawExerciseVariant } from './exercise-draws';
+import { varsToJson } from '../reader/answers/placeholders';
 import type { BookFs } from '../source/book-fs';
 import type { DataFiles } from '../runtime/outcomes';
 
@@ -379,6 +381,7 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
           file,
           concurrency: c,
           seedFor: (v) => graderSeed(context.bookId, id, v),
+          varsFor: drawnVarsOf(context, node),
         });
       }
     };
@@ -409,4 +412,17 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
     made?.dispose?.();
   }
   return { ...counts, notGraded };
+}
+
+// A code exercise's drawn values by variant, as its grader and placeholders get them from the
+// reader; nothing when it draws none.
+function drawnVarsOf(
+  context: CheckContext,
+  node: ContentNode,
+): ((variant: number) => Readonly<Record<string, unknown>> | undefined) | undefined {
+  if (typeof node.vars !== 'string' || node.vars.trim() === '') return undefined;
+  return (variant) => {
+    const drawn = drawExerciseVariant(context, node, variant)?.vars;
+    return drawn && drawn.size > 0 ? varsToJson(drawn) : undefined;
+  };
 }
