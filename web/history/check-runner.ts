@@ -11,6 +11,7 @@ import { packagedChapters } from '../source/packaged';
 import { capabilityRules } from './capability-rules';
 import { coverRules } from './cover-rules';
 import { variantRules } from './variant-rules';
+import { codeVarRules } from './code-var-rules';
 import { takeOverCompilerFindings } from './compiler-findings';
 import { CheckContext, type Located } from './context';
 import type { Diagnostic } from './diagnostic';
@@ -200,10 +201,11 @@ export async function runChecks(folder: string, options: CheckOptions): Promise<
   // 9. Every expression parsed with the names in scope where it stands.
   expressionRules(context);
 
-  // 10. No explore shows the answer to its own prediction before the learner commits, and the
-  // variants of an exercise differ.
+  // 10. No explore shows the answer to its own prediction before the learner commits, the
+  // variants of an exercise differ, and text vars go into code unquoted.
   predictionRules(context);
   await variantRules(context, fs);
+  codeVarRules(context);
 
   // 11. What each chapter needs from the engine, against what book.yml declares.
   const capabilities = capabilityRules(context);

@@ -126,4 +126,31 @@ describe('expression rules', () => {
       ],
     ]);
   });
+
+  it('evaluates the roles of an exercise in each variant and names the first variant without a value', async () => {
+    const walker = (role: string) =>
+      SOUND_BOOK['chapters/01-speed.md'].replace(
+        'A walker covers {x}`d` m in 2 s.',
+        `A walker covers {x}\`d\` m in 2 s, {x}\`${role}\` m more than the last.`,
+      );
+    const found = async (role: string) =>
+      (await checkFolder({ 'chapters/01-speed.md': walker(role) })).diagnostics.map((d) => [
+        d.rule,
+        d.line,
+        d.directive,
+        d.message,
+        d.fix,
+      ]);
+    // Of the walker's four variants only the last draws d above 7.
+    expect(await found('sqrt(7 - d)')).toEqual([
+      [
+        'expr-undefined',
+        31,
+        'exercise walker',
+        '{x}`sqrt(7 - d)` in variant 3 (d = 8): the square root of a negative number is not a real number',
+        'add a :where: condition that excludes such variants, or change the expression',
+      ],
+    ]);
+    expect(await found('sqrt(10 - d)')).toEqual([]);
+  });
 });

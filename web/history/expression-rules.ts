@@ -1,6 +1,7 @@
 // The expressions of a book checked the way the reader will evaluate them: every var, condition,
 // expected answer, mistake and {x} role parsed with the names in scope there, so a letter an
 // answer uses but the exercise never declares is found before a learner meets it.
+import { exploreRules } from './explore-rules';
 import { CONSTANT_NAMES, KEYWORDS, SEEDED, isConstantName } from '../reader/expr/names';
 import { type Env, diagnose, evaluate, makeEnv } from '../reader/expr/evaluate';
 import { ExprError, ExprUndefined } from '../reader/expr/errors';
@@ -9,6 +10,8 @@ import { type Node, parseExpression } from '../reader/expr/parser';
 import type { ContentNode } from '../reader/package/content';
 import { childNodes, isNode } from '../reader/package/content';
 import { splitTopLevelLenient } from '../source/split';
+import { valueText } from '../reader/math/display';
+import { drawExerciseVariant } from './exercise-draws';
 import type { CheckContext } from './context';
 
 /** One expression to check, with where it stands and the names in scope there. */
@@ -116,7 +119,8 @@ function analyse(item: ExpressionItem, env: Env): Analysed {
 
 /** The checks of one run's expressions; keeps the roles outside blocks that passed, to evaluate once. */
 export class ExpressionRules {
-  private readonly constantRoles: { file: string; line?: number; text: string; node: Node }[] = [];
+  private readonly constantRoles: CheckedRole[] = [];
+  private readonly exerciseRoles = new Map<string, CheckedRole[]>();
 
   constructor(private readonly context: CheckContext) {}
 
@@ -315,9 +319,53 @@ export class ExpressionRules {
       });
     }
     for (const answer of this.context.answersOf(node)) this.answer(file, answer, names, owner);
+    const roles: CheckedRole[] = [];
     for (const role of rolesIn(childNodes(node), true)) {
       const text = String(role.expr ?? '');
-      this.check({ file, line: lineOf(role), directive, what: `{x}\`${text}\``, text, names, owner });
+      const parsed = this.check({ file, line: lineOf(role), directive, what: `{x}\`${text}\``, text, names, owner });
+      if (parsed) roles.push({ file, line: lineOf(role), text, node: parsed });
+    }
+    this.exerciseRoles.set(owner, roles);
+  }
+
+  /**
+   * Evaluates an exercise's roles in each of its variants, up to a draw that fails (the
+   * self-tests report that one): a role without a value in some variant would show the learner
+   * a gap. Each role is reported once, in the first variant it fails.
+   */
+  evaluateExercise(file: string, node: ContentNode): void {
+    const id = String(node.id ?? '');
+    const owner = `exercise:${id}`;
+    const roles = this.exerciseRoles.get(owner) ?? [];
+    if (roles.length === 0 || !this.context.measures(file) || this.context.brokenBlocks.has(owner)) return;
+    const hasVars = typeof node.vars === 'string' && node.vars.trim() !== '';
+    const variants = hasVars && typeof node.variants === 'number' ? node.variants : 1;
+    const reported = new Set<CheckedRole>();
+    for (let variant = 0; variant < variants && reported.size < roles.length; variant++) {
+      const drawn = hasVars ? drawExerciseVariant(this.context, node, variant) : undefined;
+      if (hasVars && !drawn) return;
+      const env = drawn?.env ?? makeEnv({ logBase: this.context.logBase });
+      const shown = [...(drawn?.vars ?? [])].map(([name, value]) => `${name} = ${valueText(value)}`).join(', ');
+      for (const role of roles) {
+        if (reported.has(role)) continue;
+        try {
+          evaluate(role.node, env);
+        } catch (e) {
+          if (!(e instanceof ExprError) && !(e instanceof ExprUndefined)) throw e;
+          reported.add(role);
+          const noValue = e instanceof ExprUndefined;
+          this.context.error(
+            noValue ? 'expr-undefined' : 'expr-eval',
+            role.file,
+            role.line,
+            `{x}\`${role.text}\` in variant ${variant}${hasVars ? ` (${shown})` : ''}: ${e.message}`,
+            noValue
+              ? 'add a :where: condition that excludes such variants, or change the expression'
+              : ((e as ExprError).fix ?? 'correct the expression'),
+            `exercise ${id}`,
+          );
+        }
+      }
     }
   }
 
@@ -456,11 +504,21 @@ export class ExpressionRules {
   }
 }
 
-/** Runs the expression rules of a run in their order: loose roles, exercises, checks, then the constant roles. */
+/** A role that passed the checks, parsed, with its place. */
+interface CheckedRole {
+  readonly file: string;
+  readonly line?: number;
+  readonly text: string;
+  readonly node: Node;
+}
+
+/** Runs the expression rules of a run in their order: loose roles, exercises, checks, explores' labels and steps, then the constant roles. */
 export function expressionRules(context: CheckContext): void {
   const rules = new ExpressionRules(context);
   for (const chapter of context.book.chapters) rules.looseRoles(chapter.file, chapter.children);
   for (const { node, file } of context.exercises) rules.exercise(file, node);
   for (const { node, file } of context.checks) rules.checkBlock(file, node);
+  exploreRules(context);
+  for (const { node, file } of context.exercises) rules.evaluateExercise(file, node);
   rules.evaluateConstantRoles();
 }
