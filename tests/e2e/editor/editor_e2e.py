@@ -8,6 +8,7 @@ Run it inside a session bus of its own (dbus-run-session), as CTest does.
 import hashlib
 import shutil
 import sqlite3
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -16,7 +17,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "reader"))
 sys.path.insert(0, str(HERE.parent))
 from cases import Cases, Failure, check  # noqa: E402
-from reader_e2e import close_window, run_suite  # noqa: E402
+from reader_e2e import MAIN_LOOP_ROUND_TRIP, close_window, run_suite  # noqa: E402
 from webdriver import KEY  # noqa: E402
 
 CASES = Cases()
@@ -174,6 +175,62 @@ def author_walk(env):
         d.run("document.documentElement.setAttribute('data-theme', 'light')")
         d.window_size(1400, 900)
         d.wait_for("return document.documentElement.dataset.editorOutline === 'closed'", what="the outline undocked")
+    finally:
+        close_window(d, env)
+
+
+def git(folder, *args, stdin=None):
+    """Runs the git program in the folder and answers its output, stripped."""
+    r = subprocess.run(["git", *args], cwd=folder, input=stdin, capture_output=True, text=True, check=True)
+    return r.stdout.strip()
+
+
+def commit_self_listing_tree(folder):
+    """A last version whose tree lists a folder stored under the wrong name: the folder's object
+    file holds the root tree's own bytes, so a reader that trusts object names walks it forever."""
+    blob = git(folder, "hash-object", "-w", "--stdin", stdin="x\n")
+    inner = git(folder, "mktree", stdin=f"100644 blob {blob}\tf\n")
+    root = git(folder, "mktree", stdin=f"040000 tree {inner}\ta\n")
+    commit = git(folder, "commit-tree", root, "-p", "HEAD", "-m", "loop")
+    git(folder, "update-ref", "refs/heads/main", commit)
+    objects = folder / ".git" / "objects"
+    (objects / inner[:2] / inner[2:]).unlink()
+    shutil.copyfile(objects / root[:2] / root[2:], objects / inner[:2] / inner[2:])
+
+
+@case
+def hostile_history(env):
+    """A source folder whose Git history holds a folder that lists itself: the author's window
+    opens the book, says the history cannot be read instead of walking it without end, and the
+    program's reader window keeps answering meanwhile."""
+    src = env.work / "first-steps"
+    shutil.copytree(SOURCE, src)
+    git(src, "init", "-q", "-b", "main")
+    git(src, "-c", "user.name=Ann", "-c", "user.email=ann@example.org", "add", "-A")
+    git(src, "-c", "user.name=Ann", "-c", "user.email=ann@example.org", "commit", "-q", "-m", "first")
+    commit_self_listing_tree(src)
+    d = env.start("--source", src)
+    try:
+        editor = editor_window(d)
+        d.window_size(1400, 900)
+        d.wait_for(HEADING, seconds=90, what="the book")
+        d.run("[...document.querySelectorAll('[role=tab]')].find((t) => t.textContent.trim() === 'History')?.click()")
+        said = d.wait_for(
+            "return document.querySelector('.fenn-ed-history .fenn-ed-error-line')?.textContent",
+            seconds=90,
+            what="the history's refusal",
+        )
+        check("hash mismatch" in said, f"the history says {said!r}")
+        for scheme in ("light", "dark"):
+            d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+            env.shot(d, f"hostile-history-{scheme}")
+        # Every window of the program still answers a command through its main loop.
+        for handle in d.cmd("GET", "/window/handles"):
+            d.cmd("POST", "/window", {"handle": handle})
+            ms = d.run_async(MAIN_LOOP_ROUND_TRIP, timeout=30)
+            check(ms is not None, f"window {d.run('return document.title')!r} did not answer")
+        d.cmd("POST", "/window", {"handle": editor})
+        d.wait_for(HEADING, what="the book, still shown")
     finally:
         close_window(d, env)
 
