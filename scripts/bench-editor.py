@@ -6,10 +6,12 @@ on a generated book source folder of 50 chapters (one of 300 blocks, one of 8,00
   in the same page, the first compile of the same folder (`compileBook`), and the read of its files
   over the window's commands with that compile;
 - keystroke to live page: a character typed into the 300-block chapter until the live page beside
-  it shows it and the next frame is painted, beside the anchor in the same run, that chapter
-  compiled alone and drawn (the answer of the draft render until painted); the editor waits 250 ms
-  after the last keystroke before it renders, so that wait is given apart;
-- typing latency: keypress in the 8,000-line chapter until the frame after the edit is painted.
+  it shows it and the next frame is painted, beside the anchor in the same page, that chapter
+  compiled alone and drawn whole (the edit layer's first page, which the page measures as
+  `fennwold:live-page-first`); the editor waits 250 ms after the last keystroke before it renders,
+  so that wait is given apart;
+- typing latency: keypress in the 8,000-line chapter until the frame after the edit is painted, beside
+  the anchor of the same typing in a 20-paragraph chapter of the same book in the same window.
 
 Usage: dbus-run-session -- python3 scripts/bench-editor.py [--program build/app/fennwold] [--runs 3]
        [--keys 60] [--keep FOLDER]
@@ -32,6 +34,7 @@ from webdriver import KEY  # noqa: E402
 SAMPLE = ROOT / "samples" / "first-steps"
 LONG = "01-long-chapter"
 HUGE = "02-eight-thousand-lines"
+SHORT = "03-chapter-3"
 
 
 def long_chapter(blocks):
@@ -130,11 +133,16 @@ return true;
 
 
 def open_edit_layer(d, chapter):
-    d.wait_for("return [...document.querySelectorAll('[data-ed-chapter]')].length > 0", seconds=120, what="the outline")
-    d.run(
-        "document.querySelector(`[data-ed-chapter='${arguments[0]}'] button`).click(); return true",
-        chapter,
+    """Follows the chapter's link in the outline, then the dock's "Edit text"."""
+    row = f"[data-ed-chapter='{chapter}']"
+    d.wait_for(f'return document.querySelector("{row} a")', seconds=120, what="the outline")
+    d.run(f'document.querySelector("{row} a").click(); return true')
+    d.wait_for(
+        f"return document.querySelector(\"{row}\").classList.contains('fenn-ed-row--current')",
+        seconds=120,
+        what=f"{chapter} shown",
     )
+    d.run("document.querySelector('.fenn-ed-dock .fenn-ed-primary').click(); return true")
     d.wait_for("return document.querySelector('.fenn-ed-edit .cm-content')", seconds=120, what="the source editor")
     d.wait_for(
         "return document.querySelector('[data-live-page] article.fenn-chapter')", seconds=180, what="the live page"
@@ -144,6 +152,50 @@ def open_edit_layer(d, chapter):
 def close_edit_layer(d):
     d.run("[...document.querySelectorAll('.fenn-ed-bar-end button')].pop().click(); return true")
     d.wait_for("return !document.querySelector('.fenn-ed-edit')", seconds=60, what="the layer closed")
+
+
+def close_edit_layer_discarding(d):
+    """Done, then "Discard changes and close"."""
+    d.run("[...document.querySelectorAll('.fenn-ed-bar-end button')].pop().click(); return true")
+    d.wait_for(
+        "return [...document.querySelectorAll('button')].find(b => b.textContent === 'Discard changes and close')",
+        what="the close question",
+    )
+    d.run(
+        "[...document.querySelectorAll('button')].find(b => b.textContent === 'Discard changes and close')"
+        ".click(); return true"
+    )
+    d.wait_for("return !document.querySelector('.fenn-ed-edit')", seconds=60, what="the layer closed")
+
+
+def type_keys(d, chapter, keys):
+    """Types `keys` characters at the end of the chapter's text, one at a time; answers keypress → painted."""
+    open_edit_layer(d, chapter)
+    d.click(".fenn-ed-edit .cm-content")
+    d.chord(KEY["Control"], KEY["End"])
+    time.sleep(1)
+    d.run("window.__typing = undefined; return true")
+    d.run(TYPING_PROBE)
+    typed = ("the quick brown fox jumps over the lazy dog " * (keys // 44 + 1))[:keys]
+    # A key at a time: the driver answers once the page took it, however long that is.
+    for key in typed:
+        d.cmd(
+            "POST",
+            "/actions",
+            {
+                "actions": [
+                    {
+                        "type": "key",
+                        "id": "kb",
+                        "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}],
+                    }
+                ]
+            },
+            timeout=300,
+        )
+    d.cmd("DELETE", "/actions")
+    time.sleep(0.5)
+    return d.run("return window.__typing")
 
 
 def one_window(env, folder, keys, out):
@@ -174,8 +226,15 @@ def one_window(env, folder, keys, out):
         out["compile"].append(opened["compile"])
         out["read"].append(opened["read"])
 
-        # Keystroke → live page, in the 300-block chapter.
+        # Keystroke → live page, in the 300-block chapter; the anchor is the layer's first page, the
+        # chapter compiled alone and drawn whole, measured by the page itself.
         open_edit_layer(d, LONG)
+        first = d.wait_for(
+            "const m = performance.getEntriesByName('fennwold:live-page-first')[0]; return m && m.duration;",
+            seconds=180,
+            what="the first live page measured",
+        )
+        out["live_anchor"].append(first)
         d.click(".fenn-ed-edit .cm-content")
         d.chord(KEY["Control"], KEY["End"])
         d.keys(KEY["Enter"], KEY["Enter"])
@@ -189,44 +248,12 @@ def one_window(env, folder, keys, out):
             out["live_shown"].append(done["shown"])
             d.keys(*[KEY["Enter"]])
         # Leave without saving.
-        d.run("window.__typing = undefined; return true")
-        d.run("[...document.querySelectorAll('.fenn-ed-bar-end button')].pop().click(); return true")
-        d.wait_for(
-            "return [...document.querySelectorAll('button')].find(b => b.textContent === 'Discard changes and close')",
-            what="the close question",
-        )
-        d.run(
-            "[...document.querySelectorAll('button')].find(b => b.textContent === 'Discard changes and close')"
-            ".click(); return true"
-        )
-        d.wait_for("return !document.querySelector('.fenn-ed-edit')", seconds=60, what="the layer closed")
+        close_edit_layer_discarding(d)
 
-        # Typing latency, in the 8,000-line chapter.
-        open_edit_layer(d, HUGE)
-        d.click(".fenn-ed-edit .cm-content")
-        d.chord(KEY["Control"], KEY["End"])
-        time.sleep(1)
-        d.run(TYPING_PROBE)
-        typed = ("the quick brown fox jumps over the lazy dog " * (keys // 44 + 1))[:keys]
-        # A key at a time: the driver answers once the page took it, however long that is.
-        for key in typed:
-            d.cmd(
-                "POST",
-                "/actions",
-                {
-                    "actions": [
-                        {
-                            "type": "key",
-                            "id": "kb",
-                            "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}],
-                        }
-                    ]
-                },
-                timeout=300,
-            )
-        d.cmd("DELETE", "/actions")
-        time.sleep(0.5)
-        out["typing"] += d.run("return window.__typing")
+        # Typing latency: the anchor in a short chapter of the same book, then the 8,000-line chapter.
+        out["typing_anchor"] += type_keys(d, SHORT, keys)
+        close_edit_layer_discarding(d)
+        out["typing"] += type_keys(d, HUGE, keys)
         print(f"typing: {out['typing']}", flush=True)
     finally:
         close_window(d, env)
@@ -245,7 +272,7 @@ def main():
     if folder.exists():
         shutil.rmtree(folder)
     book_folder(folder, 50)
-    out = {k: [] for k in ("open", "compile", "read", "live", "live_shown", "typing")}
+    out = {k: [] for k in ("open", "compile", "read", "live", "live_shown", "live_anchor", "typing", "typing_anchor")}
     try:
         for run in range(args.runs):
             one_window(env, folder, args.keys, out)
@@ -266,7 +293,13 @@ def main():
     print(f"keystroke → live page painted (300 blocks): {stats(out['live'])}")
     print(f"the same less the 250 ms quiet wait before the render: {stats(live_anchor)}")
     print(f"keystroke → live page shows the text: {stats(out['live_shown'])}")
+    print(f"anchor: the chapter compiled alone and drawn whole (the layer's first page): {stats(out['live_anchor'])}")
+    print(
+        "ratio of the medians, keystroke → page less the quiet wait / anchor: "
+        f"{statistics.median(live_anchor) / statistics.median(out['live_anchor']):.2f}"
+    )
     print(f"typing in an 8,000-line chapter, keypress → painted: {stats(out['typing'])}")
+    print(f"anchor: typing in a 20-paragraph chapter of the same book: {stats(out['typing_anchor'])}")
 
 
 if __name__ == "__main__":

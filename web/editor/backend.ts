@@ -20,6 +20,7 @@ import {
   source,
   writeSource,
 } from './editor-model';
+import { type DraftRenderer, createDraftRenderer } from './draft-renderer';
 import { toClientError } from './errors';
 import { type AddedLabel, addLabel, checkLabel, type LabelCheck, type LabelPlan, planLabel } from './section-labels';
 import type { SourceHost } from './source-host';
@@ -107,8 +108,15 @@ export async function editorState(context: OperationContext): Promise<EditorStat
   };
 }
 
-/** Makes the window's backend over its source host; `reload` reloads the page on a book change. */
-export function editorBackend(host: SourceHost, reload: () => void): EditorBackend {
+/**
+ * Makes the window's backend over its source host; `reload` reloads the page on a book change.
+ * The live page's drafts compile through `drafts` (in a worker of their own in the window).
+ */
+export function editorBackend(
+  host: SourceHost,
+  reload: () => void,
+  drafts: DraftRenderer = createDraftRenderer(),
+): EditorBackend {
   const context: OperationContext = { dir: host.root, git: host.git, fs: host.fs, siblings: () => host.siblings() };
   const own: OwnWrites = new Map();
   const listeners = new Set<(notice: ChangeNotice) => void>();
@@ -131,7 +139,7 @@ export function editorBackend(host: SourceHost, reload: () => void): EditorBacke
         own.set(`chapters/${chapterIdOf(chapter)}.md`, text);
         return writeSource(context, chapter, text, stamp, force);
       }),
-    render: (chapter, text) => client(() => render(context, chapter, text)),
+    render: (chapter, text) => client(() => render(context, chapter, text, (input) => drafts.render(input))),
     chapterAtVersion: (chapter, version) => client(() => chapterAtVersion(context, chapter, version)),
     compareRendered: (chapter, from, to) => client(() => compareRendered(context, chapter, from, to)),
     planLabel: (chapter, line) => client(() => planLabel(context, chapter, line)),

@@ -2,7 +2,7 @@
 // read with, so a change made on disk meanwhile is a conflict the author settles, never lost.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Diagnostic } from '../history/diagnostic';
-import type { PreviewBook } from '../source/preview-read';
+import { type PreviewBook, measureOnce } from '../source/preview-read';
 import type { EditorBackend } from './backend';
 import type { ChangeNotice } from './change-notice';
 import { checksSummary } from './checks-summary';
@@ -14,6 +14,12 @@ import { SourceTextEditor, loadSourceEditor, type TextEditorHandle } from './sou
 
 /** A text with a full stop at its end, unless it ends a sentence already ("did you mean {exercise}?"). */
 const endSentence = (text: string) => (/[.?!]$/.test(text) ? text : `${text}.`);
+
+/**
+ * The measure from asking the first draft of an opened chapter to the frame after it is drawn: the
+ * chapter compiled alone and drawn whole, the anchor the editor's keystroke benchmark reads.
+ */
+export const LIVE_PAGE_FIRST = 'fennwold:live-page-first';
 
 /** How long after the last keystroke the draft is compiled again. */
 export const RENDER_DELAY_MS = 250;
@@ -56,9 +62,12 @@ export function ChapterEditLayer({ backend, book, chapter, onClose }: ChapterEdi
     clearTimeout(renderTimer.current);
     const run = () => {
       const ticket = ++renderTicket.current;
+      const asked = performance.now();
       backend.render(chapter.id, value).then(
         (answer) => {
-          if (ticket === renderTicket.current) setDraft(answer);
+          if (ticket !== renderTicket.current) return;
+          setDraft(answer);
+          if (ticket === 1) requestAnimationFrame(() => setTimeout(() => measureOnce(LIVE_PAGE_FIRST, asked), 0));
         },
         (e) => console.error('Fennwold editor: the draft could not be rendered', e),
       );

@@ -203,6 +203,19 @@ describe('the live page and the chapter checks', () => {
     expect(onDisk()).toBe(before);
   });
 
+  it("numbers a draft from the chapter's place in the book, as at a version", async () => {
+    const enumerators = (children: readonly unknown[]) => JSON.stringify(children).match(/"enumerator":"[^"]*"/g) ?? [];
+    const draft = await render(context, CHAPTER, onDisk());
+    expect(enumerators(draft.content.children)[0]).toBe('"enumerator":"2.1"');
+    const now = await chapterAtVersion(context, CHAPTER, 'now');
+    expect(enumerators(now.content.children)[0]).toBe('"enumerator":"2.1"');
+    // The first chapter's draft stays chapter 1; a chapter added at the end takes the next number.
+    const first = await render(context, '01-distance-and-time', '# One\n\n```{math}\n:label: eq-one\nx = 1\n```\n');
+    expect(enumerators(first.content.children)).toEqual(['"enumerator":"1.1"']);
+    const last = await render(context, '99-new', '# New\n\n```{math}\n:label: eq-new\nx = 1\n```\n');
+    expect(enumerators(last.content.children)).toEqual(['"enumerator":"5.1"']);
+  });
+
   it('leaves out references into other chapters, which a chapter alone cannot resolve', async () => {
     const text = '# Refs\n\nSee {ref}`somewhere-else` for more.\n';
     const found = await checkChapterText(context, FILE, text);

@@ -21,12 +21,13 @@ import { type UnitDiff, unitDiff } from '../history/unit-diff';
 import { isChildAudience, styleCheck, styleFix } from '../history/style';
 import { base64Encode } from '../reader/package/encoding';
 import { type CompiledBook, compileBook } from '../source/book';
-import { type BookFolder, readBookFolder } from '../source/book-folder';
+import { type BookFolder, byCodeUnits, readBookFolder } from '../source/book-folder';
 import type { BookFs } from '../source/book-fs';
 import type { CompiledChapter } from '../source/chapter';
 import type { SourceGraph } from '../source/graph-file';
 import type { SourceManifest } from '../source/manifest';
 import { pruneToConcepts } from '../source/prune';
+import { type CompiledDraft, type DraftInput, REFERENCE_RULES, compileDraft } from './draft-compiler';
 
 export { chapterIdOf, chapterNameProblem };
 
@@ -118,8 +119,6 @@ export function suggestChapterId(text: string): string {
     .replace(/^-+|-+$/g, '');
   return id === '' ? '13-new-chapter' : id;
 }
-
-const REFERENCE_RULES = new Set(['ref-ambiguous', 'front-ref', 'back-ref', 'ref-no-number', 'ref-unknown']);
 
 const SEVERITY_ORDER: Readonly<Record<string, number>> = { error: 0, warning: 1 };
 
@@ -243,6 +242,19 @@ async function bookFiles(fs: BookFs): Promise<{ manifest: string; graph: string 
   return { manifest: manifest ?? '', graph: graph ?? '' };
 }
 
+/**
+ * The chapters that come before `file` in reading order, as the folder holds them now: a draft
+ * numbers its formulas and figures from its own place in the book.
+ */
+export async function chaptersBefore(fs: BookFs, file: string): Promise<string[]> {
+  const entries = (await fs.list('chapters').catch(() => undefined)) ?? [];
+  return entries
+    .filter((e) => e.kind !== 'dir' && e.name.endsWith('.md') && !e.name.startsWith('.'))
+    .map((e) => `chapters/${e.name}`)
+    .filter((path) => byCodeUnits(path, file) < 0)
+    .sort(byCodeUnits);
+}
+
 /** Compiles the current book.yml and graph.yml with one chapter text alone. */
 function compileAlone(
   files: { manifest: string; graph: string },
@@ -315,15 +327,16 @@ export async function writeSource(
 }
 
 /** Compiles an unsaved text for the live page: the chapter pruned as the preview prunes it, and its errors. */
-export async function render(context: OperationContext, chapter: string, text: string): Promise<RenderedDraft> {
+export async function render(
+  context: OperationContext,
+  chapter: string,
+  text: string,
+  compile: (input: DraftInput) => Promise<CompiledDraft> | CompiledDraft = compileDraft,
+): Promise<RenderedDraft> {
   const id = chapterIdOf(chapter);
   const file = `chapters/${id}.md`;
-  const book = compileAlone(await bookFiles(context.fs), file, text);
-  const compiled = book.chapters[0];
-  const content = book.graph ? pruneToConcepts([compiled], book.graph)[0] : compiled;
-  const diagnostics = book.diagnostics.filter(
-    (d) => d.file === file && d.severity === 'error' && !REFERENCE_RULES.has(d.rule),
-  );
+  const [files, before] = await Promise.all([bookFiles(context.fs), chaptersBefore(context.fs, file)]);
+  const { content, diagnostics } = await compile({ file, text, ...files, before });
   return { chapter: id, file, content, diagnostics };
 }
 

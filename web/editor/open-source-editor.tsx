@@ -95,6 +95,16 @@ function reloadPage(): void {
   location.replace(`${location.pathname}?source=1${location.hash}`);
 }
 
+/**
+ * The book's name as the window shows it: the title the host found in book.yml, or the folder's
+ * name while book.yml does not read (its "title:" line may then be half a YAML value).
+ */
+export function shownName(host: { readonly name: string; readonly root: string }, diagnostics: readonly Diagnostic[]) {
+  const unread = diagnostics.some((d) => d.severity === 'error' && d.file === 'book.yml');
+  if (!unread && host.name !== '') return host.name;
+  return host.root.replace(/\/+$/, '').split('/').pop() || host.name;
+}
+
 /** The article of a book whose book.yml or graph.yml cannot be read yet. */
 export function ProblemArticle({ name, diagnostics }: { name: string; diagnostics: readonly Diagnostic[] }) {
   const errors = diagnostics.filter((d) => d.severity === 'error').slice(0, 8);
@@ -129,6 +139,8 @@ export async function openSourceEditor(): Promise<SourceEditor> {
   const started = performance.now();
   const first = await previewRead(host.root, undefined, { fs: host.fs, check: false });
   measureOnce(SOURCE_READ, started);
+  const name = shownName(host, first.diagnostics);
+  document.title = `${name} — Editor`;
   const backend = editorBackend(host, reloadPage);
   const server = previewServer(host, first);
   const made = createPreview(first.book, {
@@ -142,7 +154,7 @@ export async function openSourceEditor(): Promise<SourceEditor> {
     state: made.state,
     clock: made.clock,
     diagnostics: first.diagnostics,
-    name: host.name,
+    name,
     host,
     backend,
     preview: made.preview,
@@ -156,7 +168,7 @@ export async function openSourceEditor(): Promise<SourceEditor> {
       }
     },
     showProblem(target) {
-      render(h(ProblemArticle, { name: host.name, diagnostics: first.diagnostics }), target);
+      render(h(ProblemArticle, { name, diagnostics: first.diagnostics }), target);
       if (host.selfTest) {
         // A self-test has nothing to check in a book that cannot be shown: it ends with the reason.
         const reason = first.diagnostics.find((d) => d.severity === 'error');
@@ -166,7 +178,7 @@ export async function openSourceEditor(): Promise<SourceEditor> {
             root: host.root,
             versioning: '',
             checks: [],
-            error: `${host.name} cannot be shown yet: ${reason ? `${reason.file}${reason.line !== undefined ? `:${reason.line}` : ''} ${reason.message}` : 'its book.yml or graph.yml cannot be read'}`,
+            error: `${name} cannot be shown yet: ${reason ? `${reason.file}${reason.line !== undefined ? `:${reason.line}` : ''} ${reason.message}` : 'its book.yml or graph.yml cannot be read'}`,
           })
           .catch((e) => console.error('Fennwold editor: the self-test report was not taken', e));
         return;

@@ -11,6 +11,8 @@ export interface BoundaryWords {
 /** Properties of a render boundary: `inside` for one page, else the whole book. */
 export interface RenderBoundaryProps {
   readonly inside?: boolean;
+  /** A value whose change lets a broken boundary try its children again (the next draft). */
+  readonly resetOn?: unknown;
   readonly children?: ComponentChildren;
 }
 
@@ -42,6 +44,9 @@ export function makeRenderBoundary(words: (inside: boolean) => BoundaryWords) {
     state: { error?: unknown } = {};
     static getDerivedStateFromError(error: unknown) {
       return { error };
+    }
+    componentDidUpdate(before: RenderBoundaryProps) {
+      if (this.state.error !== undefined && before.resetOn !== this.props.resetOn) this.setState({ error: undefined });
     }
     componentDidCatch(error: unknown) {
       const text = error instanceof Error ? `${error.name}: ${error.message}` : String(error);

@@ -80,6 +80,9 @@ def author_walk(env):
         editor_window(d)
         d.window_size(1400, 900)
         d.wait_for("return document.querySelector('[data-source-problem]')", seconds=90, what="the problem article")
+        heading = d.run("return document.querySelector('[data-source-problem] h1').textContent")
+        # The half-read title of a book.yml that does not parse is never shown: the folder's name is.
+        check(heading == "first-steps cannot be shown yet", f"the problem heading {heading!r}")
         env.shot(d, "editor-problem-wide-light")
         d.run("document.documentElement.setAttribute('data-theme', 'dark')")
         env.shot(d, "editor-problem-wide-dark")

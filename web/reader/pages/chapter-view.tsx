@@ -45,7 +45,7 @@ function countFormulas(children: readonly ContentNode[]): number {
 }
 
 /** The chapter's notes, each with a link back to where it is used. */
-function Footnotes({ numbers, definitions }: ReturnType<typeof footnoteNumbers>) {
+export function Footnotes({ numbers, definitions }: ReturnType<typeof footnoteNumbers>) {
   const words = useWords();
   const env = useRenderEnv();
   if (numbers.size === 0) return null;
