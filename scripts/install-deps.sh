@@ -13,7 +13,7 @@ apt_packages=(
   xvfb xauth dbus-x11 zip unzip minisign xclip
   python3 python3-pytest units
   shared-mime-info desktop-file-utils
-  poppler-utils clang libclang-rt-14-dev clang-format black
+  poppler-utils clang libclang-rt-14-dev clang-format black librsvg2-bin
   locales xdotool webkit2gtk-driver
   # Headless Chromium runs the browser build's database worker on its real road (OPFS).
   chromium

@@ -41,3 +41,11 @@ foreach(case explore-plot-walk explore-line-walk cell-chart-walk)
 endforeach()
 # The print trial's own bound is two minutes; room for a loaded machine beside it.
 set_tests_properties(ReaderWindow.hostile-print-edition PROPERTIES TIMEOUT 480)
+
+# Pictures saved through the save dialog and drawn again by librsvg (figure_save_e2e.py).
+foreach(case figure-save-walk drawing-save-walk)
+  add_test(NAME ReaderWindow.${case}
+           COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/figure_save_e2e.py ${case}
+                   --program $<TARGET_FILE:fennwold>)
+  set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_AT_BRIDGE=1")
+endforeach()

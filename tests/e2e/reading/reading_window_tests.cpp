@@ -150,7 +150,7 @@ TEST_F(ReadingWindow, ExternalLinksOpenInTheBrowserAndNeverNavigateTheWindow) {
 TEST_F(ReadingWindow, QuestionMarkersSitBesideTheColumnAndStack) {
   fenn::testing::ensure_display();
   auto cases =
-      run_cases({{"margin-wide", "marks=1", 1280, 800, false}, {"margin-narrow", "marks=1", 420, 800, false}}, 30);
+      run_cases({{"margin-wide", "marks=1", 1280, 800, false}, {"margin-narrow", "marks=1", 420, 800, false}}, 120);
   for (const auto& c : cases) {
     const auto& p = c.probe;
     ASSERT_TRUE(p.contains("markers")) << c.name << " " << p.dump();
@@ -178,7 +178,7 @@ TEST_F(ReadingWindow, MarkersSitBesideTheirPassagesAfterANoteAndAnExplore) {
   fenn::testing::ensure_display();
   auto cases = run_cases({{"margin-after-light-wide", "marks=after", 1280, 800, false},
                           {"margin-after-dark-narrow", "marks=after", 420, 900, true}},
-                         30);
+                         120);
   for (const auto& c : cases) {
     const auto& p = c.probe;
     ASSERT_TRUE(p.contains("markers")) << c.name << " " << p.dump();

@@ -24,8 +24,7 @@ function saver(answer: SaveAnswer = 'saved') {
 }
 
 const status = (root: Element) => root.querySelector('.fenn-export-status')!;
-const press = (root: Element, kind: string) =>
-  fireEvent.click(root.querySelector(`[data-export-action="${kind}"]`)!);
+const press = (root: Element, kind: string) => fireEvent.click(root.querySelector(`[data-export-action="${kind}"]`)!);
 
 const SQUARE = {
   events: [0, 90, 180, 270].map((heading, i) => ({

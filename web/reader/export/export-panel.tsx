@@ -35,6 +35,10 @@ const CSS = `/* The export panel under a figure or a drawing. */
 .fenn-export { margin: .75rem 0; font-family: var(--fenn-font-ui); }
 .fenn-export > summary { cursor: pointer; color: var(--fenn-accent); font-weight: 560; width: max-content; max-width: 100%;
   min-height: 44px; display: flex; align-items: center; gap: .4rem; }
+.fenn-export > summary::-webkit-details-marker { display: none; }
+.fenn-export > summary::before { content: '▸'; display: inline-block; width: 1em; transition: transform var(--fenn-duration) var(--fenn-ease); }
+.fenn-export[open] > summary::before { transform: rotate(90deg); }
+@media (prefers-reduced-motion: reduce) { .fenn-export > summary::before { transition: none; } }
 .fenn-export > summary:focus-visible { outline: 2px solid var(--fenn-focus, var(--fenn-accent)); outline-offset: 2px; border-radius: 4px; }
 .fenn-export-body { display: grid; gap: .5rem; padding: .25rem 0 .25rem 1rem; border-left: 2px solid var(--fenn-rule); }
 .fenn-export-body label { font-weight: 560; font-size: .9rem; }
@@ -43,7 +47,7 @@ const CSS = `/* The export panel under a figure or a drawing. */
   color: var(--fenn-ink); font: 1rem var(--fenn-font-ui); }
 .fenn-export-note { margin: 0; font-size: .85rem; color: var(--fenn-ink-muted); }
 .fenn-export-actions { display: flex; flex-wrap: wrap; gap: .5rem; }
-.fenn-export-status { margin: 0; min-height: 1.4em; font-size: .9rem; color: var(--fenn-ink-muted); }
+.fenn-export-status { margin: 0; font-size: .9rem; color: var(--fenn-ink-muted); }
 .fenn-export-status[data-tone="error"] { color: var(--fenn-fail); }
 @media print { .fenn-export { display: none !important; } }
 `;
