@@ -95,9 +95,14 @@ describe('mounting', () => {
     await ready();
     expect(document.documentElement.getAttribute('data-review')).toBe('on');
     expect(panel().getAttribute('aria-label')).toBe('Review');
-    expect(panel().textContent).toContain(
-      'Built on 1 December 2026, from commit abc1234, with changes that were not committed',
+    // The day in its long form comes once the first frame is painted; the line is hidden until then.
+    const built = () => panel().querySelector<HTMLElement>('.fenn-rv-built')!;
+    await waitFor(() =>
+      expect(built().textContent).toBe(
+        'Built on 1 December 2026, from commit abc1234, with changes that were not committed',
+      ),
     );
+    expect(built().style.visibility).toBe('');
     off();
     expect(document.getElementById('fenn-review')).toBeNull();
     expect(document.documentElement.hasAttribute('data-review')).toBe(false);
@@ -224,6 +229,21 @@ describe('a sitting', () => {
     fireEvent.click(button(/^Save the review/));
     await waitFor(() => expect(notice()).toMatch(/^Downloading First Steps review, Anna, .*\.fennreview\.$/));
     expect(click).toHaveBeenCalled();
+  });
+
+  it('keeps the last letter typed when the window closes before the next frame', async () => {
+    const storage = new MemoryStorage();
+    storage.setItem('fennwold:settings:last', JSON.stringify({ reviewer: 'Anna' }));
+    mount({ storage, profile: 'last' });
+    await ready();
+    fireEvent.click(button('Comment on the chapter'));
+    const field = panel().querySelector<HTMLTextAreaElement>('form.fenn-rv-composer textarea')!;
+    // A key outside any test wrapper: the page draws it, and the window closes before a frame.
+    field.value = 'Half a thought';
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    await Promise.resolve();
+    await PAGE_SAVES.flush();
+    expect(readKept(storage.getItem(KEY), KEY)?.typing?.comment?.body).toBe('Half a thought');
   });
 
   it('keeps text being typed when the window closes, and shows it again on the next mount', async () => {
@@ -382,7 +402,7 @@ describe('a chapter with many threads', () => {
     mount({ raw: JSON.stringify(recordJson({ comments })), storage: new MemoryStorage() });
     await ready();
     const drawn = () => [...panel().querySelectorAll('[data-rv-thread]')].map((e) => e.getAttribute('data-rv-thread'));
-    expect(drawn()).toHaveLength(24);
+    expect(drawn()).toHaveLength(8);
     // Frame by frame, each adds at most one batch, until all are drawn.
     const counts = [drawn().length];
     for (let round = 0; round < 30 && counts.at(-1)! < comments.length; round++) {
@@ -395,7 +415,7 @@ describe('a chapter with many threads', () => {
     }
     expect(drawn()).toEqual(comments.map((c) => c.id));
     expect(counts.slice(1).every((n, k) => n - counts[k] <= 48)).toBe(true);
-    expect(new Set(counts)).toEqual(new Set([24, 72, 100]));
+    expect(new Set(counts)).toEqual(new Set([8, 56, 100]));
   });
 
   it('draws no batch in the frame of its first paint, even when its effects ran before that frame', async () => {
@@ -422,9 +442,9 @@ describe('a chapter with many threads', () => {
     await act(() => {
       for (const f of frames.splice(0)) f(0);
     });
-    expect(drawn()).toBe(24);
+    expect(drawn()).toBe(8);
     // The next batch comes once that frame is painted.
     await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
-    expect(drawn()).toBe(60);
+    expect(drawn()).toBe(56);
   });
 });

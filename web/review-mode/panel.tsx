@@ -22,8 +22,9 @@ import { dayText, placeText, rv } from './places';
 import { reviewFileOf } from './review-file';
 import { buildThreads, localTime, newCommentId, replyReady, statusActions, type Thread } from './threads';
 
-/** How many of a chapter's threads the panel draws in its first paint. */
-const FIRST_THREADS = 24;
+/** How many of a chapter's threads the panel draws in its first paint: more than a docked panel
+ * shows below its head in a tall window, since each costs its part of that first frame. */
+const FIRST_THREADS = 8;
 /** How many more it draws each frame after, until all are drawn. */
 const MORE_THREADS = 48;
 
@@ -220,7 +221,9 @@ export function ReviewPanel(props: ReviewPanelProps) {
       clearTimeout(typingTimer.current);
     };
   }, []);
-  useEffect(() => {
+  // Taken as the text is drawn, not after the next frame: a window closed just after a key would
+  // otherwise keep the text without its last letters.
+  useLayoutEffect(() => {
     const typing: { -readonly [K in keyof DraftTyping]: DraftTyping[K] } = {};
     if (composer && composer.body !== '')
       typing.comment = {
@@ -529,14 +532,20 @@ export function ReviewPanel(props: ReviewPanelProps) {
     win.requestAnimationFrame(() => win.requestAnimationFrame(clear));
   };
 
+  // The build day in the language's long form needs the engine's date data, whose first load
+  // cost tens of milliseconds of the panel's first frame: it is written once that frame is painted,
+  // the line keeping its place meanwhile.
+  const [builtDay, setBuiltDay] = useState<string | undefined>(undefined);
+  useEffect(() => afterPaint(win, () => setBuiltDay(dayText(record.built, words.language))), [record, words]);
+
   const count = unsavedCount(draft);
   const header = (
     <header class="fenn-rv-head">
       <p class="fenn-rv-copy">{t('copy')}</p>
       <h2 class="fenn-rv-title">{record.book.title}</h2>
-      <p class="fenn-rv-built">
+      <p class="fenn-rv-built" style={builtDay === undefined ? { visibility: 'hidden' } : undefined}>
         {[
-          t('built', { day: dayText(record.built, words.language) }),
+          t('built', { day: builtDay ?? record.built }),
           record.source?.commit !== undefined
             ? t('commit', { commit: record.source.commit.slice(0, 7) })
             : record.source
