@@ -15,6 +15,9 @@ import { ReviewPanel } from './panel';
 import { rv } from './places';
 import { addReviewStyles } from './styles';
 
+/** The name of the performance measure of the panel's first render. */
+export const PANEL_MEASURE = 'fenn-review-panel';
+
 /** What the app root mounts the mode with. */
 export interface ReviewMountOptions {
   /** The text of the copy's `review/record.json`. */
@@ -90,6 +93,7 @@ export function mountReview(options: ReviewMountOptions): () => void {
     const drafts = draftsFor(options.host, storage);
     void drafts.load(draftKey(record)).then((initial) => {
       if (unmounted) return;
+      const began = performance.now();
       render(
         <ReviewPanel
           record={record}
@@ -105,6 +109,8 @@ export function mountReview(options: ReviewMountOptions): () => void {
         element,
       );
       element.setAttribute('data-review-ready', '');
+      // The panel's own first render, apart from whatever else ran before it, for the benchmarks.
+      performance.measure(PANEL_MEASURE, { start: began });
     });
   }
 

@@ -10,7 +10,7 @@ import { bookOutlines } from "../../../web/shell/book-outlines";
 import { ReaderScreen } from "../../../web/shell/reader-screen";
 import { FORMULA_FACES, loadFaces, TEXT_FACES } from "../../../web/shell/chapter-faces";
 import { beforeFirstFrame, loadFirstFaces } from "../../../web/shell/first-frame";
-import { mountReview } from "../../../web/review-mode/review-mode";
+import { mountReview, PANEL_MEASURE } from "../../../web/review-mode/review-mode";
 import { buildThreads } from "../../../web/review-mode/threads";
 import { MemoryStorage } from "../../../web/review-mode/test-fixtures";
 import {
@@ -94,6 +94,7 @@ export async function reviewCopyBench(
   if (!withRecord) return probe;
   probe.mounted = mounted - screen;
   probe.panel = panel - mounted;
+  probe.panelRender = performance.getEntriesByName(PANEL_MEASURE).at(-1)?.duration ?? -1;
   // Each step of the mounting alone, on the warm page.
   const value = JSON.parse(raw);
   const record = readReviewRecord(value);
