@@ -137,6 +137,7 @@ export const teen: Catalogue = {
   'draws.locked': 'Lock in your prediction to draw again.',
   'explore.hiddenCurves': 'The curves appear once you lock in your prediction.',
   'explore.hiddenItems': 'The rest of the figure appears once you lock in your prediction.',
+  'explore.hiddenBars': 'The bars appear once you lock in your prediction.',
   'explore.hiddenSteps': 'The steps appear once you lock in your prediction.',
   'code.commitToRun': 'Lock in your prediction to run the code.',
   'code.commitToRunMany': 'Lock in your predictions to run the code.',
