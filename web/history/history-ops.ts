@@ -164,6 +164,10 @@ export async function history(context: EditorialContext, chapter: string): Promi
   const { id, file } = await historyChapter(context, chapter);
   const dir = context.dir;
   const log = await git.log(dir, file);
+  // A marker's commit that changed the chapter is its own newest version of it: asking Git would walk
+  // every commit below it again.
+  const changedIt = new Set(log.map((e) => e.hash));
+  const newestOf = async (rev: string) => (changedIt.has(rev) ? rev : newestAt(context, git, rev, file));
   const markers = new Map<string, HistoryMarker[]>();
   const mark = (hash: string | undefined, marker: HistoryMarker) => {
     if (hash === undefined) return;
@@ -179,7 +183,9 @@ export async function history(context: EditorialContext, chapter: string): Promi
     for (const value of entry.trailers['Fenn-Approved'] ?? []) {
       const [target, section] = value.split('#', 2);
       if (target !== id || version === undefined) continue;
-      const at = await newestAt(context, git, version, file);
+      const at = await newestOf(
+        /^[0-9a-f]{40}$/.test(version) ? version : ((await git.resolve(dir, version)) ?? version),
+      );
       mark(at, { kind: 'approved', by: entry.author, at: entry.date.slice(0, 10), ...(section ? { section } : {}) });
       if (at !== undefined) {
         const sections = approvedSections.get(at) ?? new Set<string>();
@@ -198,21 +204,30 @@ export async function history(context: EditorialContext, chapter: string): Promi
     ),
   ];
   for (const { approval, section } of recorded) {
-    if ((await git.resolve(dir, approval.commit)) === undefined) continue;
-    const at = await newestAt(context, git, approval.commit, file);
+    const commit = await git.resolve(dir, approval.commit);
+    if (commit === undefined) continue;
+    const at = await newestOf(commit);
     if (at === undefined || approvedSections.get(at)?.has(section ?? '')) continue;
     mark(at, { kind: 'approved', by: approval.by, at: approval.at.slice(0, 10), ...(section ? { section } : {}) });
   }
   // Named versions of this book: made in its folder, or naming it by id.
   const bookId = await readManifestId(context.fs);
-  const inFolder = new Set((await git.log(dir, '.', { grep: 'Fenn-Version:' })).map((e) => e.hash));
-  for (const named of await git.log(dir, undefined, { grep: 'Fenn-Version:' })) {
+  const everyNamed = await git.log(dir, undefined, { grep: 'Fenn-Version:' });
+  // A book at the top of its repository holds every commit, so the walk limited to its folder
+  // would find the same ones again.
+  const atRoot = (await git.workTree(dir)) === dir;
+  const inFolder = atRoot
+    ? undefined
+    : new Set((await git.log(dir, '.', { grep: 'Fenn-Version:' })).map((e) => e.hash));
+  for (const named of everyNamed) {
     const ofThisBook =
-      inFolder.has(named.hash) || (bookId !== undefined && named.trailers['Fenn-Book']?.includes(bookId));
+      inFolder === undefined ||
+      inFolder.has(named.hash) ||
+      (bookId !== undefined && named.trailers['Fenn-Book']?.includes(bookId));
     if (!ofThisBook) continue;
     const names = named.trailers['Fenn-Version'] ?? [];
     if (names.length === 0) continue;
-    const at = await newestAt(context, git, named.hash, file);
+    const at = await newestOf(named.hash);
     for (const name of names) mark(at, { kind: 'named', name });
   }
   const unsaved = (await git.changes(dir, [file])).length > 0;

@@ -6,6 +6,8 @@ Usage: editor_e2e.py CASE --program PATH [--screenshots DIR]
 Run it inside a session bus of its own (dbus-run-session), as CTest does.
 """
 import hashlib
+import json
+import os
 import shutil
 import sqlite3
 import subprocess
@@ -23,6 +25,7 @@ from webdriver import KEY  # noqa: E402
 CASES = Cases()
 case = CASES.case
 SOURCE = HERE.parents[2] / "samples" / "first-steps"
+WEB = HERE.parents[2] / "web"
 CHAPTER2 = "chapters/02-average-speed.md"
 HEADING = "return document.querySelector('#main article.fenn-chapter h1')?.textContent"
 
@@ -234,6 +237,305 @@ def hostile_history(env):
             check(ms is not None, f"window {d.run('return document.title')!r} did not answer")
         d.cmd("POST", "/window", {"handle": editor})
         d.wait_for(HEADING, what="the book, still shown")
+    finally:
+        close_window(d, env)
+
+
+def press(d, label, within="body"):
+    """Clicks the enabled button of `within` whose text is `label`, as the author does."""
+    script = f"""const b = [...document.querySelectorAll({json.dumps(within + ' button')})].find(
+      (b) => b.textContent.trim() === {json.dumps(label)} && !b.disabled && b.offsetParent !== null);
+      if (!b) return null; b.setAttribute('data-e2e', 'next'); return true"""
+    d.wait_for(script, what=f"the button {label!r}")
+    d.click("[data-e2e=next]")
+    d.run("document.querySelector('[data-e2e]')?.removeAttribute('data-e2e')")
+
+
+def fill(d, label, text, within="body"):
+    """Types into the field of `within` labelled `label`."""
+    script = f"""const l = [...document.querySelectorAll({json.dumps(within + ' label')})].find(
+      (l) => l.textContent.trim() === {json.dumps(label)} && l.control && l.control.offsetParent !== null);
+      if (!l) return null; l.control.setAttribute('data-e2e', 'field'); return true"""
+    d.wait_for(script, what=f"the field {label!r}")
+    d.click("[data-e2e=field]")
+    d.chord(KEY["Control"], "a")
+    type_text(d, text)
+    d.run("document.querySelector('[data-e2e]')?.removeAttribute('data-e2e')")
+
+
+def choose(d, label, value):
+    """Chooses `value` in the select labelled `label`."""
+    d.run(
+        f"""const l = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === {json.dumps(label)});
+        l.control.value = {json.dumps(value)}; l.control.dispatchEvent(new Event('change', {{ bubbles: true }}));"""
+    )
+
+
+class Repo:
+    """The book's repository, read with the git program."""
+
+    def __init__(self, folder):
+        self.folder = folder
+
+    def git(self, *args):
+        return subprocess.run(
+            ["git", *args], cwd=self.folder, capture_output=True, text=True, check=True, timeout=60
+        ).stdout.strip()
+
+    def count(self):
+        r = subprocess.run(["git", "rev-list", "--count", "HEAD"], cwd=self.folder, capture_output=True, text=True)
+        return int(r.stdout) if r.returncode == 0 else 0
+
+    def wait_for_version(self, before, what, seconds=90):
+        """Waits for a new version after `before`; answers `author|subject` of the newest."""
+        deadline = time.time() + seconds
+        while self.count() <= before:
+            if time.time() > deadline:
+                raise Failure(f"no version for {what}")
+            time.sleep(0.3)
+        return self.git("log", "-1", "--format=%an|%s")
+
+
+NARROW_WIDE = ((1600, "wide"), (940, "narrow"))
+
+
+def shots(env, d, name, widths=NARROW_WIDE, after=None):
+    """Screenshots in light and dark at each width; `after(width)` runs once the width is set."""
+    for scheme in ("light", "dark"):
+        d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+        for width, size in widths:
+            d.window_size(width, 900)
+            d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+            if after:
+                after(width)
+            env.shot(d, f"{name}-{size}-{scheme}")
+    d.run("document.documentElement.setAttribute('data-theme', 'light')")
+    d.window_size(1600, 900)
+
+
+COMPARE_LAYOUT = """const dlg = document.querySelector('dialog.fenn-ed-compare[open]'); const r = dlg.getBoundingClientRect();
+  const status = dlg.querySelector('[role=status]');
+  return { right: r.right, width: innerWidth, bottom: r.bottom, height: innerHeight,
+    transform: getComputedStyle(status).textTransform,
+    numbers: [...dlg.querySelectorAll('.fenn-ed-pane-scroll')].map((p) => p.textContent.includes('(2.1)')) }"""
+
+
+@case
+def editorial_walk(env):
+    """An author's editorial work on a copy of the sample, each act read back with the git program:
+    the history started, who you are, a comment on selected words, its reply and resolution, an
+    approval, named versions, a compare, an old version brought back and a reviewer's file imported."""
+    src = env.work / "first-steps"
+    shutil.copytree(SOURCE, src)
+    (src / "book.yml").write_text(
+        (src / "book.yml")
+        .read_text()
+        .replace("approvers: [The Fennwold team]", "approvers: [The Fennwold team, Ann Lee]")
+    )
+    # Git knows nobody here: the window's identity form is the only way a name gets in.
+    home = env.work / "home"
+    home.mkdir()
+    os.environ["HOME"] = str(home)
+    repo = Repo(src)
+    d = env.start("--source", src)
+    try:
+        editor_window(d)
+        d.window_size(1600, 900)
+        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+        d.click("[data-ed-chapter='02-average-speed'] a")
+        d.wait_for("return location.hash.includes('average-speed')", what="chapter 2")
+        d.wait_for(
+            "return document.querySelectorAll('#fenn-ed-margin [data-ed-thread]').length === 2",
+            what="the sample's threads",
+        )
+        shots(env, d, "editorial-no-history")
+        # The history starts; the window then asks who you are.
+        press(d, "Start its history")
+        fill(d, "Your name", "Ann Lee")
+        check(repo.git("rev-parse", "--show-toplevel") == str(src), "the folder is not a repository of its own")
+        fill(d, "Your email", "ann@example.org")
+        press(d, "Keep my name")
+        d.wait_for(
+            "return document.querySelector('.fenn-ed-you')?.textContent.startsWith('You are Ann Lee, an approver.')",
+            what="who you are",
+        )
+        check(repo.git("config", "user.name") == "Ann Lee", "the name is not in the repository's configuration")
+        # A first version of everything, from the history tab.
+        press(d, "History", "#fenn-ed-margin")
+        fill(d, "Message: what changed", "The book as it came")
+        n = repo.count()
+        press(d, "Save a version", "#fenn-ed-margin")
+        check(repo.wait_for_version(n, "the first version") == "Ann Lee|The book as it came", "first version")
+        check(repo.git("status", "--porcelain") == "", "files left out of the first version")
+        first = repo.git("log", "-1", "--format=%h")
+        # A comment on words selected in the chapter.
+        press(d, "Comments", "#fenn-ed-margin")
+        d.run(
+            """const p = [...document.querySelectorAll('#main article.fenn-chapter p')].find((p) => p.textContent.includes('covers 100 m'));
+            const text = [...p.childNodes].find((n) => n.nodeType === 3 && n.data.includes('covers 100 m'));
+            const at = text.data.indexOf('covers 100 m'); const r = document.createRange();
+            r.setStart(text, at); r.setEnd(text, at + 'covers 100 m in 20 s'.length);
+            getSelection().removeAllRanges(); getSelection().addRange(r);"""
+        )
+        d.wait_for("return document.querySelector('.fenn-ed-selection')", what="Comment on the selection")
+        d.click(".fenn-ed-selection")
+        fill(d, "Comment", "Name the runner here: Ada.", "#fenn-ed-margin")
+        n = repo.count()
+        press(d, "Add comment", "#fenn-ed-margin")
+        said = repo.wait_for_version(n, "the comment")
+        check(
+            said.startswith("Ann Lee|Comment c-")
+            and said.endswith("on 02-average-speed (runner-speed): Name the runner here: Ada."),
+            said,
+        )
+        cid = said.split("Comment ", 1)[1].split(" ", 1)[0]
+        comments = (src / "editorial" / "comments" / "02-average-speed.yml").read_text()
+        check(f"id: {cid}" in comments and "quote: covers 100 m in 20 s" in comments, comments)
+        card = f"#fenn-ed-margin [data-ed-thread='{cid}']"
+        d.wait_for(f'return document.querySelector("{card}")', what="the new thread")
+        # Its reply and its resolution.
+        press(d, "Reply", card)
+        fill(d, "Reply", "Done in the text below.", card)
+        n = repo.count()
+        press(d, "Send reply", card)
+        check(repo.wait_for_version(n, "the reply") == f"Ann Lee|Reply to {cid}: Done in the text below.", "reply")
+        shots(
+            env,
+            d,
+            "editorial-margin-threads",
+            after=lambda w: w < 1180 and press(d, "Comments and history", ".fenn-ed-dock"),
+        )
+        n = repo.count()
+        press(d, "Resolve", card)
+        check(repo.wait_for_version(n, "the resolution") == f"Ann Lee|Resolve {cid}", "resolve")
+        # The approval of chapter 2: two of the sample's comments stay open, so it asks first.
+        press(d, "Approve", "[data-ed-chapter='02-average-speed']")
+        n = repo.count()
+        press(d, "Approve, leaving them open", "[data-ed-chapter='02-average-speed']")
+        repo.wait_for_version(n, "the approval")
+        check(
+            repo.git("log", "-1", "--format=%(trailers:key=Fenn-Approved,valueonly)") == "02-average-speed", "approval"
+        )
+        d.wait_for(
+            "return document.querySelector(\"[data-ed-chapter='02-average-speed']\").dataset.state === 'approved'",
+            what="approved",
+        )
+        shots(env, d, "editorial-outline", after=lambda w: w < 1480 and press(d, "Outline", ".fenn-ed-dock"))
+        # A named version, then a new text saved as a version.
+        press(d, "History", "#fenn-ed-margin")
+        fill(d, "Message: what changed", "Ready for review")
+        fill(d, "Name (optional), such as draft 1", "draft 1")
+        n = repo.count()
+        press(d, "Save a version", "#fenn-ed-margin")
+        repo.wait_for_version(n, "the named version")
+        check(
+            repo.git("log", "-1", "--format=%an|%s|%(trailers:key=Fenn-Version,valueonly)")
+            == "Ann Lee|Ready for review|draft 1",
+            "named",
+        )
+        chapter = src / CHAPTER2
+        original = chapter.read_text()
+        chapter.write_text(original.replace("A runner covers 100 m in 20 s.", "Ada covers 100 m in 20 s."))
+        fill(d, "Message: what changed", "The runner has a name")
+        n = repo.count()
+        press(d, "Save a version", "#fenn-ed-margin")
+        check(repo.wait_for_version(n, "the new text") == "Ann Lee|The runner has a name", "new text")
+        d.wait_for(
+            f"return document.querySelector('#fenn-ed-margin [aria-label=\"Bring back version {first}\"]')",
+            what="the versions",
+        )
+        # The first version compared with the file as it is, as pages.
+        choose(d, "From", first)
+        press(d, "Compare as pages", "#fenn-ed-margin")
+        d.wait_for(
+            "return document.querySelector('dialog.fenn-ed-compare [role=status]')?.textContent.includes('1 changed')",
+            what="the comparison",
+        )
+        d.wait_for(
+            "return document.querySelectorAll('dialog.fenn-ed-compare .fenn-ed-pane-scroll .fenn-ed-unit--changed').length === 2",
+            what="the changed blocks",
+        )
+        check(
+            d.run("return document.querySelector('.fenn-ed-pane-scroll .fenn-ed-unit--changed').textContent").find(
+                "A runner covers"
+            )
+            >= 0,
+            "the older pane's changed block",
+        )
+
+        def fits(width):
+            got = d.run(COMPARE_LAYOUT)
+            check(
+                got["right"] <= got["width"] and got["bottom"] <= got["height"],
+                f"the dialog runs past the window: {got}",
+            )
+            check(got["transform"] == "none", f"the status line is {got['transform']}")
+            check(got["numbers"] == [True, True], f"formula numbers per pane {got['numbers']}")
+
+        shots(env, d, "editorial-compare", after=fits)
+        press(d, "Close", "dialog.fenn-ed-compare")
+        # The first version brought back.
+        n = repo.count()
+        d.click(f'#fenn-ed-margin [aria-label="Bring back version {first}"]')
+        said = repo.wait_for_version(n, "bringing back")
+        check(said.startswith(f"Ann Lee|Bring back 02-average-speed as of {first} ("), said)
+        check(chapter.read_text() == original, "the chapter's text is not the first version's")
+        check(repo.git("status", "--porcelain") == "", "bringing back left files unsaved")
+        shots(env, d, "editorial-history")
+        # A reviewer's file written by the review mode's writer, imported through the file chooser.
+        review = env.work / "mira.fennreview"
+        subprocess.run(
+            [
+                "node",
+                "tools/run-ts.mjs",
+                "review-mode/write-reviewer-file-main.ts",
+                str(review),
+                json.dumps(
+                    {
+                        "format": "fennreview",
+                        "formatVersion": 1,
+                        "book": {"id": "org.fennwold.first-steps.review", "version": "1.0.0", "title": "First Steps"},
+                        "reviewer": "Mira Okafor",
+                        "saved": "2026-12-16T10:05",
+                        "comments": [
+                            {
+                                "id": "c-m1",
+                                "chapter": "01-distance-and-time.md",
+                                "anchor": {"section": "reading-a-stopwatch"},
+                                "at": "2026-12-16T10:00",
+                                "body": "Show a time past the minute too.",
+                            }
+                        ],
+                        "replies": [{"to": "c-5a1e", "at": "2026-12-16T10:02", "body": "Ada reads well now."}],
+                    }
+                ),
+            ],
+            cwd=WEB,
+            check=True,
+            capture_output=True,
+            text=True,
+            timeout=300,
+        )
+        n = repo.count()
+        # The file goes to the import's file field as the driver hands a chosen file to a page.
+        picker = d.find(".fenn-ed-import-review input[type=file]")
+        d.cmd("POST", f"/element/{next(iter(picker.values()))}/value", {"text": str(review)})
+        said = repo.wait_for_version(n, "the import")
+        check(said == "Ann Lee|Import the review by Mira Okafor of 2026-12-16: 1 comment, 1 reply", said)
+        check(
+            "Show a time past the minute too."
+            in (src / "editorial" / "comments" / "01-distance-and-time.yml").read_text(),
+            "imported comment",
+        )
+        check(
+            "Ada reads well now." in (src / "editorial" / "comments" / "02-average-speed.yml").read_text(),
+            "imported reply",
+        )
+        d.wait_for(
+            "return document.querySelector('.fenn-ed-import')?.textContent.includes('Mira Okafor')",
+            what="the import's report",
+        )
+        shots(env, d, "editorial-import")
     finally:
         close_window(d, env)
 
