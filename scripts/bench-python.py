@@ -73,7 +73,11 @@ def program():
         if out.returncode != 0 or not lines:
             sys.exit("the program's code chapter did not report:\n" + out.stdout[-2000:] + out.stderr[-2000:])
         runs.append(json.loads(lines[-1][6:]))
-    return {k: [r[k] for r in runs] for k in ("chapterToReadyMs", "chapterToOutputMs")}
+    keys = ("chapterToReadyMs", "chapterToOutputMs")
+    return {
+        **{k: [r[k] for r in runs] for k in keys},
+        "again": {k: [r["again"][k] for r in runs] for k in keys},
+    }
 
 
 def row(name, results):
@@ -93,5 +97,10 @@ ready, output = (statistics.median(results["program"][k]) for k in ("chapterToRe
 print(
     f"program  code chapter painted -> Python ready {ready:8.0f} ms   -> first cell output {output:8.0f} ms   "
     f"ready/bare {ready / statistics.median(results['window']['bare']):4.2f}x"
+)
+ready, output = (statistics.median(results["program"]["again"][k]) for k in ("chapterToReadyMs", "chapterToOutputMs"))
+print(
+    f"program, next launch (Python from the kept memory image) -> Python ready {ready:8.0f} ms   "
+    f"-> first cell output {output:8.0f} ms   ready/bare {ready / statistics.median(results['window']['bare']):4.2f}x"
 )
 print(json.dumps(results))

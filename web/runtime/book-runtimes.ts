@@ -76,6 +76,7 @@ export async function createCheckRuntime(
     createWorker: at.createWorker,
     indexURL: at.indexURL,
     ...(at.preload ? { preload: at.preload } : {}),
+    ...(at.memorySnapshots ? { memorySnapshots: at.memorySnapshots } : {}),
     prewarm: false,
     ...(Object.keys(data).length > 0 ? { data } : {}),
   });

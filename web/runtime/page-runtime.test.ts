@@ -26,10 +26,10 @@ function environment(script: Script, sharedMemory = false) {
     root: root as unknown as Element,
     sharedMemory,
     indexURL: 'fennwold://localhost/pyodide/',
-    createWorker: () => {
+    createWorker: (role) => {
       const worker = new FakeModuleWorker(script);
       workers.push(worker);
-      return registry.count(worker);
+      return registry.count(worker, role);
     },
     loadClient: async () => client,
   };
@@ -72,6 +72,14 @@ describe('registry attributes through a grade', () => {
     await settle(10);
     expect(attr('data-python-workers')).toBe('0');
     expect(attr('data-python')).toBe('idle');
+  });
+
+  test('a grading worker made for its role reads as a booting spare before its boot message is sent', () => {
+    const { env, attr } = environment(pythonLike(1000));
+    env.createWorker('session');
+    expect(attr('data-python-spare')).toBe('none');
+    env.createWorker('grading');
+    expect(attr('data-python-spare')).toBe('booting');
   });
 
   test('a worker whose error event fires leaves the count', async () => {

@@ -4,15 +4,16 @@
 import type { Words } from '../i18n/words';
 import type { DataFiles } from './outcomes';
 import { stoppedOutcome } from './outcomes';
+import type { MemorySnapshots } from './memory-snapshot-keeper';
 import type { PythonRuntime, WebRuntimeOptions } from './python-runtime';
 import type { WorkerLike } from './worker-link';
-import type { Preloaded } from './worker-messages';
+import type { Preloaded, WorkerRole } from './worker-messages';
 
 /** What a page runtime is doing. */
 export type PageRuntimeState =
   | { readonly kind: 'idle' }
   | { readonly kind: 'booting' }
-  | { readonly kind: 'ready'; readonly bootMs: number; readonly version: string }
+  | { readonly kind: 'ready'; readonly bootMs: number; readonly version: string; readonly start?: string }
   | { readonly kind: 'failed'; readonly error: string };
 
 /** The runtime a page shows and runs cells on: the client's operations, a state and its own boot. */
@@ -21,7 +22,7 @@ export interface PageRuntime extends Omit<PythonRuntime, 'boot' | 'limits'> {
   state(): PageRuntimeState;
   subscribe(listener: (state: PageRuntimeState) => void): () => void;
   boot(): Promise<PageRuntimeState>;
-  /** Fetches and compiles the runtime's files ahead of a boot, without starting a worker. */
+  /** Fetches and compiles the runtime's files and reads the kept memory image ahead of a boot, without starting a worker. */
   warm(): Promise<void>;
 }
 
@@ -41,9 +42,11 @@ export interface PageEnvironment {
   readonly root: Element;
   readonly sharedMemory: boolean;
   readonly indexURL: string;
-  createWorker(): WorkerLike;
+  createWorker(role?: WorkerRole): WorkerLike;
   /** Runtime files fetched once for all workers, when the page offers it. */
   preload?(): Promise<Preloaded>;
+  /** The page's memory images of a started interpreter, when it keeps them. */
+  readonly memorySnapshots?: MemorySnapshots;
   loadClient(): Promise<{ createWebPythonRuntime(options: WebRuntimeOptions): PythonRuntime }>;
 }
 
@@ -56,6 +59,7 @@ export async function browserEnvironment(): Promise<PageEnvironment> {
     indexURL: workers.pyodideIndexURL(),
     createWorker: workers.createCountedWorker,
     preload: () => workers.preloadPageRuntime(),
+    memorySnapshots: workers.pageMemorySnapshots(),
     loadClient: () => import('./python-runtime'),
   };
 }
@@ -84,6 +88,8 @@ export function createPageRuntime(
       env.root.setAttribute('data-python', state.kind);
       if (state.kind === 'failed') env.root.setAttribute('data-python-error', state.error.slice(0, 300));
       else env.root.removeAttribute('data-python-error');
+      // How the page's first runtime started: "image" (the kept memory image), "fresh" or why an image was refused.
+      if (state.kind === 'ready' && state.start) env.root.setAttribute('data-python-start', state.start);
     }
     for (const listener of [...listeners]) listener(state);
   };
@@ -111,6 +117,7 @@ export function createPageRuntime(
         createWorker: at.createWorker,
         indexURL: at.indexURL,
         ...(at.preload ? { preload: at.preload } : {}),
+        ...(at.memorySnapshots ? { memorySnapshots: at.memorySnapshots } : {}),
         interrupt: options.interrupt === 'never' ? 'never' : 'auto',
         prewarm: options.prewarm ?? true,
         ...(options.data && Object.keys(options.data).length > 0 ? { data: options.data } : {}),
@@ -141,6 +148,7 @@ export function createPageRuntime(
           kind: 'ready',
           bootMs: Math.round(info.bootMs),
           version: `Python ${info.python} (Pyodide ${info.pyodide})`,
+          ...(info.start ? { start: info.start } : {}),
         });
       } catch (error) {
         forget();
@@ -168,7 +176,8 @@ export function createPageRuntime(
 
     async warm() {
       try {
-        await (await getEnvironment()).preload?.();
+        const at = await getEnvironment();
+        await Promise.all([at.preload?.(), at.memorySnapshots?.load()]);
       } catch {
         // A warm-up that fails leaves the files to the first boot, which reports its own failure.
       }

@@ -1,9 +1,13 @@
 // The page's Python workers: module workers on the built worker script, each counted in the
 // page's one registry, and the address the Pyodide files are served from.
 import { createWorkerRegistry, type WorkerRegistry } from './worker-registry';
+import { createSnapshotKeeper, type MemorySnapshots } from './memory-snapshot-keeper';
+import { indexedDbSnapshotStorage } from './memory-snapshot-store';
+import { DEFAULT_LIMITS, RUNTIME_PROFILE } from './profile';
+import { makePythonSnapshot } from './python-snapshot';
 import { preloadRuntime } from './runtime-preload';
-import type { Preloaded } from './worker-messages';
-import type { WorkerLike } from './worker-link';
+import type { Preloaded, WorkerRole } from './worker-messages';
+import type { WorkerHandle, WorkerLike } from './worker-link';
 
 let registry: WorkerRegistry | null = null;
 
@@ -14,12 +18,12 @@ export function pageRegistry(): WorkerRegistry {
 }
 
 /** A counted module worker on the Python worker script, named "fennwold-python". */
-export function createCountedWorker(): WorkerLike {
+export function createCountedWorker(role?: WorkerRole): WorkerLike {
   const worker = new Worker(new URL('./python.worker.ts', import.meta.url), {
     type: 'module',
     name: 'fennwold-python',
   });
-  return pageRegistry().count(worker);
+  return pageRegistry().count(worker, role);
 }
 
 /** Where the page serves the Pyodide files: its own origin's /pyodide/. */
@@ -30,6 +34,43 @@ export function pyodideIndexURL(): string {
 /** True when the page may share memory with its workers. */
 export function pageSharesMemory(): boolean {
   return globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+}
+
+let snapshots: MemorySnapshots | null = null;
+
+// The worker that takes the image is not counted: it boots no further and ends with the image.
+function imageWorker(): WorkerHandle {
+  const worker = new Worker(new URL('./python.worker.ts', import.meta.url), {
+    type: 'module',
+    name: 'fennwold-python-image',
+  });
+  let onExit: (reason: string) => void = () => {};
+  worker.addEventListener('error', (event) => onExit(event.message || 'the worker failed'));
+  return {
+    post: (message) => worker.postMessage(message),
+    onMessage: (callback) => worker.addEventListener('message', (event) => callback(event.data)),
+    onExit: (callback) => (onExit = callback),
+    terminate: () => worker.terminate(),
+  };
+}
+
+/**
+ * The page's memory image of a started interpreter, kept in its IndexedDB between launches under
+ * the Pyodide version (an image of another build is refused by the worker and thrown away).
+ */
+export function pageMemorySnapshots(): MemorySnapshots {
+  snapshots ??= createSnapshotKeeper({
+    storage: indexedDbSnapshotStorage(),
+    key: `pyodide-${RUNTIME_PROFILE.pyodide}`,
+    make: async () =>
+      makePythonSnapshot({
+        handle: imageWorker(),
+        indexURL: pyodideIndexURL(),
+        preloaded: await preloadPageRuntime(),
+        timeoutMs: DEFAULT_LIMITS.bootTimeoutMs,
+      }),
+  });
+  return snapshots;
 }
 
 /** The page's runtime files, fetched and compiled once. */

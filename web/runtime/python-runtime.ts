@@ -19,6 +19,7 @@ import {
   type WorkerOutcome,
 } from './outcomes';
 import { DEFAULT_LIMITS, RUNTIME_PROFILE, secondsText, type RuntimeLimits } from './profile';
+import type { MemorySnapshots } from './memory-snapshot-keeper';
 import { WorkerLink, type WorkerHandle, type WorkerHost, type WorkerLike } from './worker-link';
 import type { BootMessage, FromWorker, Preloaded, WorkerRole } from './worker-messages';
 
@@ -53,10 +54,13 @@ export interface RuntimeOptions {
 
 /** Options of the page's runtime: how to make a worker and where Pyodide is served. */
 export interface WebRuntimeOptions extends RuntimeOptions {
-  readonly createWorker: () => WorkerLike;
+  /** Makes a worker for a role (its boot message follows). */
+  readonly createWorker: (role?: WorkerRole) => WorkerLike;
   readonly indexURL?: string;
   /** Runtime files loaded once for every worker of the page; boots wait for it. */
   readonly preload?: () => Promise<Preloaded>;
+  /** The page's memory images of a started interpreter, when it keeps them. */
+  readonly memorySnapshots?: MemorySnapshots;
 }
 
 /** A runtime over the page's own workers. */
@@ -64,31 +68,40 @@ export function createWebPythonRuntime(options: WebRuntimeOptions): PythonRuntim
   const host: WorkerHost = {
     sharedMemory: globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function',
     ...(options.indexURL !== undefined ? { indexURL: options.indexURL } : {}),
-    spawn: () => webHandle(options.createWorker(), options.preload),
+    spawn: (role) => webHandle(options.createWorker(role), options.preload, options.memorySnapshots),
   };
   return createPythonRuntime(host, options);
 }
 
-function webHandle(worker: WorkerLike, preload?: () => Promise<Preloaded>): WorkerHandle {
+function webHandle(worker: WorkerLike, preload?: () => Promise<Preloaded>, snapshots?: MemorySnapshots): WorkerHandle {
   let onExit: (reason: string) => void = () => {};
-  // A boot waits for the page's preloaded files; what is posted after it keeps its order.
+  let image: Uint8Array | undefined;
+  // A boot waits for the page's preloaded files and image; what is posted after it keeps its order.
   let sending: Promise<void> = Promise.resolve();
   const failed = (event: Event) => onExit((event as ErrorEvent).message || 'the worker failed');
   worker.addEventListener('error', failed);
   worker.addEventListener('messageerror', failed);
   return {
     post: (message) => {
-      if (message.type === 'boot' && preload) {
-        sending = preload().then(
-          (preloaded) => worker.postMessage({ ...message, preloaded }),
-          () => worker.postMessage(message),
-        );
+      if (message.type === 'boot' && (preload || snapshots)) {
+        sending = Promise.all([
+          preload ? preload().catch(() => undefined) : undefined,
+          snapshots ? snapshots.forBoot().catch(() => undefined) : undefined,
+        ]).then(([preloaded, given]) => {
+          image = given;
+          const files = given ? { ...preloaded, snapshot: given } : preloaded;
+          worker.postMessage({ ...message, ...(files ? { preloaded: files } : {}) });
+        });
       } else {
         sending = sending.then(() => worker.postMessage(message));
       }
     },
     onMessage: (callback) =>
-      worker.addEventListener('message', (event) => callback((event as MessageEvent<FromWorker>).data)),
+      worker.addEventListener('message', (event) => {
+        const message = (event as MessageEvent<FromWorker>).data;
+        if (message.type === 'ready') snapshots?.booted(image, message.start);
+        callback(message);
+      }),
     onExit: (callback) => (onExit = callback),
     terminate: () => worker.terminate(),
   };

@@ -1,6 +1,6 @@
 // Counts the page's Python workers by role and phase, and shows the count, the peak and the
 // spare grading worker's state on the page's root element.
-import type { FromWorker, ToWorker } from './worker-messages';
+import type { FromWorker, ToWorker, WorkerRole } from './worker-messages';
 import type { WorkerLike } from './worker-link';
 
 /** What a counted worker is doing. */
@@ -11,8 +11,8 @@ export interface WorkerRecord {
 
 /** The live workers of one page and the most seen at once. */
 export interface WorkerRegistry {
-  /** Wraps a new worker so that it is counted until it fails or is terminated. */
-  count(worker: WorkerLike): WorkerLike;
+  /** Wraps a new worker so that it is counted (as `role` when known) until it fails or is terminated. */
+  count(worker: WorkerLike, role?: WorkerRole): WorkerLike;
   /** The live records, for tests and diagnostics. */
   readonly records: ReadonlySet<WorkerRecord>;
 }
@@ -37,8 +37,12 @@ export function createWorkerRegistry(root: Element): WorkerRegistry {
 
   return {
     records,
-    count(worker) {
-      const record: WorkerRecord = { role: 'unknown', phase: 'booting' };
+    count(worker, role) {
+      // Known from the start, a spare shows as booting while its boot still waits for the page's files.
+      const record: WorkerRecord = {
+        role: role === 'session' || role === 'grading' ? role : 'unknown',
+        phase: 'booting',
+      };
       records.add(record);
       refresh();
       const remove = () => {

@@ -125,6 +125,9 @@ async function main(): Promise<void> {
   };
   await report({ step: 'sandbox-start' });
   const sandbox: Record<string, unknown> = {};
+  // The web modules are imported first, on their own: their first import runs in the engine's slower
+  // tiers on a loaded machine, and the probe's limit is for the call alone.
+  sandbox.imports = await python.runCell('import urllib.request');
   for (const [name, code] of Object.entries(probes)) sandbox[name] = await python.runCell(code);
   await report({ step: 'sandbox', results: sandbox });
   holder.close();

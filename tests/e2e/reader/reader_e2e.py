@@ -1525,6 +1525,7 @@ def kept_across_restart(env):
 CODE_CHAPTER = "Speeds in Python"
 CELL = '[data-block="cell"] .fenn-cell'
 CODE_CARD = '.fenn-ex[data-exercise-id="speed-function"]'
+PYTHON_ERROR = "return document.documentElement.getAttribute('data-python-error')"
 # Set when the shelf is up, before any book: the moments Python became ready and a cell first
 # printed its output, on the page's own clock.
 WATCH_PYTHON = """window.__fennPython = {};
@@ -1634,13 +1635,12 @@ def code_chapter(env):
         check(runs == 1, f"the cell ran {runs} times")
         check(
             d.run(f"return document.querySelector('{CELL}').getAttribute('data-run-status')") == "ok",
-            f"the cell ended {d.run(f'return document.querySelector({CELL!r}).textContent.slice(-600)')}",
+            f"the cell ended {d.run(PYTHON_ERROR)} {d.run(f'return document.querySelector({CELL!r}).textContent.slice(0, 600)')}",
         )
         printed = d.run(f"return document.querySelector('{CELL} [data-stream=stdout]').textContent")
         check(printed == "Ada 5.0 m/s\nBen 4.0 m/s\nCy 4.0 m/s\n", f"the cell printed {printed!r}")
         check(d.run("return document.documentElement.getAttribute('data-python')") == "ready", "data-python")
         times = d.wait_for(CODE_TIMES, what="the Python timings")
-        print("BENCH " + json.dumps(times))
         check(
             d.wait_for(f"return document.querySelector('{CODE_CARD}')?.getAttribute('data-state')") == "open",
             "the code exercise is not open",
@@ -1687,6 +1687,20 @@ def code_chapter(env):
                         env.shot(d, f"code-{name}-{size}-{scheme}")
     finally:
         close_window(d, env)
+    # The next launch on the same data starts Python from the memory image the first one kept.
+    d = env.start()
+    try:
+        open_code_chapter_by_keys(d)
+        d.click(f"{CELL} [data-action=run]")
+        d.wait_for(f"const c = document.querySelector('{CELL}'); return c && +c.getAttribute('data-runs')", seconds=90)
+        printed = d.run(f"return document.querySelector('{CELL} [data-stream=stdout]').textContent")
+        check(printed == "Ada 5.0 m/s\nBen 4.0 m/s\nCy 4.0 m/s\n", f"the next launch's cell printed {printed!r}")
+        start = d.run("return document.documentElement.getAttribute('data-python-start')")
+        check(start == "image", f"the next launch's Python started {start!r}, not from the kept image")
+        times["again"] = d.wait_for(CODE_TIMES, what="the next launch's Python timings")
+    finally:
+        close_window(d, env)
+    print("BENCH " + json.dumps(times))
 
 
 @case
