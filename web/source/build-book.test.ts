@@ -111,6 +111,7 @@ describe('the build tool', () => {
       '/content/04-speed-at-a-glance.json',
       '/data/runs.csv',
       '/graders/g.py',
+      '/graders/models.py',
       '/graders/speed.py',
       '/graph.json',
       '/manifest.json',

@@ -214,6 +214,8 @@ const EXPLORE_CSS = `/* Explores: the figure's width, the panel of controls and 
 .fenn-readout > dt { min-width: 0; overflow-wrap: normal; word-break: normal; color: var(--fenn-ink-muted); }
 .fenn-readout > dd { margin: 0; white-space: nowrap; font-variant-numeric: tabular-nums; }
 .fenn-readout:not([data-labelled="true"]) > dt::after { content: " ="; }
+.fenn-explore-python { margin: .5rem 0 0; font: .875rem var(--fenn-font-ui); color: var(--fenn-ink-muted); }
+.fenn-explore-python[data-python-model="failed"] { color: var(--fenn-warn); }
 .fenn-predict-commit { background: var(--fenn-predict); border-color: var(--fenn-predict); color: var(--fenn-accent-ink); }
 @media print { .fenn-explore-reset { display: none !important; } }
 @media (prefers-reduced-motion: reduce) {

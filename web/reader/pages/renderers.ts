@@ -4,7 +4,7 @@
 import type { ComponentType } from 'preact';
 import { ANSWERING_RENDERERS } from '../answering/renderers';
 import { CodeCell } from '../code/code-cell';
-import { ExploreBlock } from '../explore/explore-block';
+import { ExploreEntry } from '../explore/python-explore';
 import type { NodeProps } from '../render/context';
 import { ExerciseBlock } from './exercise-block';
 import { SessionGateBlock } from './session-gate';
@@ -15,5 +15,5 @@ export const PAGE_RENDERERS: Readonly<Record<string, ComponentType<NodeProps>>> 
   'fenn:exercise': ExerciseBlock,
   'fenn:gate': SessionGateBlock,
   'fenn:cell': CodeCell,
-  'fenn:explore': ExploreBlock,
+  'fenn:explore': ExploreEntry,
 });
