@@ -2,10 +2,10 @@
 // worker a fresh start gives, a damaged image costs only the slow start, and the image kept on
 // disk is read back for the build that made it.
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterEach, beforeAll, describe, expect, test } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import { imageName, nodePythonSnapshot } from './testing/node-snapshot';
 import {
   MessageLog,
@@ -21,7 +21,18 @@ afterEach(() => {
   for (const w of started.splice(0)) w.terminate();
 });
 
-const folder = mkdtempSync(join(tmpdir(), 'fenn-python-images-'));
+// Each image is 30 MB: the folders go with the file's tests.
+const folders: string[] = [];
+const tempFolder = () => {
+  const made = mkdtempSync(join(tmpdir(), 'fenn-python-images-'));
+  folders.push(made);
+  return made;
+};
+afterAll(() => {
+  for (const made of folders) rmSync(made, { recursive: true, force: true });
+});
+
+const folder = tempFolder();
 let image: Uint8Array;
 
 beforeAll(async () => {
@@ -112,7 +123,7 @@ describe('images kept on disk', () => {
   });
 
   test('an image this build wrote before is read, not made again', async () => {
-    const other = mkdtempSync(join(tmpdir(), 'fenn-python-images-'));
+    const other = tempFolder();
     writeFileSync(join(other, await imageName()), new Uint8Array([1, 2, 3]));
     expect(await nodePythonSnapshot(other)).toEqual(new Uint8Array([1, 2, 3]));
   });
