@@ -93,6 +93,11 @@ print(f"medians of {ROUNDS} fresh workers each")
 row("window", results["window"])
 row("node", results["node"])
 print(f"window: fetching and compiling the runtime once for the page took {results['window']['preloadMs']:.0f} ms")
+image = statistics.median(results["window"]["fromImage"])
+print(
+    f"window: memory image taken in {results['window']['makeImageMs']:.0f} ms; a boot from it {image:.0f} ms, "
+    f"{image / statistics.median(results['window']['bare']):4.2f}x the bare load"
+)
 ready, output = (statistics.median(results["program"][k]) for k in ("chapterToReadyMs", "chapterToOutputMs"))
 print(
     f"program  code chapter painted -> Python ready {ready:8.0f} ms   -> first cell output {output:8.0f} ms   "

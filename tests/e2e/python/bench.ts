@@ -50,28 +50,27 @@ export async function benchmark(rounds: number): Promise<Record<string, number[]
     grade.push(performance.now() - gradeStarted);
     worker.terminate();
   }
-  // The same boot made to keep a memory image, then boots started from that image.
-  const bootWorker = async (extra: Record<string, unknown>) => {
-    const worker = createCountedWorker();
-    const started = performance.now();
-    const image = next(worker, 'memory-snapshot');
-    const ready = next(worker, 'ready');
-    worker.postMessage({ type: 'boot', role: 'grading', pyodide: RUNTIME_PROFILE.pyodide, outputBytes: 1000000,
-                         traceEvents: 100000, indexURL, preloaded, ...extra });
-    const booted = await ready;
-    const ms = performance.now() - started;
-    worker.terminate();
-    if (booted.type !== 'ready') throw new Error(JSON.stringify(booted));
-    return { ms, booted, image: extra.makeMemorySnapshot ? await image : null };
-  };
-  const made = await bootWorker({ makeMemorySnapshot: true });
-  if (made.image?.type !== 'memory-snapshot') throw new Error('no memory image: ' + JSON.stringify(made.image));
-  const imageBytes = made.image.bytes;
+  // A memory image taken in a worker of its own, then boots started from that image.
+  const imageWorker = createCountedWorker();
+  const imageStarted = performance.now();
+  const made = next(imageWorker, 'snapshot-made');
+  imageWorker.postMessage({ type: 'snapshot', pyodide: RUNTIME_PROFILE.pyodide, indexURL, preloaded });
+  const taken = await made;
+  const makeImageMs = performance.now() - imageStarted;
+  imageWorker.terminate();
+  if (taken.type !== 'snapshot-made') throw new Error('no memory image: ' + JSON.stringify(taken));
+  const image = taken.bytes;
   const fromImage: number[] = [];
   for (let i = 0; i < rounds; i++) {
-    const { ms, booted } = await bootWorker({ memorySnapshot: imageBytes });
-    if (booted.type !== 'ready' || booted.start !== 'snapshot') throw new Error('not from the image: ' + JSON.stringify(booted));
-    fromImage.push(ms);
+    const worker = createCountedWorker();
+    const started = performance.now();
+    const ready = next(worker, 'ready');
+    worker.postMessage({ type: 'boot', role: 'grading', pyodide: RUNTIME_PROFILE.pyodide, outputBytes: 1000000,
+                         traceEvents: 100000, indexURL, preloaded: { ...preloaded, snapshot: image } });
+    const booted = await ready;
+    fromImage.push(performance.now() - started);
+    worker.terminate();
+    if (booted.type !== 'ready' || booted.start !== 'image') throw new Error('not from the image: ' + JSON.stringify(booted));
   }
-  return { bare, boot, grade, preloadMs, makeImageMs: made.ms, imageBytes: imageBytes.byteLength, fromImage };
+  return { bare, boot, grade, preloadMs, makeImageMs, imageBytes: image.byteLength, fromImage };
 }
