@@ -317,7 +317,8 @@ COMPARE_LAYOUT = """const dlg = document.querySelector('dialog.fenn-ed-compare[o
   const status = dlg.querySelector('[role=status]');
   return { right: r.right, width: innerWidth, bottom: r.bottom, height: innerHeight,
     transform: getComputedStyle(status).textTransform,
-    numbers: [...dlg.querySelectorAll('.fenn-ed-pane-scroll')].map((p) => p.textContent.includes('(2.1)')) }"""
+    numbers: [...dlg.querySelectorAll('.fenn-ed-pane-scroll')].map((p) => p.textContent.includes('(2.1)')),
+    panes: [...dlg.querySelectorAll('.fenn-ed-pane')].map((p) => { const b = p.getBoundingClientRect(); return b.right <= r.right + 0.5 && b.left >= r.left - 0.5; }) }"""
 
 
 @case
@@ -471,6 +472,7 @@ def editorial_walk(env):
             )
             check(got["transform"] == "none", f"the status line is {got['transform']}")
             check(got["numbers"] == [True, True], f"formula numbers per pane {got['numbers']}")
+            check(got["panes"] == [True, True], f"at {width} px a page runs past the dialog: {got}")
 
         shots(env, d, "editorial-compare", after=fits)
         press(d, "Close", "dialog.fenn-ed-compare")
