@@ -97,10 +97,11 @@ function reloadPage(): void {
 
 /**
  * The book's name as the window shows it: the title the host found in book.yml, or the folder's
- * name while book.yml does not read (its "title:" line may then be half a YAML value).
+ * name while book.yml is not YAML (its "title:" line may then be half a YAML value). A book.yml
+ * that parses but breaks another rule keeps its title.
  */
 export function shownName(host: { readonly name: string; readonly root: string }, diagnostics: readonly Diagnostic[]) {
-  const unread = diagnostics.some((d) => d.severity === 'error' && d.file === 'book.yml');
+  const unread = diagnostics.some((d) => d.severity === 'error' && d.file === 'book.yml' && d.rule === 'yaml-syntax');
   if (!unread && host.name !== '') return host.name;
   return host.root.replace(/\/+$/, '').split('/').pop() || host.name;
 }

@@ -22,6 +22,12 @@ describe("the book's name in the window", () => {
       'Walking',
     ],
     ['no title at all shows the folder', '', [], 'first-steps'],
+    [
+      'a book.yml that parses but lacks its id keeps the title',
+      'Linear algebra',
+      diagnosticsOf('title: Linear algebra\n'),
+      'Linear algebra',
+    ],
   ])('%s', (_case, name, diagnostics, shown) => {
     expect(shownName(host(name), diagnostics)).toBe(shown);
   });

@@ -20,7 +20,7 @@ sys.path.insert(0, str(HERE.parent / "reader"))
 sys.path.insert(0, str(HERE.parent))
 from cases import Cases, Failure, check  # noqa: E402
 from reader_e2e import MAIN_LOOP_ROUND_TRIP, close_window, run_suite  # noqa: E402
-from webdriver import KEY  # noqa: E402
+from webdriver import KEY, WebDriverError  # noqa: E402
 
 CASES = Cases()
 case = CASES.case
@@ -247,7 +247,16 @@ def press(d, label, within="body"):
       (b) => b.textContent.trim() === {json.dumps(label)} && !b.disabled && b.offsetParent !== null);
       if (!b) return null; b.setAttribute('data-e2e', 'next'); return true"""
     d.wait_for(script, what=f"the button {label!r}")
-    d.click("[data-e2e=next]")
+    # A notice of the last act stands over the bar's middle for a few seconds; a click that lands
+    # on it is tried again once it has gone.
+    for attempt in range(20):
+        try:
+            d.click("[data-e2e=next]")
+            break
+        except WebDriverError as e:
+            if attempt == 19 or "intercepted" not in str(e):
+                raise
+            time.sleep(0.5)
     d.run("document.querySelector('[data-e2e]')?.removeAttribute('data-e2e')")
 
 

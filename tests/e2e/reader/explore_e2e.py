@@ -27,7 +27,8 @@ GRAPH = "#explore-distance-graph"
 GLANCE = "Speed at a glance"
 CURVES = f"return document.querySelectorAll('{GRAPH} .fenn-plot-curve:not([visibility=hidden])').length"
 READOUTS = f"return [...document.querySelectorAll('{GRAPH} .fenn-readout dd')].map((d) => d.textContent.trim())"
-SAID = f"return (document.querySelector('{GRAPH} [aria-live=polite]')?.textContent ?? '')"
+# What the explore itself says: its own live region, not the export panel's status line beside it.
+SAID = f"return (document.querySelector('{GRAPH} .fenn-visually-hidden[aria-live=polite]')?.textContent ?? '')"
 COMMITTED = f"return document.querySelector('{GRAPH}-predict')?.getAttribute('data-committed')"
 
 

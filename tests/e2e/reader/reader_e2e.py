@@ -19,7 +19,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from webdriver import KEY, Driver  # noqa: E402
+from webdriver import KEY, Driver, WebDriverError  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from cases import Cases, Failure, check  # noqa: E402
@@ -1594,8 +1594,17 @@ return {seen, off};
 
 
 def put_code_by_keys(d, css, lines):
-    """Focuses the editor, selects all of it and types the lines; the editor indents each new line."""
-    d.click(f"{css} .cm-content")
+    """Focuses the editor, selects all of it and types the lines; the editor indents each new line.
+    The editor is made again as the card's state settles (Python ready, the verdict shown), so a
+    click that finds it between two renders is tried again."""
+    for attempt in range(20):
+        try:
+            d.click(f"{css} .cm-content")
+            break
+        except WebDriverError as e:
+            if attempt == 19 or "not interactable" not in str(e):
+                raise
+            time.sleep(0.5)
     d.chord(KEY["Control"], "a")
     for i, line in enumerate(lines):
         if i:
