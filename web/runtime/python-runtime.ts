@@ -25,6 +25,7 @@ import type { BootMessage, FromWorker, Preloaded, WorkerRole } from './worker-me
 
 export { PythonRuntimeError } from './outcomes';
 export { RUNTIME_PROFILE } from './profile';
+/** What a runtime needs of a worker, for hosts that make their own. */
 export type { WorkerLike } from './worker-link';
 
 /** The seven operations of a page's Python runtime. */

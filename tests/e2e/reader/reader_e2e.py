@@ -1761,27 +1761,15 @@ def sequel_package(env):
     under another id and title, packed by the project's own packer."""
     import zipfile
 
-    folder = env.work / "sequel"
     with zipfile.ZipFile(env.sample_book()) as z:
-        for name in z.namelist():
-            if name.startswith("META/"):
-                continue
-            target = folder / name
-            target.parent.mkdir(parents=True, exist_ok=True)
-            target.write_bytes(z.read(name))
-    manifest = json.loads((folder / "manifest.json").read_text())
-    sample_id = manifest["id"]
-    manifest.update(
-        id="org.fennwold.further-steps",
-        title="Further Steps",
+        sample_id = json.loads(z.read("manifest.json"))["id"]
+    return book_with_print_edition(
+        env,
+        "further-steps",
+        "Further Steps",
+        minimal_pdf("Further Steps, the print edition"),
         series={"id": "steps", "title": "Steps", "number": 2, "after": sample_id},
     )
-    (folder / "manifest.json").write_text(json.dumps(manifest, indent=2))
-    (folder / "print").mkdir()
-    (folder / "print" / "book.pdf").write_bytes(minimal_pdf("Further Steps, the print edition"))
-    out = env.work / "further-steps.fenn"
-    subprocess.run(["node", "tools/pack-fenn.mjs", str(folder), str(out)], cwd=WEB.parent, check=True)
-    return out
 
 
 def form_bomb_pdf(levels):
@@ -1819,9 +1807,9 @@ def form_bomb_pdf(levels):
     return bytes(out)
 
 
-def book_with_print_edition(env, book_id, title, pdf):
-    """The sample book's files under another id and title, with `pdf` as its print edition,
-    packed by the project's own packer."""
+def book_with_print_edition(env, book_id, title, pdf, **manifest):
+    """The sample book's files under another id and title (and any other `manifest` fields), with
+    `pdf` as its print edition, packed by the project's own packer."""
     import zipfile
 
     folder = env.work / book_id
@@ -1832,9 +1820,9 @@ def book_with_print_edition(env, book_id, title, pdf):
             target = folder / name
             target.parent.mkdir(parents=True, exist_ok=True)
             target.write_bytes(z.read(name))
-    manifest = json.loads((folder / "manifest.json").read_text())
-    manifest.update(id=f"org.fennwold.{book_id}", title=title)
-    (folder / "manifest.json").write_text(json.dumps(manifest, indent=2))
+    fields = json.loads((folder / "manifest.json").read_text())
+    fields.update(id=f"org.fennwold.{book_id}", title=title, **manifest)
+    (folder / "manifest.json").write_text(json.dumps(fields, indent=2))
     (folder / "print").mkdir()
     (folder / "print" / "book.pdf").write_bytes(pdf)
     out = env.work / f"{book_id}.fenn"
