@@ -260,6 +260,21 @@ def press(d, label, within="body"):
     d.run("document.querySelector('[data-e2e]')?.removeAttribute('data-e2e')")
 
 
+def open_over(d, label, panel):
+    """Opens `panel` over the page with its toggle in the dock, unless it is open already.
+
+    The page closes a panel open over it only when it sees the window wide enough to dock it; a
+    quick wide-then-narrow resize can pass unseen, leaving the panel open over its own toggle."""
+    d.wait_for(
+        f"return document.documentElement.dataset.editor{panel.capitalize()} !== 'docked'", what=f"the {panel} undocked"
+    )
+    expanded = f"""return [...document.querySelectorAll('.fenn-ed-dock button')].find(
+      (b) => b.textContent.trim() === {json.dumps(label)})?.getAttribute('aria-expanded')"""
+    if d.run(expanded) != "true":
+        press(d, label, ".fenn-ed-dock")
+    d.wait_for(f"{expanded} === 'true' || null", what=f"the {panel} open")
+
+
 def fill(d, label, text, within="body"):
     """Types into the field of `within` labelled `label`."""
     script = f"""const l = [...document.querySelectorAll({json.dumps(within + ' label')})].find(
@@ -307,6 +322,11 @@ class Repo:
 
 NARROW_WIDE = ((1600, "wide"), (940, "narrow"))
 
+# The editor's panels have followed the window's width: the page sees a resize only at its next
+# rendering, and a control clicked before then may still be hidden or covered.
+LAID_OUT = """(document.documentElement.dataset.editorOutline === undefined
+  || (document.documentElement.dataset.editorOutline === 'docked') === (innerWidth >= 1480))"""
+
 
 def shots(env, d, name, widths=NARROW_WIDE, after=None):
     """Screenshots in light and dark at each width; `after(width)` runs once the width is set."""
@@ -314,12 +334,13 @@ def shots(env, d, name, widths=NARROW_WIDE, after=None):
         d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
         for width, size in widths:
             d.window_size(width, 900)
-            d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+            d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40 && {LAID_OUT}", what="the window size")
             if after:
                 after(width)
             env.shot(d, f"{name}-{size}-{scheme}")
     d.run("document.documentElement.setAttribute('data-theme', 'light')")
     d.window_size(1600, 900)
+    d.wait_for(f"return innerWidth > 1560 && {LAID_OUT}", what="the wide window")
 
 
 COMPARE_LAYOUT = """const dlg = document.querySelector('dialog.fenn-ed-compare[open]'); const r = dlg.getBoundingClientRect();
@@ -413,7 +434,7 @@ def editorial_walk(env):
             env,
             d,
             "editorial-margin-threads",
-            after=lambda w: w < 1180 and press(d, "Comments and history", ".fenn-ed-dock"),
+            after=lambda w: w < 1180 and open_over(d, "Comments and history", "margin"),
         )
         n = repo.count()
         press(d, "Resolve", card)
@@ -430,7 +451,7 @@ def editorial_walk(env):
             "return document.querySelector(\"[data-ed-chapter='02-average-speed']\").dataset.state === 'approved'",
             what="approved",
         )
-        shots(env, d, "editorial-outline", after=lambda w: w < 1480 and press(d, "Outline", ".fenn-ed-dock"))
+        shots(env, d, "editorial-outline", after=lambda w: w < 1480 and open_over(d, "Outline", "outline"))
         # A named version, then a new text saved as a version.
         press(d, "History", "#fenn-ed-margin")
         fill(d, "Message: what changed", "Ready for review")
