@@ -2,6 +2,9 @@
 // expected answer, mistake and {x} role parsed with the names in scope there, so a letter an
 // answer uses but the exercise never declares is found before a learner meets it.
 import { exploreRules } from './explore-rules';
+import type { ExpressionItem } from './expression-item';
+import { type ExploreRole, exploreExpressions } from './explore-expressions';
+import { evaluateExplore } from './explore-evaluation';
 import { CONSTANT_NAMES, KEYWORDS, SEEDED, isConstantName } from '../reader/expr/names';
 import { type Env, diagnose, evaluate, makeEnv } from '../reader/expr/evaluate';
 import { ExprError, ExprUndefined } from '../reader/expr/errors';
@@ -13,25 +16,6 @@ import { splitTopLevelLenient } from '../source/split';
 import { valueText } from '../reader/math/display';
 import { drawExerciseVariant } from './exercise-draws';
 import type { CheckContext } from './context';
-
-/** One expression to check, with where it stands and the names in scope there. */
-export interface ExpressionItem {
-  readonly file: string;
-  readonly line: number | undefined;
-  readonly directive?: string;
-  /** The words that open the message, such as ":vars: a" or ":expect: of answer "a1"". */
-  readonly what: string;
-  readonly text: string;
-  readonly names: readonly string[];
-  /** A condition rather than a value. */
-  readonly logic?: boolean;
-  /** Random draws allowed (in :vars:, :model: and :step:). */
-  readonly seeded?: boolean;
-  /** "exercise:ID", "check:ID", "explore:ID" or "chapter:FILE". */
-  readonly owner: string;
-  readonly unknownRule?: string;
-  readonly unknownFix?: string;
-}
 
 const EXPR_RULES: Record<string, string> = {
   syntax: 'expr-syntax',
@@ -121,6 +105,7 @@ function analyse(item: ExpressionItem, env: Env): Analysed {
 export class ExpressionRules {
   private readonly constantRoles: CheckedRole[] = [];
   private readonly exerciseRoles = new Map<string, CheckedRole[]>();
+  private readonly exploreRoles = new Map<string, ExploreRole[]>();
 
   constructor(private readonly context: CheckContext) {}
 
@@ -369,6 +354,19 @@ export class ExpressionRules {
     }
   }
 
+  /** Every expression of an explore, each with the names in scope where it stands (nothing for a broken explore without parameters). */
+  explore(file: string, node: ContentNode): void {
+    const owner = `explore:${String(node.id ?? '')}`;
+    const params = Array.isArray(node.params) ? node.params : [];
+    if (params.length === 0 && this.context.brokenBlocks.has(owner)) return;
+    this.exploreRoles.set(owner, exploreExpressions(this, this.context, file, node));
+  }
+
+  /** An explore of a measured chapter evaluated at its defaults, with the figure checks of its view. */
+  evaluateExplore(file: string, node: ContentNode): void {
+    evaluateExplore(this.context, file, node, this.exploreRoles.get(`explore:${String(node.id ?? '')}`) ?? []);
+  }
+
   /** A self-check block: its answer with no vars, then its roles. */
   checkBlock(file: string, node: ContentNode): void {
     const owner = `check:${String(node.id ?? '')}`;
@@ -512,13 +510,15 @@ interface CheckedRole {
   readonly node: Node;
 }
 
-/** Runs the expression rules of a run in their order: loose roles, exercises, checks, explores' labels and steps, then the constant roles. */
+/** Runs the expression rules of a run in their order: loose roles, exercises, checks, explores, the evaluation of exercises and explores, then the constant roles. */
 export function expressionRules(context: CheckContext): void {
   const rules = new ExpressionRules(context);
   for (const chapter of context.book.chapters) rules.looseRoles(chapter.file, chapter.children);
   for (const { node, file } of context.exercises) rules.exercise(file, node);
   for (const { node, file } of context.checks) rules.checkBlock(file, node);
   exploreRules(context);
+  for (const { node, file } of context.explores) rules.explore(file, node);
   for (const { node, file } of context.exercises) rules.evaluateExercise(file, node);
+  for (const { node, file } of context.explores) rules.evaluateExplore(file, node);
   rules.evaluateConstantRoles();
 }
