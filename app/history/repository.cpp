@@ -179,15 +179,6 @@ Tree tree_of(git_commit* commit) {
   return Tree(t);
 }
 
-// The object at a repository path in a tree: the tree itself for the empty path.
-std::optional<git_oid> id_at(git_tree* tree, const std::string& path) {
-  if (path.empty()) return *git_tree_id(tree);
-  git_tree_entry* e = nullptr;
-  if (git_tree_entry_bypath(&e, tree, path.c_str()) < 0) return std::nullopt;
-  TreeEntry entry(e);
-  return *git_tree_entry_id(entry.get());
-}
-
 struct OidHash {
   std::size_t operator()(const git_oid& id) const {
     std::size_t h;
@@ -197,6 +188,82 @@ struct OidHash {
 };
 struct OidEq {
   bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
+};
+
+// The object at one repository path in the trees of many versions, as a log asks for it: each tree
+// is read as stored and only scanned for the next name, without building the library's list of
+// its entries, and what a tree holds at the rest of the path is kept, so a folder shared by many
+// versions is read once.
+class PathInTrees {
+ public:
+  PathInTrees(git_repository* repo, const std::string& path) : parts_(split(path)), memo_(parts_.size()) {
+    check(git_repository_odb(&odb_, repo));
+  }
+  ~PathInTrees() { git_odb_free(odb_); }
+  PathInTrees(const PathInTrees&) = delete;
+  PathInTrees& operator=(const PathInTrees&) = delete;
+
+  // The object at the path in the tree `root`, or nothing; throws GitFailure for a tree that
+  // cannot be read.
+  std::optional<git_oid> at(const git_oid& root) { return below(root, 0); }
+
+ private:
+  static std::vector<std::string> split(const std::string& path) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= path.size() && !path.empty()) {
+      std::size_t slash = path.find('/', start);
+      if (slash == std::string::npos) slash = path.size();
+      if (slash > start) out.push_back(path.substr(start, slash - start));
+      start = slash + 1;
+    }
+    return out;
+  }
+
+  std::optional<git_oid> below(const git_oid& tree, std::size_t level) {
+    if (level == parts_.size()) return tree;
+    auto& memo = memo_[level];
+    auto known = memo.find(tree);
+    if (known != memo.end()) return known->second;
+    std::optional<git_oid> found;
+    bool is_tree = false;
+    if (entry(tree, parts_[level], found, is_tree) && level + 1 < parts_.size())
+      found = is_tree ? below(*found, level + 1) : std::nullopt;
+    memo.emplace(tree, found);
+    return found;
+  }
+
+  // Scans the stored tree `tree` for `name`; false when it has no such entry.
+  bool entry(const git_oid& tree, const std::string& name, std::optional<git_oid>& id, bool& is_tree) {
+    git_odb_object* raw = nullptr;
+    check(git_odb_read(&raw, odb_, &tree));
+    Owned<git_odb_object, git_odb_object_free> object(raw);
+    if (git_odb_object_type(raw) != GIT_OBJECT_TREE) throw GitFailure("a version's tree is not a tree");
+    const char* p = static_cast<const char*>(git_odb_object_data(raw));
+    const char* end = p + git_odb_object_size(raw);
+    // Each entry: the mode in octal digits, a space, the name, a NUL and the 20 bytes of the id.
+    while (p < end) {
+      const char* space = static_cast<const char*>(std::memchr(p, ' ', end - p));
+      if (!space || space == p) throw GitFailure("a version's tree cannot be read");
+      const char* nul = static_cast<const char*>(std::memchr(space + 1, '\0', end - space - 1));
+      if (!nul || end - nul - 1 < GIT_OID_RAWSZ) throw GitFailure("a version's tree cannot be read");
+      std::string_view entry_name(space + 1, nul - space - 1);
+      if (entry_name == name) {
+        git_oid oid;
+        git_oid_fromraw(&oid, reinterpret_cast<const unsigned char*>(nul + 1));
+        id = oid;
+        // Folders are stored with mode 40000.
+        is_tree = std::string_view(p, space - p) == "40000";
+        return true;
+      }
+      p = nul + 1 + GIT_OID_RAWSZ;
+    }
+    return false;
+  }
+
+  std::vector<std::string> parts_;
+  std::vector<std::unordered_map<git_oid, std::optional<git_oid>, OidHash, OidEq>> memo_;
+  git_odb* odb_ = nullptr;
 };
 
 std::string mib(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
@@ -571,18 +638,12 @@ Json log(const fs::path& folder, const GitRequest& request) {
   check(git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME));
   check(git_revwalk_push(walk.get(), &*start));
 
-  // Each commit's object at the path, kept: a commit is asked once as itself and once for every
-  // child that has it as a parent.
-  std::unordered_map<git_oid, std::optional<git_oid>, OidHash, OidEq> at_path;
+  // Each commit's object at the path comes from its tree's, kept by tree: a commit is asked once as
+  // itself and once for every child that has it as a parent.
+  std::optional<PathInTrees> in_trees;
+  if (path) in_trees.emplace(repo, *path);
   TreeLimits limits(repo);
-  auto id_in = [&](git_commit* c) -> std::optional<git_oid> {
-    auto found = at_path.find(*git_commit_id(c));
-    if (found != at_path.end()) return found->second;
-    Tree tree = tree_of(c);
-    auto id = id_at(tree.get(), *path);
-    at_path.emplace(*git_commit_id(c), id);
-    return id;
-  };
+  auto id_in = [&](git_commit* c) -> std::optional<git_oid> { return in_trees->at(*git_commit_tree_id(c)); };
 
   Json out = Json::array();
   git_oid id;

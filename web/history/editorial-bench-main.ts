@@ -3,7 +3,9 @@
 //    then the unit diff (what the compare dialog waits for past Git), beside `git diff --no-index`
 //    of the two texts;
 // 2. a chapter's history (its 500 versions in a repository of 5,000, with the approvals and named
-//    versions looked up) through the program's own Git, beside `git log --follow` on the file.
+//    versions looked up) through the program's own Git, beside `git log --follow` on the file; and
+//    its two walks alone (the chapter's log, the one that finds approvals and names) beside
+//    `git log` of the file.
 // Arguments: [RUNS] [path of the native git_requests tool].
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -135,7 +137,13 @@ async function historyBench() {
   const repo = historyRepository();
   const native = nativeGit(repo);
   const context = { dir: repo, git: native.git, fs: nodeBookFs(repo) };
-  const times = { ours: [] as number[], git: [] as number[] };
+  const times = {
+    ours: [] as number[],
+    git: [] as number[],
+    log: [] as number[],
+    marks: [] as number[],
+    gitLog: [] as number[],
+  };
   let versions = 0;
   let named = 0;
   let lines = 0;
@@ -159,6 +167,19 @@ async function historyBench() {
       );
       times.git.push(performance.now() - t);
       lines = log.trim().split('\n').length;
+      // The history's two walks on their own, beside git's log of the file without following renames.
+      t = performance.now();
+      await native.git.log(repo, 'chapters/watched.md');
+      times.log.push(performance.now() - t);
+      t = performance.now();
+      await native.git.log(repo, undefined, { grep: 'Fenn-' });
+      times.marks.push(performance.now() - t);
+      t = performance.now();
+      execFileSync('git', ['log', '--format=%H%x00%h%x00%an%x00%aI%x00%s', '--', 'chapters/watched.md'], {
+        cwd: repo,
+        maxBuffer: 1 << 26,
+      });
+      times.gitLog.push(performance.now() - t);
     }
   } finally {
     native.close();
@@ -171,6 +192,14 @@ async function historyBench() {
     `  history (program's own Git):          ${ms(median(times.ours))}  (${(median(times.ours) / git).toFixed(2)}x)`,
   );
   console.log(`  anchor, git log --follow:             ${ms(git)}`);
+  const gitLog = median(times.gitLog);
+  console.log(
+    `  of it, the chapter's own log:         ${ms(median(times.log))}  (${(median(times.log) / gitLog).toFixed(2)}x git log)`,
+  );
+  console.log(
+    `  of it, the walk for approvals and names: ${ms(median(times.marks))}  (${(median(times.marks) / gitLog).toFixed(2)}x git log)`,
+  );
+  console.log(`  git log of the file (no --follow):    ${ms(gitLog)}`);
 }
 
 try {

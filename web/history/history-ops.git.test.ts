@@ -149,6 +149,16 @@ describe('history', () => {
     ]);
     expect(listed.versions.slice(1).every((v) => v.markers.length === 0)).toBe(true);
 
+    // Trailers alone mark nothing: git log of the status file would not list a commit that left
+    // it as it was.
+    const oldest = expected[expected.length - 1];
+    repo.git('commit', '-q', '--allow-empty', '-m', `Said so\n\nFenn-Approved: 01-a\nFenn-Approved-Version: ${oldest}`);
+    expect(repo.git('log', '--format=%H', '--grep=Fenn-Approved: 01-a', '--', 'book/editorial/status.yml')).toBe(
+      repo.git('rev-parse', 'HEAD~1'),
+    );
+    const again = await history(repo.context, '01-a');
+    expect(again.versions.map((v) => v.markers)).toEqual(listed.versions.map((v) => v.markers));
+
     writeFileSync(join(repo.dir, 'chapters', '01-a.md'), 'unsaved\n');
     expect((await history(repo.context, '01-a')).unsaved).toBe(true);
   });

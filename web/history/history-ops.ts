@@ -164,6 +164,16 @@ export async function history(context: EditorialContext, chapter: string): Promi
   const { id, file } = await historyChapter(context, chapter);
   const dir = context.dir;
   const log = await git.log(dir, file);
+  // One walk of every commit finds both the approvals and the named versions: each is a commit
+  // whose message holds a trailer of ours, which a walk reading only messages finds for a fraction
+  // of a walk that compares every version's trees.
+  const marking = await git.log(dir, undefined, { grep: 'Fenn-' });
+  const holds = (e: LogEntry, text: string) => `${e.subject}\n${e.body}`.includes(text);
+  const approvals: LogEntry[] = [];
+  for (const e of marking)
+    if (holds(e, `Fenn-Approved: ${id}`) && (await changedAgainstEveryParent(context, git, e.hash, STATUS_FILE)))
+      approvals.push(e);
+  const everyNamed = marking.filter((e) => holds(e, 'Fenn-Version:'));
   // A marker's commit that changed the chapter is its own newest version of it: asking Git would walk
   // every commit below it again.
   const changedIt = new Set(log.map((e) => e.hash));
@@ -178,7 +188,7 @@ export async function history(context: EditorialContext, chapter: string): Promi
   };
   // Approvals named by the commits that recorded them.
   const approvedSections = new Map<string, Set<string>>();
-  for (const entry of await git.log(dir, 'editorial/status.yml', { grep: `Fenn-Approved: ${id}` })) {
+  for (const entry of approvals) {
     const version = entry.trailers['Fenn-Approved-Version']?.[0];
     for (const value of entry.trailers['Fenn-Approved'] ?? []) {
       const [target, section] = value.split('#', 2);
@@ -212,13 +222,7 @@ export async function history(context: EditorialContext, chapter: string): Promi
   }
   // Named versions of this book: made in its folder, or naming it by id.
   const bookId = await readManifestId(context.fs);
-  const everyNamed = await git.log(dir, undefined, { grep: 'Fenn-Version:' });
-  // A book at the top of its repository holds every commit, so the walk limited to its folder
-  // would find the same ones again.
-  const atRoot = (await git.workTree(dir)) === dir;
-  const inFolder = atRoot
-    ? undefined
-    : new Set((await git.log(dir, '.', { grep: 'Fenn-Version:' })).map((e) => e.hash));
+  const inFolder = await namedInFolder(context, git);
   for (const named of everyNamed) {
     const ofThisBook =
       inFolder === undefined ||
@@ -244,6 +248,39 @@ export async function history(context: EditorialContext, chapter: string): Promi
     })),
     unsaved,
   };
+}
+
+const STATUS_FILE = 'editorial/status.yml';
+
+/**
+ * Whether a commit changed a file against each of its parents (a first commit: whether it has the
+ * file), as a log of that file would list it.
+ */
+async function changedAgainstEveryParent(
+  context: EditorialContext,
+  git: AnyGitOps,
+  hash: string,
+  path: string,
+): Promise<boolean> {
+  const parents: string[] = [];
+  for (let n = 1; ; n++) {
+    const parent = await git.resolve(context.dir, `${hash}^${n}`);
+    if (parent === undefined) break;
+    parents.push(parent);
+  }
+  if (parents.length === 0) return (await git.show(context.dir, hash, path)) !== undefined;
+  for (const parent of parents) if ((await git.diff(context.dir, parent, hash, path)) === '') return false;
+  return true;
+}
+
+/**
+ * The named versions made in the book's folder, or undefined when the book is at the top of its
+ * repository: there every commit is the book's, and a walk limited to its folder would find the
+ * same ones again.
+ */
+async function namedInFolder(context: EditorialContext, git: AnyGitOps): Promise<Set<string> | undefined> {
+  if ((await git.workTree(context.dir)) === context.dir) return undefined;
+  return new Set((await git.log(context.dir, '.', { grep: 'Fenn-Version:' })).map((e) => e.hash));
 }
 
 async function mustResolve(context: EditorialContext, git: AnyGitOps, rev: string, id: string): Promise<string> {

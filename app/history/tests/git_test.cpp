@@ -136,7 +136,8 @@ struct RootBook {
 
 TEST(GitLog, PathHistoryIsWhatGitLogSays) {
   RootBook r;
-  for (std::string path : {"chapters/a.md", "notes.md", "chapters/a[1].md", "chapters/a1.md", "chapters", "book.yml"}) {
+  for (std::string path : {"chapters/a.md", "notes.md", "chapters/a[1].md", "chapters/a1.md", "chapters", "book.yml",
+                           "book.yml/a.md", "nowhere/a.md"}) {
     auto ours = hashes(ask(r.dir, {{"op", "log"}, {"path", path}}));
     auto git = lines(sh(r.dir, "git log --format=%H -- " + quote_arg(path)));
     EXPECT_EQ(ours, git) << path;
