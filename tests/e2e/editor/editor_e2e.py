@@ -334,7 +334,9 @@ def shots(env, d, name, widths=NARROW_WIDE, after=None):
         d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
         for width, size in widths:
             d.window_size(width, 900)
-            d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40 && {LAID_OUT}", what="the window size")
+            d.wait_for(
+                f"return innerWidth <= {width} && innerWidth > {width} - 40 && {LAID_OUT}", what="the window size"
+            )
             if after:
                 after(width)
             env.shot(d, f"{name}-{size}-{scheme}")
@@ -568,6 +570,106 @@ def editorial_walk(env):
             what="the import's report",
         )
         shots(env, d, "editorial-import")
+    finally:
+        close_window(d, env)
+
+
+ATTRIBUTES = (
+    "# The editorial record merges by its own rules, the same act once (fenn merge-editorial, SPEC 19.14).\n"
+    "*.yml merge=fenn-editorial\n"
+)
+NO_NETWORK = "This git has no network: sync with fenn sync, or git, in a terminal."
+
+
+@case
+def editorial_sync(env):
+    """A book whose branch follows a remote (a bare repository beside it), as a desk shared with
+    another: the window says its Git has no network and offers no Sync; what it saves goes out
+    with git push in a terminal and reaches the remote whole, and a comment another desk pushed,
+    taken with git pull, shows in the window's margin."""
+    src = env.work / "first-steps"
+    shutil.copytree(SOURCE, src)
+    home = env.work / "home"
+    home.mkdir()
+    os.environ["HOME"] = str(home)
+    remote = env.work / "remote.git"
+    git(env.work, "init", "-q", "--bare", "-b", "main", str(remote))
+    repo = Repo(src)
+    for args in (
+        ("init", "-q", "-b", "main"),
+        ("config", "user.name", "Ann Lee"),
+        ("config", "user.email", "ann@example.org"),
+        ("add", "."),
+        ("commit", "-q", "-m", "The book as it came"),
+        ("remote", "add", "origin", str(remote)),
+        ("push", "-q", "-u", "origin", "main"),
+    ):
+        repo.git(*args)
+    desk = Repo(remote)
+    d = env.start("--source", src)
+    try:
+        editor_window(d)
+        d.window_size(1600, 900)
+        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+        sync = "document.querySelector('.fenn-ed-sync')"
+        d.wait_for(f"return {sync}?.dataset.sync === 'no-network'", what="the sync line")
+        check(d.run(f"return {sync}.textContent") == NO_NETWORK, d.run(f"return {sync}.textContent"))
+        check(d.run(f"return {sync}.querySelector('button')") is None, "a Sync button this git cannot answer")
+        shots(env, d, "editorial-sync", after=lambda w: w < 1480 and open_over(d, "Outline", "outline"))
+        # A named version saved in the window, then pushed from a terminal as the sentence says.
+        d.click("[data-ed-chapter='02-average-speed'] a")
+        d.wait_for("return location.hash.includes('average-speed')", what="chapter 2")
+        if d.run("return innerWidth") < 1180:
+            open_over(d, "Comments and history", "margin")
+        press(d, "History", "#fenn-ed-margin")
+        fill(d, "Message: what changed", "Ready for review")
+        fill(d, "Name (optional), such as draft 1", "draft 1")
+        n = repo.count()
+        press(d, "Save a version", "#fenn-ed-margin")
+        repo.wait_for_version(n, "the named version")
+        check(repo.git("status", "--porcelain") == "", "the version left files unsaved")
+        check(repo.git("rev-list", "--count", "origin/main..main") == "1", "not one version ahead of the remote")
+        repo.git("push", "-q")
+        saved = "%H|%an <%ae>|%s|%(trailers:key=Fenn-Version,valueonly)"
+        check(desk.git("log", "-1", f"--format={saved}") == repo.git("log", "-1", f"--format={saved}"), "pushed")
+        check(
+            desk.git("log", "-1", "--format=%an|%s|%(trailers:key=Fenn-Version,valueonly)")
+            == "Ann Lee|Ready for review|draft 1",
+            desk.git("log", "-1", "--format=%an|%s"),
+        )
+        check(desk.git("show", "main:editorial/.gitattributes") + "\n" == ATTRIBUTES, "the merge attributes")
+        # Another desk comments on chapter 2 and pushes; this desk takes it with git pull.
+        other = Repo(env.work / "other")
+        git(env.work, "clone", "-q", str(remote), str(other.folder))
+        other.git("config", "user.name", "Tomas Reyes")
+        other.git("config", "user.email", "tomas@example.org")
+        comments = other.folder / "editorial" / "comments" / "02-average-speed.yml"
+        comments.write_text(
+            comments.read_text()
+            + "- id: c-9d01\n  by: Tomas Reyes\n  at: 2026-12-17T09:30\n  status: open\n"
+            + "  body: The second table needs a unit on each column.\n"
+        )
+        other.git("commit", "-q", "-am", "Comment c-9d01 on 02-average-speed: The second table needs a unit")
+        other.git("push", "-q")
+        repo.git("pull", "-q", "--ff-only")
+        check(repo.git("log", "-1", "--format=%an") == "Tomas Reyes", "the other desk's version")
+        press(d, "Comments", "#fenn-ed-margin")
+        d.wait_for(
+            "return document.querySelector(\"#fenn-ed-margin [data-ed-thread='c-9d01']\")"
+            "?.textContent.includes('a unit on each column')",
+            what="the other desk's comment in the margin",
+        )
+        # Its reply saved here goes out with the next push.
+        card = "#fenn-ed-margin [data-ed-thread='c-9d01']"
+        press(d, "Reply", card)
+        fill(d, "Reply", "Units added to both tables.", card)
+        n = repo.count()
+        press(d, "Send reply", card)
+        check(repo.wait_for_version(n, "the reply") == "Ann Lee|Reply to c-9d01: Units added to both tables.", "reply")
+        repo.git("push", "-q")
+        check(desk.git("log", "-1", "--format=%an|%s") == "Ann Lee|Reply to c-9d01: Units added to both tables.", "")
+        check(repo.git("status", "-sb").splitlines()[0] == "## main...origin/main", repo.git("status", "-sb"))
+        d.wait_for(f"return {sync}?.textContent === {json.dumps(NO_NETWORK)}", what="the sync line after the pull")
     finally:
         close_window(d, env)
 
