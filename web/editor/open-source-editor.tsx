@@ -90,9 +90,12 @@ export function previewServer(host: SourceHost, first: FirstRead): PreviewServer
   };
 }
 
-/** Replaces the page with the same address, "?source=1" and the current hash. */
+/** Loads the page again at the same address, "?source=1" and the current hash. */
 function reloadPage(): void {
-  location.replace(`${location.pathname}?source=1${location.hash}`);
+  // Going to the address the page already has, hash and all, only scrolls to the hash: the page
+  // must be reloaded, not replaced.
+  history.replaceState(history.state, '', `${location.pathname}?source=1${location.hash}`);
+  location.reload();
 }
 
 /**

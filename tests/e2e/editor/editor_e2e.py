@@ -144,11 +144,17 @@ def author_walk(env):
                 d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
                 env.shot(d, f"editor-marks-{size}-{scheme}")
         d.window_size(1400, 900)
-        # Done: the book changed, so the page reloads and shows it.
+        # Done: the book changed, so the page reloads and shows it (a page loaded afresh has no
+        # mark; one that only went to its own address, hash and all, keeps it).
+        d.run("window.fennWalkMark = true")
         d.click(".fenn-ed-bar-end button:last-child")
+        d.wait_for("return !window.fennWalkMark && document.readyState === 'complete'", what="the page loaded again")
         d.wait_for(HEADING, seconds=90, what="the page after the edit")
         d.wait_for("return document.querySelector('#fenn-author-tools .fenn-dev-toggle')", what="the author tools")
-        d.click(".fenn-dev-toggle")
+        # The book now holds an error, so the tools open by themselves once its findings are read.
+        d.wait_for("return document.documentElement.hasAttribute('data-diagnostics-version')", what="the findings")
+        if d.run("return document.querySelector('.fenn-dev-toggle').getAttribute('aria-expanded')") != "true":
+            d.click(".fenn-dev-toggle")
         d.wait_for("return document.querySelector('#fenn-dev-panel')", what="the author tools panel")
         d.click("#fenn-dev-panel .fenn-dev-section button")  # Check the book
         d.wait_for(
@@ -181,6 +187,13 @@ def author_walk(env):
         d.run("document.documentElement.setAttribute('data-theme', 'light')")
         d.window_size(1400, 900)
         d.wait_for("return document.documentElement.dataset.editorOutline === 'closed'", what="the outline undocked")
+        # Late in the work, on a chapter's address: book.yml broken from outside shows the article,
+        # and mended, the book again.
+        (src / "book.yml").write_text("title: [unclosed\n")
+        d.wait_for("return document.querySelector('[data-source-problem]')", seconds=90, what="the late problem article")
+        (src / "book.yml").write_text(good)
+        d.wait_for(HEADING, seconds=90, what="the book once book.yml is mended late")
+        check(d.run("return location.hash.includes('average-speed')"), "the chapter's address kept over the reloads")
     finally:
         close_window(d, env)
 
@@ -468,7 +481,12 @@ def editorial_walk(env):
         )
         chapter = src / CHAPTER2
         original = chapter.read_text()
+        # Another editor changes the chapter: the page loads again to show it (a fresh page has no mark).
+        d.run("window.fennWalkMark = true")
         chapter.write_text(original.replace("A runner covers 100 m in 20 s.", "Ada covers 100 m in 20 s."))
+        d.wait_for("return !window.fennWalkMark && document.readyState === 'complete'", what="the page loaded again")
+        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+        press(d, "History", "#fenn-ed-margin")
         fill(d, "Message: what changed", "The runner has a name")
         n = repo.count()
         press(d, "Save a version", "#fenn-ed-margin")
