@@ -528,8 +528,13 @@ def editorial_walk(env):
         press(d, "Close", "dialog.fenn-ed-compare")
         # The first version brought back.
         n = repo.count()
+        d.run("window.fennWalkMark = true")
         d.click(f'#fenn-ed-margin [aria-label="Bring back version {first}"]')
         said = repo.wait_for_version(n, "bringing back")
+        # The chapter changed on disk, so the page loads again to show the text brought back.
+        d.wait_for("return !window.fennWalkMark && document.readyState === 'complete'", what="the page loaded again")
+        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+        press(d, "History", "#fenn-ed-margin")
         check(said.startswith(f"Ann Lee|Bring back 02-average-speed as of {first} ("), said)
         check(chapter.read_text() == original, "the chapter's text is not the first version's")
         check(repo.git("status", "--porcelain") == "", "bringing back left files unsaved")
