@@ -68,6 +68,16 @@ def type_text(d, text):
     d.keys(*[KEY["Enter"] if c == "\n" else c for c in text])
 
 
+def loaded_again(d, act):
+    """Runs `act` and answers what it answered once the page has loaded afresh: a new page has no
+    mark, one that only went to its own address, hash and all, keeps it."""
+    d.run("window.fennWalkMark = true")
+    answer = act()
+    d.wait_for("return !window.fennWalkMark && document.readyState === 'complete'", what="the page loaded again")
+    d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+    return answer
+
+
 @case
 def author_walk(env):
     """Shows the article of a book that cannot be shown yet until its book.yml reads, then opens the
@@ -144,11 +154,8 @@ def author_walk(env):
                 d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
                 env.shot(d, f"editor-marks-{size}-{scheme}")
         d.window_size(1400, 900)
-        # Done: the book changed, so the page reloads and shows it (a page loaded afresh has no
-        # mark; one that only went to its own address, hash and all, keeps it).
-        d.run("window.fennWalkMark = true")
-        d.click(".fenn-ed-bar-end button:last-child")
-        d.wait_for("return !window.fennWalkMark && document.readyState === 'complete'", what="the page loaded again")
+        # Done: the book changed, so the page loads again and shows it.
+        loaded_again(d, lambda: d.click(".fenn-ed-bar-end button:last-child"))
         d.wait_for(HEADING, seconds=90, what="the page after the edit")
         d.wait_for("return document.querySelector('#fenn-author-tools .fenn-dev-toggle')", what="the author tools")
         # The book now holds an error, so the tools open by themselves once its findings are read.
@@ -190,7 +197,9 @@ def author_walk(env):
         # Late in the work, on a chapter's address: book.yml broken from outside shows the article,
         # and mended, the book again.
         (src / "book.yml").write_text("title: [unclosed\n")
-        d.wait_for("return document.querySelector('[data-source-problem]')", seconds=90, what="the late problem article")
+        d.wait_for(
+            "return document.querySelector('[data-source-problem]')", seconds=90, what="the late problem article"
+        )
         (src / "book.yml").write_text(good)
         d.wait_for(HEADING, seconds=90, what="the book once book.yml is mended late")
         check(d.run("return location.hash.includes('average-speed')"), "the chapter's address kept over the reloads")
@@ -481,11 +490,11 @@ def editorial_walk(env):
         )
         chapter = src / CHAPTER2
         original = chapter.read_text()
-        # Another editor changes the chapter: the page loads again to show it (a fresh page has no mark).
-        d.run("window.fennWalkMark = true")
-        chapter.write_text(original.replace("A runner covers 100 m in 20 s.", "Ada covers 100 m in 20 s."))
-        d.wait_for("return !window.fennWalkMark && document.readyState === 'complete'", what="the page loaded again")
-        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+        # Another editor changes the chapter: the page loads again to show it.
+        loaded_again(
+            d,
+            lambda: chapter.write_text(original.replace("A runner covers 100 m in 20 s.", "Ada covers 100 m in 20 s.")),
+        )
         press(d, "History", "#fenn-ed-margin")
         fill(d, "Message: what changed", "The runner has a name")
         n = repo.count()
@@ -528,12 +537,14 @@ def editorial_walk(env):
         press(d, "Close", "dialog.fenn-ed-compare")
         # The first version brought back.
         n = repo.count()
-        d.run("window.fennWalkMark = true")
-        d.click(f'#fenn-ed-margin [aria-label="Bring back version {first}"]')
-        said = repo.wait_for_version(n, "bringing back")
-        # The chapter changed on disk, so the page loads again to show the text brought back.
-        d.wait_for("return !window.fennWalkMark && document.readyState === 'complete'", what="the page loaded again")
-        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+        # The chapter changes on disk, so the page loads again to show the text brought back.
+        said = loaded_again(
+            d,
+            lambda: (
+                d.click(f'#fenn-ed-margin [aria-label="Bring back version {first}"]'),
+                repo.wait_for_version(n, "bringing back"),
+            )[1],
+        )
         press(d, "History", "#fenn-ed-margin")
         check(said.startswith(f"Ann Lee|Bring back 02-average-speed as of {first} ("), said)
         check(chapter.read_text() == original, "the chapter's text is not the first version's")
