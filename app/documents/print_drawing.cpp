@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "documents/poppler_library.h"
 
@@ -93,12 +94,48 @@ void on_request_page_setup(GtkPrintOperation*, GtkPrintContext*, gint index, Gtk
   gtk_page_setup_set_orientation(setup, turned);
 }
 
-void on_draw_page(GtkPrintOperation*, GtkPrintContext* context, gint index, gpointer data) {
-  PopplerPage* page = page_at(*static_cast<Drawing*>(data), index);
+// What a page drawn on its own thread holds until the main loop hears it is done.
+struct PageWork {
+  GtkPrintOperation* operation;  // a reference of its own: a newer print may drop the job's
+  std::shared_ptr<Document> document;
+  PopplerPage* page;
+  cairo_t* cr;
+  double width, height;
+};
+
+gboolean on_page_drawn(gpointer data) {
+  auto* work = static_cast<PageWork*>(data);
+  gtk_print_operation_draw_page_finish(work->operation);
+  g_object_unref(work->operation);
+  delete work;
+  return G_SOURCE_REMOVE;
+}
+
+// A page is drawn on a thread of its own, so a page that takes long (the trial lets one take
+// seconds) never holds up the main loop: every window keeps answering and the progress dialog's
+// Cancel stays live. The toolkit waits for the page before it asks for the next, so the document
+// is never read by two threads at once.
+void on_draw_page(GtkPrintOperation* op, GtkPrintContext* context, gint index, gpointer data) {
+  auto* drawing = static_cast<Drawing*>(data);
+  PopplerPage* page = page_at(*drawing, index);
   if (!page) return;
-  draw_page(gtk_print_context_get_cairo_context(context), page, gtk_print_context_get_width(context),
-            gtk_print_context_get_height(context));
-  g_object_unref(page);
+  gtk_print_operation_set_defer_drawing(op);
+  auto* work = new PageWork{GTK_PRINT_OPERATION(g_object_ref(op)),
+                            drawing->document,
+                            page,
+                            cairo_reference(gtk_print_context_get_cairo_context(context)),
+                            gtk_print_context_get_width(context),
+                            gtk_print_context_get_height(context)};
+  std::thread([work] {
+    draw_page(work->cr, work->page, work->width, work->height);
+    g_object_unref(work->page);
+    cairo_destroy(work->cr);
+    work->page = nullptr;
+    work->cr = nullptr;
+    // Answered on the main loop (never here, even once the loop has ended and nobody owns it);
+    // a loop that has ended never runs it.
+    g_idle_add_full(G_PRIORITY_DEFAULT, on_page_drawn, work, nullptr);
+  }).detach();
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ class Document {
   PopplerDocument* document_ = nullptr;
 };
 
-// A print operation that draws `document` (kept alive by it) under the job title `title`; the
-// caller owns the reference it answers.
+// A print operation that draws `document` (kept alive by it) under the job title `title`, each
+// page on a thread of its own while the main loop runs on; the caller owns the reference it answers.
 GtkPrintOperation* make_operation(std::shared_ptr<Document> document, const std::string& title);
 
 // Writes the print edition through a print operation into a PDF file (no dialog); throws with

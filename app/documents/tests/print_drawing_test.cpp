@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 
@@ -117,6 +118,54 @@ TEST_F(Export, KeepsEveryPageAndItsTextTurningLandscapePages) {
     heights[(*it)[5]] = std::stod((*it)[4]) - std::stod((*it)[2]);
   ASSERT_EQ(heights.size(), 2u) << boxes;
   EXPECT_LT(heights["First"], heights["Third"] * 0.99);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+TEST_F(Export, ASlowPageIsDrawnWhileTheMainLoopKeepsAnswering) {
+  // Forms drawing each other, deep enough that printing the one page takes a while (the trial
+  // lets a page take seconds), found on this machine as it is now.
+  TempDir tmp;
+  std::shared_ptr<Document> doc;
+  double printing = 0;
+  for (int levels = 12; levels <= 26 && printing < 600; ++levels) {
+    const std::string pdf = fenn::testing::form_bomb(levels);
+    doc = std::make_shared<Document>(std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()));
+    const auto start = Clock::now();
+    export_pdf(doc, "edition.pdf", tmp / "printed.pdf");
+    printing = ms_since(start);
+  }
+  ASSERT_GE(printing, 600) << "no page slow enough to tell";
+
+  // A timer stands for the other windows' work: while the page is drawn it must keep firing.
+  struct Ticks {
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    int count = 0;
+  } ticks;
+  guint timer = g_timeout_add(
+      10,
+      [](gpointer data) -> gboolean {
+        auto* t = static_cast<Ticks*>(data);
+        t->longest = std::max(t->longest, ms_since(t->last));
+        t->last = Clock::now();
+        ++t->count;
+        return G_SOURCE_CONTINUE;
+      },
+      &ticks);
+  const auto start = Clock::now();
+  ticks.last = start;
+  export_pdf(doc, "edition.pdf", tmp / "printed.pdf");
+  const double again = ms_since(start);
+  g_source_remove(timer);
+  std::printf("printed in %.0f ms, then in %.0f ms: the loop's longest wait %.0f ms over %d ticks\n", printing, again,
+              ticks.longest, ticks.count);
+  // Drawn on the main loop, the loop would wait about as long as the print takes. What is left is
+  // the toolkit finishing the page it was handed (writing its drawing out), a quarter of it here.
+  EXPECT_LT(ticks.longest, std::min(printing, again) / 2);
+  EXPECT_NE(run("pdfinfo '" + (tmp / "printed.pdf").string() + "'").find("Pages:           1"), std::string::npos);
 }
 
 }  // namespace

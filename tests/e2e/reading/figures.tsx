@@ -82,6 +82,7 @@ async function timeDrag(
   runs: number,
   dx: (k: number) => number,
   dy: (k: number) => number,
+  parts?: { handler: number[]; layout: number[] },
 ) {
   const start = centre(target());
   target().dispatchEvent(pointer("pointerdown", start.x, start.y));
@@ -95,6 +96,13 @@ async function timeDrag(
         target().dispatchEvent(
           pointer("pointermove", start.x + dx(k), start.y + dy(k)),
         );
+        if (parts) {
+          // Where the move's time goes: its handlers, then the style and layout they left.
+          const handled = performance.now();
+          document.documentElement.getBoundingClientRect();
+          parts.handler.push(handled - t);
+          parts.layout.push(performance.now() - handled);
+        }
         void nextTask().then((end) => done(end - t));
       }),
     );
@@ -178,7 +186,11 @@ function box(app: HTMLElement, width: number): HTMLElement {
   return host;
 }
 
-async function dragBench(app: HTMLElement, runs: number): Promise<unknown> {
+async function dragBench(
+  app: HTMLElement,
+  runs: number,
+  split: boolean,
+): Promise<unknown> {
   const line = mountLine(box(app, 520));
   const plane = mountPlane(box(app, 520));
   const anchor = mountAnchor(box(app, 520));
@@ -193,6 +205,9 @@ async function dragBench(app: HTMLElement, runs: number): Promise<unknown> {
     plane: [] as number[],
     anchor: [] as number[],
   };
+  const parts = (): { handler: number[]; layout: number[] } | undefined =>
+    split ? { handler: [], layout: [] } : undefined;
+  const split3 = { line: parts(), plane: parts(), anchor: parts() };
   // Interleaved in rounds, so the machine's load falls on all three alike.
   for (let round = 0; round < 4; round++) {
     times.anchor.push(
@@ -201,6 +216,7 @@ async function dragBench(app: HTMLElement, runs: number): Promise<unknown> {
         runs / 4,
         sweep(300),
         () => 0,
+        split3.anchor,
       )),
     );
     times.line.push(
@@ -209,6 +225,7 @@ async function dragBench(app: HTMLElement, runs: number): Promise<unknown> {
         runs / 4,
         sweep(300),
         () => 0,
+        split3.line,
       )),
     );
     times.plane.push(
@@ -217,18 +234,30 @@ async function dragBench(app: HTMLElement, runs: number): Promise<unknown> {
         runs / 4,
         sweep(300),
         (k) => -sweep(150)(k),
+        split3.plane,
       )),
     );
   }
-  const sum = (xs: number[]) => ({
+  const mean = (xs: readonly number[]) =>
+    xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length);
+  const sum = (xs: number[], kind: keyof typeof split3) => ({
     median: percentile(xs, 0.5),
     p95: percentile(xs, 0.95),
     n: xs.length,
+    // The clock counts whole milliseconds: means of many moves show what medians round away.
+    mean: mean(xs),
+    ...(split3[kind]
+      ? {
+          handlerMean: mean(split3[kind].handler),
+          layoutMean: mean(split3[kind].layout),
+          handlerP95: percentile(split3[kind].handler, 0.95),
+        }
+      : {}),
   });
   return {
-    line: sum(times.line),
-    plane: sum(times.plane),
-    anchor: sum(times.anchor),
+    line: sum(times.line, "line"),
+    plane: sum(times.plane, "plane"),
+    anchor: sum(times.anchor, "anchor"),
     lineAt: line.at(),
     planeAt: plane.at(),
   };
@@ -274,7 +303,11 @@ export async function figuresPage(
 ): Promise<unknown> {
   const mode = params.get("figures");
   if (mode === "drag")
-    return dragBench(app, Math.max(4, Number(params.get("runs") ?? 200)));
+    return dragBench(
+      app,
+      Math.max(4, Number(params.get("runs") ?? 200)),
+      params.get("split") === "1",
+    );
   if (mode === "save") return saveFiles(app);
   return { failed: `no figures mode ${mode}` };
 }

@@ -523,13 +523,21 @@ TEST_F(ReadingWindow, AFigureSavedAsSvgAndPngDrawsAlikeInASecondRenderer) {
 
 TEST_F(ReadingWindow, DraggingAFigureMarkerPaintsEachMoveInAFrame) {
   fenn::testing::ensure_display();
-  auto cases = run_cases({{"figure-drag", "figures=drag&runs=200", 1280, 900, false, false}}, 180);
+  // FENN_DRAG_SPLIT=1 also times each move's handlers and the style and layout they leave, apart.
+  const char* split = std::getenv("FENN_DRAG_SPLIT");
+  const std::string query =
+      std::string("figures=drag&runs=200") + (split && std::string(split) == "1" ? "&split=1" : "");
+  auto cases = run_cases({{"figure-drag", query, 1280, 900, false, false}}, 180);
   const auto& p = find(cases, "figure-drag").probe;
   ASSERT_FALSE(p.contains("failed")) << p.dump();
   for (const char* kind : {"line", "plane", "anchor"}) {
     const auto& t = p[kind];
-    std::printf("drag, pointer move to frame painted, %s: median %.2f ms, 95th percentile %.2f ms (%d moves)\n", kind,
-                t["median"].get<double>(), t["p95"].get<double>(), t["n"].get<int>());
+    std::printf(
+        "drag, pointer move to frame painted, %s: median %.2f ms, 95th percentile %.2f ms, mean %.2f ms (%d moves)\n",
+        kind, t["median"].get<double>(), t["p95"].get<double>(), t["mean"].get<double>(), t["n"].get<int>());
+    if (t.contains("handlerMean"))
+      std::printf("  of which handlers: mean %.2f ms, 95th percentile %.2f ms; style and layout after: mean %.2f ms\n",
+                  t["handlerMean"].get<double>(), t["handlerP95"].get<double>(), t["layoutMean"].get<double>());
   }
   // The drags really moved the markers.
   EXPECT_TRUE(p["lineAt"].is_number()) << p.dump();

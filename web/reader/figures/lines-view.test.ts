@@ -353,6 +353,56 @@ describe('the interactive view', () => {
     expect(region().getAttribute('aria-label')).toBe('region A, colour 2 of 3');
   });
 
+  it('a pointer drag moves the marker in place, focus kept, a burst of moves in one frame drawn once at the newest', async () => {
+    const figure = line({ fractions: 4 });
+    let overlay = { position: { at: 0 } };
+    const placed: number[] = [];
+    // The answer field's loop: a moved marker becomes the draft, the draft the overlay.
+    const v: LinesView = mount({
+      figure,
+      overlay,
+      width: 480,
+      words,
+      onPosition: (at) => {
+        placed.push(at as number);
+        overlay = { position: { at: at as number } };
+        v.update({ overlay });
+      },
+    });
+    const { geometry } = renderLinesFigure(figure, { width: 480, words, overlay });
+    if (geometry.kind !== 'line') throw new Error('not a line');
+    const svg = v.element.querySelector('svg')!;
+    // The drawing sits at the page's corner at its own size.
+    const box = { left: 0, top: 0, width: 480, height: Number(svg.getAttribute('height')) || 120 };
+    svg.getBoundingClientRect = () => ({ ...box, right: box.width, bottom: box.height, x: 0, y: 0 }) as DOMRect;
+    const xAt = (value: number) => geometry.x0 + (value / 3) * (geometry.x1 - geometry.x0);
+    const marker = v.element.querySelector('[data-drag="position"]') as SVGGElement;
+    const pointer = (type: string, value: number) =>
+      new PointerEvent(type, { bubbles: true, button: 0, pointerId: 3, clientX: xAt(value), clientY: 10 });
+
+    marker.dispatchEvent(pointer('pointerdown', 0));
+    expect(document.activeElement).toBe(marker);
+    marker.dispatchEvent(pointer('pointermove', 1));
+    expect(placed).toEqual([1]);
+    // The same element, moved: nothing had to be focused again.
+    expect(v.element.querySelector('[data-drag="position"]')).toBe(marker);
+    expect(document.activeElement).toBe(marker);
+    expect(marker.getAttribute('aria-valuenow')).toBe('1');
+    expect(marker.classList.contains('is-dragging')).toBe(true);
+    // Two more moves before the frame: only the newest is drawn, when the frame starts.
+    marker.dispatchEvent(pointer('pointermove', 2));
+    marker.dispatchEvent(pointer('pointermove', 2.5));
+    expect(placed).toEqual([1]);
+    await new Promise((done) => requestAnimationFrame(done));
+    expect(placed).toEqual([1, 2.5]);
+    expect(marker.getAttribute('aria-valuenow')).toBe('2.5');
+    // A move kept for the next frame is not lost when the pointer lets go first.
+    marker.dispatchEvent(pointer('pointermove', 3));
+    marker.dispatchEvent(pointer('pointerup', 3));
+    expect(placed).toEqual([1, 2.5, 3]);
+    expect(marker.classList.contains('is-dragging')).toBe(false);
+  });
+
   it('describes its figure in a hidden paragraph the svg points at', () => {
     const v = mount({ figure: line(), words, label: 'A line' });
     const svg = v.element.querySelector('svg')!;

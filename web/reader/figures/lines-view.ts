@@ -7,6 +7,8 @@ import type { LinesGeometry, LinesOverlay, LinesWords } from './lines-parts';
 import { renderLinesFigure } from './lines-render';
 import { addLinesStyles } from './lines-styles';
 import { defaultPositionStep, figureNumber, lineValueText, snapTo } from './lines-text';
+import { frameMoves, windowFrames } from './frame-moves';
+import { patchElement } from './svg-patch';
 
 /** What a view is made from. */
 export interface LinesViewOptions {
@@ -64,6 +66,12 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
   let geometry: LinesGeometry;
   let destroyed = false;
   let drag: { pointer: number; key: string; changed: boolean } | undefined;
+  // Where the drawing sits while a drag runs: read once, not after every redraw (which would make
+  // the engine lay the page out in the middle of a move); a scroll reads it again.
+  let dragBox: DOMRect | undefined;
+  // What the drawing shows now, so a redraw that would draw the same thing touches nothing.
+  let drawnFrom = '';
+  let describedFigure: LinesFigure | undefined;
   let focusKey: string | undefined;
 
   const element = doc.createElement('div');
@@ -86,12 +94,27 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
     (figure.kind === 'grid' || figure.kind === 'map') &&
     (figure.toggle !== undefined || overlay.answerToggle === true);
 
+  let drawnFigure: LinesFigure | undefined;
   function render(): void {
+    const inputs = JSON.stringify([width, label, overlay, drag?.key]);
+    if (figure === drawnFigure && inputs === drawnFrom && svg()) return;
+    drawnFigure = figure;
+    drawnFrom = inputs;
     const got = renderLinesFigure(figure, { width, words, overlay, label });
     geometry = got.geometry;
-    frame.innerHTML = got.svg;
-    desc.textContent = describeLinesFigure(figure, words);
-    svg()?.setAttribute('aria-describedby', [desc.id, options.describedBy].filter(Boolean).join(' '));
+    // The newer drawing is made aside and only what differs is changed in the page.
+    const made = doc.createElement('div');
+    made.innerHTML = got.svg;
+    const next = made.firstElementChild;
+    next?.setAttribute('aria-describedby', [desc.id, options.describedBy].filter(Boolean).join(' '));
+    if (drag) findKey(next, drag.key)?.classList.add('is-dragging');
+    const now = svg();
+    if (now && next && now.localName === next.localName) patchElement(now, next);
+    else frame.replaceChildren(...Array.from(made.childNodes));
+    if (figure !== describedFigure) {
+      describedFigure = figure;
+      desc.textContent = describeLinesFigure(figure, words);
+    }
   }
 
   function keyOf(target: Element | null): string | undefined {
@@ -104,21 +127,22 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
     return undefined;
   }
 
-  function elementFor(key: string | undefined): HTMLElement | SVGElement | null {
-    if (!key) return null;
+  function findKey(within: Element | null, key: string | undefined): HTMLElement | SVGElement | null {
+    if (!key || !within) return null;
     const [name, value] = [key.slice(0, key.indexOf('=')), key.slice(key.indexOf('=') + 1)];
     return (
-      Array.from(frame.querySelectorAll<SVGElement>(`[${name}]`)).find((e) => e.getAttribute(name) === value) ?? null
+      Array.from(within.querySelectorAll<SVGElement>(`[${name}]`)).find((e) => e.getAttribute(name) === value) ?? null
     );
   }
+  const elementFor = (key: string | undefined) => findKey(frame, key);
 
-  /** Redraws and gives the focus back to what had it. */
+  /** Redraws and gives the focus back to what had it, when its element had to be made anew. */
   function redraw(): void {
     const active = doc.activeElement;
     const had = active && frame.contains(active) ? keyOf(active) : undefined;
     render();
-    const target = elementFor(had ?? undefined);
-    if (had && target) (target as HTMLElement).focus?.({ preventScroll: true });
+    if (!had || (doc.activeElement && frame.contains(doc.activeElement))) return;
+    (elementFor(had) as HTMLElement | null)?.focus?.({ preventScroll: true });
   }
 
   function positionSlider(): Slider | undefined {
@@ -197,9 +221,9 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
   }
 
   /** A pointer's position in figure units; the origin while the figure has no rendered width. */
-  function toFigure(e: PointerEvent): { x: number; y: number } {
+  function toFigure(e: { clientX: number; clientY: number }): { x: number; y: number } {
     const s = svg();
-    const box = s?.getBoundingClientRect();
+    const box = drag ? (dragBox ??= s?.getBoundingClientRect()) : s?.getBoundingClientRect();
     if (!s || !box || box.width <= 0) return { x: 0, y: 0 };
     const view = s.viewBox?.baseVal;
     const fw = view && view.width ? view.width : width;
@@ -323,8 +347,14 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
     }
   };
 
+  const onScroll = () => {
+    dragBox = undefined;
+  };
+
   function startDrag(e: PointerEvent, key: string): void {
     drag = { pointer: e.pointerId, key, changed: false };
+    dragBox = undefined;
+    doc.addEventListener('scroll', onScroll, { capture: true, passive: true });
     try {
       // The frame holds the capture: every change redraws the svg, which would drop a capture on its parts.
       frame.setPointerCapture?.(e.pointerId);
@@ -336,6 +366,12 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
 
   const onPointerMove = (e: PointerEvent) => {
     if (!drag || e.pointerId !== drag.pointer) return;
+    moves.push({ clientX: e.clientX, clientY: e.clientY });
+  };
+
+  // A fast pointer's moves within one frame draw once, at the newest place.
+  const moves = frameMoves(windowFrames(doc.defaultView), (e: { clientX: number; clientY: number }) => {
+    if (!drag || destroyed) return;
     const p = toFigure(e);
     const key = drag.key.slice('data-drag='.length);
     if (key === 'position' && (figure.kind === 'grid' || figure.kind === 'map')) {
@@ -346,12 +382,16 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
     }
     const s = sliderFor(key);
     if (s && setSlider(s, axisValue(p.x, s))) drag.changed = true;
-  };
+  });
 
   const endDrag = (e: PointerEvent) => {
     if (!drag || e.pointerId !== drag.pointer) return;
+    moves.flush();
+    moves.cancel();
     const key = drag.key.slice('data-drag='.length);
     drag = undefined;
+    dragBox = undefined;
+    doc.removeEventListener('scroll', onScroll, { capture: true });
     elementFor(`data-drag=${key}`)?.classList.remove('is-dragging');
     if ((figure.kind === 'grid' || figure.kind === 'map') && key === 'position') {
       const at = overlay.position?.at;
@@ -498,6 +538,8 @@ export function createLinesView(host: HTMLElement, options: LinesViewOptions): L
     destroy() {
       if (destroyed) return;
       destroyed = true;
+      moves.cancel();
+      doc.removeEventListener('scroll', onScroll, { capture: true });
       resize?.disconnect();
       frame.removeEventListener('pointerdown', onPointerDown);
       frame.removeEventListener('pointermove', onPointerMove);

@@ -29,7 +29,8 @@ import {
 } from './numbers';
 import { seriesClass } from './palette';
 import { addPlaneStyles } from './plane-styles';
-import { el, r2 } from './svg-el';
+import { el, r2, setAttr } from './svg-el';
+import { frameMoves, windowFrames, type FrameMoves } from './frame-moves';
 import { liveSay } from './live-say';
 import { grabPointer, releasePointer } from './grab';
 
@@ -710,6 +711,8 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     initial: Point;
     g: SVGGElement;
     drag?: { pointerId: number; offset: Point; start: Point; moved: boolean };
+    /** The drag's pointer moves, drawn at most once a frame. */
+    moves: FrameMoves<{ clientX: number; clientY: number }>;
   }
   const handles = new Map<string, HandleState>();
   const handleSeries = (hid: string) => {
@@ -729,11 +732,14 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     const o = h.spec.origin ?? { x: 0, y: 0 };
     const at = { x: o.x + h.value.x, y: o.y + h.value.y };
     const p = transform.toView(at);
-    h.g.setAttribute('transform', `translate(${r2(p.x)} ${r2(p.y)})`);
+    // Only what changed is written: a drag changes the place, and each attribute written anew
+    // would be one more change for the engine to look at before the frame.
+    setAttr(h.g, 'transform', `translate(${r2(p.x)} ${r2(p.y)})`);
     const tol = 1e-9 * Math.max(b.xmax - b.xmin, b.ymax - b.ymin);
     const outside = at.x < b.xmin - tol || at.x > b.xmax + tol || at.y < b.ymin - tol || at.y > b.ymax + tol;
     const marker = h.spec.kind === 'marker';
-    h.g.setAttribute(
+    setAttr(
+      h.g,
       'class',
       [
         'fenn-plane-handle',
@@ -746,9 +752,9 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
         .filter(Boolean)
         .join(' '),
     );
-    h.g.setAttribute('tabindex', h.spec.disabled ? '-1' : '0');
-    h.g.setAttribute('aria-label', spokenLabel(h));
-    h.g.setAttribute('aria-disabled', h.spec.disabled ? 'true' : 'false');
+    setAttr(h.g, 'tabindex', h.spec.disabled ? '-1' : '0');
+    setAttr(h.g, 'aria-label', spokenLabel(h));
+    setAttr(h.g, 'aria-disabled', h.spec.disabled ? 'true' : 'false');
   };
 
   const drawHandleShapes = (h: HandleState) => {
@@ -783,8 +789,14 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     return changed;
   };
 
-  const pointerWorld = (e: PointerEvent): Point => {
-    const r = svg.getBoundingClientRect();
+  // Where the drawing sits while a handle is dragged: read when the drag starts and after a
+  // scroll, not on every move, where it would make the engine lay out the page it just changed.
+  let dragRect: DOMRect | undefined;
+  const forgetRect = () => {
+    dragRect = undefined;
+  };
+  const pointerWorld = (e: { clientX: number; clientY: number }, dragging = false): Point => {
+    const r = dragging ? (dragRect ??= svg.getBoundingClientRect()) : svg.getBoundingClientRect();
     if (!(r.width > 0) || !(r.height > 0)) return transform.toWorld({ x: 0, y: 0 });
     const k = Math.min(r.width / transform.width, r.height / transform.height);
     const ox = r.left + (r.width - transform.width * k) / 2;
@@ -795,7 +807,11 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
   const endDrag = (h: HandleState, restore: boolean) => {
     const drag = h.drag;
     if (!drag) return;
+    h.moves.flush();
+    h.moves.cancel();
     h.drag = undefined;
+    dragRect = undefined;
+    doc.removeEventListener('scroll', forgetRect, { capture: true });
     releasePointer(h.g, drag.pointerId);
     if (restore) {
       h.value = drag.start;
@@ -814,12 +830,32 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     const g = el(doc, 'g', { role: 'application', 'data-handle': spec.id });
     g.setAttribute('aria-roledescription', words.t('figure.draggablePoint'));
     g.setAttribute('aria-describedby', help.id);
-    const h: HandleState = { spec, value: spec.value, initial: spec.value, g };
+    const h: HandleState = {
+      spec,
+      value: spec.value,
+      initial: spec.value,
+      g,
+      moves: frameMoves(windowFrames(doc.defaultView), (e) => {
+        if (!h.drag || destroyed) return;
+        const w = pointerWorld(e, true);
+        const o = h.spec.origin ?? { x: 0, y: 0 };
+        if (
+          setValue(
+            h,
+            { x: w.x + h.drag.offset.x - o.x, y: w.y + h.drag.offset.y - o.y },
+            { phase: 'move', source: 'pointer' },
+          )
+        )
+          h.drag.moved = true;
+      }),
+    };
     g.addEventListener('pointerdown', (e) => {
       if (h.spec.disabled || h.drag || e.button !== 0) return;
       e.preventDefault();
       grabPointer(g, e.pointerId);
-      const w = pointerWorld(e);
+      dragRect = undefined;
+      doc.addEventListener('scroll', forgetRect, { capture: true, passive: true });
+      const w = pointerWorld(e, true);
       const o = h.spec.origin ?? { x: 0, y: 0 };
       h.drag = {
         pointerId: e.pointerId,
@@ -831,16 +867,7 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     });
     g.addEventListener('pointermove', (e) => {
       if (!h.drag || e.pointerId !== h.drag.pointerId) return;
-      const w = pointerWorld(e);
-      const o = h.spec.origin ?? { x: 0, y: 0 };
-      if (
-        setValue(
-          h,
-          { x: w.x + h.drag.offset.x - o.x, y: w.y + h.drag.offset.y - o.y },
-          { phase: 'move', source: 'pointer' },
-        )
-      )
-        h.drag.moved = true;
+      h.moves.push({ clientX: e.clientX, clientY: e.clientY });
     });
     const finish = (e: PointerEvent) => {
       if (h.drag && e.pointerId === h.drag.pointerId) endDrag(h, false);
@@ -958,6 +985,7 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
       const h = handles.get(hid);
       if (destroyed || !h) return;
       if (h.drag) {
+        h.moves.cancel();
         h.drag = undefined;
         try {
           h.g.releasePointerCapture?.(0);
@@ -982,6 +1010,8 @@ export function createPlane(host: HTMLElement, options: PlaneOptions): Plane {
     destroy() {
       if (destroyed) return;
       destroyed = true;
+      for (const h of handles.values()) h.moves.cancel();
+      doc.removeEventListener('scroll', forgetRect, { capture: true });
       observer?.disconnect();
       legend.destroy();
       root.remove();
