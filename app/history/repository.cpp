@@ -631,6 +631,12 @@ Json log(const fs::path& folder, const GitRequest& request) {
   auto except = mapped(o.prefix, request.texts("except"));
   auto grep = request.optional_text("grep");
   auto limit = request.optional_count("limit");
+  // The newest entry of an unfiltered log is its start: a topological walk would read every
+  // commit below it first (the version's short id and date after each save ask just this).
+  if (!path && !grep && limit && *limit <= 1) {
+    Commit commit = lookup_commit(repo, *start);
+    return Json::array({commit_info(commit.get())});
+  }
 
   git_revwalk* w = nullptr;
   check(git_revwalk_new(&w, repo));

@@ -182,12 +182,20 @@ TEST(GitLog, FiltersLimitsStartsAndExceptions) {
       {{{"op", "log"}, {"rev", "side"}}, {r.side, r.first}},
       {{{"op", "log"}, {"rev", "nope"}}, {}},
       {{{"op", "log"}, {"rev", "HEAD:book.yml"}}, {}},
+      {{{"op", "log"}, {"rev", "side"}, {"limit", 1}}, {r.side}},
+      {{{"op", "log"}, {"rev", "HEAD~1"}, {"limit", 1}}, {r.merge}},
+      {{{"op", "log"}, {"rev", "nope"}, {"limit", 1}}, {}},
+      {{{"op", "log"}, {"rev", "HEAD:book.yml"}, {"limit", 1}}, {}},
       {{{"op", "log"}, {"path", "chapters"}, {"except", {"chapters/a.md"}}}, {r.last, r.first}},
       {{{"op", "log"}, {"path", "chapters/a.md"}, {"except", {"chapters/a.md"}}}, {}},
       {{{"op", "log"}, {"except", {"chapters"}}, {"limit", 1}}, {r.last}},
       {{{"op", "log"}, {"path", "./chapters//a.md"}, {"grep", nullptr}, {"unknown", 1}}, {r.second, r.first}},
   };
   for (const auto& c : cases) EXPECT_EQ(hashes(ask(r.dir, c.request)), c.expected) << c.request.dump();
+  // The newest entry alone is the walk's first, member for member.
+  for (const std::string& rev : {std::string("HEAD"), std::string("side"), r.first})
+    EXPECT_EQ(ask(r.dir, {{"op", "log"}, {"rev", rev}, {"limit", 1}})[0], ask(r.dir, {{"op", "log"}, {"rev", rev}})[0])
+        << rev;
   EXPECT_EQ(failure_of(r.dir, {{"op", "log"}, {"path", "x"}, {"except", {"../y"}}}),
             "../y: a path inside the book folder has no \"..\"");
 }
