@@ -7,6 +7,7 @@ import type { Verification } from '../reader/package/verify';
 import { PackageBanner, StoreBanners, WhatsNewBanner } from './banners';
 import { PLACES_KEY, placeOf, readPlaces, recordPlace, resumePoint } from './places-store';
 import { ReadingModeControl, readReadingMode, READING_MODE_KEY, useReadingMode } from './reading-mode';
+import { placeWords } from './place-words';
 import { noteSeen } from './seen-versions';
 
 afterEach(cleanup);
@@ -166,6 +167,31 @@ describe('banners', () => {
     expect(el!.getAttribute('data-banner')).toBe(banner);
     expect(el!.textContent).toContain(text);
   });
+
+  // The progress store can stop working only in a browser (its database worker fails after it
+  // opened); the program's own store cannot, so this banner is read here rather than in the window.
+  it.each([
+    ['uk', 'adult', 'Прогрес перестав зберігатися. Перезавантажте сторінку, щоб продовжити.'],
+    ['ru', 'adult', 'Прогресс перестал сохраняться. Перезагрузите страницу, чтобы продолжить.'],
+    ['uk', 'child', 'Прогрес перестав зберігатися. Перезавантаж сторінку, щоб продовжити.'],
+    ['ru', 'teen', 'Прогресс перестал сохраняться. Перезагрузи страницу, чтобы продолжить.'],
+  ] as const)(
+    'says in %s that progress stopped saving, with the way back in the same language',
+    (lang, level, text) => {
+      const words = wordsFor(lang, level);
+      const where = placeWords(undefined, words);
+      const view = render(
+        <StoreBanners
+          state={{ kind: 'ready', lost: 'x' }}
+          place={where.place}
+          restart={where.restart}
+          inApp={false}
+          words={words}
+        />,
+      );
+      expect(view.container.querySelector('[data-banner="lost"]')!.textContent).toBe(text);
+    },
+  );
 
   it('says why the store is in memory in the book language, at the book level', () => {
     const state = {

@@ -2023,10 +2023,15 @@ def series_and_print_edition(env):
         close_window(d, env)
 
 
-def catalogues():
-    """Every language's base catalogue, read from the page's own sources under Node."""
+def catalogues(level=None):
+    """Every language's base catalogue, read from the page's own sources under Node; with a level,
+    every text as that level shows it."""
     r = subprocess.run(
-        ["node", "tools/run-ts.mjs", "i18n/catalogues-main.ts"], cwd=WEB, capture_output=True, text=True, timeout=120
+        ["node", "tools/run-ts.mjs", "i18n/catalogues-main.ts", *([level] if level else [])],
+        cwd=WEB,
+        capture_output=True,
+        text=True,
+        timeout=120,
     )
     check(r.returncode == 0, f"the catalogues under Node failed: {r.stderr}")
     return json.loads(r.stdout)
@@ -2088,24 +2093,77 @@ def choose_language(d, lang, settings_button):
     )
 
 
-def sample_in(env, language, audience=None):
+def sample_in(env, language, audience=None, newer=False):
     """The sample book tagged with another language (and audience): its source with `language`
     (and `audience`) changed and its own id, compiled and packed. Its text stays English; the
-    reader's words inside a book follow the book's language."""
+    reader's words inside a book follow the book's language. `newer` makes version 1.1.0 of the
+    same book: a note on what is new, and a feature no version of the program has, needed by its
+    first chapter."""
     name = f"first-steps-{language}" + (f"-{audience}" if audience else "")
-    src = env.work / f"{name}-source"
+    src = env.work / (f"{name}-newer-source" if newer else f"{name}-source")
     shutil.copytree(WEB.parent / "samples" / "first-steps", src)
     yml = src / "book.yml"
     text = yml.read_text().replace("id: org.fennwold.first-steps\n", f"id: org.fennwold.{name}\n")
     tags = f"language: {language}\n" + (f"audience: {audience}\n" if audience else "")
-    yml.write_text(text.replace("language: en\n", tags))
-    out = env.work / f"{name}.fenn"
-    for tool, args in (("compile-book", [src, env.work / name]), ("pack-fenn", [env.work / name, out])):
+    text = text.replace("language: en\n", tags)
+    if newer:
+        text = text.replace("version: 1.0.0\n", f'version: 1.1.0\nwhats-new:\n  "1.1.0": {NEWER_NOTE}\n')
+        text = text.replace("optional: [canvas@1]", f"optional: [canvas@1, {MISSING_FEATURE}]")
+        check(MISSING_FEATURE in text and NEWER_NOTE in text, "the sample's book.yml changed its shape")
+    yml.write_text(text)
+    out = env.work / (f"{name}-newer.fenn" if newer else f"{name}.fenn")
+    compiled = env.work / out.stem
+    for tool, args in (("compile-book", [src, compiled]), ("pack-fenn", [compiled, out])):
+        if tool == "pack-fenn" and newer:
+            manifest = compiled / "manifest.json"
+            m = json.loads(manifest.read_text())
+            m["chapters"][0]["capabilities"] = [MISSING_FEATURE]
+            manifest.write_text(json.dumps(m))
         r = subprocess.run(
             ["node", f"tools/{tool}.mjs", *map(str, args)], cwd=WEB.parent, capture_output=True, text=True, timeout=180
         )
         check(r.returncode == 0, f"{tool} failed: {r.stderr}")
     return out
+
+
+# The newer sample's note for learners and a feature no version of the program has.
+NEWER_NOTE = "Chapter 2 has a second race to time."
+MISSING_FEATURE = "sound@1"
+
+
+def book_banners(env, lang, runs, words):
+    """A newer version of a book seen before, in the chosen language: what is new since the version
+    seen (the book's own note inside the program's words), and the feature it needs that this
+    program lacks, with the chapter that needs it; the what's-new banner closes by its button."""
+    d = env.start(sample_in(env, lang, newer=True))
+    try:
+        d.window_size(1280, 860)
+        d.wait_for(CHAPTER, what="the newer book")
+        new = d.wait_for(
+            "const b = document.querySelector('[data-banner=whats-new]');"
+            " return b && [b.querySelector('strong').textContent, b.querySelector('li').textContent,"
+            " b.querySelector('button').textContent]",
+            what="the what's-new banner",
+        )
+        wanted = [
+            words["package.whatsNew"].replace("{version}", "1.0.0"),
+            words["package.version"].replace("{version}", "1.1.0") + " " + NEWER_NOTE,
+            words["package.close"],
+        ]
+        check(new == wanted, f"the what's-new banner in {lang} reads {new!r}, not {wanted!r}")
+        needs = d.run("return document.querySelector('[data-banner=capabilities]')?.textContent")
+        item = MISSING_FEATURE + " (" + words["package.quoted"].replace("{title}", "Distance and time") + ")"
+        wanted = words["package.capabilities"].replace("{items}", item)
+        check(needs == wanted, f"the capabilities banner in {lang} reads {needs!r}, not {wanted!r}")
+        d.run("scrollTo(0, 0)")
+        screen_in(d, env, lang, runs, "banners-newer")
+        d.window_size(420, 860)
+        d.wait_for("return innerWidth <= 420", what="the narrow window")
+        screen_in(d, env, lang, runs, "banners-newer-narrow")
+        d.click("[data-banner=whats-new] button")
+        d.wait_for("return !document.querySelector('[data-banner=whats-new]')", what="the what's-new banner closed")
+    finally:
+        close_window(d, env)
 
 
 def language_banners(env, lang, runs, book):
@@ -2165,8 +2223,9 @@ def languages(env):
     """Ukrainian, then Russian, chosen in the settings: the shelf and the settings speak it at once
     and after a relaunch; a book in that language (the sample tagged so) shows the reader screen,
     the exercise answered wrong then right with a hint, the scratch paper, "What you know" with the
-    profile panel and the review in it, and the banners (refused file, busy profile, profile kept in
-    memory), with no English catalogue text left and nothing clipped; a Ukrainian book for children
+    profile panel and the review in it, and the banners (what is new in a newer version, a feature
+    the program lacks, refused file, busy profile, profile kept in memory), with no English
+    catalogue text left and nothing clipped; a book for children in each of the three languages
     speaks the child words."""
     cats = catalogues()
     for lang in ("uk", "ru"):
@@ -2260,21 +2319,49 @@ def languages(env):
         finally:
             close_window(d, env)
         language_banners(env, lang, runs, book)
-    # A Ukrainian book for children: its exercise speaks the child words.
-    env.data = env.work / "xdg-uk"
-    d = env.start(sample_in(env, "uk", "child"))
+        # Back on the profile that saw version 1.0.0 (its shelf then holds the newer one).
+        env.data = env.work / f"xdg-{lang}"
+        book_banners(env, lang, runs, words)
+    # A book for children in each language: its exercise card speaks the child words.
+    child = catalogues("child")
+    for lang in ("en", "uk", "ru"):
+        env.data = env.work / f"xdg-{lang}-child"
+        env.data.mkdir()
+        child_words(env, lang, child[lang], english_phrases(cats, lang) if lang != "en" else set())
+
+
+# The texts a child book's exercise card shows after an answer a hundred times too big, by key: the
+# check button, the way to the solution, the field's reading of the answer and the verdict.
+CHILD_TEXTS = (
+    ("the check button", f"{CARD} button[type=submit]", "exercise.check"),
+    ("the solution button", f"{CARD} [data-action=show-solution]", "exercise.showSolution"),
+    ("the field's reading", f"{CARD} .fenn-ans-preview", "field.readsAs"),
+    ("the verdict", f"{CARD} .fenn-verdict", "answer.magnitude"),
+)
+
+
+def child_words(env, lang, child, runs):
+    """The sample tagged for children in a language: the exercise card's texts are the child words
+    of that language (the level's own where it has them); nothing English left in uk and ru,
+    nothing clipped."""
+    d = env.start(sample_in(env, lang, "child"))
     try:
         d.window_size(1280, 860)
         d.wait_for(CHAPTER, what="the child book")
+        check(d.run("return document.documentElement.getAttribute('data-level')") == "child", f"root {d.run(ATTRS)}")
         if not d.run(f"return document.querySelector('{CARD}')"):
             go_to_next_chapter(d)
         d.wait_for(CARD_READY, what="the exercise card")
         show_exercise(d, "runner-speed")
-        check(d.run("return document.documentElement.getAttribute('data-level')") == "child", f"root {d.run(ATTRS)}")
-        button = d.run(f"return document.querySelector('{CARD} button[type=submit]').textContent.trim()")
-        check(button == "Перевірити", f"the check button for children reads {button!r}")
+        type_into(d, f"{CARD} input.fenn-ans-input", "500 m/s")
+        d.wait_for(f"return document.querySelector('{CARD} .fenn-ans-preview')?.textContent", what="the reading")
+        d.keys(KEY["Enter"])
+        check(d.wait_for(VERDICT, what="the verdict") == "fail", "500 m/s did not fail")
+        for what, css, key in CHILD_TEXTS:
+            said = d.run("return document.querySelector(arguments[0])?.textContent.trim()", css) or ""
+            check(child[key] in said, f"{what} in the {lang} child book reads {said!r}, not {child[key]!r}")
         d.run(f"document.querySelector('{CARD}').scrollIntoView({{block: 'start'}})")
-        env.shot(d, "child-uk")
+        screen_in(d, env, lang, runs, "child")
     finally:
         close_window(d, env)
 

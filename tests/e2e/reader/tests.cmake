@@ -9,8 +9,8 @@ foreach(case new-learner open-while-running damaged-package keyboard-only answer
                    --program $<TARGET_FILE:fennwold>)
   set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 240 ENVIRONMENT "NO_AT_BRIDGE=1")
 endforeach()
-# Seven launches, two languages through every screen, and three books compiled and packed.
-set_tests_properties(ReaderWindow.languages PROPERTIES TIMEOUT 600)
+# Nineteen launches: two languages through every screen and banner, and child books in three; seven books compiled and packed.
+set_tests_properties(ReaderWindow.languages PROPERTIES TIMEOUT 1500)
 # Two launches, each waiting past the minute between backup writes.
 set_tests_properties(ReaderWindow.backup-existing-file PROPERTIES TIMEOUT 420)
 
