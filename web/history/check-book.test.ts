@@ -101,8 +101,11 @@ describe('the check tool', () => {
       release: 'release-withdrawn',
       'self-tests': 'selftest-python-skipped',
     };
+    // Without Python, both the code exercise and the prediction of the explore whose model is
+    // Python are left untested, each said at its own block.
+    const times: Record<string, number> = { 'self-tests': 2 };
     for (const [group, rule] of Object.entries(expected)) {
-      expect(lines.filter((l) => rulesOf(l) === rule).length, `${group}: ${rule}`).toBe(1);
+      expect(lines.filter((l) => rulesOf(l) === rule).length, `${group}: ${rule}`).toBe(times[group] ?? 1);
     }
     const files = lines.slice(0, -1).map((l) => l.split(':')[0]);
     const placeOf = (file: string) =>

@@ -5,6 +5,7 @@ import type { ContentNode } from '../reader/package/content';
 import { childNodes } from '../reader/package/content';
 import { fillVars } from './code-vars';
 import { graderReference } from './package-walk';
+import type { ModelRequest, ModelResult } from '../runtime/outcomes';
 
 /** A verdict as the grading runtime gives it. */
 export interface GraderVerdict {
@@ -23,6 +24,8 @@ export interface GradingPython {
     timeoutMs?: number;
     vars?: Readonly<Record<string, unknown>>;
   }): Promise<{ readonly verdict: GraderVerdict }>;
+  /** Runs an explore's model, for the checks of predictions whose answers it gives. */
+  runModel?(request: ModelRequest): Promise<ModelResult>;
 }
 
 /** What the grader run found wrong with an exercise. */

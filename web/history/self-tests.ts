@@ -13,6 +13,7 @@ import { type GradingPython, runGrader } from './grader-run';
 import { packagedFate } from './package-walk';
 import { drawExerciseVariant } from './exercise-draws';
 import { varsToJson } from '../reader/answers/placeholders';
+import { computeModels, type ModelRunner } from '../source/python-computed';
 import type { BookFs } from '../source/book-fs';
 import type { DataFiles } from '../runtime/outcomes';
 
@@ -322,7 +323,7 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
       predictions.push({ explore: cellPredictionExplore(predict), predict, file, directive: `predict ${predict.id}` });
     }
   }
-  for (const { explore, predict, file, directive } of predictions) {
+  const checkPrediction = ({ explore, predict, file, directive }: (typeof predictions)[number]) => {
     counts.predictions++;
     const line = lineOf(predict) ?? lineOf(explore) ?? 1;
     reportFindings(
@@ -330,12 +331,28 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
       { file, directive, variants: 1, line, answerLines: { predict: line } },
       authorChecksOfPrediction(explore, { bookId: context.bookId, logBase: context.logBase }),
     );
-  }
-  if (queued.length === 0) return { ...counts, notGraded };
+  };
+  // A prediction on an explore whose model is Python is checked against the model's values at the
+  // start, so it waits for Python below (unless its values were worked out already).
+  const modelled = predictions.filter(({ explore }) => typeof explore.python === 'object' && explore.python !== null);
+  for (const p of predictions) if (!modelled.includes(p)) checkPrediction(p);
+  if (queued.length === 0 && modelled.length === 0) return { ...counts, notGraded };
 
   const runtimeOption = options.pythonRuntime;
   // Every queued exercise is listed as not graded, with one warning naming them all.
   const skipAll = (reason: string) => {
+    for (const { explore, file } of modelled) {
+      const id = String(explore.id ?? '');
+      context.warn(
+        'selftest-python-skipped',
+        file,
+        lineOf(explore),
+        `the prediction of explore "${id}" was not tested (${reason}): its answer comes from the explore's Python model`,
+        'run fenn check without --no-python before building',
+        `explore ${id}`,
+      );
+    }
+    if (queued.length === 0) return { ...counts, notGraded };
     for (const { node, file } of queued) {
       counts.codeSkipped++;
       notGraded.push({ id: String(node.id ?? ''), file, line: lineOf(node), reason });
@@ -365,6 +382,20 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
   }
   const python = made ?? (runtimeOption as GradingPython);
   try {
+    if (modelled.length > 0) {
+      if (!python.runModel) {
+        made?.dispose?.();
+        made = undefined;
+        return skipAll('this Python runtime does not run models');
+      }
+      await checkModelledPredictions(
+        context,
+        options.fs,
+        modelled,
+        { runModel: python.runModel.bind(python) },
+        checkPrediction,
+      );
+    }
     const c = Math.max(1, options.pythonConcurrency ?? 2);
     const processors =
       typeof navigator !== 'undefined' && navigator.hardwareConcurrency ? navigator.hardwareConcurrency : 4;
@@ -412,6 +443,36 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
     made?.dispose?.();
   }
   return { ...counts, notGraded };
+}
+
+/**
+ * Works out each explore's Python model at its starting values (a model that fails is reported at
+ * its explore and its prediction left untested), then checks the prediction against them.
+ */
+async function checkModelledPredictions<P extends { explore: ContentNode; file: string }>(
+  context: CheckContext,
+  fs: BookFs,
+  modelled: readonly P[],
+  runner: ModelRunner,
+  check: (prediction: P) => void,
+): Promise<void> {
+  const graders = new Map<string, string>();
+  for (const { explore } of modelled) {
+    const file = (explore.python as { file?: unknown }).file;
+    if (typeof file !== 'string' || graders.has(file)) continue;
+    if ((await packagedFate(fs, file)).fate !== 'included') continue;
+    const source = await fs.readText(file);
+    if (source !== undefined) graders.set(file, source);
+  }
+  for (const prediction of modelled) {
+    const { chapters, diagnostics } = await computeModels(
+      [{ file: prediction.file, children: [prediction.explore] }],
+      graders,
+      runner,
+    );
+    for (const d of diagnostics) context.report(d);
+    if (diagnostics.length === 0) check({ ...prediction, explore: chapters[0].children[0] as ContentNode });
+  }
 }
 
 // A code exercise's drawn values by variant, as its grader and placeholders get them from the

@@ -43,7 +43,7 @@ function book(edit: (dir: string) => void = () => {}): string {
 async function run(source: string, out: string) {
   let stdout = '';
   let stderr = '';
-  const code = await main([source, out], { out: (t) => (stdout += t), err: (t) => (stderr += t) });
+  const code = await main([source, out, '--no-python'], { out: (t) => (stdout += t), err: (t) => (stderr += t) });
   return { code, stdout, stderr };
 }
 
@@ -67,7 +67,8 @@ describe('the build tool', () => {
     const pack = join(repo, 'tools', 'pack-fenn.mjs');
     const built = [1, 2].map((n) => {
       const out = join(root, `out-${n}`);
-      execFileSync('node', [tool, fixture, out], { stdio: 'pipe' });
+      // The models' values worked out ahead are shown by the build's own Python test.
+      execFileSync('node', [tool, fixture, out, '--no-python'], { stdio: 'pipe' });
       execFileSync('node', [pack, out, join(root, `book-${n}.fenn`)], { stdio: 'pipe' });
       return readFileSync(join(root, `book-${n}.fenn`));
     });

@@ -13,6 +13,9 @@ import { byCodeUnits, readBookFolder } from './book-folder';
 import { nodeBookFs } from './node-book-fs';
 import { packagedChapters } from './packaged';
 import type { BookFs } from './book-fs';
+import { computeModels, hasPythonModels, type BuiltChapter, type ModelRunner } from './python-computed';
+import { nodeGradingRuntime } from '../history/node-python';
+import type { DataFiles } from '../runtime/outcomes';
 
 /** The folders copied into the package as they are. */
 const COPIED = ['graders', 'scenes', 'data', 'assets'] as const;
@@ -65,6 +68,34 @@ async function copiedFiles(fs: BookFs, folder: string, diagnostics: Diagnostic[]
   return out;
 }
 
+/** Runs `work` with a model runner over the book's data files; a runtime that will not start is the reason. */
+async function withModelRunner<T>(
+  fs: BookFs,
+  copies: ReadonlyMap<string, string[]>,
+  make: MakeModelRunner,
+  work: (runner: ModelRunner, graders: ReadonlyMap<string, string>) => Promise<T>,
+): Promise<{ ok: true; value: T } | { ok: false; reason: string }> {
+  const data: Record<string, Uint8Array> = {};
+  for (const path of copies.get('data') ?? []) {
+    const bytes = await fs.readBytes(path);
+    if (bytes !== undefined) data[path.slice('data/'.length)] = bytes;
+  }
+  const graders = new Map<string, string>();
+  for (const path of copies.get('graders') ?? []) {
+    const bytes = await fs.readBytes(path);
+    if (bytes !== undefined) graders.set(path, new TextDecoder().decode(bytes));
+  }
+  let runner: (ModelRunner & { dispose(): void }) | undefined;
+  try {
+    runner = await make(data);
+    return { ok: true, value: await work(runner, graders) };
+  } catch (e) {
+    return { ok: false, reason: e instanceof Error ? e.message : String(e) };
+  } finally {
+    runner?.dispose();
+  }
+}
+
 /** Whether the output folder may be replaced: missing, empty, or an earlier build. */
 async function replaceable(out: string): Promise<string | undefined> {
   let names: string[];
@@ -91,8 +122,16 @@ async function replaceable(out: string): Promise<string | undefined> {
   return undefined;
 }
 
+/** A Python runtime the build runs models in, made over the book's data files. */
+export type MakeModelRunner = (data: DataFiles) => Promise<ModelRunner & { dispose(): void }>;
+
+/** How a build runs: `python` false builds without running the book's Python models. */
+export interface BuildOptions {
+  readonly python?: false | MakeModelRunner;
+}
+
 /** Compiles the book in `source` and writes it in the package layout to `out`. */
-export async function buildBook(source: string, out: string): Promise<BuildResult> {
+export async function buildBook(source: string, out: string, options: BuildOptions = {}): Promise<BuildResult> {
   const fs = nodeBookFs(source);
   const diagnostics: Diagnostic[] = [];
   const fail = (): BuildResult => ({ ok: false, diagnostics, files: [] });
@@ -170,6 +209,26 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
   }
 
   const packaged = packagedChapters(book.chapters, book.manifest);
+  let builtChapters: readonly BuiltChapter[] = packaged.packaged;
+  if (options.python !== false && hasPythonModels(builtChapters)) {
+    const computed = await withModelRunner(fs, copies, options.python ?? nodeGradingRuntime, (runner, graders) =>
+      computeModels(builtChapters, graders, runner),
+    );
+    if (computed.ok) {
+      builtChapters = computed.value.chapters;
+      diagnostics.push(...computed.value.diagnostics);
+      if (diagnostics.some((d) => d.severity === 'error')) return fail();
+    } else {
+      diagnostics.push(
+        diagnostic({
+          severity: 'warning',
+          rule: 'python-not-run',
+          file: 'graders/',
+          message: `the book's Python models were not worked out ahead: ${computed.reason}; the reader works them out when the book is opened`,
+        }),
+      );
+    }
+  }
   const chapters = packaged.packaged.map((chapter) => {
     const id = chapterKey(chapter.file);
     const number = packaged.numbers[id];
@@ -196,7 +255,7 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
   const written = new Map<string, Uint8Array | string>();
   written.set('manifest.json', `${JSON.stringify(manifest, null, 2)}\n`);
   written.set('graph.json', `${JSON.stringify(book.graph, null, 2)}\n`);
-  for (const chapter of packaged.packaged)
+  for (const chapter of builtChapters)
     written.set(
       `content/${chapterKey(chapter.file)}.json`,
       JSON.stringify({ file: chapter.file, children: chapter.children }),
@@ -233,17 +292,19 @@ export async function buildBook(source: string, out: string): Promise<BuildResul
   return { ok: true, diagnostics, files: [...written.keys()] };
 }
 
-/** The command line: node tools/compile-book.mjs <source> <out>; answers the exit code. */
+/** The command line: node tools/compile-book.mjs <source> <out> [--no-python]; answers the exit code. */
 export async function main(
   argv: readonly string[],
   write: { out(text: string): void; err(text: string): void },
 ): Promise<number> {
-  if (argv.length !== 2) {
-    write.err('usage: node tools/compile-book.mjs <book source folder> <output folder>\n');
+  const noPython = argv.includes('--no-python');
+  const paths = argv.filter((a) => a !== '--no-python');
+  if (paths.length !== 2 || paths.some((a) => a.startsWith('--'))) {
+    write.err('usage: node tools/compile-book.mjs <book source folder> <output folder> [--no-python]\n');
     return 2;
   }
-  const [source, out] = argv;
-  const result = await buildBook(source, out);
+  const [source, out] = paths;
+  const result = await buildBook(source, out, noPython ? { python: false } : {});
   for (const d of result.diagnostics) write.err(`${diagnosticLine(d)}\n`);
   if (!result.ok) {
     const errors = result.diagnostics.filter((d) => d.severity === 'error').length;

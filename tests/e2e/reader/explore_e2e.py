@@ -247,6 +247,89 @@ def explore_line_walk(env):
         check(marker_at(d) == "1.25", f"the marker stands at {marker_at(d)!r} after a restart")
 
 
+RACE = "#explore-race-model"
+RACE_READOUTS = f"return [...document.querySelectorAll('{RACE} .fenn-readout dd')].map((d) => d.textContent.trim())"
+RACE_SAID = f"return (document.querySelector('{RACE} .fenn-visually-hidden[aria-live=polite]')?.textContent ?? '')"
+RACE_COMMITTED = f"return document.querySelector('{RACE}-predict')?.getAttribute('data-committed')"
+# Python starts in the page after the chapter shows: a bound for a hang on a loaded machine.
+PYTHON_START_S = 300
+
+
+def race_window(env):
+    """The program on the code chapter, waiting until the race's Python model has given its first values."""
+    d = env.start()
+    d.window_size(1280, 900)
+    open_chapter(d, CODE_CHAPTER)
+    d.run(f"document.querySelector('{RACE}').scrollIntoView({{block: 'start'}})")
+    d.wait_for(
+        f"return document.querySelectorAll('{RACE} .fenn-readout').length === 2",
+        seconds=PYTHON_START_S,
+        what="the race model's first values from Python",
+    )
+    return d
+
+
+@case
+def python_explore_walk(env):
+    """The race explore whose model is the book's Python function: wait for Python, predict the
+    1500 m time and commit it, then move the distance by keys and the speed by the End key and read
+    the new values Python works out; the prediction is kept after the program starts again."""
+    d = race_window(env)
+    try:
+        check(d.run(RACE_READOUTS) == ["80", "3.33"], f"the readouts at the start are {d.run(RACE_READOUTS)}")
+        check(
+            d.run(f"return document.querySelector('{RACE} .fenn-explore-controls').disabled") is True,
+            "the sliders are not locked before the prediction",
+        )
+        shots(env, d, "python-explore-locked", RACE)
+
+        field = f"{RACE}-number"
+        d.centre(field)
+        d.click(field)
+        d.keys(*"300")
+        d.wait_for(f"return document.querySelector('{field}').value === '300'", what="the typed prediction")
+        d.click(f"{RACE}-predict .fenn-predict-commit")
+        check(d.wait_for(RACE_COMMITTED + " === 'true'", what="the committed prediction"), "not committed")
+        compare = d.run(
+            f"return document.querySelector('{RACE}-predict .fenn-predict-compare')?.getAttribute('data-correct')"
+        )
+        check(compare == "true", f"300 s for 1500 m was judged {compare!r}")
+        check(
+            d.run(f"return document.querySelector('{RACE} .fenn-explore-controls').disabled") is False,
+            "the sliders stay locked after the commit",
+        )
+
+        # One step of the distance slider by the arrow key: 500 m, worked out by Python after a pause.
+        slider = f"{RACE}-param-d-slider"
+        d.centre(slider)
+        d.run(f"document.querySelector('{slider}').focus()")
+        d.keys(KEY["Right"])
+        d.wait_for(RACE_READOUTS + ".join() === '100,3.33'", seconds=PYTHON_START_S, what="Python's time for 500 m")
+        d.wait_for(RACE_SAID + ".includes('100')", what="the new time said")
+        said = d.run(RACE_SAID)
+        check("time (s): 100" in said, f"the live region says {said!r}")
+
+        # The speed to its top by the End key: 500 m at 8 m/s.
+        speed = f"{RACE}-param-v-slider"
+        d.run(f"document.querySelector('{speed}').focus()")
+        d.keys(KEY["End"])
+        d.wait_for(RACE_READOUTS + ".join() === '62.5,2.08'", seconds=PYTHON_START_S, what="Python's values at 8 m/s")
+        shots(env, d, "python-explore-committed", RACE)
+    finally:
+        close_window(d, env)
+
+    d = race_window(env)
+    try:
+        check(d.wait_for(RACE_COMMITTED + " === 'true'", what="the kept prediction"), "the prediction was not kept")
+        check(d.run(RACE_READOUTS) == ["80", "3.33"], f"the readouts after a restart are {d.run(RACE_READOUTS)}")
+        check(
+            d.run(f"return document.querySelector('{RACE} .fenn-explore-controls').disabled") is False,
+            "the sliders are locked again after a restart",
+        )
+    finally:
+        close_window(d, env)
+
+
 @case
 def cell_chart_walk(env):
     """Run the sample's chart cell with a click: its bar chart appears under the output, named by

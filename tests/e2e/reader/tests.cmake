@@ -33,12 +33,14 @@ foreach(case PageBack.AfterTheProgramTerminatesItsProcessTheChapterIsShownAgain
 endforeach()
 
 # The sample book's explores walked in the real window (explore_e2e.py, a case file of its own).
-foreach(case explore-plot-walk explore-line-walk cell-chart-walk)
+foreach(case explore-plot-walk explore-line-walk cell-chart-walk python-explore-walk)
   add_test(NAME ReaderWindow.${case}
            COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/explore_e2e.py ${case}
                    --program $<TARGET_FILE:fennwold>)
   set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_AT_BRIDGE=1")
 endforeach()
+# Python starts twice in the race's walk (the second launch from the kept image): room for a loaded machine.
+set_tests_properties(ReaderWindow.python-explore-walk PROPERTIES TIMEOUT 900)
 # The print trial's own bound is two minutes; room for a loaded machine beside it.
 set_tests_properties(ReaderWindow.hostile-print-edition PROPERTIES TIMEOUT 480)
 

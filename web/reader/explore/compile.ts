@@ -39,6 +39,7 @@ import { valueText } from '../math/display';
 import { expressionTex, nameTex } from '../math/tex';
 import { collectHistories, prepareStepped, type Iterate, type ModelItemText } from '../math/stepped';
 import { reasonOf } from '../predict/explore-scope';
+import { computedFor } from './python-values';
 import type { ContentNode } from '../package/content';
 
 /** The four ways a parameter is set. */
@@ -261,7 +262,8 @@ export function compileExplore(
       fail(`params: ${p.name}: ${reasonOf(e)}`);
     }
   }
-  const starts = new Map<string, Value>(options.pythonDefaults ?? []);
+  // A Python model's first values: those the page's Python gave, else those the build worked out.
+  const starts = new Map<string, Value>(options.pythonDefaults ?? computedFor(explore.python, params) ?? []);
   for (const p of params) starts.set(p.name, p.defaultValue);
 
   // Each model item is checked once here, so that a problem names the item it is in; the figures

@@ -69,3 +69,22 @@ export function modelValues(values: unknown, names: readonly string[]): Map<stri
   }
   return out;
 }
+
+/**
+ * The model's values a build worked out ahead for the parameters at these values (else their
+ * defaults), from the model's `computed` table; nothing when the table has no entry for them or
+ * the entry lacks a usable value of one of the model's names.
+ */
+export function computedFor(
+  python: unknown,
+  params: readonly ModelParam[],
+  values: ReadonlyMap<string, Value> = new Map(),
+): Map<string, Value> | undefined {
+  if (!isRecord(python) || !isRecord(python.computed)) return undefined;
+  const key = argsKey(params, values);
+  if (!Object.hasOwn(python.computed, key)) return undefined;
+  const names = Array.isArray(python.names) ? python.names.filter((n): n is string => typeof n === 'string') : [];
+  const found = modelValues(python.computed[key], names);
+  // An entry short of a name is no better than none: what needs that name waits for the page's Python.
+  return found.size === names.length ? found : undefined;
+}

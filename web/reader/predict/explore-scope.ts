@@ -8,6 +8,7 @@ import { num, vec, type Value } from '../expr/values';
 import { runStepped, type Iterate, type ModelItemText } from '../math/stepped';
 import { AuthorError, lineOf } from '../answers/author-error';
 import type { ContentNode } from '../package/content';
+import { computedFor } from '../explore/python-values';
 import { isCellPrediction } from './cell-prediction';
 
 /** The value a parameter starts at, as the book writes it. */
@@ -69,14 +70,23 @@ export function exploreScope(explore: ContentNode, logBase?: 'e' | 10): Readonly
   }
   env = withVars(env, vars);
 
-  // A Python model computes its values in the page; without them its items are left out.
+  // A Python model's values at the start come from the table the build worked out; without an
+  // entry there (a book built without Python) the items that need them are left out.
   const pythonModel = isRecord(explore.python);
+  const computed = pythonModel
+    ? computedFor(
+        explore.python,
+        [...vars].map(([name, defaultValue]) => ({ name, defaultValue })),
+      )
+    : undefined;
+  for (const [name, value] of computed ?? []) vars.set(name, value);
+  env = withVars(env, vars);
   const model = itemsOf(explore.model);
   for (const item of model) {
     try {
       vars.set(item.name, evaluateText(drawEnv(withVars(env, vars), item.name), item.expr));
     } catch (e) {
-      if (pythonModel) continue;
+      if (pythonModel && !computed) continue;
       throw new AuthorError(`${label}, model: ${item.name}: ${reasonOf(e)}`);
     }
   }

@@ -121,6 +121,58 @@ describe('preparing a prediction', () => {
     expect(prepared.check('1')).toMatchObject({ status: 'grader-error' });
   });
 
+  describe('on an explore whose model is Python', () => {
+    // The race: time t from Python, and an item that needs it; the learner predicts 1500 m.
+    const race = (computed?: Record<string, unknown>) =>
+      explore(
+        {
+          params: [
+            { name: 'd', value: number(400) },
+            { name: 'v', value: number(5) },
+          ],
+          model: [{ name: 'per100', expr: 't / d * 100' }],
+          python: { file: 'graders/models.py', function: 'race', names: ['t'], ...(computed ? { computed } : {}) },
+        },
+        { answerType: 'number', expect: 't * 1500 / d' },
+      );
+    const key = '[["d",400],["v",5]]';
+
+    it.each<[string, Record<string, unknown> | undefined, string | undefined, number | undefined]>([
+      [
+        'the build worked t out: the prediction is checked',
+        { [key]: { t: { kind: 'number', value: 80 } } },
+        'pass',
+        20,
+      ],
+      ['no table (a book built without Python): no expected value', undefined, 'grader-error', undefined],
+      [
+        'a table for other values is not the start',
+        { '[["d",100],["v",5]]': { t: { kind: 'number', value: 20 } } },
+        'grader-error',
+        undefined,
+      ],
+      [
+        'an entry with a value of the wrong kind counts as none',
+        { [key]: { t: { kind: 'number', value: 'eighty' } } },
+        'grader-error',
+        undefined,
+      ],
+    ])('%s', (_name, computed, status, per100) => {
+      const node = race(computed);
+      const prepared = preparePrediction(node, { bookId: 'b' });
+      expect(prepared.check('300').status).toBe(status);
+      if (status === 'pass') expect(prepared.expected?.text).toBe('300');
+      // Without the start's values the items that need them are left out, not an error.
+      expect(exploreScope(node).get('per100')).toEqual(per100 === undefined ? undefined : number(per100));
+    });
+
+    it('an item that fails with the values there names itself', () => {
+      const node = race({ [key]: { t: { kind: 'number', value: 80 } } });
+      (node.model as unknown[]).push({ name: 'bad', expr: 't / 0' });
+      expect(() => exploreScope(node)).toThrow('explore "fig", model: bad: has no real value');
+    });
+  });
+
   it('refuses an explore without a prediction', () => {
     const node = explore({}, {});
     delete node.predict;
