@@ -113,6 +113,18 @@ const CELLS: ContentNode = {
   children: [],
 };
 
+/** A point a slider moves on a plane; where it starts is a position prediction. */
+const AIM: ContentNode = {
+  type: 'fenn:explore',
+  id: 'aim',
+  params: [slider('k', 1, 0, 4, 1, 'push')],
+  model: [{ name: 'p', expr: '(2 * k, k + 1)' }],
+  view: { kind: 'plane', x: { lo: { value: -1 }, hi: { value: 9 } }, y: { lo: { value: -1 }, hi: { value: 6 } } },
+  show: ['point(p) as "ball"'],
+  predict: { type: 'fenn:predict', answerType: 'position', expect: 'p', children: [para('Where does it land?')] },
+  children: [],
+};
+
 async function draw(node: ContentNode, store = new MemoryStore()) {
   const clock = new TestClock();
   const session = await ReaderSession.open({
@@ -301,6 +313,33 @@ describe('the explore block', () => {
     const { view: again } = await draw(TORTOISE, store);
     await waitFor(() => expect(q(again, '.fenn-lines-expected')!.textContent).toBe('5/4'));
     expect(q(again, '.fenn-explore-lines [data-drag="position"]')!.getAttribute('aria-valuenow')).toBe('1.5');
+  });
+
+  it('draws the true point on a plane after commit, joined to the guess, and muted "at start" once the slider moves', async () => {
+    const { view } = await draw(AIM);
+    const form = () => q(view, '.fenn-predict-answer')!;
+    await waitFor(() => expect(q(view, '#explore-aim-marker-x')).not.toBeNull());
+    await act(async () => void fireEvent.input(q(view, '#explore-aim-marker-x')!, { target: { value: '1' } }));
+    await act(async () => void fireEvent.input(q(view, '#explore-aim-marker-y')!, { target: { value: '3' } }));
+    const expected = () => q(view, '[data-id="fenn:expected"]');
+    expect(expected()).toBeNull();
+    await act(async () => void fireEvent.click(form().querySelector('.fenn-predict-commit')!));
+    await waitFor(() => expect(form().getAttribute('data-committed')).toBe('true'));
+
+    await waitFor(() => expect(expected()).not.toBeNull());
+    expect(expected()!.getAttribute('aria-label')).toBe('(2, 2)');
+    expect(expected()!.classList.contains('is-muted')).toBe(false);
+    // The line from the learner's point (1, 3) ends at the true one.
+    expect(expected()!.querySelector('line')).not.toBeNull();
+
+    // Away from the start the true point no longer answers what the figure shows.
+    const k = q(view, '#explore-aim-param-k-slider') as HTMLInputElement;
+    await act(async () => void fireEvent.input(k, { target: { value: '3' } }));
+    await waitFor(() => expect(expected()!.getAttribute('aria-label')).toBe('(2, 2) at start'));
+    expect(expected()!.classList.contains('is-muted')).toBe(true);
+    await act(async () => void fireEvent.click(q(view, '.fenn-explore-reset')!));
+    await waitFor(() => expect(expected()!.getAttribute('aria-label')).toBe('(2, 2)'));
+    expect(expected()!.classList.contains('is-muted')).toBe(false);
   });
 
   it('takes a position on a grid as a row and a column', async () => {

@@ -236,7 +236,15 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
             hidden={predictNode !== undefined && !committed}
             marker={shape !== undefined}
             committed={committed}
-            {...(expectedAt && predict?.expected ? { expected: { at: expectedAt, label: predict.expected.text } } : {})}
+            {...(expectedAt && predict?.expected
+              ? {
+                  expected: {
+                    at: expectedAt,
+                    label: predict.expected.text,
+                    ...(predict.expected.tex ? { tex: predict.expected.tex } : {}),
+                  },
+                }
+              : {})}
             announce={(text) => announcer.announce(text)}
           />
         ) : null}

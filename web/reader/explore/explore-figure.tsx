@@ -6,11 +6,12 @@ import type { ComponentType } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { useWords } from '../../i18n/context';
 import { num, vec } from '../expr/values';
-import { createPlane, type HandleSpec, type Plane } from '../figures/plane';
+import { createPlane, type HandleSpec, type Plane, type SceneItem } from '../figures/plane';
 import { renderTexInto } from '../answering/plane-marker';
 import { AnswerViewExploreFigure } from './answer-view-figure';
 import { ChartExploreFigure } from './chart-figure';
 import type { ExploreFigureProps } from './figure-props';
+import { sameValue } from './compile';
 import { PlotExploreFigure } from './plot-figure';
 import { StepsTable } from './steps-table';
 import { useNowEffect } from './now-effect';
@@ -24,6 +25,8 @@ export type { ExploreFigureProps } from './figure-props';
 
 /** The id of the prediction marker among a plane's handles. */
 export const PREDICTION_HANDLE = 'fenn:prediction';
+/** The id of the true result drawn on a plane once a position prediction is committed. */
+export const EXPECTED_ITEM = 'fenn:expected';
 /** The id of the point a field's two axis sliders are dragged by. */
 export const FIELD_POINT_HANDLE = 'fenn:field-point';
 
@@ -43,13 +46,39 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
     const env = state.evaluation.value.env;
     return show && env ? planeScene(show, env, props.view, words) : undefined;
   };
+  /**
+   * The true result of a committed prediction, joined to the learner's point. It is where the
+   * answer stands at the start, so once the parameters move it is muted and says so.
+   */
+  const expectedItems = (): SceneItem[] => {
+    const e = latest.current.committed ? latest.current.expected : undefined;
+    if (!e) return [];
+    const defaults = state.compiled.defaults();
+    const values = state.values.value;
+    const moved = state.compiled.params.some((p) => {
+      const now = values.get(p.name);
+      const start = defaults.get(p.name);
+      return now !== undefined && start !== undefined && !sameValue(now, start);
+    });
+    return [
+      {
+        id: EXPECTED_ITEM,
+        kind: 'expected',
+        at: e.at,
+        from: state.marker.value,
+        ...(moved ? { muted: true, label: words.t('explore.atStart', { label: e.label }) } : { label: e.label }),
+        ...(e.tex && !moved ? { tex: e.tex } : {}),
+      },
+    ];
+  };
   /** The scene and its description (the field's first), with the waiting shapes held back while the prediction is open. */
   const sceneOf = (now: PlaneScene | undefined, fieldText = '') => {
-    if (!now) return { scene: [], description: fieldText };
+    const expected = expectedItems();
+    if (!now) return { scene: expected, description: fieldText };
     const hidden = latest.current.hidden;
     const rest = hidden ? (now.saysHidden ? words.t('explore.hiddenItems') : '') : now.waitingDescription;
     return {
-      scene: hidden ? now.scene : [...now.scene, ...now.waiting],
+      scene: [...(hidden ? now.scene : [...now.scene, ...now.waiting]), ...expected],
       description: [fieldText, now.description, rest].filter(Boolean).join(' '),
     };
   };
@@ -168,7 +197,7 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
     if (!p) return;
     const now = shown();
     const fieldText = drawField();
-    if (state.compiled.planeShow || field) {
+    if (state.compiled.planeShow || field || latest.current.expected) {
       const { scene, description } = sceneOf(now, fieldText);
       p.update(scene);
       p.setDescription(description);
@@ -189,12 +218,12 @@ export function PlaneExploreFigure(props: ExploreFigureProps) {
     if (!p) return;
     const now = shown();
     p.setHandles(handles(now));
-    if (state.compiled.planeShow || field) {
+    if (state.compiled.planeShow || field || props.expected) {
       const { scene, description } = sceneOf(now, drawField());
       p.update(scene);
       p.setDescription(description);
     }
-  }, [props.locked, props.committed, props.marker, props.hidden]);
+  }, [props.locked, props.committed, props.marker, props.hidden, props.expected?.at.x, props.expected?.at.y]);
 
   return <div class="fenn-explore-figure fenn-explore-plane" ref={host} />;
 }

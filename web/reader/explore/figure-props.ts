@@ -19,6 +19,6 @@ export interface ExploreFigureProps {
   /** The prediction is committed, so the marker no longer moves. */
   readonly committed: boolean;
   /** Where the true result stands, shown once the prediction is committed (position predictions). */
-  readonly expected?: { readonly at: MarkerPoint; readonly label: string };
+  readonly expected?: { readonly at: MarkerPoint; readonly label: string; readonly tex?: string };
   readonly announce: (text: string) => void;
 }
