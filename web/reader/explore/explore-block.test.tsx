@@ -342,6 +342,29 @@ describe('the explore block', () => {
     expect(expected()!.classList.contains('is-muted')).toBe(false);
   });
 
+  it('offers scratch paper beside a number prediction in its mode, and keeps none of it', async () => {
+    const node = { ...STEPS, predict: { ...(STEPS.predict as ContentNode), working: 'calculator' } };
+    const { view, store } = await draw(node);
+    const paper = () => q(view, '#explore-steps-predict-work-body');
+    await waitFor(() => expect(q(view, '.fenn-work[data-working="calculator"]')).not.toBeNull());
+    await act(async () => void fireEvent.click(q(view, '.fenn-work-toggle')!));
+    await waitFor(() => expect(paper()).not.toBeNull());
+    const row = paper()!.querySelector('textarea, input') as HTMLTextAreaElement;
+    await act(async () => void fireEvent.input(row, { target: { value: '4 * 10' } }));
+    await waitFor(() => expect(paper()!.textContent).toContain('40'));
+    // Past the rows' save delay, nothing has reached the learner's records.
+    await new Promise((r) => setTimeout(r, 700));
+    expect(await store.loadWorking(BOOK_ID, 'steps', 0)).toBeUndefined();
+    // Without a mode of its own a number prediction has plain paper; a choice has none.
+    cleanup();
+    const { view: plain } = await draw(STEPS);
+    await waitFor(() => expect(q(plain, '.fenn-work')?.getAttribute('data-working')).toBe('plain'));
+    cleanup();
+    const { view: choice } = await draw(FALL);
+    await waitFor(() => expect(q(choice, '.fenn-predict-answer')).not.toBeNull());
+    expect(q(choice, '.fenn-work')).toBeNull();
+  });
+
   it('takes a position on a grid as a row and a column', async () => {
     const store = new MemoryStore();
     const { view } = await draw(CELLS, store);

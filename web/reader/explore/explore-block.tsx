@@ -26,6 +26,12 @@ import type { MarkerFieldSpec } from '../predict/marker-fields';
 import { figureFor } from './explore-figure';
 import { ParamControlView, ReadoutList } from './param-controls';
 import { useNowEffect } from './now-effect';
+import { workingMode } from '../package/model';
+import { WorkingPanel } from '../scratch/working-panel';
+import { stubStore } from '../scratch/work-store';
+
+/** The key of the store that keeps nothing of a prediction's scratch paper. */
+const NOT_KEPT = {};
 
 /** What the explore block may be handed besides its node: a Python model's first values. */
 export interface ExploreExtras {
@@ -262,6 +268,20 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
             onMarkerTyped={(axis, v) => (state.marker.value = { ...state.marker.value, [axis]: v })}
             onCommit={onCommit}
             {...(session ? { preview: (text: string) => session.previewPredict(id, text) } : {})}
+          />
+        ) : null}
+        {predictNode && workingMode(predictNode) !== 'off' ? (
+          // Working a number out on paper before committing it; nothing written here is kept.
+          <WorkingPanel
+            key={id}
+            exerciseId={id}
+            variant={0}
+            mode={workingMode(predictNode)}
+            domId={`${domId}-predict`}
+            now={ctx.now}
+            say={(text) => announcer.announce(text)}
+            kept={false}
+            store={stubStore(NOT_KEPT)}
           />
         ) : null}
         {Figure && (predictNode === undefined || committed) ? (

@@ -9,7 +9,9 @@ import type { CellRunnerHandle } from '../code/cell-runner';
 import { useBlockAnnouncer } from '../answering/exercise-card';
 import type { AnswerInput } from '../answers/input';
 import { isNode, type ContentNode } from '../package/content';
-import { plainText } from '../package/model';
+import { plainText, workingMode } from '../package/model';
+import { WorkingPanel } from '../scratch/working-panel';
+import { stubStore } from '../scratch/work-store';
 import type { SessionContext } from '../render/context';
 import { MathElement } from '../render/math-element';
 import { NodeList } from '../render/nodes';
@@ -26,6 +28,8 @@ import {
   type PredictChoice,
 } from './prediction-fields';
 
+/** The key of the store that keeps nothing of a prediction's scratch paper. */
+const NOT_KEPT = {};
 /** What a cell's predictions give its runner. */
 export interface CellPredictions {
   /** Some prediction is still open, so the cell may not run. */
@@ -252,6 +256,19 @@ export function useCellPredictions(
               </p>
             ) : null}
             {done && snap ? <CellResult p={snap} choices={choices} pending={locked} words={words} /> : null}
+            {workingMode(p) !== 'off' ? (
+              // Working the number out on paper; nothing written here is kept.
+              <WorkingPanel
+                exerciseId={id}
+                variant={0}
+                mode={workingMode(p)}
+                domId={bid}
+                now={ctx.now}
+                say={say}
+                kept={false}
+                store={stubStore(NOT_KEPT)}
+              />
+            ) : null}
           </div>
         );
       })}
