@@ -83,4 +83,37 @@ describe('the command-line book folder against hostile folders', () => {
     }
     expect(existsSync(fifo)).toBe(true);
   }, 120_000);
+
+  it('writes nothing outside while a folder is swapped for a link out and back, over and over', async () => {
+    const { book, outside } = bookBesideOutside();
+    mkdirSync(join(book, 'chapters'));
+    // Another program swaps the folder and a link out, each for the other in one step, as fast as it can.
+    symlinkSync('../outside', join(book, 'swap'));
+    const swap = [
+      'import ctypes',
+      'libc = ctypes.CDLL(None, use_errno=True)',
+      'while True:',
+      "  libc.renameat2(-100, b'chapters', -100, b'swap', 2)",
+    ].join('\n');
+    const swapper = spawn('python3', ['-c', swap], { cwd: book, stdio: 'ignore' });
+    const fs = nodeBookFs(book);
+    let written = 0;
+    try {
+      const until = Date.now() + 3000;
+      for (let i = 0; Date.now() < until; i++) {
+        try {
+          await fs.writeText(`chapters/${i % 50}.md`, `# ${i}\n`);
+          written += 1;
+        } catch {
+          // Refused while the link stood: the one right answer then.
+        }
+      }
+      // Still swapping at the end: the writes raced it all along.
+      expect(swapper.exitCode).toBeNull();
+    } finally {
+      swapper.kill();
+    }
+    expect(written).toBeGreaterThan(0);
+    expect(readdirSync(outside)).toEqual(['private.md']);
+  }, 120_000);
 });

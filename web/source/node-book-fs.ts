@@ -2,10 +2,12 @@
 // program's source commands: a path cannot leave the folder, and a file that resolves
 // outside it (through a link) is not read, so a cloned book cannot pull in the user's files.
 // A file is opened first and its real place read from what was opened, never waiting on a
-// FIFO and refusing a file larger than the editor reads by its size; a write makes its
-// folders one level at a time from the book folder, so a link out is refused before anything
-// is made outside. Node has no calls relative to an open folder, so a folder swapped for a
-// link between the check and the write is not caught here as the program's commands catch it.
+// FIFO and refusing a file larger than the editor reads by its size; a write makes and opens its
+// folders one level at a time from the book folder, each through the one opened before it and
+// checked once open, so a link out is refused before anything is made outside, and a folder
+// swapped for a link after it was checked cannot take the write elsewhere. Node has no calls
+// relative to an open folder: the system's own name for an open folder (/proc/self/fd/N) stands
+// in for them.
 // Its calls are synchronous under the promise interface: a command-line read of a whole
 // folder is quicker without a round trip through the thread pool per file. The editor
 // window never loads this module.
@@ -67,6 +69,9 @@ function realPathOf(fd: number, opened: string): string {
     return realpathSync(opened);
   }
 }
+
+/** The path that names an open folder itself, whatever its path in the tree leads to by now. */
+const openFolder = (fd: number): string => `/proc/self/fd/${fd}`;
 
 /** Reads an open file up to `cap` bytes; a FIFO or device with nothing to give ends the read. */
 function readOpen(fd: number, path: string, cap: number): Buffer {
@@ -143,23 +148,38 @@ export function nodeBookFs(dir: string): BookFs {
     }
   }
 
-  /** Makes the folders of `pieces` one level at a time, refusing any that is or leads out. */
-  async function foldersMade(path: string, pieces: string[]): Promise<string> {
+  /**
+   * Makes and opens the folders of `pieces` one level at a time, each through the folder opened
+   * before it, refusing any that is or leads out once it is open; answers the last one open.
+   */
+  async function foldersOpened(path: string, pieces: string[]): Promise<number> {
     const root = await canonical();
-    let folder = root;
-    for (const piece of pieces) {
-      const next = join(folder, piece);
-      try {
-        mkdirSync(next);
-      } catch (e) {
-        if ((e as { code?: string }).code !== 'EEXIST') throw failure(path, e);
+    let fd = openSync(root, constants.O_RDONLY | constants.O_DIRECTORY);
+    try {
+      for (const piece of pieces) {
+        const next = `${openFolder(fd)}/${piece}`;
+        try {
+          mkdirSync(next);
+        } catch (e) {
+          if ((e as { code?: string }).code !== 'EEXIST') throw failure(path, e);
+        }
+        let opened: number;
+        try {
+          opened = openSync(next, constants.O_RDONLY | constants.O_DIRECTORY);
+        } catch (e) {
+          const code = (e as { code?: string }).code;
+          throw failure(path, code === 'ENOTDIR' ? new Error(`${piece} is not a folder`) : e);
+        }
+        closeSync(fd);
+        fd = opened;
+        // A link is followed as any path is, and what was opened is checked: a link inside stays usable.
+        if (!liesInside(realPathOf(fd, next), root)) throw new Error(`${quoted(path)} leads out of the book folder`);
       }
-      const real = realpathSync(next);
-      if (!liesInside(real, root)) throw new Error(`${quoted(path)} leads out of the book folder`);
-      if (!statSync(real).isDirectory()) throw failure(path, new Error(`${piece} is not a folder`));
-      folder = real;
+      return fd;
+    } catch (e) {
+      closeSync(fd);
+      throw e;
     }
-    return folder;
   }
 
   return {
@@ -219,16 +239,20 @@ export function nodeBookFs(dir: string): BookFs {
     writeText: async (path, text) => {
       const pieces = piecesOf(path);
       if (pieces.length === 0) throw new Error('the book folder itself is not a file');
-      const parent = await foldersMade(path, pieces.slice(0, -1));
-      const target = join(parent, pieces[pieces.length - 1]);
+      const parent = await foldersOpened(path, pieces.slice(0, -1));
+      // Named through the open folder: wherever its path leads by now, the file goes where it was checked.
+      const target = `${openFolder(parent)}/${pieces[pieces.length - 1]}`;
       tempCounter += 1;
       const temp = `${target}.${process.pid}.${tempCounter}.tmp`;
       try {
-        await writeFile(temp, text, 'utf8');
+        // A new file only: a link or anything else already at the temporary name is not written through.
+        await writeFile(temp, text, { encoding: 'utf8', flag: 'wx' });
         await rename(temp, target);
       } catch (e) {
         await rm(temp, { force: true });
         throw failure(path, e);
+      } finally {
+        closeSync(parent);
       }
     },
   };

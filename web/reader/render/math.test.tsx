@@ -31,6 +31,11 @@ describe('typesetting', () => {
     const cases = [
       { what: 'a macro bomb', tex: bomb, error: /expansion/i },
       { what: 'a 300,000-character formula', tex: flat, error: /300000 characters, more than the 20000/ },
+      {
+        what: 'fractions nested 1,800 deep in 18,001 characters',
+        tex: `${'\\frac{1}{'.repeat(1800)}x${'}'.repeat(1800)}`,
+        error: /nests its groups more than the 100 deep/,
+      },
     ];
     const started = performance.now();
     const plain = typeset(`${'x+'.repeat(600)}y`, true);
@@ -45,6 +50,9 @@ describe('typesetting', () => {
       // For runaway work, not speed: the plain formula of about the bomb's size is the anchor.
       expect(took, c.what).toBeLessThan(Math.max(10000, anchor * 50));
     }
+    // Nesting as books use it, and braces written as characters, still typeset.
+    expect(typeset(`${'\\sqrt{'.repeat(20)}x${'}'.repeat(20)}`, true).ok).toBe(true);
+    expect(typeset(`${'\\{'.repeat(150)}x${'\\}'.repeat(150)}`, true).ok).toBe(true);
     // Macros as books use them still typeset.
     expect(typeset('\\def\\R{\\mathbb{R}}\\newcommand{\\V}[1]{\\vec{#1}}x\\in\\R, \\V{a}+\\V{b}', false).ok).toBe(true);
   });

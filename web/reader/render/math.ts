@@ -57,6 +57,24 @@ export const MAX_TEX_LENGTH = 20000;
  */
 export const MAX_EXPANDED = 100000;
 
+/**
+ * The deepest a formula's groups may nest: each level costs the typesetter stack, and a formula
+ * within the length limit nested a thousand deep runs for seconds before it overflows.
+ */
+export const MAX_TEX_DEPTH = 100;
+
+/** Whether the formula's braces nest deeper than `limit` (escaped braces and `\\` do not count). */
+function nestsDeeper(tex: string, limit: number): boolean {
+  let depth = 0;
+  for (let i = 0; i < tex.length; i++) {
+    const c = tex[i];
+    if (c === '\\') i++;
+    else if (c === '{' && ++depth > limit) return true;
+    else if (c === '}') depth--;
+  }
+  return false;
+}
+
 const DEFINES_MACROS = /\\(?:[gex]?def|let|futurelet|global|newcommand|renewcommand|providecommand)(?![a-zA-Z])/;
 
 /** The expansion limit of one formula: the usual one, less for a long formula that defines macros. */
@@ -72,11 +90,15 @@ export function typeset(tex: string, display: boolean): RenderedMath {
       ok: false,
       error: `the formula has ${tex.length} characters, more than the ${MAX_TEX_LENGTH} one may have`,
     };
+  if (nestsDeeper(tex, MAX_TEX_DEPTH))
+    return { ok: false, error: `the formula nests its groups more than the ${MAX_TEX_DEPTH} deep one may` };
   const options = { ...OPTIONS, maxExpand: expansionLimit(tex), displayMode: display };
   try {
     return { ok: true, html: katex.renderToString(tex, { ...options, throwOnError: true }) };
   } catch (e) {
     const error = message(e);
+    // Out of stack or memory: a second pass to mark the error in place would only do it again.
+    if (e instanceof RangeError) return { ok: false, error };
     try {
       return {
         ok: false,
