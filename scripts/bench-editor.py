@@ -11,13 +11,16 @@ on a generated book source folder of 50 chapters (one of 300 blocks, one of 8,00
   `fennwold:live-page-first`); the editor waits 250 ms after the last keystroke before it renders,
   so that wait is given apart;
 - typing latency: keypress in the 8,000-line chapter until the frame after the edit is painted, beside
-  the anchor of the same typing in a 20-paragraph chapter of the same book in the same window.
+  the anchor of the same typing in a 20-paragraph chapter of the same book in the same window; and,
+  since a loaded machine stretches every wait, the processor time the window's processes spent per
+  key (the page's thread, its workers and the engine's painting threads), which load does not.
 
 Usage: dbus-run-session -- python3 scripts/bench-editor.py [--program build/app/fennwold] [--runs 3]
        [--keys 60] [--keep FOLDER]
 Prints one line per measure (median and 95th percentile in milliseconds).
 """
 import argparse
+import os
 import shutil
 import statistics
 import sys
@@ -86,6 +89,24 @@ def book_folder(target, chapters):
     (target / "chapters" / f"{LONG}.md").write_text("(distance-and-time)=\n" + text + "\n(average-speed)=\n## Speed\n")
 
 
+def cpu_seconds(env):
+    """Processor time spent so far by the program's processes (those started with the run's data
+    folder): user and system time of all their threads, in seconds."""
+    total = 0
+    for proc in Path("/proc").iterdir():
+        if not proc.name.isdigit():
+            continue
+        try:
+            if str(env.data).encode() not in (proc / "environ").read_bytes():
+                continue
+            stat = (proc / "stat").read_text()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2 :].split()
+        total += int(fields[11]) + int(fields[12])
+    return total / os.sysconf("SC_CLK_TCK")
+
+
 def stats(values):
     values = sorted(values)
     p95 = values[min(len(values) - 1, int(round(0.95 * (len(values) - 1))))]
@@ -132,6 +153,20 @@ return true;
 """
 
 
+# Answers once three frames in a row came within 100 ms of each other: the page has nothing left to do.
+QUIET = """
+const done = arguments[arguments.length - 1];
+let calm = 0, last = performance.now();
+const tick = () => requestAnimationFrame(() => {
+  const now = performance.now();
+  calm = now - last < 100 ? calm + 1 : 0;
+  last = now;
+  if (calm >= 3) done(true); else tick();
+});
+tick();
+"""
+
+
 def open_edit_layer(d, chapter):
     """Follows the chapter's link in the outline, then the dock's "Edit text"."""
     row = f"[data-ed-chapter='{chapter}']"
@@ -168,8 +203,9 @@ def close_edit_layer_discarding(d):
     d.wait_for("return !document.querySelector('.fenn-ed-edit')", seconds=60, what="the layer closed")
 
 
-def type_keys(d, chapter, keys):
-    """Types `keys` characters at the end of the chapter's text, one at a time; answers keypress → painted."""
+def type_keys(d, env, chapter, keys):
+    """Types `keys` characters at the end of the chapter's text, one at a time; answers keypress →
+    painted of each, and the processor time per key from the first key until the page is quiet."""
     open_edit_layer(d, chapter)
     d.click(".fenn-ed-edit .cm-content")
     d.chord(KEY["Control"], KEY["End"])
@@ -177,6 +213,9 @@ def type_keys(d, chapter, keys):
     d.run("window.__typing = undefined; return true")
     d.run(TYPING_PROBE)
     typed = ("the quick brown fox jumps over the lazy dog " * (keys // 44 + 1))[:keys]
+    # The chapter's first page drawn and the page quiet before the first key.
+    d.cmd("POST", "/execute/async", {"script": QUIET, "args": []}, timeout=600)
+    cpu = cpu_seconds(env)
     # A key at a time: the driver answers once the page took it, however long that is.
     for key in typed:
         d.cmd(
@@ -194,8 +233,11 @@ def type_keys(d, chapter, keys):
             timeout=300,
         )
     d.cmd("DELETE", "/actions")
-    time.sleep(0.5)
-    return d.run("return window.__typing")
+    # The last key's draft is compiled and drawn too: what typing costs includes it.
+    time.sleep(0.5 + 0.25)
+    d.cmd("POST", "/execute/async", {"script": QUIET, "args": []}, timeout=300)
+    cpu = (cpu_seconds(env) - cpu) * 1000 / keys
+    return d.run("return window.__typing"), cpu
 
 
 def one_window(env, folder, keys, out):
@@ -213,6 +255,7 @@ def one_window(env, folder, keys, out):
         if handle is None:
             raise SystemExit("the editor window did not open")
         d.window_size(1400, 900)
+        d.cmd("POST", "/timeouts", {"script": 600000})
         opened = d.wait_for(
             """const p = performance.getEntriesByName('fennwold:chapter-painted')[0];
                const c = performance.getEntriesByName('fennwold:source-compiled')[0];
@@ -251,9 +294,13 @@ def one_window(env, folder, keys, out):
         close_edit_layer_discarding(d)
 
         # Typing latency: the anchor in a short chapter of the same book, then the 8,000-line chapter.
-        out["typing_anchor"] += type_keys(d, SHORT, keys)
+        times, cpu = type_keys(d, env, SHORT, keys)
+        out["typing_anchor"] += times
+        out["typing_anchor_cpu"].append(cpu)
         close_edit_layer_discarding(d)
-        out["typing"] += type_keys(d, HUGE, keys)
+        times, cpu = type_keys(d, env, HUGE, keys)
+        out["typing"] += times
+        out["typing_cpu"].append(cpu)
         print(f"typing: {out['typing']}", flush=True)
     finally:
         close_window(d, env)
@@ -272,7 +319,21 @@ def main():
     if folder.exists():
         shutil.rmtree(folder)
     book_folder(folder, 50)
-    out = {k: [] for k in ("open", "compile", "read", "live", "live_shown", "live_anchor", "typing", "typing_anchor")}
+    out = {
+        k: []
+        for k in (
+            "open",
+            "compile",
+            "read",
+            "live",
+            "live_shown",
+            "live_anchor",
+            "typing",
+            "typing_anchor",
+            "typing_cpu",
+            "typing_anchor_cpu",
+        )
+    }
     try:
         for run in range(args.runs):
             one_window(env, folder, args.keys, out)
@@ -300,6 +361,12 @@ def main():
     )
     print(f"typing in an 8,000-line chapter, keypress → painted: {stats(out['typing'])}")
     print(f"anchor: typing in a 20-paragraph chapter of the same book: {stats(out['typing_anchor'])}")
+    print(f"processor time per key, 8,000-line chapter: {stats(out['typing_cpu'])}")
+    print(f"anchor: processor time per key, 20-paragraph chapter: {stats(out['typing_anchor_cpu'])}")
+    print(
+        "ratio of the medians, processor time per key: "
+        f"{statistics.median(out['typing_cpu']) / statistics.median(out['typing_anchor_cpu']):.2f}"
+    )
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { EditorBackend } from './backend';
 import type { ChangeNotice } from './change-notice';
@@ -16,6 +17,7 @@ function memoryBackend(initial: string) {
   let stamps = 0;
   const listeners = new Set<(n: ChangeNotice) => void>();
   const writes: { text: string; stamp: string; force: boolean }[] = [];
+  const renders: string[] = [];
   const backend = {
     source: async () => ({ chapter: 'a', file: FILE, text: disk.text!, stamp: disk.stamp }),
     writeSource: async (_c: string, text: string, stamp: string, force = false) => {
@@ -32,7 +34,10 @@ function memoryBackend(initial: string) {
       disk.stamp = `s${++stamps}`;
       return { chapter: 'a', file: FILE, text, stamp: disk.stamp, written, diagnostics: [] };
     },
-    render: async () => ({ chapter: 'a', file: FILE, content: { file: FILE, children: [] }, diagnostics: [] }),
+    render: async (_c: string, text: string) => {
+      renders.push(text);
+      return { chapter: 'a', file: FILE, content: { file: FILE, children: [] }, diagnostics: [] };
+    },
     onChange: (listener: (n: ChangeNotice) => void) => {
       listeners.add(listener);
       return () => listeners.delete(listener);
@@ -43,10 +48,30 @@ function memoryBackend(initial: string) {
     disk.stamp = `s${++stamps}`;
     for (const l of listeners) l({ kind: 'book', files: [FILE], self: false });
   };
-  return { backend, disk, writes, changeOutside };
+  return { backend, disk, writes, renders, changeOutside };
 }
 
 const editorText = () => screen.getByLabelText('Markdown of A');
+
+/** The CodeMirror view of the layer's text, once it has loaded. */
+async function sourceView(): Promise<EditorView> {
+  const content = await waitFor(() => {
+    const el = document.querySelector<HTMLElement>('.fenn-ed-edit .cm-editor');
+    expect(el).toBeTruthy();
+    return el!;
+  });
+  const view = EditorView.findFromDOM(content)!;
+  await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+  // happy-dom reports a selection change inside CodeMirror's own update, which a browser never
+  // does: the changes below are made with the editor unfocused (after the layer's first frame gave
+  // it the focus), so it writes no DOM selection.
+  view.contentDOM.blur();
+  return view;
+}
+
+/** A change as the author makes it: the editor tells the layer, unlike a text set by the program. */
+const typeAt = (view: EditorView, from: number, insert: string, to = from) =>
+  view.dispatch({ changes: { from, to, insert }, userEvent: 'input.type' });
 
 async function openLayer(initial = 'First text.\n') {
   const fake = memoryBackend(initial);
@@ -70,6 +95,24 @@ describe('the chapter edit layer', () => {
     await screen.findByText(`Nothing to save in ${FILE}. Its text and style checks find nothing to fix.`);
     expect(writes).toEqual([{ text: 'First text.\n', stamp: 's0', force: false }]);
     expect(screen.getByText('Checks: nothing to fix.')).toBeTruthy();
+  });
+
+  it('marks a keystroke unsaved, reads the text for its draft and saves what the editor holds', async () => {
+    const { writes, renders } = await openLayer();
+    const view = await sourceView();
+    typeAt(view, 0, 'X');
+    await screen.findByText('Unsaved changes');
+    await waitFor(() => expect(renders.at(-1)).toBe('XFirst text.\n'));
+    // Typed back to the text on disk: clean again once the pause is over and the text is read.
+    typeAt(view, 0, '', 1);
+    await waitFor(() => expect(renders.at(-1)).toBe('First text.\n'));
+    await screen.findByText('Saved');
+    // A save right after a keystroke, before any draft read the text, saves that keystroke too.
+    typeAt(view, 0, 'Y');
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await screen.findByText(`Saved ${FILE}. Its text and style checks find nothing to fix.`);
+    expect(writes.at(-1)?.text).toBe('YFirst text.\n');
+    expect(screen.getByText('Saved')).toBeTruthy();
   });
 
   it('takes a change made on disk while clean, and says so', async () => {

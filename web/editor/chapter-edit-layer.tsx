@@ -42,7 +42,10 @@ export function ChapterEditLayer({ backend, book, chapter, onClose }: ChapterEdi
   const file = chapter.file ?? `chapters/${chapter.id}.md`;
   const [loadError, setLoadError] = useState<string | undefined>(undefined);
   const [base, setBase] = useState<{ text: string; stamp: string } | undefined>(undefined);
+  // The text as last read from the editor, and whether the author has typed since: a keystroke only
+  // sets `edited`, the text is read when a draft is compiled or the chapter saved.
   const [text, setText] = useState<string | undefined>(undefined);
+  const [edited, setEdited] = useState(false);
   const [saving, setSaving] = useState(false);
   const [status, setStatus] = useState('');
   const [checks, setChecks] = useState<readonly Diagnostic[] | undefined>(undefined);
@@ -54,13 +57,24 @@ export function ChapterEditLayer({ backend, book, chapter, onClose }: ChapterEdi
   const renderTicket = useRef(0);
   const renderTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const layer = useRef<HTMLDivElement>(null);
-  const dirty = base !== undefined && text !== undefined && text !== base.text;
+  const dirty = base !== undefined && text !== undefined && (edited || text !== base.text);
   const latest = useRef({ dirty, base, text });
   latest.current = { dirty, base, text };
 
-  const renderDraft = (value: string, at: 'now' | 'later') => {
+  /** The editor's text now, kept as the text last read. */
+  const readEditor = (): string | undefined => {
+    const value = editor.current?.getValue() ?? latest.current.text;
+    setText(value);
+    setEdited(false);
+    return value;
+  };
+
+  /** Compiles the draft of `value`, or of the editor's text when the timer fires. */
+  const renderDraft = (value: string | undefined, at: 'now' | 'later') => {
     clearTimeout(renderTimer.current);
     const run = () => {
+      value ??= readEditor();
+      if (value === undefined) return;
       const ticket = ++renderTicket.current;
       const asked = performance.now();
       backend.render(chapter.id, value).then(
@@ -121,6 +135,7 @@ export function ChapterEditLayer({ backend, book, chapter, onClose }: ChapterEdi
             if (!now.dirty) {
               setBase({ text: answer.text, stamp: answer.stamp });
               setText(answer.text);
+              setEdited(false);
               editor.current?.setValue(answer.text);
               renderDraft(answer.text, 'now');
               setStatus(`${file} changed on disk; the editor shows it now.`);
@@ -139,9 +154,10 @@ export function ChapterEditLayer({ backend, book, chapter, onClose }: ChapterEdi
   const save = async (force = false): Promise<boolean> => {
     const now = latest.current;
     if (saving || !now.base || now.text === undefined) return false;
+    const current = readEditor() ?? now.text;
     setSaving(true);
     try {
-      const saved = await backend.writeSource(chapter.id, now.text, now.base.stamp, force);
+      const saved = await backend.writeSource(chapter.id, current, now.base.stamp, force);
       setBase({ text: saved.text, stamp: saved.stamp });
       setChecks(saved.diagnostics);
       setConflict(undefined);
@@ -168,6 +184,7 @@ export function ChapterEditLayer({ backend, book, chapter, onClose }: ChapterEdi
     if (!conflict || conflict.removed || conflict.text === undefined || conflict.stamp === undefined) return;
     setBase({ text: conflict.text, stamp: conflict.stamp });
     setText(conflict.text);
+    setEdited(false);
     editor.current?.setValue(conflict.text);
     renderDraft(conflict.text, 'now');
     setConflict(undefined);
@@ -278,9 +295,9 @@ export function ChapterEditLayer({ backend, book, chapter, onClose }: ChapterEdi
                 handle={editor}
                 marks={marks}
                 autoFocus
-                onChange={(value) => {
-                  setText(value);
-                  renderDraft(value, 'later');
+                onEdit={() => {
+                  setEdited(true);
+                  renderDraft(undefined, 'later');
                 }}
                 onSave={() => void save()}
               />

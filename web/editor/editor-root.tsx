@@ -68,7 +68,11 @@ function useEditorLayout(withMargin: boolean): [EditorLayout, (change: (l: Edito
   return [layout, setLayout];
 }
 
-/** The elements a layer makes inert while it is open: the page, the author tools and the panels. */
+/**
+ * The elements a layer makes inert while it is open: the page, the author tools and the panels. The
+ * layer covers them, so they are not painted either (`data-editor-layer` on the document element):
+ * a keystroke in the layer would otherwise paint the reader's page beneath it again.
+ */
 const INERT_WHILE_LAYER = ['#app', '#fenn-author-tools', '.fenn-ed-panel', '.fenn-ed-dock'];
 
 /** The editor root. */
@@ -156,7 +160,9 @@ export function EditorRoot({ book, backend, parts = ROOT_PARTS }: EditorRootProp
     if (!layer) return;
     const elements = INERT_WHILE_LAYER.flatMap((s) => [...document.querySelectorAll<HTMLElement>(s)]);
     for (const el of elements) el.inert = true;
+    document.documentElement.setAttribute('data-editor-layer', 'open');
     return () => {
+      document.documentElement.removeAttribute('data-editor-layer');
       for (const el of elements) el.inert = false;
     };
   }, [layer]);

@@ -17,7 +17,11 @@ import { type Mark, mergeMarks, type MarkSeverity } from './marks';
 
 /** What the editor tells its owner. */
 export interface SourceEditorCallbacks {
-  onChange?(text: string): void;
+  /**
+   * The author changed the text. The text itself is read with `getValue` when it is needed: a
+   * keystroke in a long chapter must not copy the whole document.
+   */
+  onEdit?(): void;
   onSave?(): void;
 }
 
@@ -168,7 +172,7 @@ export function createSourceEditor({
     EditorView.updateListener.of((update) => {
       if (!update.docChanged) return;
       if (update.transactions.some((tr) => tr.annotation(programChange))) return;
-      callbacks.onChange?.(update.state.doc.toString());
+      callbacks.onEdit?.();
     }),
   ];
   const view = new EditorView({ doc, extensions, parent });

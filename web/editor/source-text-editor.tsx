@@ -43,7 +43,8 @@ export interface SourceTextEditorProps {
   readonly label: string;
   readonly id?: string;
   readonly describedBy?: string;
-  readonly onChange?: (text: string) => void;
+  /** The author changed the text; `handle.getValue()` reads it. */
+  readonly onEdit?: () => void;
   readonly onSave?: () => void;
   readonly marks?: readonly Mark[];
   readonly handle?: { current: TextEditorHandle | null };
@@ -96,10 +97,7 @@ export function SourceTextEditor(props: SourceTextEditorProps) {
           doc: wish.current.text,
           attributes,
           callbacks: {
-            onChange: (text) => {
-              wish.current.text = text;
-              latest.current.onChange?.(text);
-            },
+            onEdit: () => latest.current.onEdit?.(),
             onSave: () => latest.current.onSave?.(),
           },
         });
