@@ -139,21 +139,34 @@ export function CommentMarks({
   const openRef = useRef(open);
   openRef.current = open;
 
+  const layer = useRef<HTMLDivElement>(null);
+  // The window's scroll when the marks were last laid out: scrolling the window only moves the
+  // layer that holds them, with nothing read from the page's layout.
+  const laidAtY = useRef(0);
+  const follow = () => {
+    if (layer.current) layer.current.style.transform = `translateY(${laidAtY.current - window.scrollY}px)`;
+  };
+
   const layout = () => {
     cancelAnimationFrame(frame.current);
     frame.current = requestAnimationFrame(() => {
       const article = pageArticle();
       if (!article) return setMarks([]);
       const margin = document.querySelector('.fenn-ed-margin[data-mode="docked"]');
+      laidAtY.current = window.scrollY;
       const all = layoutMarks(located.current, {
         articleLeft: article.getBoundingClientRect().left,
         marginLeft: margin ? margin.getBoundingClientRect().left : undefined,
         width: window.innerWidth,
         scrollY: window.scrollY,
       });
-      setMarks(all.filter((m) => m.top >= 0 && m.top <= window.innerHeight - 8));
+      follow();
+      setMarks(all);
     });
   };
+  // A scroll of the window moves the layer; one inside the page (a table, a code block) may move
+  // the words themselves, so the marks are laid out again.
+  const scrolled = (e: Event) => (e.target === document || e.target === window ? follow() : layout());
 
   const locate = () => {
     const article = pageArticle();
@@ -196,6 +209,10 @@ export function CommentMarks({
       }
     });
     if (main) observer.observe(main, { childList: true, subtree: true, characterData: true });
+    // Blocks drawn only once they near the view take their real height then, moving the words
+    // below them with no change to the page's nodes: the marks follow the page's size.
+    const sized = typeof ResizeObserver === 'undefined' ? undefined : new ResizeObserver(() => layout());
+    for (const el of [main, pageArticle()]) if (el) sized?.observe(el);
     const click = (e: MouseEvent) => {
       if (e.defaultPrevented || e.button !== 0) return;
       const target = e.target as Element | null;
@@ -206,14 +223,15 @@ export function CommentMarks({
       const hit = located.current.find((t) => t.range?.isPointInRange?.(caret.node, caret.offset));
       if (hit) openRef.current(hit.id);
     };
-    window.addEventListener('scroll', layout, true);
+    window.addEventListener('scroll', scrolled, { capture: true, passive: true });
     window.addEventListener('resize', layout);
     document.addEventListener('click', click);
     return () => {
       observer.disconnect();
+      sized?.disconnect();
       clearTimeout(quiet);
       cancelAnimationFrame(frame.current);
-      window.removeEventListener('scroll', layout, true);
+      window.removeEventListener('scroll', scrolled, true);
       window.removeEventListener('resize', layout);
       document.removeEventListener('click', click);
       for (const name of HIGHLIGHTS) setHighlight(name, []);
@@ -222,7 +240,7 @@ export function CommentMarks({
   }, [threads]);
 
   return (
-    <div class="fenn-ed-marks fenn-ed-ui">
+    <div class="fenn-ed-marks fenn-ed-ui" ref={layer}>
       {marks.map((m) => (
         <button
           key={m.ids.join(' ')}

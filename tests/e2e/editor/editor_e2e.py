@@ -708,5 +708,103 @@ def editorial_sync(env):
         close_window(d, env)
 
 
+# Times the page's own work in each frame while the chapter scrolls: every animation-frame callback
+# the page asks for, and the renders they start, until the next microtask after them.
+FRAME_WORK = """const done = arguments[arguments.length - 1]; const frames = arguments[0];
+  const raf = window.__fennRaf ??= window.requestAnimationFrame.bind(window);
+  let work = 0;
+  window.requestAnimationFrame = (cb) => raf((t) => { const s = performance.now();
+    try { cb(t); } finally { queueMicrotask(() => { work += performance.now() - s; }); } });
+  const perFrame = []; const gaps = []; let last;
+  const notes = [...document.querySelectorAll('#main article h2')].find((h) => h.textContent.includes('Notes'));
+  window.scrollTo(0, notes.getBoundingClientRect().top + scrollY - 200);
+  const step = (t) => { try {
+    if (last !== undefined) { perFrame.push(work); gaps.push(t - last); }
+    work = 0; last = t;
+    if (perFrame.length === frames) { window.requestAnimationFrame = raf; return done({ perFrame, gaps }); }
+    window.scrollBy(0, 24); raf(step);
+  } catch (e) { window.requestAnimationFrame = raf; done({ error: String(e) }); } };
+  raf(step);
+  setTimeout(() => done({ error: `only ${perFrame.length} frames in 60 s` }), 60000);"""
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+@case
+def marks_bench(env):
+    """The comment marks beside a scrolled chapter: the page's own work per frame with 120 threads
+    marked on its words, beside the same scroll with none (their file taken away). Prints the figures."""
+    src = env.work / "first-steps"
+    shutil.copytree(SOURCE, src)
+    chapter = src / CHAPTER2
+    notes = [f"Note {n}: the runner keeps a steady pace and the clock counts every second." for n in range(1, 151)]
+    chapter.write_text(chapter.read_text() + "\n## Notes\n\n" + "\n\n".join(notes) + "\n")
+    comments = src / "editorial" / "comments" / "02-average-speed.yml"
+    comments.write_text(
+        "".join(
+            f"- id: c-b{n:03d}\n  anchor: {{ quote: 'Note {n}:' }}\n  by: Mira Okafor\n  at: 2026-12-17T09:00\n"
+            f"  status: {'open' if n % 3 else 'addressed'}\n  body: Check note {n}.\n"
+            for n in range(1, 121)
+        )
+    )
+    d = env.start("--source", src)
+    try:
+        editor_window(d)
+        d.window_size(1600, 900)
+        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+        d.click("[data-ed-chapter='02-average-speed'] a")
+        d.wait_for("return location.hash.includes('average-speed')", what="chapter 2")
+        d.run(
+            """[...document.querySelectorAll('label, [role=radio], button')].find(
+              (e) => e.textContent.trim() === 'Scroll').click()"""
+        )
+        d.wait_for(
+            "return document.documentElement.scrollHeight > innerHeight * 4 || null", what="the chapter scrolled"
+        )
+        d.wait_for(
+            "return document.querySelectorAll('#fenn-ed-margin [data-ed-thread]').length === 120", what="the threads"
+        )
+        d.run(
+            """const notes = [...document.querySelectorAll('#main article h2')].find((h) => h.textContent.includes('Notes'));
+            window.scrollTo(0, notes.getBoundingClientRect().top + scrollY);"""
+        )
+        d.wait_for("return document.querySelectorAll('.fenn-ed-mark').length > 5 || null", what="the marks")
+        figures = {}
+        for label in ("120 threads", "no threads"):
+            if label == "no threads":
+                comments.unlink()
+                d.wait_for("return document.querySelectorAll('#fenn-ed-margin [data-ed-thread]').length === 0 || null")
+                d.wait_for("return document.querySelectorAll('.fenn-ed-mark').length === 0 || null", what="no marks")
+            runs = [d.run_async(FRAME_WORK, 40, timeout=120) for _ in range(3)]
+            check(all("error" not in r for r in runs), str([r.get("error") for r in runs]))
+            work = [w for r in runs for w in r["perFrame"]]
+            gaps = [g for r in runs for g in r["gaps"]]
+            figures[label] = (median(work), sorted(work)[int(len(work) * 0.95)], median(gaps))
+            if label == "120 threads":
+                # After the scroll each mark in view still sits on its note's line.
+                placed = d.run(
+                    """let seen = 0; const off = [];
+                    for (const m of document.querySelectorAll('.fenn-ed-mark')) {
+                      const n = /Note (\\d+):/.exec(m.getAttribute('aria-label'))?.[1]; if (!n) continue;
+                      const p = [...document.querySelectorAll('#main article p')].find((p) => p.textContent.startsWith(`Note ${n}:`));
+                      const a = m.getBoundingClientRect(); const b = p.getBoundingClientRect();
+                      if (b.bottom < 60 || b.top > innerHeight) continue;
+                      seen++; if (Math.abs(a.top - b.top) > 24) off.push([n, a.top, b.top]);
+                    }
+                    const layer = document.querySelector('.fenn-ed-marks');
+                    return { seen, off, transform: layer.style.transform, y: scrollY,
+                      box: layer.getBoundingClientRect().top, pos: getComputedStyle(layer).position };"""
+                )
+                check(placed["seen"] > 5 and not placed["off"], f"marks off their lines: {placed}")
+        for label, (work, p95, gap) in figures.items():
+            print(
+                f"{label}: the page's work per frame median {work:.2f} ms, p95 {p95:.2f} ms; frame gap median {gap:.1f} ms"
+            )
+    finally:
+        close_window(d, env)
+
+
 if __name__ == "__main__":
     sys.exit(run_suite(CASES, "fenn-editor-e2e-"))
