@@ -109,7 +109,7 @@ describe('the opener on the desktop driver', () => {
     const file = join(dir, 'new.sqlite3');
     const setup = openNodeSqlite(file);
     await setup.exec(
-      "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO meta VALUES ('schema_version', '4')",
+      "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO meta VALUES ('schema_version', '5')",
     );
     await setup.close();
     const p = page();
@@ -117,16 +117,16 @@ describe('the opener on the desktop driver', () => {
     expect(state.kind).toBe('open');
     if (state.kind !== 'open') return;
     expect(state.backend).toBe('memory');
-    expect(state.notice).toEqual({ key: 'store.schemaTooNew', params: { schema: 4, known: 3 } });
+    expect(state.notice).toEqual({ key: 'store.schemaTooNew', params: { schema: 5, known: 4 } });
     expect(state.error).toBe(
-      'StoreError: This learner profile was saved by a newer Fennwold (database schema 4); ' +
-        'this version knows schema 3. Update Fennwold to open it.',
+      'StoreError: This learner profile was saved by a newer Fennwold (database schema 5); ' +
+        'this version knows schema 4. Update Fennwold to open it.',
     );
     expect(p.root!.getAttribute('data-store')).toBe('memory');
     expect(p.root!.getAttribute('data-store-error')).toBe(state.error!.slice(0, 300));
     expect(p.warnings[0][0]).toBe(`Fennwold: learner progress is kept in memory only (${state.error})`);
     const after = openNodeSqlite(file);
-    expect(await after.all('SELECT key, value FROM meta')).toEqual([{ key: 'schema_version', value: '4' }]);
+    expect(await after.all('SELECT key, value FROM meta')).toEqual([{ key: 'schema_version', value: '5' }]);
     await after.close();
   });
 

@@ -277,8 +277,8 @@ describe('import', () => {
     ],
     [
       'a file of a newer version',
-      { ...progressFile(4, []), version: 5 },
-      'This profile was exported by a newer Fennwold (profile format version 5); this version reads formats up to 4. Update Fennwold, then import it again.',
+      { ...progressFile(4, []), version: 6 },
+      'This profile was exported by a newer Fennwold (profile format version 6); this version reads formats up to 5. Update Fennwold, then import it again.',
       undefined,
     ],
   ])('refuses %s in words, with the reason under Details', async (_, content, says, detail) => {
@@ -302,7 +302,7 @@ describe('import', () => {
     await store.importProfile(progressFile(4, ['mine']), {});
     const { q, statusText } = mount({
       store,
-      host: { saveFile: async () => true, openFile: openFile({ ...progressFile(4, []), version: 5 }) },
+      host: { saveFile: async () => true, openFile: openFile({ ...progressFile(4, []), version: 6 }) },
       props: { words: wordsFor('ru') },
     });
     expect(q('[data-profile-import]')!.textContent).toBe('Импортировать прогресс…');
@@ -312,7 +312,7 @@ describe('import', () => {
         'Этот файл с прогрессом создан более новой версией Fennwold. Обновите Fennwold и импортируйте его снова.',
       ),
     );
-    expect(q('.profile-data-detail')!.textContent).toContain('profile format version 5');
+    expect(q('.profile-data-detail')!.textContent).toContain('profile format version 6');
   });
 
   it('says a failing open dialog could not import, and a dismissed one says nothing', async () => {

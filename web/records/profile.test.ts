@@ -25,6 +25,9 @@ const v1 = {
 };
 const v3 = { ...v1, version: 3, hints: [], working: [], scratch: [], marks: [] };
 const v4 = { ...v3, version: 4, reader: {} };
+const v5 = { ...v4, version: 5 };
+const plot = { rows: [{ line: 1, series: 3 }], lo: -4, hi: 4, x: 0.5, ranged: false, sliders: { a: 2 } };
+const plotted = { bookId: 'b', exerciseId: 'e', variant: 0, lines: ['note', 'a*x^2'], updatedAt: 9, plot };
 
 function refusal(input: unknown): { code: string; message: string; issues: readonly string[] } {
   try {
@@ -38,10 +41,10 @@ function refusal(input: unknown): { code: string; message: string; issues: reado
 }
 
 describe('parseProfile', () => {
-  it('reads a version-1 file into a version-4 document with empty newer lists', () => {
+  it('reads a version-1 file into a current document with empty newer lists', () => {
     expect(parseProfile(JSON.stringify(v1))).toEqual({
       format: 'fennwold-profile',
-      version: 4,
+      version: 5,
       books: [],
       attempts: [stored],
       shown: [],
@@ -92,14 +95,14 @@ describe('parseProfile', () => {
       /^This is not a Fennwold profile export: expected an object with "format": "fennwold-profile"$/,
     ],
     [
-      { ...v4, version: 5 },
+      { ...v4, version: 6 },
       'unsupported-profile',
-      /^This profile was exported by a newer Fennwold \(profile format version 5\); this version reads formats up to 4\. Update Fennwold, then import it again\.$/,
+      /^This profile was exported by a newer Fennwold \(profile format version 6\); this version reads formats up to 5\. Update Fennwold, then import it again\.$/,
     ],
     [
       { ...v4, version: '4' },
       'unsupported-profile',
-      /^Unknown profile format version "4"; this version of Fennwold reads formats 1, 2, 3 and 4\.$/,
+      /^Unknown profile format version "4"; this version of Fennwold reads formats 1 to 5\.$/,
     ],
     [{ ...v4, version: 0 }, 'unsupported-profile', /^Unknown profile format version 0;/],
   ])('refuses %j', (input, code, message) => {
@@ -108,7 +111,61 @@ describe('parseProfile', () => {
     expect(r.message).toMatch(message);
   });
 
+  it('keeps the scratch plot of a version-5 file', () => {
+    expect(parseProfile(JSON.stringify({ ...v5, working: [plotted] })).working).toEqual([plotted]);
+  });
+
   it.each([
+    [
+      'a scratch plot in a version-4 file',
+      { ...v4, working: [plotted] },
+      ['working[0].plot: unknown field; remove it'],
+    ],
+    [
+      'a plot drawing a line the record does not hold, twice in one series',
+      {
+        ...v5,
+        working: [
+          {
+            ...plotted,
+            plot: {
+              ...plot,
+              rows: [
+                { line: 2, series: 0 },
+                { line: 1, series: 0 },
+              ],
+            },
+          },
+        ],
+      },
+      [
+        'working[0].plot.rows[0].line: expected the place of one of the 2 lines, from 0',
+        'working[0].plot.rows[1].series: series 0 is used twice',
+      ],
+    ],
+    [
+      'a plot with a range turned round, a far marker and a slider past its end',
+      { ...v5, working: [{ ...plotted, plot: { ...plot, lo: 3, hi: 1, x: 1e12, sliders: { a: 9, '1b': 0 } } }] },
+      [
+        'working[0].plot.x: expected a number from -1000000000 to 1000000000',
+        'working[0].plot.hi: expected more than lo',
+        'working[0].plot.sliders.a: expected a number from -5 to 5',
+        'working[0].plot.sliders: "1b" is no letter name',
+      ],
+    ],
+    [
+      'seven plotted rows and a missing flag',
+      {
+        ...v5,
+        working: [
+          {
+            ...plotted,
+            plot: { ...plot, ranged: undefined, rows: Array.from({ length: 7 }, (_, i) => ({ line: 0, series: i })) },
+          },
+        ],
+      },
+      ['working[0].plot.rows: 7 rows; at most 6 are drawn', 'working[0].plot.ranged: expected true or false'],
+    ],
     ['a reader part in a version-3 file', { ...v3, reader: {} }, ['profile.reader: unknown field; remove it']],
     [
       'a version-4 file without its reader part',

@@ -19,7 +19,7 @@ import {
 /** The format name an exported profile carries, so other JSON files are refused on import. */
 export const PROFILE_FORMAT = 'fennwold-profile';
 /** The export format's version; a file of a newer version is refused. */
-export const PROFILE_VERSION = 4;
+export const PROFILE_VERSION = 5;
 
 /** What an export carries of the reader itself: places in books, settings and draws. */
 export interface ReaderPart {
@@ -68,7 +68,8 @@ const LISTS: readonly {
   name: ListName;
   since: number;
   kind: RecordKind;
-  validate: (v: unknown) => unknown;
+  /** Checks one element of a file of the given version. */
+  validate: (v: unknown, version: number) => unknown;
   key: (r: Obj) => unknown[];
   what: string;
 }[] = [
@@ -111,7 +112,8 @@ const LISTS: readonly {
     name: 'working',
     since: 3,
     kind: 'working',
-    validate: validateWorking,
+    // Files before version 5 never carry a scratch plot.
+    validate: (v, version) => validateWorking(v, version >= 5),
     key: (r) => [r.bookId, r.exerciseId, r.variant],
     what: 'bookId, exerciseId and variant',
   },
@@ -270,7 +272,7 @@ class ReaderChecker {
   }
 }
 
-/** Reads a progress file (object or text) into a version-4 document, or refuses it with every issue. */
+/** Reads a progress file (object or text) into a document of the current version, or refuses it with every issue. */
 export function parseProfile(input: unknown): ProfileDocument {
   let value = input;
   if (typeof input === 'string') {
@@ -296,17 +298,17 @@ export function parseProfile(input: unknown): ProfileDocument {
     );
   }
   const version = value.version;
-  if (version !== 1 && version !== 2 && version !== 3 && version !== 4) {
+  if (version !== 1 && version !== 2 && version !== 3 && version !== 4 && version !== 5) {
     if (typeof version === 'number' && Number.isInteger(version) && version > PROFILE_VERSION) {
       throw new StoreError(
         'unsupported-profile',
         `This profile was exported by a newer Fennwold (profile format version ${version}); ` +
-          'this version reads formats up to 4. Update Fennwold, then import it again.',
+          'this version reads formats up to 5. Update Fennwold, then import it again.',
       );
     }
     throw new StoreError(
       'unsupported-profile',
-      `Unknown profile format version ${JSON.stringify(version) ?? 'undefined'}; this version of Fennwold reads formats 1, 2, 3 and 4.`,
+      `Unknown profile format version ${JSON.stringify(version) ?? 'undefined'}; this version of Fennwold reads formats 1 to 5.`,
     );
   }
 
@@ -349,7 +351,7 @@ export function parseProfile(input: unknown): ProfileDocument {
       }
       const base = `${list.name}[${i}]`;
       try {
-        const record = list.validate(raw[i]) as Obj;
+        const record = list.validate(raw[i], version) as Obj;
         records.push(record);
         if (list.what) {
           const key = JSON.stringify(list.key(record));

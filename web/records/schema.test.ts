@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { StoreError } from './errors';
 import { openNodeSqlite } from './node-sqlite';
 import { MIGRATIONS, migrate, readRow } from './schema';
+import { LearnerStore } from './store';
 
 let dir: string;
 beforeEach(() => {
@@ -30,10 +31,10 @@ async function failure(promise: Promise<unknown>): Promise<StoreError> {
 }
 
 describe('migrate', () => {
-  it('brings an empty database to schema 3 with every table, column and index', async () => {
+  it('brings an empty database to schema 4 with every table, column and index', async () => {
     const file = join(dir, 'p.sqlite3');
     const db = openNodeSqlite(file);
-    expect(await migrate(db)).toEqual({ from: 0, to: 3 });
+    expect(await migrate(db)).toEqual({ from: 0, to: 4 });
     await db.close();
 
     const objects = sqlite(
@@ -121,6 +122,7 @@ describe('migrate', () => {
       'variant|INTEGER|1||3',
       'lines|TEXT|1||0',
       'updated_at|INTEGER|1||0',
+      'plot|TEXT|0||0',
     ]);
     expect(columns('scratch')).toEqual([
       'book_id|TEXT|1||1',
@@ -149,15 +151,15 @@ describe('migrate', () => {
     expect(indexColumns('concepts_by_due')).toEqual(['book_id', 'due_at']);
     expect(indexColumns('hints_by_exercise')).toEqual(['book_id', 'exercise_id']);
     expect(indexColumns('marks_by_book')).toEqual(['book_id']);
-    expect(sqlite(file, "SELECT value FROM meta WHERE key = 'schema_version'").trim()).toBe('3');
+    expect(sqlite(file, "SELECT value FROM meta WHERE key = 'schema_version'").trim()).toBe('4');
   });
 
-  it('runs only the later migrations on a database at version 1, and nothing on one at version 3', async () => {
+  it('runs only the later migrations on a database at version 1, and nothing on one at version 4', async () => {
     const file = join(dir, 'v1.sqlite3');
     const db = openNodeSqlite(file);
     expect(await migrate(db, MIGRATIONS.slice(0, 1))).toEqual({ from: 0, to: 1 });
-    expect(await migrate(db)).toEqual({ from: 1, to: 3 });
-    expect(await migrate(db)).toEqual({ from: 3, to: 3 });
+    expect(await migrate(db)).toEqual({ from: 1, to: 4 });
+    expect(await migrate(db)).toEqual({ from: 4, to: 4 });
     await db.close();
     expect(
       sqlite(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('hints', 'working', 'scratch', 'marks')").trim(),
@@ -169,7 +171,7 @@ describe('migrate', () => {
     sqlite(
       file,
       'PRAGMA journal_mode = WAL; CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL); ' +
-        "INSERT INTO meta VALUES ('schema_version', '4'); CREATE TABLE future (x)",
+        "INSERT INTO meta VALUES ('schema_version', '5'); CREATE TABLE future (x)",
     );
     const before = readFileSync(file);
     const db = openNodeSqlite(file);
@@ -177,8 +179,8 @@ describe('migrate', () => {
     await db.close();
     expect(error.code).toBe('schema-too-new');
     expect(error.message).toBe(
-      'This learner profile was saved by a newer Fennwold (database schema 4); ' +
-        'this version knows schema 3. Update Fennwold to open it.',
+      'This learner profile was saved by a newer Fennwold (database schema 5); ' +
+        'this version knows schema 4. Update Fennwold to open it.',
     );
     expect(readFileSync(file).equals(before)).toBe(true);
     expect(sqlite(file, 'SELECT name FROM sqlite_master ORDER BY name').trim().split('\n')).toEqual([
@@ -240,9 +242,9 @@ describe('migrate in few round trips', () => {
   }
 
   it.each([
-    ['an empty database', [], { from: 0, to: 3 }, ['all', 'exec']],
-    ['one at schema 1', MIGRATIONS.slice(0, 1), { from: 1, to: 3 }, ['all', 'exec']],
-    ['one at the current schema', MIGRATIONS, { from: 3, to: 3 }, ['all']],
+    ['an empty database', [], { from: 0, to: 4 }, ['all', 'exec']],
+    ['one at schema 1', MIGRATIONS.slice(0, 1), { from: 1, to: 4 }, ['all', 'exec']],
+    ['one at the current schema', MIGRATIONS, { from: 4, to: 4 }, ['all']],
   ])('opens %s in one read and at most one text of migrations', async (_, before, result, calls) => {
     const file = join(dir, 'few.sqlite3');
     if (before.length > 0) {
@@ -254,7 +256,7 @@ describe('migrate in few round trips', () => {
     expect(await migrate(db.driver)).toEqual(result);
     expect(db.calls).toEqual(calls);
     await db.close();
-    expect(sqlite(file, "SELECT value FROM meta WHERE key = 'schema_version'").trim()).toBe('3');
+    expect(sqlite(file, "SELECT value FROM meta WHERE key = 'schema_version'").trim()).toBe('4');
   });
 
   it('names the migration that failed in a run from an empty database and keeps the ones before it', async () => {
@@ -323,5 +325,93 @@ describe('row readers', () => {
       'attempts, shown, hints, predictions.ts holds x; expected an integer',
     );
     expect(readRow.maxTimestamp(null)).toBeUndefined();
+  });
+});
+
+describe('a profile saved before the scratch plot was kept', () => {
+  /** A schema-3 profile as the program before this step left it, its rows written by the sqlite3 tool. */
+  async function schema3Profile(file: string): Promise<void> {
+    const db = openNodeSqlite(file);
+    await migrate(
+      db,
+      MIGRATIONS.filter((m) => m.version <= 3),
+    );
+    await db.close();
+    sqlite(
+      file,
+      "INSERT INTO books VALUES ('first-steps', '1.2', NULL, 1000);" +
+        "INSERT INTO attempts VALUES (1, 'first-steps', 'speed', 0, 2000, 'fail', '[]', 1, 0, 0, 900, '\"12 km\"');" +
+        'INSERT INTO working VALUES (\'first-steps\', \'speed\', 0, \'["v = 12 / 0.5","= 24 км/год",""]\', 3000);' +
+        "INSERT INTO working VALUES ('first-steps', 'area', 2, '[\"x^2 - 3x\"]', 3100);" +
+        'INSERT INTO scratch VALUES (\'first-steps\', \'speed\', 0, \'[{"pointer":"pen","points":[0.1,0.2,0.5]}]\', 3200);' +
+        "INSERT INTO marks VALUES (1, 'first-steps', 'one', 'bookmark', '{\"block\":\"p1\"}', 'later', 4000, 4000, NULL);",
+    );
+  }
+  /** Every row of the tables the step does not touch, and the working table's own columns, as the sqlite3 tool prints them. */
+  const rowsOf = (file: string) =>
+    ['books', 'attempts', 'scratch', 'marks']
+      .map((t) => sqlite(file, `SELECT * FROM ${t} ORDER BY rowid`))
+      .concat(sqlite(file, 'SELECT book_id, exercise_id, variant, lines, updated_at FROM working ORDER BY rowid'));
+
+  it('opens in the store with every row kept, the saved lines read back with nothing plotted', async () => {
+    const file = join(dir, 'v3.sqlite3');
+    await schema3Profile(file);
+    const before = rowsOf(file);
+
+    const driver = openNodeSqlite(file);
+    const store = await LearnerStore.open(driver);
+    expect(await store.loadWorking('first-steps', 'speed', 0)).toEqual({
+      bookId: 'first-steps',
+      exerciseId: 'speed',
+      variant: 0,
+      lines: ['v = 12 / 0.5', '= 24 км/год', ''],
+      updatedAt: 3000,
+    });
+    const dump = await store.exportProfile();
+    expect(dump.working.map((w) => [w.exerciseId, w.lines, 'plot' in w])).toEqual([
+      ['area', ['x^2 - 3x'], false],
+      ['speed', ['v = 12 / 0.5', '= 24 км/год', ''], false],
+    ]);
+    expect([dump.attempts.length, dump.scratch.length, dump.marks.length]).toEqual([1, 1, 1]);
+    await driver.close();
+
+    expect(sqlite(file, "SELECT value FROM meta WHERE key = 'schema_version'").trim()).toBe('4');
+    expect(rowsOf(file)).toEqual(before);
+    expect(sqlite(file, 'SELECT count(*) FROM working WHERE plot IS NULL').trim()).toBe('2');
+  });
+
+  it('keeps a plot saved after the step over closing and opening again', async () => {
+    const file = join(dir, 'v3-plot.sqlite3');
+    await schema3Profile(file);
+    const plot = { rows: [{ line: 0, series: 0 }], lo: -2, hi: 6, x: 1.5, ranged: true, sliders: { a: -0.3 } };
+    const first = openNodeSqlite(file);
+    const store = await LearnerStore.open(first);
+    await store.saveWorking({
+      bookId: 'first-steps',
+      exerciseId: 'area',
+      variant: 2,
+      lines: ['x^2 - 3x', 'a*x + 1'],
+      updatedAt: 5000,
+      plot,
+    });
+    await first.close();
+    expect(sqlite(file, "SELECT plot FROM working WHERE exercise_id = 'area'").trim()).toBe(
+      '{"hi":6,"lo":-2,"ranged":true,"rows":[{"line":0,"series":0}],"sliders":{"a":-0.3},"x":1.5}',
+    );
+
+    const again = openNodeSqlite(file);
+    const reopened = await LearnerStore.open(again);
+    expect((await reopened.loadWorking('first-steps', 'area', 2))?.plot).toEqual(plot);
+    // A later save without a plot takes it off; the speed exercise's lines were never touched.
+    await reopened.saveWorking({
+      bookId: 'first-steps',
+      exerciseId: 'area',
+      variant: 2,
+      lines: ['x'],
+      updatedAt: 6000,
+    });
+    expect((await reopened.loadWorking('first-steps', 'area', 2))?.plot).toBeUndefined();
+    expect((await reopened.loadWorking('first-steps', 'speed', 0))?.lines).toEqual(['v = 12 / 0.5', '= 24 км/год', '']);
+    await again.close();
   });
 });

@@ -66,6 +66,11 @@ export const MIGRATIONS: readonly Migration[] = Object.freeze([
       'CREATE INDEX marks_by_book ON marks (book_id)',
     ],
   },
+  {
+    // Rows saved before the scratch plot was kept read as having nothing plotted.
+    version: 4,
+    statements: ['ALTER TABLE working ADD COLUMN plot TEXT'],
+  },
 ]);
 
 /** The ten record tables, in schema order. */
@@ -508,13 +513,16 @@ export const readRow = {
   },
   working(row: Row): WorkingRecord {
     const r = new RowReader('working', row);
-    return {
-      bookId: r.text('book_id'),
-      exerciseId: r.text('exercise_id'),
-      variant: r.integer('variant'),
-      lines: r.json('lines') as string[],
-      updatedAt: r.integer('updated_at'),
-    };
+    return withOptional(
+      {
+        bookId: r.text('book_id'),
+        exerciseId: r.text('exercise_id'),
+        variant: r.integer('variant'),
+        lines: r.json('lines') as string[],
+        updatedAt: r.integer('updated_at'),
+      } as WorkingRecord,
+      { plot: r.optJson('plot') as WorkingRecord['plot'] },
+    );
   },
   scratch(row: Row): ScratchRecord {
     const r = new RowReader('scratch', row);

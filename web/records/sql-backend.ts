@@ -261,9 +261,17 @@ export class SqlBackend implements Backend {
   }
   async putWorking(w: WorkingRecord) {
     await this.db.run(
-      'INSERT INTO working (book_id, exercise_id, variant, lines, updated_at) VALUES (?, ?, ?, ?, ?) ' +
-        'ON CONFLICT (book_id, exercise_id, variant) DO UPDATE SET lines = excluded.lines, updated_at = excluded.updated_at',
-      [w.bookId, w.exerciseId, w.variant, canonicalJson(w.lines, 'working.lines'), w.updatedAt],
+      'INSERT INTO working (book_id, exercise_id, variant, lines, updated_at, plot) VALUES (?, ?, ?, ?, ?, ?) ' +
+        'ON CONFLICT (book_id, exercise_id, variant) DO UPDATE SET lines = excluded.lines, ' +
+        'updated_at = excluded.updated_at, plot = excluded.plot',
+      [
+        w.bookId,
+        w.exerciseId,
+        w.variant,
+        canonicalJson(w.lines, 'working.lines'),
+        w.updatedAt,
+        w.plot === undefined ? null : canonicalJson(w.plot, 'working.plot'),
+      ],
     );
   }
   async deleteWorking(bookId: string, exerciseId: string, variant: number) {

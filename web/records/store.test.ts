@@ -326,6 +326,28 @@ const cases: [string, (s: LearnerStore) => Promise<unknown>, unknown][] = [
     [{ error: 'Error', message: 'stop' }, [{ bookId: 'b', conceptId: 'c', state: 'open' }], ['first'], ['x = 1']],
   ],
   [
+    'a scratch plot goes out with its lines in the export and comes back on import',
+    async (s) => {
+      const plot = { rows: [{ line: 1, series: 2 }], lo: -3, hi: 3, x: -1, ranged: true, sliders: { k: 0.5 } };
+      await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 1, lines: ['v = 3', 'k*x^2'], updatedAt: 7, plot });
+      const text = JSON.stringify(await s.exportProfile());
+      await s.saveWorking({ bookId: 'b', exerciseId: 'e', variant: 1, lines: ['gone'], updatedAt: 8 });
+      await s.importProfile(text, { replace: true });
+      return [JSON.parse(text).version, await s.loadWorking('b', 'e', 1)];
+    },
+    [
+      5,
+      {
+        bookId: 'b',
+        exerciseId: 'e',
+        variant: 1,
+        lines: ['v = 3', 'k*x^2'],
+        updatedAt: 7,
+        plot: { rows: [{ line: 1, series: 2 }], lo: -3, hi: 3, x: -1, ranged: true, sliders: { k: 0.5 } },
+      },
+    ],
+  ],
+  [
     'imported ids list in order and new ids follow the largest',
     async (s) => {
       await s.importProfile({

@@ -105,6 +105,26 @@ export interface WorkingRecord {
   variant: number;
   lines: string[];
   updatedAt: number;
+  /** The rows drawn on the scratch plot and what the plot was set to, when any row is drawn. */
+  plot?: WorkingPlot;
+}
+
+/** A scratch row on the plot: its place among the lines (from 0) and its series colour (0 to 5). */
+export interface WorkingPlotRow {
+  line: number;
+  series: number;
+}
+
+/** The scratch plot kept with its lines: which rows it draws, its range, marker and sliders. */
+export interface WorkingPlot {
+  rows: WorkingPlotRow[];
+  lo: number;
+  hi: number;
+  x: number;
+  /** The learner set the range (else it follows the rows). */
+  ranged: boolean;
+  /** Slider values by letter. */
+  sliders: Record<string, number>;
 }
 
 /** One stroke on scratch paper: the pointer and its points. */

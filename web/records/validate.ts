@@ -16,6 +16,8 @@ import {
   type ScratchRecord,
   type ShownRecord,
   type ValidationMode,
+  type WorkingPlot,
+  type WorkingPlotRow,
   type WorkingRecord,
 } from './types';
 
@@ -28,6 +30,11 @@ export const LIMITS = Object.freeze({
   coordinate: 1000,
   quote: 200,
   note: 500,
+  plotRows: 6,
+  plotSliders: 26,
+  plotSliderName: 16,
+  plotReach: 1e9,
+  plotSliderReach: 5,
 });
 
 const MAX_INTEGER = Number.MAX_SAFE_INTEGER;
@@ -330,10 +337,13 @@ export function validateGate(value: unknown): GateRecord {
   return c.done();
 }
 
-/** Checks working lines from outside against the line limits, or throws an invalid-record error. */
-export function validateWorking(value: unknown): WorkingRecord {
+/**
+ * Checks working lines from outside against the line limits, or throws an invalid-record error.
+ * `plots` false refuses a plot, as progress files written before plots were kept never hold one.
+ */
+export function validateWorking(value: unknown, plots = true): WorkingRecord {
   const c = begin('working', value);
-  c.unknownFields(['bookId', 'exerciseId', 'variant', 'lines', 'updatedAt']);
+  c.unknownFields(['bookId', 'exerciseId', 'variant', 'lines', 'updatedAt', ...(plots ? ['plot'] : [])]);
   c.id('bookId');
   c.id('exerciseId');
   c.integer('variant');
@@ -355,7 +365,83 @@ export function validateWorking(value: unknown): WorkingRecord {
     if (c.issues.length === before) c.out.lines = [...(lines as string[])];
   }
   c.integer('updatedAt');
+  if (plots && c.input.plot !== undefined) {
+    const plot = workingPlot(c, c.input.plot, Array.isArray(lines) ? lines.length : 0);
+    if (plot) c.out.plot = plot;
+  }
   return c.done();
+}
+
+const isFiniteNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+const SLIDER_NAME = /^\p{L}[\p{L}\p{N}_]*$/u;
+
+/** Checks a working record's plot against its lines (a row names one of them), giving the clean copy when it holds. */
+function workingPlot(c: Checker, value: unknown, lineCount: number): WorkingPlot | undefined {
+  const path = c.path('plot');
+  if (!isObject(value)) {
+    c.issue(path, 'expected an object');
+    return undefined;
+  }
+  const before = c.issues.length;
+  c.unknownFields(['rows', 'lo', 'hi', 'x', 'ranged', 'sliders'], value, path);
+  const rows: WorkingPlotRow[] = [];
+  const raw = value.rows;
+  if (!Array.isArray(raw))
+    c.issue(`${path}.rows`, raw === undefined ? 'missing; expected an array' : 'expected an array');
+  else if (raw.length > LIMITS.plotRows)
+    c.issue(`${path}.rows`, `${raw.length} rows; at most ${LIMITS.plotRows} are drawn`);
+  else {
+    const lines = new Set<number>();
+    const series = new Set<number>();
+    raw.forEach((row, i) => {
+      const at = `${path}.rows[${i}]`;
+      if (!isObject(row)) return c.issue(at, 'expected an object with line and series');
+      c.unknownFields(['line', 'series'], row, at);
+      const { line, series: s } = row;
+      if (!isWhole(line) || line < 0 || line >= lineCount)
+        c.issue(`${at}.line`, `expected the place of one of the ${lineCount} lines, from 0`);
+      else if (lines.has(line)) c.issue(`${at}.line`, `line ${line} is drawn twice`);
+      if (!isWhole(s) || s < 0 || s >= LIMITS.plotRows)
+        c.issue(`${at}.series`, `expected an integer from 0 to ${LIMITS.plotRows - 1}`);
+      else if (series.has(s)) c.issue(`${at}.series`, `series ${s} is used twice`);
+      if (isWhole(line) && isWhole(s)) {
+        lines.add(line);
+        series.add(s);
+        rows.push({ line, series: s });
+      }
+    });
+  }
+  const reach = (field: 'lo' | 'hi' | 'x') => {
+    const v = value[field];
+    if (isFiniteNumber(v) && Math.abs(v) <= LIMITS.plotReach) return true;
+    c.issue(`${path}.${field}`, `expected a number from -${LIMITS.plotReach} to ${LIMITS.plotReach}`);
+    return false;
+  };
+  const ranged = ['lo', 'hi', 'x'].map((f) => reach(f as 'lo' | 'hi' | 'x'));
+  if (ranged[0] && ranged[1] && !((value.hi as number) - (value.lo as number) >= 1e-6))
+    c.issue(`${path}.hi`, 'expected more than lo');
+  if (typeof value.ranged !== 'boolean') c.issue(`${path}.ranged`, 'expected true or false');
+  const sliders: Record<string, number> = {};
+  if (!isObject(value.sliders)) c.issue(`${path}.sliders`, 'expected an object of slider values by letter');
+  else {
+    const names = Object.keys(value.sliders);
+    if (names.length > LIMITS.plotSliders)
+      c.issue(`${path}.sliders`, `${names.length} sliders; at most ${LIMITS.plotSliders}`);
+    for (const name of names.slice(0, LIMITS.plotSliders)) {
+      const v = value.sliders[name];
+      if (!SLIDER_NAME.test(name) || chars(name) > LIMITS.plotSliderName)
+        c.issue(`${path}.sliders`, `${JSON.stringify(name)} is no letter name`);
+      else if (!isFiniteNumber(v) || Math.abs(v) > LIMITS.plotSliderReach)
+        c.issue(
+          `${path}.sliders.${name}`,
+          `expected a number from -${LIMITS.plotSliderReach} to ${LIMITS.plotSliderReach}`,
+        );
+      else Object.defineProperty(sliders, name, { value: v, enumerable: true, writable: true, configurable: true });
+    }
+  }
+  if (c.issues.length > before) return undefined;
+  const n = (v: unknown) => (v === 0 ? 0 : (v as number));
+  return { rows, lo: n(value.lo), hi: n(value.hi), x: n(value.x), ranged: value.ranged as boolean, sliders };
 }
 
 function round(value: number, places: number): number {

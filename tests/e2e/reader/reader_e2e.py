@@ -1031,7 +1031,7 @@ def review_and_progress(env):
     d = env.start()
     try:
         exported = due_review_state(d, env)
-        check(exported["format"] == "fennwold-profile" and exported["version"] == 4, "not a progress file")
+        check(exported["format"] == "fennwold-profile" and exported["version"] == 5, "not a progress file")
         check([g["gateId"] for g in exported["gates"]] == ["speed-check"], f"gates {exported['gates']}")
         check(any(a["exerciseId"] == "runner-speed" for a in exported["attempts"]), "no attempt")
         check(d.wait_for(DUE, what="the review entry") == "1", f"due {d.run(DUE)!r}")
@@ -1301,13 +1301,13 @@ def table_rows(db):
 
 @case
 def newer_schema(env):
-    """A profile saved by a newer program (schema 4): the reader keeps progress in memory, tells
+    """A profile saved by a newer program (schema 5): the reader keeps progress in memory, tells
     the learner why, and leaves every row of the profile as it was."""
     db = env.profile_db()
     db.parent.mkdir(parents=True)
     with sqlite3.connect(db) as con:
         con.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
-        con.execute("INSERT INTO meta VALUES ('schema_version', '4')")
+        con.execute("INSERT INTO meta VALUES ('schema_version', '5')")
         con.execute("CREATE TABLE attempts (id INTEGER PRIMARY KEY, book_id TEXT, future TEXT)")
         con.execute("INSERT INTO attempts VALUES (1, 'first-steps', 'kept as it is')")
     con.close()
@@ -1317,7 +1317,7 @@ def newer_schema(env):
         d.wait_for(STORE + " === 'memory'", what="the memory store")
         error = d.run("return document.documentElement.getAttribute('data-store-error')")
         message = (
-            "This learner profile was saved by a newer Fennwold (database schema 4); this version knows schema 3. "
+            "This learner profile was saved by a newer Fennwold (database schema 5); this version knows schema 4. "
             "Update Fennwold to open it."
         )
         check(error == f"StoreError: {message}", f"data-store-error {error!r}")
@@ -2202,7 +2202,7 @@ def language_banners(env, lang, runs, book):
     db.parent.mkdir(parents=True)
     with sqlite3.connect(db) as con:
         con.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
-        con.execute("INSERT INTO meta VALUES ('schema_version', '4')")
+        con.execute("INSERT INTO meta VALUES ('schema_version', '5')")
     con.close()
     d = env.start(book)
     try:
@@ -2211,7 +2211,7 @@ def language_banners(env, lang, runs, book):
         memory = d.wait_for(
             "return document.querySelector('[data-banner=memory]')?.textContent", what="the memory banner"
         )
-        why = words["store.schemaTooNew"].replace("{schema}", "4").replace("{known}", "3")
+        why = words["store.schemaTooNew"].replace("{schema}", "5").replace("{known}", "4")
         check(memory == words["store.memoryWhy"].replace("{why}", why), f"the memory banner in {lang} reads {memory!r}")
         screen_in(d, env, lang, runs, "banner-memory")
     finally:

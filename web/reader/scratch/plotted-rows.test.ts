@@ -48,12 +48,21 @@ describe('plotted scratch rows', () => {
       ]),
       before,
     );
-    expect(list).toEqual({ lines: [1, 3], series: [2, 0] });
+    expect(list).toEqual([
+      { line: 1, series: 2 },
+      { line: 3, series: 0 },
+    ]);
     const after = before.map((r) => ({ ...r, key: r.key + 100 }));
     expect([...plottedOf(list, after)]).toEqual([
       [111, 2],
       [113, 0],
     ]);
-    expect([...plottedOf({ lines: [0, 9, 1, 2], series: [0, 1, 0, 7] }, after)]).toEqual([[110, 0]]);
+    const odd = [
+      { line: 0, series: 0 },
+      { line: 9, series: 1 },
+      { line: 1, series: 0 },
+      { line: 2, series: 7 },
+    ];
+    expect([...plottedOf(odd, after)]).toEqual([[110, 0]]);
   });
 });

@@ -1,8 +1,9 @@
 // Which scratch rows are on the plot: the Plot button's toggle (the lowest free series, at most six
 // curves), rows leaving the plot when they are gone or can no longer be read, and the plot list as
-// line numbers so that it outlives the page's row keys.
+// line numbers so that it outlives the page's row keys, saved with the rows' texts.
+import type { WorkingPlot, WorkingPlotRow } from '../../records/types';
 import type { Row } from './rows';
-import { ROW_PLOT } from './row-plot';
+import { ROW_PLOT, type RowPlotMemory } from './row-plot';
 
 /** Plotted rows: row key → series index. */
 export type Plotted = ReadonlyMap<number, number>;
@@ -37,37 +38,46 @@ export function keepPlotted(
   return { next, gone };
 }
 
-/** The plot list as line indices (from 0) with their series, in row order. */
-export interface PlotList {
-  readonly lines: readonly number[];
-  readonly series: readonly number[];
-}
+/** The plot list: each plotted row by its place among the rows (from 0) with its series, in row order. */
+export type PlotList = readonly WorkingPlotRow[];
 
 /** The plotted rows written by their place among the rows. */
 export function plotListOf(plotted: Plotted, rows: readonly Row[]): PlotList {
-  const lines: number[] = [];
-  const series: number[] = [];
-  rows.forEach((row, i) => {
-    const s = plotted.get(row.key);
-    if (s === undefined) return;
-    lines.push(i);
-    series.push(s);
+  return rows.flatMap((row, line) => {
+    const series = plotted.get(row.key);
+    return series === undefined ? [] : [{ line, series }];
   });
-  return { lines, series };
 }
 
 /** The plot list read back onto rows: places beyond the rows, repeats and series out of range are dropped. */
 export function plottedOf(list: PlotList | undefined, rows: readonly Row[]): Map<number, number> {
   const out = new Map<number, number>();
-  if (!list) return out;
   const used = new Set<number>();
-  list.lines.forEach((line, i) => {
-    const s = list.series[i];
+  for (const { line, series } of list ?? []) {
     const row = rows[line];
-    if (!row || !Number.isInteger(s) || s < 0 || s >= ROW_PLOT.maxCurves || used.has(s) || out.has(row.key)) return;
-    if (out.size >= ROW_PLOT.maxCurves) return;
-    used.add(s);
-    out.set(row.key, s);
-  });
+    const fits = Number.isInteger(series) && series >= 0 && series < ROW_PLOT.maxCurves;
+    if (!row || !fits || used.has(series) || out.has(row.key) || out.size >= ROW_PLOT.maxCurves) continue;
+    used.add(series);
+    out.set(row.key, series);
+  }
   return out;
+}
+
+/** What is saved of the plot with the rows: nothing when no row is drawn. */
+export function savedPlot(list: PlotList | undefined, memory: RowPlotMemory | undefined): WorkingPlot | undefined {
+  if (!list?.length || !memory) return undefined;
+  const { lo, hi, x, ranged, sliders } = memory;
+  return { rows: list.map((r) => ({ ...r })), lo, hi, x, ranged, sliders: { ...sliders } };
+}
+
+/** Puts a saved plot's range, marker and sliders into the memory the plot panel keeps. */
+export function restorePlotMemory(memory: RowPlotMemory, saved: WorkingPlot | undefined): void {
+  if (!saved) return;
+  Object.assign(memory, {
+    lo: saved.lo,
+    hi: saved.hi,
+    x: saved.x,
+    ranged: saved.ranged,
+    sliders: { ...saved.sliders },
+  });
 }

@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
 import { MemoryStore } from '../../records/store';
+import { PAGE_SAVES } from '../../shell/pending-saves';
 import { WorkingPanel } from './working-panel';
 import { StoreContext } from './work-store';
 import type { WorkingMode } from './steps';
@@ -9,7 +10,12 @@ import type { WorkingMode } from './steps';
 afterEach(cleanup);
 
 let book = 0;
-function panel(mode: WorkingMode = 'calculator', store = new MemoryStore(), bookId = `plot-book-${++book}`) {
+function panel(
+  mode: WorkingMode = 'calculator',
+  store = new MemoryStore(),
+  bookId = `plot-book-${++book}`,
+  fresh = false,
+) {
   const said: string[] = [];
   const view = render(
     <StoreContext.Provider value={{ store, bookId }}>
@@ -20,6 +26,7 @@ function panel(mode: WorkingMode = 'calculator', store = new MemoryStore(), book
         domId="ex"
         now={() => 1_700_000_000_000}
         kept
+        fresh={fresh}
         say={(t) => said.push(t)}
       />
     </StoreContext.Provider>,
@@ -157,5 +164,64 @@ describe('plot of scratch rows', () => {
     fireEvent.click(p.c.querySelector('#ex-work-toggle')!);
     expect(p.curves()).toEqual(['2']);
     expect(p.valueOf(2).textContent).toBe('= 4');
+  });
+
+  it('saves the plot list, range, marker and sliders with the rows, and the next page draws them again', async () => {
+    const p = panel('calculator-functions');
+    await waitFor(() => expect(p.c.querySelector('[data-loaded="true"]')).not.toBeNull());
+    p.open();
+    p.rows('a*x^2', '2 + 2', 'x + a');
+    p.press(3);
+    p.press(1);
+    fireEvent.input(p.c.querySelector<HTMLInputElement>('#ex-work-plot-from')!, { target: { value: '-2' } });
+    fireEvent.input(p.c.querySelector<HTMLInputElement>('#ex-work-plot-at')!, { target: { value: '1.5' } });
+    fireEvent.input(p.c.querySelector<HTMLInputElement>('[data-slider="a"] input.fenn-slider')!, {
+      target: { value: '2' },
+    });
+    await waitFor(() => expect(p.valueOf(1).textContent).toBe('= 4.5'));
+    await PAGE_SAVES.flush();
+    const saved = await p.store.loadWorking(p.bookId, 'e1', 0);
+    expect(saved?.plot).toEqual({
+      rows: [
+        { line: 0, series: 1 },
+        { line: 2, series: 0 },
+      ],
+      lo: -2,
+      hi: 10,
+      x: 1.5,
+      ranged: true,
+      sliders: { a: 2 },
+    });
+
+    // A new page has a store of its own: only what was saved can bring the plot back.
+    const next = new MemoryStore();
+    await next.saveWorking(saved!);
+    const q = panel('calculator-functions', next, p.bookId);
+    await waitFor(() => expect(q.curves()).toEqual(['1', '3']));
+    expect(q.valueOf(1).textContent).toBe('= 4.5');
+    expect(q.valueOf(3).textContent).toBe('= 3.5');
+    expect(q.c.querySelector<HTMLInputElement>('#ex-work-plot-from')!.value).toBe('-2');
+    expect(q.c.querySelector<HTMLInputElement>('[data-slider="a"] input.fenn-slider')!.value).toBe('2');
+    expect(q.plotButtons().map((b) => b.getAttribute('aria-pressed'))).toEqual(['true', 'true']);
+  });
+
+  it('puts a saved plot away while answering from memory, and a paper written then saves no plot', async () => {
+    const store = new MemoryStore();
+    const bookId = `plot-book-${++book}`;
+    const plot = { rows: [{ line: 0, series: 0 }], lo: -10, hi: 10, x: 2, ranged: false, sliders: {} };
+    await store.saveWorking({ bookId, exerciseId: 'e1', variant: 0, lines: ['x^2'], updatedAt: 1, plot });
+    const p = panel('calculator', store, bookId, true);
+    await waitFor(() => expect(p.c.querySelector('[data-loaded="true"]')).not.toBeNull());
+    p.open();
+    expect(p.c.querySelector('#ex-work-plot')).toBeNull();
+    p.rows('3x');
+    await PAGE_SAVES.flush();
+    expect(await store.loadWorking(bookId, 'e1', 0)).toEqual({
+      bookId,
+      exerciseId: 'e1',
+      variant: 0,
+      lines: ['3x'],
+      updatedAt: 1_700_000_000_000,
+    });
   });
 });

@@ -38,7 +38,15 @@ import {
   type WorkingMode,
 } from './steps';
 import { callSafely, ReadingSettingsContext, StoreContext, workRecord, type WorkStore } from './work-store';
-import { keepPlotted, plotListOf, plottedOf, togglePlot, type Plotted } from './plotted-rows';
+import {
+  keepPlotted,
+  plotListOf,
+  plottedOf,
+  restorePlotMemory,
+  savedPlot,
+  togglePlot,
+  type Plotted,
+} from './plotted-rows';
 import { freshMemory, ROW_PLOT, type PlottedRow } from './row-plot';
 import { RowPlot } from './row-plot-panel';
 import type { Plot } from '../math/working/result';
@@ -125,6 +133,7 @@ export function WorkingPanel(props: WorkingPanelProps) {
     const { props: p, store: s, bookId: book } = live.current;
     if (!s || !p.kept) return undefined;
     const lines = rowTexts(rowsRef.current);
+    const plot = savedPlot(record.plot, record.plotMemory);
     return callSafely(() =>
       s.saveWorking({
         bookId: book,
@@ -132,6 +141,7 @@ export function WorkingPanel(props: WorkingPanelProps) {
         variant: p.variant,
         lines,
         updatedAt: Math.round(p.now()),
+        ...(plot ? { plot } : {}),
       }),
     ).then(
       () => setSaveError(undefined),
@@ -158,6 +168,10 @@ export function WorkingPanel(props: WorkingPanelProps) {
       if (!record.loaded) {
         record.lines ??= working?.lines ?? [];
         record.strokes ??= scratch?.strokes ?? [];
+        if (!record.plot && working?.plot) {
+          record.plot = working.plot.rows;
+          restorePlotMemory((record.plotMemory ??= freshMemory()), working.plot);
+        }
         record.loaded = true;
       }
       if (gone) return;
@@ -225,8 +239,9 @@ export function WorkingPanel(props: WorkingPanelProps) {
     say(words.t('working.plotGone'));
   }, [texts.join('\n'), focused]);
   useEffect(() => {
-    record.plot = plotListOf(plotted, rows);
-  }, [plotted, rows]);
+    // Until the saved work is known, and while it is put away, the page keeps its plot for it.
+    if ((shown && loaded) || typed.current) record.plot = plotListOf(plotted, rows);
+  }, [plotted, rows, loaded]);
 
   const pressPlot = (key: number, n: number) => {
     const { next, outcome } = togglePlot(plotted, key);
