@@ -57,7 +57,9 @@ try {
     await page.waitForFunction(() => document.documentElement.dataset.shotReady === 'true');
     // The keyboard focus ring is part of what is looked at: on the plane's marker, or the line's.
     await page.evaluate(() =>
-      document.querySelector('[data-handle="answer"], [data-drag="position"], .fenn-plot-marker').focus(),
+      document
+        .querySelector('[data-handle="answer"], [data-drag="position"], .fenn-plot-marker, .fenn-graph [data-toggle]')
+        .focus(),
     );
     await page.keyboard.press('ArrowRight');
     await new Promise((r) => setTimeout(r, 300));

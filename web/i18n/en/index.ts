@@ -23,6 +23,7 @@ import exportWords from './export';
 import field from './field';
 import figure from './figure';
 import gate from './gate';
+import graph from './graph';
 import help from './help';
 import hint from './hint';
 import input from './input';
@@ -87,6 +88,7 @@ export const en: Catalogue = Object.freeze({
   ...field,
   ...figure,
   ...gate,
+  ...graph,
   ...help,
   ...hint,
   ...input,

@@ -24,6 +24,7 @@ import field from './field';
 import fieldStructured from './field-structured';
 import figure from './figure';
 import gate from './gate';
+import graph from './graph';
 import help from './help';
 import hint from './hint';
 import input from './input';
@@ -91,6 +92,7 @@ export const ru: Catalogue = Object.freeze({
   ...fieldStructured,
   ...figure,
   ...gate,
+  ...graph,
   ...help,
   ...hint,
   ...input,

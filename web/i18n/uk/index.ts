@@ -25,6 +25,7 @@ import field, { informal as fieldInformal } from './field';
 import fieldStructured from './field-structured';
 import figure from './figure';
 import gate, { informal as gateInformal } from './gate';
+import graph from './graph';
 import help from './help';
 import hint from './hint';
 import input, { informal as inputInformal } from './input';
@@ -89,6 +90,7 @@ const families: readonly Catalogue[] = [
   fieldStructured,
   figure,
   gate,
+  graph,
   help,
   hint,
   input,

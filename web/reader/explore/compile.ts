@@ -32,6 +32,7 @@ import { buildPlotModel, type PlotModel, type PlotView } from '../figures/plot-m
 import { plotShowHook } from '../figures/plot-show';
 import { isChartView } from '../figures/chart-model';
 import { exploreChart, type ExploreChart } from './explore-chart';
+import { parseGraphView, type ParsedGraph } from '../figures/graph-parse';
 import { readPlaneShow, type PlaneShow } from './plane-scene';
 import { buildField, type BuiltField, type SteadyLevels } from '../figures/field-model';
 import { fractionTex, fractionText, reducedFraction } from '../math/fractions';
@@ -122,6 +123,8 @@ export interface CompiledExplore {
   readonly planeShow?: PlaneShow;
   /** A histogram's or bar chart's model, axis and markers. */
   readonly chart?: ExploreChart;
+  /** A graph or circuit view's items, read. */
+  readonly graph?: ParsedGraph;
   /** The scalar field over a plane, with levels that stay put as the parameters move. */
   readonly field?: { readonly built: BuiltField; readonly steady?: SteadyLevels };
   /** What the figures evaluate: the explore's parameters, model items and steps. */
@@ -361,6 +364,14 @@ export function compileExplore(
     else fail(built.problem.message);
   }
 
+  let graph: ParsedGraph | undefined;
+  if (!broken && viewKind === 'graph') {
+    const start = scopeAt(starts);
+    const read = parseGraphView(show, view.circuit === true, { env: start?.scope ?? env, params, model: items });
+    if (read.ok) graph = read.graph;
+    else fail(`show: ${read.problem.message}`);
+  }
+
   const fractions = lineFractions(view);
   const mixed = words.presentation.fractionForm === 'mixed';
   const noValue = (): ReadoutValue => ({ text: words.t('explore.noValue'), ok: false });
@@ -390,6 +401,7 @@ export function compileExplore(
     show,
     ...(plot ? { plot } : {}),
     ...(chart ? { chart } : {}),
+    ...(graph ? { graph } : {}),
     ...(planeShow ? { planeShow } : {}),
     ...(field ? { field } : {}),
     draws: isSeeded(model),

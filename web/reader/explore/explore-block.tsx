@@ -251,7 +251,7 @@ export function ExploreBlock(props: NodeProps & ExploreExtras) {
                   },
                 }
               : {})}
-            announce={(text) => announcer.announce(text)}
+            announce={(text, keep) => announcer.announce(text, keep)}
           />
         ) : null}
         {predictNode ? (

@@ -10,6 +10,7 @@ import { createPlane, type HandleSpec, type Plane, type SceneItem } from '../fig
 import { renderTexInto } from '../answering/plane-marker';
 import { AnswerViewExploreFigure } from './answer-view-figure';
 import { ChartExploreFigure } from './chart-figure';
+import { GraphExploreFigure } from './graph-figure';
 import type { ExploreFigureProps } from './figure-props';
 import { sameValue } from './compile';
 import { PlotExploreFigure } from './plot-figure';
@@ -247,6 +248,7 @@ export const EXPLORE_FIGURES: Readonly<Record<string, ComponentType<ExploreFigur
   sequence: StepsExploreFigure,
   histogram: ChartExploreFigure,
   barchart: ChartExploreFigure,
+  graph: GraphExploreFigure,
 });
 
 /** The figure of an explore: its stepped model's table, else its view's kind, else none. */

@@ -20,5 +20,6 @@ export interface ExploreFigureProps {
   readonly committed: boolean;
   /** Where the true result stands, shown once the prediction is committed (position predictions). */
   readonly expected?: { readonly at: MarkerPoint; readonly label: string; readonly tex?: string };
-  readonly announce: (text: string) => void;
+  /** Says a text; a kept one is said even when a newer text follows at once. */
+  readonly announce: (text: string, keep?: boolean) => void;
 }

@@ -212,7 +212,7 @@ const figureParts: typeof parts = [
 
 const params = new URLSearchParams(location.search);
 const set = params.get('set');
-const shown = set === 'figures' ? figureParts : set === 'plot' || set === 'show' || set === 'explores' ? [] : parts;
+const shown = set === 'figures' ? figureParts : ['plot', 'show', 'explores', 'graphs'].includes(set ?? '') ? [] : parts;
 document.documentElement.dataset.theme = params.get('theme') ?? 'light';
 addExerciseStyles(document);
 render(
@@ -236,7 +236,10 @@ render(
 if (shown === parts) drawPlane();
 if (set === 'plot') void drawPlots().then(() => (document.documentElement.dataset.shotReady = 'true'));
 else if (set === 'explores') {
-  drawSampleExplores();
+  drawSampleExplores(['two-legs', 'adding-up-distance', 'sprint-times', 'time-map']);
+  document.documentElement.dataset.shotReady = 'true';
+} else if (set === 'graphs') {
+  drawSampleExplores(['ways-to-school'], [lampCircuit()]);
   document.documentElement.dataset.shotReady = 'true';
 } else if (set === 'show') {
   drawShowItems();
@@ -464,24 +467,39 @@ function drawShowItems(): void {
   });
 }
 
-/** The sample book's explores that draw show items and charts, as a learner sees them after predicting. */
-function drawSampleExplores(): void {
+/** A circuit whose switch a click turns on: a lamp lit through it, a bell wired straight to the battery. */
+function lampCircuit(): ContentNode {
+  const options = [0, 1].map((value) => ({ kind: 'number', value }));
+  return {
+    type: 'fenn:explore',
+    id: 'lamp-circuit',
+    params: [{ name: 's', value: { kind: 'choose', options }, control: 'segmented', label: 'switch' }],
+    model: [],
+    view: { kind: 'graph', circuit: true },
+    show: [
+      'nodes([[0, 1], [3, 1], [6, 1], [3, 0]], (1, s, s, 1)) as [Battery, Switch, Lamp, Bell]',
+      'edges([[1, 2], [2, 3], [1, 4]], (1, s, 1))',
+    ],
+    readout: [],
+    children: [],
+  };
+}
+
+/** The sample book's explores of the given ids (and any others given), as a learner sees them after predicting. */
+function drawSampleExplores(ids: readonly string[], extra: readonly ContentNode[] = []): void {
   const found: ContentNode[] = [];
   const walk = (n: unknown): void => {
     if (Array.isArray(n)) n.forEach(walk);
     else if (n && typeof n === 'object') {
       const node = n as ContentNode;
-      if (
-        node.type === 'fenn:explore' &&
-        ['two-legs', 'adding-up-distance', 'sprint-times', 'time-map'].includes(String(node.id))
-      )
-        found.push(node);
+      if (node.type === 'fenn:explore' && ids.includes(String(node.id))) found.push(node);
       Object.values(node).forEach(walk);
     }
   };
   // The shot script hands in the sample's chapter texts, so the shots show the book as written.
   const chapters = (globalThis as { fennShotChapters?: Record<string, string> }).fennShotChapters ?? {};
   for (const [file, text] of Object.entries(chapters)) walk(compileChapter(text, file).chapter.children);
+  found.push(...extra);
   const host = document.createElement('div');
   host.style.cssText = 'padding: 1rem; max-width: 44rem; margin: 0 auto';
   document.getElementById('app')!.appendChild(host);
