@@ -367,7 +367,8 @@ export function compileExplore(
   let graph: ParsedGraph | undefined;
   if (!broken && viewKind === 'graph') {
     const start = scopeAt(starts);
-    const read = parseGraphView(show, view.circuit === true, { env: start?.scope ?? env, params, model: items });
+    const circuit = (view as { readonly circuit?: unknown }).circuit === true;
+    const read = parseGraphView(show, circuit, { env: start?.scope ?? env, params, model: items });
     if (read.ok) graph = read.graph;
     else fail(`show: ${read.problem.message}`);
   }

@@ -2,36 +2,14 @@
 // A graph view in the real explore block: a switch of a circuit toggled by a click and by the
 // keyboard cycles its segmented parameter, the drawing and readout follow, and the focus stays on
 // the switch as the figure is drawn again; a view that cannot be read breaks the explore.
-import { act, cleanup, configure, fireEvent, render, waitFor } from '@testing-library/preact';
+import { act, cleanup, configure, fireEvent, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { MemoryStore } from '../../records/store';
 import type { ContentNode } from '../package/content';
-import { DEFAULT_RENDER_ENV, RenderContext, withEnv } from '../render/context';
-import { ReaderSession } from '../session';
-import { BOOK_ID, bookArgs, TestClock } from '../session/testing/book';
-import { ExploreBlock } from './explore-block';
+import { drawExplore as draw } from './testing/draw-explore';
 
 configure({ asyncUtilTimeout: 5000 });
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
-
-async function draw(node: ContentNode) {
-  const store = new MemoryStore();
-  const clock = new TestClock();
-  const session = await ReaderSession.open({
-    ...bookArgs(store, clock, {}),
-    chapters: [{ file: 'one', children: [node] }],
-  });
-  const env = withEnv(DEFAULT_RENDER_ENV, {
-    session: { session, backend: 'memory', now: clock.read, inApp: true },
-    book: { ...DEFAULT_RENDER_ENV.book, id: BOOK_ID },
-  });
-  return render(
-    <RenderContext.Provider value={env}>
-      <ExploreBlock node={node} session={env.session} />
-    </RenderContext.Provider>,
-  );
-}
 
 const choice = (name: string, options: number[], label?: string) => ({
   name,
