@@ -8,6 +8,7 @@ import { reviewPeople, type RecordChapter, type ReviewRecord } from '../editoria
 import { anchorResolver, chapterBlocks, selectionAnchor, setHighlight } from '../editorial/anchors';
 import { quoteTools } from '../editorial/quotes';
 import type { Words } from '../i18n/words';
+import { afterPaint } from '../reader/after-paint';
 import { bringIntoView } from '../reader/paging/page-engine';
 import { errorReason } from '../records/errors';
 import { downloadBlob } from '../documents/pdf/actions';
@@ -86,20 +87,6 @@ export function composedAnchor(choice: string, start: Anchor | undefined): Ancho
     if (start.after !== undefined) out.after = start.after;
   }
   return Object.keys(out).length > 0 ? out : undefined;
-}
-
-// Runs a task once the next frame is painted (a task posted from the frame's callback runs after
-// its rendering), never inside that frame: the effects that schedule it may themselves run before
-// the panel's first paint. Gives the function that cancels it.
-function afterPaint(win: Window, task: () => void): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const frame = win.requestAnimationFrame(() => {
-    timer = setTimeout(task, 0);
-  });
-  return () => {
-    win.cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
 }
 
 const chapterArticle = (doc: Document): Element | null =>

@@ -327,7 +327,8 @@ TEST_F(ReadingWindow, AReviewCopyOpensWithItsPanelNearTheCostOfThePlainBook) {
       runs.push_back({std::string("review-copy-") + kind + "-" + std::to_string(i), std::string("reviewcopy=") + kind,
                       1280, 900, false, false});
   runs = run_cases(runs, 300);
-  std::vector<double> reviewed, plain, screen, mounted, panel, panel_render, layout, plain_layout;
+  std::vector<double> reviewed, plain, screen, mounted, panel, panel_render, layout, plain_layout, paint, plain_screen,
+      plain_paint;
   std::map<std::string, std::vector<double>> steps;
   for (const auto& r : runs) {
     ASSERT_TRUE(r.probe.contains("firstPaint")) << r.name << ": " << r.probe.dump();
@@ -335,6 +336,8 @@ TEST_F(ReadingWindow, AReviewCopyOpensWithItsPanelNearTheCostOfThePlainBook) {
       EXPECT_EQ(r.probe["threads"], 0);
       plain.push_back(r.probe["firstPaint"].get<double>());
       plain_layout.push_back(r.probe["layout"].get<double>());
+      plain_screen.push_back(r.probe["screen"].get<double>());
+      plain_paint.push_back(r.probe["paint"].get<double>());
       continue;
     }
     // The panel's first paint lists the chapter's first threads, the rest come after it.
@@ -345,6 +348,7 @@ TEST_F(ReadingWindow, AReviewCopyOpensWithItsPanelNearTheCostOfThePlainBook) {
     panel.push_back(r.probe["panel"].get<double>());
     panel_render.push_back(r.probe["panelRender"].get<double>());
     layout.push_back(r.probe["layout"].get<double>());
+    paint.push_back(r.probe["paint"].get<double>());
     for (const auto& [step, ms] : r.probe["steps"].items()) steps[step].push_back(ms.get<double>());
   }
   const auto median = [](std::vector<double> v) {
@@ -355,10 +359,14 @@ TEST_F(ReadingWindow, AReviewCopyOpensWithItsPanelNearTheCostOfThePlainBook) {
   for (const auto& [step, ms] : steps) alone += " " + step + " " + std::to_string(median(ms)).substr(0, 5);
   std::printf(
       "review copy (500 threads): open to panel painted median %.1f ms; anchor (the book without its record) %.1f ms; "
-      "ratio %.2f; parts: reader screen %.1f ms, mount (record read) %.1f ms, panel %.1f ms (its own render %.1f ms), "
-      "style and layout %.1f ms (without the record %.1f ms); steps alone (ms):%s\n",
-      median(reviewed), median(plain), median(reviewed) / median(plain), median(screen), median(mounted), median(panel),
-      median(panel_render), median(layout), median(plain_layout), alone.c_str());
+      "ratio %.2f; parts: reader screen %.1f ms (without the record %.1f ms), mount (record read) %.1f ms, panel %.1f "
+      "ms "
+      "(its own render %.1f ms), style and layout %.1f ms (without the record %.1f ms), then the frame %.1f ms "
+      "(without "
+      "the record %.1f ms); steps alone (ms):%s\n",
+      median(reviewed), median(plain), median(reviewed) / median(plain), median(screen), median(plain_screen),
+      median(mounted), median(panel), median(panel_render), median(layout), median(plain_layout), median(paint),
+      median(plain_paint), alone.c_str());
   // A bound far above the target, so a loaded machine does not fail the suite; the figure is printed.
   EXPECT_LT(median(reviewed), std::max(2000.0, 4 * median(plain)));
 }

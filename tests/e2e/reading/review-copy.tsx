@@ -90,6 +90,8 @@ export async function reviewCopyBench(
     shown,
     threads: document.querySelectorAll("#fenn-rv-panel [data-rv-thread]").length,
     layout,
+    // From the style and layout asked for above to the frame painted: the frame's own work.
+    paint: firstPaint - (styled - start) - layout,
   };
   if (!withRecord) return probe;
   probe.mounted = mounted - screen;

@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, render, waitFor, configure } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, render, waitFor, configure } from '@testing-library/preact';
 import { DEFAULT_WORDS } from '../../i18n/catalogues';
 import type { ContentNode } from '../package/content';
-import { ChapterView, FIRST_BLOCKS, PARTED_ABOVE } from './chapter-view';
+import { ChapterView, FIRST_BLOCKS, LATER_BLOCKS, PARTED_ABOVE } from './chapter-view';
 import type { GateSnapshot } from '../session/types';
 import { GateBlock, gateRuleText, type GateFacts } from './gate-block';
 import { buildOutlines } from './outlines';
@@ -208,6 +208,28 @@ describe('a long chapter in parts', () => {
     // Every block but the note's definition, then the notes.
     expect(drawn(view)).toBe(outline.chapter.children.length);
     expect(view.container.querySelector('.fenn-chapter > p:last-of-type')!.textContent).toBe('The end1');
+  });
+
+  it('adds no part in the frame of its first paint, even when its effects ran before that frame', async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => frames.push(f));
+    vi.spyOn(window, 'cancelAnimationFrame').mockImplementation(() => {});
+    try {
+      const view = render(<ChapterView outline={outlineOf(PARTED_ABOVE + 100)} />);
+      // A busy page runs the effects on preact's timer, before any frame.
+      await act(() => new Promise((resolve) => setTimeout(resolve, 150)));
+      expect(drawn(view)).toBe(FIRST_BLOCKS);
+      expect(frames.length).toBeGreaterThan(0);
+      // The frame paints the first part alone; the next comes once it is painted.
+      await act(() => {
+        for (const f of frames.splice(0)) f(0);
+      });
+      expect(drawn(view)).toBe(FIRST_BLOCKS);
+      await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+      expect(drawn(view)).toBe(FIRST_BLOCKS + LATER_BLOCKS);
+    } finally {
+      vi.restoreAllMocks();
+    }
   });
 
   it('draws a chapter whole when asked, and a short one always', () => {

@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { ComponentType } from 'preact';
 import { useWords } from '../../i18n/context';
+import { afterPaint } from '../after-paint';
 import { walk, type ContentNode } from '../package/content';
 import { NodeList } from '../render/nodes';
 import { RenderContext, useRenderEnv, type NodeProps, type RenderEnv } from '../render/context';
@@ -90,8 +91,9 @@ function useDrawnBlocks(count: number, whole: boolean): number {
   const shown = parted ? Math.min(drawn, count) : count;
   useEffect(() => {
     if (shown >= count) return;
-    const timer = setTimeout(() => setDrawn(Math.min(count, shown + LATER_BLOCKS)), 0);
-    return () => clearTimeout(timer);
+    // Each part waits for a painted frame: an effect run before the first frame (a busy page)
+    // would otherwise put the next part into that frame.
+    return afterPaint(window, () => setDrawn(Math.min(count, shown + LATER_BLOCKS)));
   }, [shown, count]);
   return shown;
 }
