@@ -25,7 +25,7 @@ describe('the kept image', () => {
 });
 
 describe('boots', () => {
-  test('without an image boots start the long way while one image is made; later boots and the next launch get it', async () => {
+  test('the boot that finds no image starts the long way while one is made; a session boot meanwhile does too, a grading boot waits for it; the next launch gets it', async () => {
     const idb = new IDBFactory();
     let asked = 0;
     let finish!: (bytes: Uint8Array) => void;
@@ -36,10 +36,11 @@ describe('boots', () => {
     const keeper = createSnapshotKeeper({ storage: indexedDbSnapshotStorage(() => idb), key: KEY, make });
     expect(await keeper.forBoot()).toBeUndefined();
     expect(await keeper.forBoot()).toBeUndefined();
+    const waiting = keeper.forBoot({ waitForMaking: true });
+    await tick();
     expect(asked).toBe(1);
     finish(image(5));
-    await tick();
-    const given = await keeper.forBoot();
+    const given = await waiting;
     expect(listed(given)).toEqual(listed(image(5)));
     keeper.booted(given, 'image');
     await tick();
@@ -84,6 +85,7 @@ describe('boots', () => {
     });
     expect(await keeper.forBoot()).toBeUndefined();
     await tick();
+    // The failed making is asked for again by a boot that then starts the long way.
     expect(await keeper.forBoot()).toBeUndefined();
     await tick();
     const given = await keeper.forBoot();
@@ -110,5 +112,36 @@ describe('boots', () => {
     expect(await without.forBoot()).toBeUndefined();
     await tick();
     expect(listed(await without.forBoot())).toEqual(listed(image(1)));
+  });
+
+  test('an image made ahead, once a book with code is shown, is waited for by a grading boot, for no longer than the bound', async () => {
+    const storage = () => indexedDbSnapshotStorage(() => new IDBFactory());
+    let finish!: (bytes: Uint8Array) => void;
+    const ahead = createSnapshotKeeper({
+      storage: storage(),
+      key: KEY,
+      make: () => new Promise<Uint8Array>((resolve) => (finish = resolve)),
+    });
+    await ahead.prepare();
+    const boot = ahead.forBoot({ waitForMaking: true });
+    await tick();
+    finish(image(4));
+    expect(listed(await boot)).toEqual(listed(image(4)));
+
+    let made = 0;
+    const stuck = createSnapshotKeeper({
+      storage: storage(),
+      key: KEY,
+      make: () => {
+        made += 1;
+        return new Promise(() => {});
+      },
+      makeBoundMs: 40,
+    });
+    await stuck.prepare();
+    const started = performance.now();
+    expect(await stuck.forBoot({ waitForMaking: true })).toBeUndefined();
+    expect(performance.now() - started).toBeGreaterThanOrEqual(35);
+    expect(made).toBe(1);
   });
 });

@@ -1,15 +1,23 @@
 // The page's hold on its memory image of a started interpreter: read once from where it is kept,
-// handed to every boot, made in a worker of its own when there is none (boots meanwhile start the
-// long way, none of them waits for it), kept for the next launch, and thrown away when a worker
-// refuses it.
+// handed to every boot, made in a worker of its own when there is none, kept for the next launch,
+// and thrown away when a worker refuses it. The image is begun ahead, once a book with code is
+// shown. A session's boot never waits for an image being made (the learner's cell waits on it; it
+// starts the long way beside the making); a grading worker's boot (mostly the spare, booted ahead)
+// waits for it, since restoring it costs far less than one more interpreter started beside the one
+// making it.
 import type { SnapshotStorage } from './memory-snapshot-store';
 
 /** The page's image: loaded ahead, given to boots. */
 export interface MemorySnapshots {
   /** Starts reading the kept image (once); resolves when it is read or found missing. */
   load(): Promise<void>;
-  /** The image for the next boot, if there is one; waits for the read no longer than the keeper's bound. */
-  forBoot(): Promise<Uint8Array | undefined>;
+  /** Reads the kept image and, when there is none, starts making one; resolves once read. */
+  prepare(): Promise<void>;
+  /**
+   * The image for the next boot, if there is one; waits for the read no longer than the keeper's
+   * bound, and with `waitForMaking` for an image being made (grading workers).
+   */
+  forBoot(options?: { readonly waitForMaking?: boolean }): Promise<Uint8Array | undefined>;
   /** What a boot given `image` said of its start (`ready.start`): an image refused is thrown away. */
   booted(image: Uint8Array | undefined, start: string | undefined): void;
 }
@@ -23,7 +31,16 @@ export interface SnapshotKeeperOptions {
   readonly make: () => Promise<Uint8Array>;
   /** How long a boot waits for the kept image before it starts without one. */
   readonly readBoundMs?: number;
+  /** How long a boot waits for an image already being made before it starts without one. */
+  readonly makeBoundMs?: number;
 }
+
+/**
+ * How long a boot waits for an image being made, by default: as long as the making itself may take.
+ * The making began before the boot and does the same work a fresh start would, so it ends first
+ * unless it fails, and then the boot starts the long way.
+ */
+export const MAKE_BOUND_MS = 60_000;
 
 /** A keeper over `options.storage`. */
 export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnapshots {
@@ -31,7 +48,7 @@ export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnap
   let image: Uint8Array | null = null;
   // True once a worker started from the image: a refusal after that is the worker's, not the image's.
   let proven = false;
-  let making = false;
+  let making: Promise<void> | null = null;
   let loading: Promise<void> | null = null;
 
   const load = () => {
@@ -46,10 +63,10 @@ export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnap
     return loading;
   };
 
-  const bounded = () =>
+  const bounded = (work: Promise<void>, ms: number) =>
     new Promise<void>((resolve) => {
-      const timer = setTimeout(resolve, options.readBoundMs ?? 5000);
-      void load().then(() => {
+      const timer = setTimeout(resolve, ms);
+      void work.then(() => {
         clearTimeout(timer);
         resolve();
       });
@@ -57,10 +74,9 @@ export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnap
 
   const make = () => {
     if (making) return;
-    making = true;
-    options.make().then(
+    making = options.make().then(
       (bytes) => {
-        making = false;
+        making = null;
         image = bytes;
         proven = false;
         const copy = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
@@ -68,15 +84,20 @@ export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnap
       },
       () => {
         // The next boot without an image asks again.
-        making = false;
+        making = null;
       },
     );
   };
 
   return {
     load,
-    async forBoot() {
-      await bounded();
+    async prepare() {
+      await load();
+      if (!image) make();
+    },
+    async forBoot(boot) {
+      await bounded(load(), options.readBoundMs ?? 5000);
+      if (!image && making && boot?.waitForMaking) await bounded(making, options.makeBoundMs ?? MAKE_BOUND_MS);
       if (!image) make();
       return image ?? undefined;
     },

@@ -149,9 +149,10 @@ describe('failed boots and waiting cells', () => {
 });
 
 describe('warming', () => {
-  test('warming fetches the runtime files once per call and starts no worker; a failed fetch is left to the boot', async () => {
+  test('warming fetches the runtime files once per call, asks for the image to be ready and starts no worker; a failed fetch is left to the boot', async () => {
     const { env, workers, attr } = environment(pythonLike(1000));
     let preloads = 0;
+    let prepared = 0;
     const runtime = createPageRuntime(
       { mirror: true, words },
       {
@@ -161,14 +162,68 @@ describe('warming', () => {
           if (preloads === 2) throw new Error('offline');
           return {};
         },
+        memorySnapshots: {
+          load: async () => {},
+          prepare: async () => void prepared++,
+          forBoot: async () => undefined,
+          booted: () => {},
+        },
       },
     );
     await runtime.warm();
     await runtime.warm();
-    expect(preloads).toBe(2);
+    expect([preloads, prepared]).toEqual([2, 2]);
     expect(workers).toHaveLength(0);
     expect(attr('data-python')).toBe('idle');
   });
+});
+
+describe('a boot held back for its image', () => {
+  test("is timed from when it goes: a wait for the image and the worker's own start may add up past the bound", async () => {
+    const { env, attr } = environment(pythonLike(20_000));
+    let finish!: (bytes: Uint8Array) => void;
+    const made = new Promise<Uint8Array>((resolve) => (finish = resolve));
+    const runtime = createPageRuntime(
+      { mirror: true, words, prewarm: false },
+      {
+        ...env,
+        memorySnapshots: { load: async () => {}, prepare: async () => {}, forBoot: () => made, booted: () => {} },
+      },
+    );
+    const booted = runtime.boot();
+    await settle(50_000);
+    finish(new Uint8Array(8));
+    await settle(15_000);
+    expect(attr('data-python')).toBe('booting');
+    await settle(5000);
+    expect((await booted).kind).toBe('ready');
+  });
+});
+
+describe('disposal during a boot', () => {
+  test.each([
+    ['while the client loads', 0],
+    ['while the worker boots', 500],
+  ])(
+    'a runtime disposed %s leaves the root to the next runtime and no worker behind; it boots anew when asked',
+    async (_when, after) => {
+      const { env, attr, workers } = environment(pythonLike(1000));
+      const runtime = createPageRuntime({ mirror: true, words }, env);
+      const first = runtime.boot();
+      await settle(after);
+      runtime.dispose();
+      // The next book's runtime has written its own state on the shared root meanwhile.
+      env.root.setAttribute('data-python', 'booting');
+      await settle(3000);
+      expect((await first).kind).toBe('idle');
+      expect(attr('data-python')).toBe('booting');
+      expect(attr('data-python-workers')).toBe(workers.length === 0 ? null : '0');
+      const again = runtime.boot();
+      await settle(3000);
+      expect((await again).kind).toBe('ready');
+      expect(attr('data-python')).toBe('ready');
+    },
+  );
 });
 
 describe('book runtimes', () => {

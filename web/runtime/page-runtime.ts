@@ -22,7 +22,7 @@ export interface PageRuntime extends Omit<PythonRuntime, 'boot' | 'limits'> {
   state(): PageRuntimeState;
   subscribe(listener: (state: PageRuntimeState) => void): () => void;
   boot(): Promise<PageRuntimeState>;
-  /** Fetches and compiles the runtime's files and reads the kept memory image ahead of a boot, without starting a worker. */
+  /** Fetches and compiles the runtime's files and reads the kept memory image (making one when there is none), without starting a worker of its own. */
   warm(): Promise<void>;
 }
 
@@ -76,6 +76,9 @@ export function createPageRuntime(
   let making: Promise<PythonRuntime> | null = null;
   let made: PythonRuntime | null = null;
   let booting: Promise<PageRuntimeState> | null = null;
+  // Counts disposals: a boot begun before the last one ends quietly, without writing on the page's
+  // root, which by then may show another book's runtime.
+  let disposals = 0;
   let stops = 0;
   let releaseWaiting: (() => void)[] = [];
   const environmentReady = typeof environment === 'function' ? null : environment;
@@ -111,8 +114,10 @@ export function createPageRuntime(
   function runtime(): Promise<PythonRuntime> {
     if (made) return Promise.resolve(made);
     making ??= (async () => {
+      const begun = disposals;
       const at = await getEnvironment();
       const client = await at.loadClient();
+      if (begun !== disposals) throw new Error('the Python runtime was disposed');
       const created = client.createWebPythonRuntime({
         createWorker: at.createWorker,
         indexURL: at.indexURL,
@@ -141,9 +146,11 @@ export function createPageRuntime(
   function boot(): Promise<PageRuntimeState> {
     if (current.kind === 'ready') return Promise.resolve(current);
     booting ??= (async () => {
+      const begun = disposals;
       setState({ kind: 'booting' });
       try {
         const info = await (await runtime()).boot();
+        if (begun !== disposals) return current;
         setState({
           kind: 'ready',
           bootMs: Math.round(info.bootMs),
@@ -151,11 +158,12 @@ export function createPageRuntime(
           ...(info.start ? { start: info.start } : {}),
         });
       } catch (error) {
+        if (begun !== disposals) return current;
         forget();
         console.warn(`Fennwold: Python could not start: ${errorMessage(error)}`);
         setState({ kind: 'failed', error: errorMessage(error) });
       } finally {
-        booting = null;
+        if (begun === disposals) booting = null;
       }
       return current;
     })();
@@ -177,7 +185,7 @@ export function createPageRuntime(
     async warm() {
       try {
         const at = await getEnvironment();
-        await Promise.all([at.preload?.(), at.memorySnapshots?.load()]);
+        await Promise.all([at.preload?.(), at.memorySnapshots?.prepare()]);
       } catch {
         // A warm-up that fails leaves the files to the first boot, which reports its own failure.
       }
@@ -229,6 +237,7 @@ export function createPageRuntime(
     },
 
     dispose() {
+      disposals++;
       forget();
       booting = null;
       setState({ kind: 'idle' });

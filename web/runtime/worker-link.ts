@@ -5,7 +5,8 @@ import type { BootMessage, FromWorker, ToWorker } from './worker-messages';
 
 /** One worker as the runtime needs it: post, hear, learn of its end, end it. */
 export interface WorkerHandle {
-  post(message: ToWorker): void;
+  /** Sends a message; a handle that holds a boot back (for the page's files or image) gives back when it went. */
+  post(message: ToWorker): void | Promise<void>;
   onMessage(callback: (message: FromWorker) => void): void;
   /** Only the last callback given counts. */
   onExit(callback: (reason: string) => void): void;
@@ -55,11 +56,21 @@ export class WorkerLink {
     this.ready.catch(() => {});
     handle.onMessage((message) => this.receive(message));
     handle.onExit((reason) => this.exit(reason, false));
-    this.bootTimer = setTimeout(() => {
-      if (this.booting && this.alive)
-        this.failBoot(`Python could not start: it did not finish starting within ${secondsText(bootTimeoutMs)}`);
-    }, bootTimeoutMs);
-    handle.post(boot);
+    this.bootTimer = null;
+    const startTimer = () => {
+      if (this.bootTimer !== null) clearTimeout(this.bootTimer);
+      this.bootTimer = null;
+      if (!this.booting || !this.alive) return;
+      this.bootTimer = setTimeout(() => {
+        if (this.booting && this.alive)
+          this.failBoot(`Python could not start: it did not finish starting within ${secondsText(bootTimeoutMs)}`);
+      }, bootTimeoutMs);
+    };
+    startTimer();
+    // The bound is for the worker's own start: a boot the handle held back (for the page's files or
+    // a start-up image being made, each bounded on its own) gets the whole bound again once it goes.
+    const sent = handle.post(boot);
+    if (sent) sent.then(startTimer, startTimer);
   }
 
   /** True until the worker ends or is terminated. */

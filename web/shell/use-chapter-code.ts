@@ -1,5 +1,5 @@
 // Python's start, spread over the learner's way to the code: when a book with code is shown its
-// runtime files are fetched and compiled; before a chapter with code shows, its runtimes boot
+// runtime files are fetched and compiled and, on a first launch, its start-up image is made; before a chapter with code shows, its runtimes boot
 // and the code editor starts loading, so the first cell need not wait for either from the start.
 import { useEffect, useLayoutEffect } from 'preact/hooks';
 import type { BookRuntimes } from '../runtime/book-runtimes';
@@ -25,7 +25,7 @@ export function useChapterCode(
   }, [code, chapter]);
 }
 
-/** Once the book is on screen, warms every runtime some chapter of it needs (files only, no worker). */
+/** Once the book is on screen, warms every runtime some chapter of it needs (its files, and its start-up image made when none is kept). */
 export function useBookCodeWarm(
   code: Pick<BookRuntimes, 'runtimes'> | undefined,
   outlines: readonly ChapterOutline[],
