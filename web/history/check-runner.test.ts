@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkFolder } from './check-fixtures';
+import { SOUND_BOOK, checkFolder } from './check-fixtures';
 import { ruleInfo } from './rules';
 
 describe('runChecks on a sound book', () => {
@@ -141,5 +141,93 @@ describe('the runner rules', () => {
     expect(yaml[0].fix).toMatch(
       /^check the indentation, quotes and brackets at line \d+: every list \[ and map \{ needs its closing \] or \}, and nested keys line up under each other$/,
     );
+  });
+});
+
+describe('a run over a book with a fault for every step', () => {
+  it('reports each once, in the order of the files, counts them, and skips in later steps what earlier ones broke', async () => {
+    const chapter = [
+      SOUND_BOOK['chapters/01-speed.md'],
+      // Step 9: an answer using a letter the exercise never declares; broken, so step 17 skips it.
+      '::::{exercise} jogger',
+      ':concepts: speed',
+      '',
+      'A jogger covers 12 m in 2 s. What is her speed?',
+      '',
+      ':::{answer} number',
+      ':id: v',
+      ':expect: d / 2 * (1 m/s)',
+      ':::',
+      '',
+      ':::{solution}',
+      'Divide.',
+      ':::',
+      '::::',
+      '',
+      // Step 10: the start reads out the answer; step 12: a printed panel the screen never shows;
+      // step 17: the answer as displayed fails its own tolerance.
+      '::::{explore} walk',
+      ':params: v = 4 in 1..8',
+      ':view: plane(0..10, 0..10)',
+      ':readout: v / 3 as third',
+      ':print: v = [20]',
+      '',
+      ':::{predict} number',
+      ':expect: v / 3',
+      ':tolerance: 0.000001',
+      'What is a third of the speed?',
+      ':::',
+      '::::',
+      '',
+      // Step 12: mathematics print cannot set.
+      'The speed is ${\\color{red} v}$ here.',
+      '',
+    ].join('\n');
+    const result = await checkFolder({
+      // Step 6: a cover that is not there; step 11: a capability no reader knows.
+      'book.yml': SOUND_BOOK['book.yml']
+        .replace('required: [math@1]', 'required: [math@1, views@1, graphics@1]')
+        .concat('cover: assets/cover.png\n'),
+      // Step 8: a prerequisite that is no concept.
+      'graph.yml': 'concepts:\n  speed: { title: Speed, requires: [accel] }\n',
+      'chapters/01-speed.md': chapter,
+      // Step 5: a folder the chapters' reader passes over.
+      'chapters/old/01-old.md': '# Old\n',
+      // Step 13: a released id gone from the book.
+      'fenn.lock': JSON.stringify({
+        format: 'fenn.lock',
+        version: 1,
+        book: 'org.example.sound',
+        ids: { gone: 'exercise' },
+      }),
+      // Step 15: a state the editorial files do not know.
+      'editorial/status.yml': 'chapters:\n  01-speed: draftd\n',
+    });
+    // Sorted by file (book.yml, graph.yml, the chapters by line, other files, fenn.lock), one each.
+    expect(result.diagnostics.map((d) => [d.rule, d.file, d.line])).toEqual([
+      ['capability-unknown', 'book.yml', 8],
+      ['cover-missing', 'book.yml', 10],
+      ['graph-unknown-prerequisite', 'graph.yml', 2],
+      ['expr-unknown-variable', 'chapters/01-speed.md', 67],
+      ['print-value', 'chapters/01-speed.md', 79],
+      ['predict-answer-shown', 'chapters/01-speed.md', 82],
+      ['selftest-display-rounding', 'chapters/01-speed.md', 83],
+      ['print-math', 'chapters/01-speed.md', 88],
+      ['chapter-ignored', 'chapters/old', undefined],
+      ['status-file', 'editorial/status.yml', 2],
+      ['lock-id-removed', 'fenn.lock', undefined],
+    ]);
+    const count = (severity: string) => result.diagnostics.filter((d) => d.severity === severity).length;
+    expect(result.summary).toMatchObject({
+      errors: count('error'),
+      warnings: count('warning'),
+      notes: 0,
+      exercises: 4,
+      explores: 1,
+      lock: 'breaking',
+      // The jogger, broken by its expression, is not self-tested; the prediction still is.
+      selfTests: { exercises: 3, variants: 6, predictions: 1, code: 0, codeSkipped: 0 },
+    });
+    expect([count('error'), count('warning')]).toEqual([8, 3]);
   });
 });

@@ -17,7 +17,9 @@ import { collectHistories, prepareStepped } from '../reader/math/stepped';
 import type { ContentNode } from '../reader/package/content';
 import type { CheckContext } from './context';
 import type { ExploreRole } from './explore-expressions';
-import { plotViewRules } from './plot-view-rules';
+import { type ComputedData, dataProblem } from './data-file-rules';
+import { namesRead, plotViewRules } from './plot-view-rules';
+import { expressionText } from '../reader/expr/parser';
 
 const isRecord = (x: unknown): x is Record<string, unknown> => typeof x === 'object' && x !== null && !Array.isArray(x);
 const listOf = (x: unknown): Record<string, unknown>[] => (Array.isArray(x) ? x.filter(isRecord) : []);
@@ -64,7 +66,13 @@ function startOf(node: ContentNode, logBase: 'e' | 10): { states: Env[]; scope: 
 }
 
 /** Evaluates one explore at its defaults and reports what the learner would find missing or broken. */
-export function evaluateExplore(context: CheckContext, file: string, node: ContentNode, roles: readonly ExploreRole[]) {
+export function evaluateExplore(
+  context: CheckContext,
+  file: string,
+  node: ContentNode,
+  roles: readonly ExploreRole[],
+  data: readonly ComputedData[] = [],
+) {
   const id = String(node.id ?? '');
   const owner = `explore:${id}`;
   if (!context.measures(file) || context.brokenBlocks.has(owner) || isRecord(node.python)) return;
@@ -72,8 +80,8 @@ export function evaluateExplore(context: CheckContext, file: string, node: Conte
   const start = lineOf(node) ?? 1;
   const at = (option: string) => context.optionLine(file, start, option);
   const logBase = context.logBase;
-  const error = (rule: string, option: string, message: string, fix: string) => {
-    context.error(rule, file, at(option), message, fix, directive);
+  const error = (rule: string, option: string, message: string, fix: string, line?: number) => {
+    context.error(rule, file, line ?? at(option), message, fix, directive);
     context.brokenBlocks.add(owner);
   };
 
@@ -173,6 +181,42 @@ export function evaluateExplore(context: CheckContext, file: string, node: Conte
     if (isChartView(view)) {
       for (const found of checkChart(view, { env: scope, show, params: params ?? [], words: DEFAULT_WORDS }))
         error('chart-view', 'view', `:view: ${found.message}`, found.fix);
+    }
+  }
+
+  // Data calls whose file or column is computed are read at the defaults; one that moves with the
+  // parameters is read there only, which the author is told.
+  const paramNames = new Set((model.params ?? []).map((p) => p.name));
+  const items = new Map<string, string[]>();
+  for (const item of [...(model.model ?? []), ...(model.iterate?.step ?? [])])
+    items.set(item.name, [...(items.get(item.name) ?? []), item.expr]);
+  for (const { item, calls } of data) {
+    for (const call of calls) {
+      const problem = dataProblem(call, scope);
+      if (problem)
+        error(
+          problem.rule,
+          '',
+          `${item.what}: at the parameters' defaults: ${problem.message}`,
+          problem.fix,
+          item.line,
+        );
+      const args = `${expressionText(call.file)}, ${expressionText(call.column)}`;
+      const read = [call.file, call.column].flatMap((arg) => [
+        ...namesRead(expressionText(arg), [...scope.names], items),
+      ]);
+      const moved = [...new Set(read)].filter((name) => paramNames.has(name));
+      if (moved.length === 0) continue;
+      const through = moved.length === 1 ? moved[0] : `${moved.slice(0, -1).join(', ')} and ${moved.at(-1)}`;
+      context.report({
+        severity: 'note',
+        rule: 'data-computed',
+        file,
+        line: item.line,
+        directive,
+        message: `${item.what}: data(${args}) names its file or column through ${through}, which the learner changes, so fenn check read it at the parameters' defaults only; another value is read when the learner reaches it, and a file or column data/ does not have then gives no value`,
+        fix: 'if every value should name a file and column the book has, write them as quoted text and choose between the columns with if(...), so each is read here',
+      });
     }
   }
 

@@ -4,7 +4,7 @@ import { checkFolder, SOUND_BOOK } from './check-fixtures';
 const CHAPTER = SOUND_BOOK['chapters/01-speed.md'];
 const BOOK = SOUND_BOOK['book.yml'].replace('required: [math@1]', 'required: [math@1, views@1]');
 
-/** An explore after the sound chapter (its header on line 61), with the given option lines and text. */
+/** An explore after the sound chapter (its header on line 60), with the given option lines and text. */
 const explore = (options: string) => `${CHAPTER}\n::::{explore} walk\n${options}\n\nWatch the figure.\n::::\n`;
 
 /** Every finding of the book with the explore, as rule, severity, line, message and fix. */

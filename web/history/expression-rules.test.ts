@@ -104,6 +104,43 @@ describe('expression rules', () => {
         ],
       ],
     },
+    {
+      name: "a table's cells: a letter in a number cell, a free name in an expression cell, a mistake's cell",
+      options: ':vars: s = randint(2, 9)\n:variants: 2\n',
+      answer: [
+        ':::{answer} table',
+        ':id: ride',
+        ':types: d1 = number; f = expression; w = text',
+        ':free: t',
+        ':mistakes: slow = d1: s + q; other = f: s * t^2',
+        '',
+        '| time | distance |',
+        '|---|---|',
+        '| 1 | [d1 = s * t] |',
+        '| any t | [f = s * t] |',
+        '| unit | [w = "metres"] |',
+        '| {x}`2 * r` | 0 |',
+        ':::',
+      ].join('\n'),
+      expected: [
+        // The :mistakes: line comes first; the cell's value is found on its own row.
+        [
+          'expr-unknown-variable',
+          'mistake "slow" of cell "d1" of answer "ride": unknown name "q"',
+          'names in scope here: s; constants: pi, e, R, g, c, h, k_B, N_A',
+        ],
+        [
+          'expr-unknown-variable',
+          'cell "d1" of answer "ride": unknown name "t"',
+          'names in scope here: s; constants: pi, e, R, g, c, h, k_B, N_A',
+        ],
+        [
+          'expr-unknown-variable',
+          '{x}`2 * r`: unknown name "r"',
+          'names in scope here: s; constants: pi, e, R, g, c, h, k_B, N_A',
+        ],
+      ],
+    },
   ];
   it.each(cases)('$name', async ({ options, answer, prose, expected }) => {
     const result = await checkFolder({ 'chapters/01-speed.md': exercise(options, answer, prose) });

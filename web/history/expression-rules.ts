@@ -5,6 +5,7 @@ import { exploreRules } from './explore-rules';
 import type { ExpressionItem } from './expression-item';
 import { type ExploreRole, exploreExpressions } from './explore-expressions';
 import { evaluateExplore } from './explore-evaluation';
+import { type ComputedData, constantDataRules, dataCalls, dataProblem } from './data-file-rules';
 import { CONSTANT_NAMES, KEYWORDS, SEEDED, isConstantName } from '../reader/expr/names';
 import { type Env, diagnose, evaluate, makeEnv } from '../reader/expr/evaluate';
 import { ExprError, ExprUndefined } from '../reader/expr/errors';
@@ -106,6 +107,8 @@ export class ExpressionRules {
   private readonly constantRoles: CheckedRole[] = [];
   private readonly exerciseRoles = new Map<string, CheckedRole[]>();
   private readonly exploreRoles = new Map<string, ExploreRole[]>();
+  /** Per owner, the expressions whose data calls name their file or column through variables. */
+  private readonly computedData = new Map<string, ComputedData[]>();
 
   constructor(private readonly context: CheckContext) {}
 
@@ -113,7 +116,16 @@ export class ExpressionRules {
   check(item: ExpressionItem): Node | undefined {
     const { node, problems } = this.analysed(item);
     for (const problem of problems) this.issue(item, problem);
-    return problems.some((p) => p.severity === 'error') ? undefined : node;
+    if (!node || problems.some((p) => p.severity === 'error')) return undefined;
+    // The data files can change between runs, so their calls are read every time.
+    if (constantDataRules(this.context, node, item)) this.context.brokenBlocks.add(item.owner);
+    const computed = dataCalls(node).filter((call) => call.names.size > 0);
+    if (computed.length > 0) {
+      const list = this.computedData.get(item.owner) ?? [];
+      list.push({ item, calls: computed });
+      this.computedData.set(item.owner, list);
+    }
+    return node;
   }
 
   /** The language's verdict on an item's text with its names: the same text in the same scope is judged once. */
@@ -305,7 +317,8 @@ export class ExpressionRules {
     }
     for (const answer of this.context.answersOf(node)) this.answer(file, answer, names, owner);
     const roles: CheckedRole[] = [];
-    for (const role of rolesIn(childNodes(node), true)) {
+    const givenCells = this.context.answersOf(node).flatMap(givenCellNodes);
+    for (const role of rolesIn([...childNodes(node), ...givenCells], true)) {
       const text = String(role.expr ?? '');
       const parsed = this.check({ file, line: lineOf(role), directive, what: `{x}\`${text}\``, text, names, owner });
       if (parsed) roles.push({ file, line: lineOf(role), text, node: parsed });
@@ -322,15 +335,37 @@ export class ExpressionRules {
     const id = String(node.id ?? '');
     const owner = `exercise:${id}`;
     const roles = this.exerciseRoles.get(owner) ?? [];
-    if (roles.length === 0 || !this.context.measures(file) || this.context.brokenBlocks.has(owner)) return;
+    const data = this.computedData.get(owner) ?? [];
+    if (
+      (roles.length === 0 && data.length === 0) ||
+      !this.context.measures(file) ||
+      this.context.brokenBlocks.has(owner)
+    )
+      return;
     const hasVars = typeof node.vars === 'string' && node.vars.trim() !== '';
     const variants = hasVars && typeof node.variants === 'number' ? node.variants : 1;
     const reported = new Set<CheckedRole>();
-    for (let variant = 0; variant < variants && reported.size < roles.length; variant++) {
+    // Data problems are grouped by expression and message: each is reported once, naming its variants.
+    const dataGroups = new Map<
+      string,
+      { item: ExpressionItem; message: string; fix: string; rule: string; variants: number[]; shown: string }
+    >();
+    for (let variant = 0; variant < variants; variant++) {
+      if (data.length === 0 && reported.size === roles.length) break;
       const drawn = hasVars ? drawExerciseVariant(this.context, node, variant) : undefined;
-      if (hasVars && !drawn) return;
+      if (hasVars && !drawn) break;
       const env = drawn?.env ?? makeEnv({ logBase: this.context.logBase });
       const shown = [...(drawn?.vars ?? [])].map(([name, value]) => `${name} = ${valueText(value)}`).join(', ');
+      for (const { item, calls } of data) {
+        for (const call of calls) {
+          const problem = dataProblem(call, env);
+          if (!problem) continue;
+          const key = `${item.what}\u0000${item.line}\u0000${problem.message}`;
+          const group = dataGroups.get(key);
+          if (group) group.variants.push(variant);
+          else dataGroups.set(key, { item, ...problem, variants: [variant], shown });
+        }
+      }
       for (const role of roles) {
         if (reported.has(role)) continue;
         try {
@@ -352,6 +387,18 @@ export class ExpressionRules {
         }
       }
     }
+    for (const { item, message, fix, rule, variants: seen, shown } of dataGroups.values()) {
+      const which = seen.length === 1 ? `variant ${seen[0]}` : `variants ${seen.join(', ')}`;
+      this.context.error(
+        rule,
+        item.file,
+        item.line,
+        `${item.what}: in ${which}${hasVars ? ` (${shown})` : ''}: ${message}`,
+        fix,
+        item.directive,
+      );
+      this.context.brokenBlocks.add(owner);
+    }
   }
 
   /** Every expression of an explore, each with the names in scope where it stands (nothing for a broken explore without parameters). */
@@ -364,7 +411,8 @@ export class ExpressionRules {
 
   /** An explore of a measured chapter evaluated at its defaults, with the figure checks of its view. */
   evaluateExplore(file: string, node: ContentNode): void {
-    evaluateExplore(this.context, file, node, this.exploreRoles.get(`explore:${String(node.id ?? '')}`) ?? []);
+    const owner = `explore:${String(node.id ?? '')}`;
+    evaluateExplore(this.context, file, node, this.exploreRoles.get(owner) ?? [], this.computedData.get(owner) ?? []);
   }
 
   /** A self-check block: its answer with no vars, then its roles. */
@@ -387,13 +435,13 @@ export class ExpressionRules {
 
   private answer(file: string, answer: ContentNode, vars: readonly string[], owner: string, directive?: string): void {
     const type = String(answer.answerType ?? '');
-    if (type === 'choice' || type === 'order' || type === 'table') return;
+    if (type === 'choice' || type === 'order') return;
     const id = String(answer.id ?? '');
     const at = lineOf(answer) ?? 1;
     const dir = directive ?? `answer ${type}`;
     const options = (answer.options ?? {}) as Record<string, unknown>;
     const names = [...vars];
-    if (type === 'expression' && typeof options.free === 'string') {
+    if ((type === 'expression' || type === 'table') && typeof options.free === 'string') {
       const freeLine = this.context.optionLine(file, at, 'free');
       for (const free of options.free.split(/[,\s]+/).filter((f) => f !== '')) {
         if (!NAME.test(free) || KEYWORDS.has(free)) {
@@ -420,6 +468,10 @@ export class ExpressionRules {
           names.push(free);
         }
       }
+    }
+    if (type === 'table') {
+      this.tableCells(file, answer, vars, names, owner, dir);
+      return;
     }
     if (typeof options.domain === 'string') {
       const domainLine = this.context.optionLine(file, at, 'domain');
@@ -467,6 +519,59 @@ export class ExpressionRules {
     }
   }
 
+  /**
+   * The asked cells of a table answer: each expected value and each mistake checked in its
+   * cell's scope (the table's free names only in expression cells); text cells' quoted values
+   * are words, not expressions.
+   */
+  private tableCells(
+    file: string,
+    answer: ContentNode,
+    vars: readonly string[],
+    withFree: readonly string[],
+    owner: string,
+    directive: string,
+  ): void {
+    const id = String(answer.id ?? '');
+    const at = lineOf(answer) ?? 1;
+    const cells = new Map(askedCells(answer).map((cell) => [cell.id, cell]));
+    const scope = (cell: AskedCell | undefined) => (cell?.answerType === 'expression' ? withFree : vars);
+    const words = (cell: AskedCell | undefined, text: string) => cell?.answerType === 'text' && /^\s*["']/.test(text);
+    const expectLine = this.context.findOption(file, at, 'expect');
+    for (const cell of cells.values()) {
+      if (cell.expect.trim() === '' || words(cell, cell.expect)) continue;
+      // Written in the cell as [id = ...], or in :expect: as "id = ...".
+      const inExpect =
+        expectLine !== undefined &&
+        new RegExp(`(^|[:;])\\s*${escapeRegExp(cell.id)}\\s*=`).test(this.context.lineText(file, expectLine));
+      const line = inExpect ? expectLine : (this.context.findLine(file, `[${cell.id}`, at) ?? at);
+      this.check({
+        file,
+        line,
+        directive,
+        what: `cell "${cell.id}" of answer "${id}"`,
+        text: cell.expect,
+        names: scope(cell),
+        owner,
+      });
+    }
+    const mistakesLine = this.context.optionLine(file, at, 'mistakes');
+    for (const mistake of Array.isArray(answer.mistakes) ? answer.mistakes : []) {
+      const { code, value, cell: cellId } = mistake as { code?: unknown; value?: unknown; cell?: unknown };
+      const cell = typeof cellId === 'string' ? cells.get(cellId) : undefined;
+      if (typeof value !== 'string' || value.trim() === '' || words(cell, value)) continue;
+      this.check({
+        file,
+        line: mistakesLine,
+        directive,
+        what: `mistake "${String(code)}" of cell "${String(cellId ?? '')}" of answer "${id}"`,
+        text: value,
+        names: scope(cell),
+        owner,
+      });
+    }
+  }
+
   private report(
     rule: string,
     file: string,
@@ -509,6 +614,41 @@ interface CheckedRole {
   readonly text: string;
   readonly node: Node;
 }
+
+/** An asked cell of a table answer, as the compiler writes it. */
+interface AskedCell {
+  readonly id: string;
+  readonly answerType: string;
+  readonly expect: string;
+}
+
+const gridRows = (answer: ContentNode): unknown[][] => {
+  const grid = answer.grid as { rows?: unknown } | undefined;
+  return Array.isArray(grid?.rows) ? grid.rows.filter(Array.isArray) : [];
+};
+
+/** The asked cells of a table answer, in reading order. */
+function askedCells(answer: ContentNode): AskedCell[] {
+  return gridRows(answer)
+    .flat()
+    .filter((c): c is AskedCell & { kind: 'asked' } => {
+      const cell = c as { kind?: unknown; id?: unknown; expect?: unknown };
+      return cell.kind === 'asked' && typeof cell.id === 'string' && typeof cell.expect === 'string';
+    })
+    .map((c) => ({ id: c.id, answerType: String(c.answerType ?? 'number'), expect: c.expect }));
+}
+
+/** The content of a table answer's given cells, where {x} roles may stand. */
+function givenCellNodes(answer: ContentNode): ContentNode[] {
+  return gridRows(answer)
+    .flat()
+    .flatMap((c) => {
+      const cell = c as { kind?: unknown; children?: unknown };
+      return cell.kind === 'given' && Array.isArray(cell.children) ? (cell.children as ContentNode[]) : [];
+    });
+}
+
+const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 /** Runs the expression rules of a run in their order: loose roles, exercises, checks, explores, the evaluation of exercises and explores, then the constant roles. */
 export function expressionRules(context: CheckContext): void {

@@ -23,8 +23,12 @@ const SAMPLES = 11;
 const unitOfParam = (p: PlotParam): string | undefined =>
   p.value.kind === 'number' ? (p.value.unit ?? p.range?.lo.unit ?? p.range?.hi.unit) : undefined;
 
-/** The names an expression reads, and through model items and steps those they read, when asked. */
-function namesRead(text: string, known: readonly string[], items: ReadonlyMap<string, readonly string[]>): Set<string> {
+/** The names an expression reads, and through the given items (model items and steps) those they read. */
+export function namesRead(
+  text: string,
+  known: readonly string[],
+  items: ReadonlyMap<string, readonly string[]>,
+): Set<string> {
   const out = new Set<string>();
   const pending = [text];
   const seen = new Set<string>();

@@ -10,6 +10,7 @@ import { cellPredictionExplore } from '../reader/predict/cell-prediction';
 import { authorChecksOfPrediction } from '../reader/predict/prediction-checks';
 import type { CheckContext } from './context';
 import { type GradingPython, runGrader } from './grader-run';
+import { pythonModelRules, runPythonModels } from './python-model-rules';
 import { packagedFate } from './package-walk';
 import { drawExerciseVariant } from './exercise-draws';
 import { varsToJson } from '../reader/answers/placeholders';
@@ -309,6 +310,9 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
       findings,
     );
   }
+  // Python models: their files are checked first, so an explore whose model cannot be found is
+  // broken before its prediction is tried.
+  const models = await pythonModelRules(context, options.fs);
   // Predictions: an explore's, and each of a code cell's that has an id, as an explore of its own.
   const predictions: { explore: ContentNode; predict: ContentNode; file: string; directive: string }[] = [];
   for (const { node, file } of context.explores) {
@@ -336,7 +340,9 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
   // start, so it waits for Python below (unless its values were worked out already).
   const modelled = predictions.filter(({ explore }) => typeof explore.python === 'object' && explore.python !== null);
   for (const p of predictions) if (!modelled.includes(p)) checkPrediction(p);
-  if (queued.length === 0 && modelled.length === 0) return { ...counts, notGraded };
+  // A model whose explore asks nothing is run on its own, once, after the code exercises.
+  const unasked = models.filter(({ node }) => !modelled.some(({ explore }) => explore === node));
+  if (queued.length === 0 && modelled.length === 0 && unasked.length === 0) return { ...counts, notGraded };
 
   const runtimeOption = options.pythonRuntime;
   // Every queued exercise is listed as not graded, with one warning naming them all.
@@ -439,6 +445,7 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
         });
       }
     });
+    if (python.runModel) await runPythonModels(context, unasked, { runModel: python.runModel.bind(python) });
   } finally {
     made?.dispose?.();
   }
