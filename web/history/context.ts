@@ -70,14 +70,17 @@ export class CheckContext {
   readonly cells: Located[] = [];
   private measured: Set<string> | undefined;
 
-  /** A deep copy of the compiled book, which rules may annotate without touching the shared one. */
+  /**
+   * The compiled book, shared with the compiler's cache and the editor's preview: rules only read
+   * it (a copy of the whole book on every check cost more than most rules).
+   */
   readonly book: CheckedBook;
 
   constructor(
     readonly files: FolderFiles,
     compiled: CheckedBook,
   ) {
-    const book = structuredClone(compiled);
+    const book = compiled;
     this.book = book;
     for (const file of [files.manifest, files.graph, files.lock, ...files.chapters]) {
       if (file) this.lines.set(file.path, splitLines(file.content));

@@ -13,6 +13,24 @@ import { type EditorialListing, editorialState } from './editorial-state';
 import { GIT_INSTALL_ADVICE, type GitOps } from './git-ops';
 import { isChildAudience, styleCheck, styleFix } from './style';
 
+/**
+ * Style verdicts by chapter text and options, across runs: the editor checks the book after every
+ * change, and most chapters did not change; the table is emptied when it grows past its limit.
+ */
+const STYLED = new Map<string, ReturnType<typeof styleCheck>>();
+const STYLED_LIMIT = 500;
+
+/** The house-style check of one text, remembered. */
+function styleOf(text: string, options: Parameters<typeof styleCheck>[1]): ReturnType<typeof styleCheck> {
+  const key = `${JSON.stringify(options)}\u0000${text}`;
+  const known = STYLED.get(key);
+  if (known) return known;
+  const result = styleCheck(text, options);
+  if (STYLED.size >= STYLED_LIMIT) STYLED.clear();
+  STYLED.set(key, result);
+  return result;
+}
+
 /** What the editorial rules need beside the context and the record. */
 export interface EditorialRuleOptions {
   readonly dir: string;
@@ -152,7 +170,7 @@ export async function editorialRules(
   const reprint = new Set((manifest?.reprint ?? []).map(chapterKey));
   for (const row of model.chapters) {
     if (!row.file || (row.state !== 'drafted' && row.state !== 'approved')) continue;
-    const result = styleCheck(sources.get(row.file) ?? '', {
+    const result = styleOf(sources.get(row.file) ?? '', {
       child: isChildAudience(manifest?.audience),
       lang: typeof manifest?.language === 'string' ? manifest.language : undefined,
       front: frontBack.has(row.id),

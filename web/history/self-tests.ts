@@ -3,7 +3,7 @@
 // grader run in the Python runtime; their findings grouped across variants and placed on the
 // option line they concern.
 import { authorChecksOfCheck, authorChecksOfExercise } from '../reader/answers';
-import { graderSeed } from '../reader/expr/rng';
+import { fnv1a64, graderSeed } from '../reader/expr/rng';
 import type { ContentNode } from '../reader/package/content';
 import { childNodes, isNode } from '../reader/package/content';
 import { cellPredictionExplore } from '../reader/predict/cell-prediction';
@@ -156,6 +156,32 @@ export function reportFindings(
   }
 }
 
+/**
+ * Self-test findings by block, across runs: the editor checks the book after every change, and
+ * most blocks did not change. A block's findings depend only on its own content, the book's id
+ * and logarithm base and the data files its expressions read, which together are the key; the
+ * table is emptied when it grows past its limit.
+ */
+const TRIED = new Map<string, readonly SelfTestFinding[]>();
+const TRIED_LIMIT = 5_000;
+
+/** The findings of one block's self-test, from the table when the same block was tried before. */
+function triedBefore(key: readonly unknown[], run: () => readonly SelfTestFinding[]): readonly SelfTestFinding[] {
+  const text = JSON.stringify(key);
+  const known = TRIED.get(text);
+  if (known) return known;
+  const found = Object.freeze([...run()]);
+  if (TRIED.size >= TRIED_LIMIT) TRIED.clear();
+  TRIED.set(text, found);
+  return found;
+}
+
+/** A fingerprint of the data files, so findings read from other data are not taken for these. */
+function dataKey(data: DataFiles | undefined): string {
+  const names = Object.keys(data ?? {}).sort();
+  return names.map((name) => `${name}:${fnv1a64(data![name]).toString(36)}`).join(',');
+}
+
 /** The self-test options a run takes from the check options. */
 export interface SelfTestOptions {
   /** The folder's file access, for the grader files. */
@@ -254,6 +280,8 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
   const counts = { exercises: 0, variants: 0, checks: 0, predictions: 0, code: 0, codeSkipped: 0 };
   const notGraded: { id: string; file: string; line?: number; reason: string }[] = [];
   const queued: { node: ContentNode; file: string; source: string }[] = [];
+  const checkOptions = { bookId: context.bookId, logBase: context.logBase };
+  const data = dataKey(options.data);
   const usable = (kind: string, node: ContentNode, file: string) =>
     context.measures(file) && !context.brokenBlocks.has(`${kind}:${String(node.id ?? '')}`);
 
@@ -268,7 +296,9 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
       if (context.answersOf(node).length === 0) continue;
       counts.exercises++;
       counts.variants += variantsOf(node);
-      const findings = authorChecksOfExercise(node, { bookId: context.bookId, logBase: context.logBase });
+      const findings = triedBefore(['exercise', node, checkOptions, data], () =>
+        authorChecksOfExercise(node, checkOptions),
+      );
       reportFindings(
         context,
         {
@@ -297,7 +327,7 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
   for (const { node, file } of context.checks) {
     if (!usable('check', node, file)) continue;
     counts.checks++;
-    const findings = authorChecksOfCheck(node, { bookId: context.bookId, logBase: context.logBase });
+    const findings = triedBefore(['check', node, checkOptions, data], () => authorChecksOfCheck(node, checkOptions));
     reportFindings(
       context,
       {
@@ -333,7 +363,7 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
     reportFindings(
       context,
       { file, directive, variants: 1, line, answerLines: { predict: line } },
-      authorChecksOfPrediction(explore, { bookId: context.bookId, logBase: context.logBase }),
+      triedBefore(['prediction', explore, checkOptions, data], () => authorChecksOfPrediction(explore, checkOptions)),
     );
   };
   // A prediction on an explore whose model is Python is checked against the model's values at the
