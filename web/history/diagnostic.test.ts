@@ -103,12 +103,11 @@ describe('check context', () => {
     },
   );
 
-  it('works on its own copy of the book', () => {
+  it('reads the shared compiled book itself, with no copy (the rules only read it)', () => {
     const compiled = { chapters: [{ file: 'chapters/a.md', children: [{ type: 'fenn:exercise', id: 'e' }] }] };
     const c = new CheckContext({ chapters: [] }, compiled);
-    c.exercises[0].node.id = 'changed';
-    expect(compiled.chapters[0].children[0].id).toBe('e');
-    expect(c.book.chapters[0].children[0].id).toBe('changed');
+    expect(c.book).toBe(compiled);
+    expect(c.exercises[0].node).toBe(compiled.chapters[0].children[0]);
   });
 
   it('reads the book id and log base from the manifest', () => {
