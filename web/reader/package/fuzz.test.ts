@@ -133,7 +133,7 @@ test('a few thousand damaged packages all end in a book or a known refusal', asy
   const rand = mulberry32(20261216);
   const names = Object.keys(mutations);
   const outcomes: Record<string, number> = {};
-  let slowest = 0;
+  let slowest = { ms: 0, bytes: new Uint8Array(), name: '' };
   const CASES = 3000;
   for (let n = 0; n < CASES; n++) {
     const base = bases[n % bases.length];
@@ -141,7 +141,8 @@ test('a few thousand damaged packages all end in a book or a known refusal', asy
     const bytes = mutations[name](base, rand);
     const started = performance.now();
     const result = await readBookPackage(bytes, `case-${n}.fenn`);
-    slowest = Math.max(slowest, performance.now() - started);
+    const ms = performance.now() - started;
+    if (ms > slowest.ms) slowest = { ms, bytes, name };
     if (result.ok) {
       const origin = result.opened.origin;
       expect(
@@ -164,11 +165,27 @@ test('a few thousand damaged packages all end in a book or a known refusal', asy
       if (!(err instanceof PackageError)) throw new Error(`case ${n} (${name}): ranged read threw ${String(err)}`);
     }
   }
-  // Both roads were exercised, and no single case took long.
+  // Both roads were exercised, and no single case took long: the slowest is timed again, where a
+  // pause of a loaded machine does not repeat but damage that costs real work does, beside a whole
+  // undamaged package read in the same run.
   expect(outcomes.ok).toBeGreaterThan(0);
   expect(outcomes['zip-corrupt']).toBeGreaterThan(0);
-  expect(slowest).toBeLessThan(2000);
+  const again = await fastestOf(3, () => readBookPackage(slowest.bytes, 'slowest.fenn'));
+  const anchor = await fastestOf(3, () => readBookPackage(bases[0], 'undamaged.fenn'));
+  const said = `the slowest case (${slowest.name}, ${slowest.ms.toFixed(0)} ms) again beside an undamaged book (${anchor.toFixed(0)} ms)`;
+  expect(again, said).toBeLessThan(10 * anchor + 50);
 }, 120_000);
+
+/** The shortest of `times` runs of `run`, in milliseconds. */
+async function fastestOf(times: number, run: () => Promise<unknown>): Promise<number> {
+  let best = Infinity;
+  for (let i = 0; i < times; i++) {
+    const started = performance.now();
+    await run();
+    best = Math.min(best, performance.now() - started);
+  }
+  return best;
+}
 
 /** A random JSON value, nested at most `depth` levels. */
 function randomJson(rand: () => number, depth = 2): unknown {
