@@ -133,7 +133,7 @@ test('a few thousand damaged packages all end in a book or a known refusal', asy
   const rand = mulberry32(20261216);
   const names = Object.keys(mutations);
   const outcomes: Record<string, number> = {};
-  let slowest = { ms: 0, bytes: new Uint8Array(), name: '' };
+  let slowest: { ms: number; bytes: Uint8Array; name: string } = { ms: 0, bytes: new Uint8Array(), name: '' };
   const CASES = 3000;
   for (let n = 0; n < CASES; n++) {
     const base = bases[n % bases.length];
