@@ -1597,19 +1597,28 @@ def put_code_by_keys(d, css, lines):
     """Focuses the editor, selects all of it and types the lines; the editor indents each new line.
     The editor is made again as the card's state settles (Python ready, the verdict shown), so a
     click that finds it between two renders is tried again."""
-    for attempt in range(20):
-        try:
-            d.click(f"{css} .cm-content")
-            break
-        except WebDriverError as e:
-            if attempt == 19 or "not interactable" not in str(e):
-                raise
-            time.sleep(0.5)
-    d.chord(KEY["Control"], "a")
-    for i, line in enumerate(lines):
-        if i:
-            d.keys(KEY["Enter"])
-        d.keys(*line)
+    shown = f"""return [...document.querySelector({json.dumps(css + ' .cm-content')}).querySelectorAll('.cm-line')]
+      .map((l) => l.textContent.trim()).filter((t) => t)"""
+    for typed in range(3):
+        for attempt in range(20):
+            try:
+                d.click(f"{css} .cm-content")
+                break
+            except WebDriverError as e:
+                if attempt == 19 or "not interactable" not in str(e):
+                    raise
+                time.sleep(0.5)
+        d.chord(KEY["Control"], "a")
+        for i, line in enumerate(lines):
+            if i:
+                d.keys(KEY["Enter"])
+            d.keys(*line)
+        # An editor made again between the keys and this read holds the text it was made with:
+        # the lines are typed again into the new one.
+        if d.run(shown) == [line.strip() for line in lines]:
+            return
+        time.sleep(0.5)
+    raise Failure(f"the editor holds {d.run(shown)!r}, not the lines typed")
 
 
 @case
