@@ -149,6 +149,7 @@ describe('the editorial walk in the editor root', () => {
     writeFileSync(join(dir, 'chapters', '01-a.md'), CHAPTER_A.replace('twice a day', 'two times a day'));
     fireEvent.input(within(margin).getByLabelText('Message: what changed'), { target: { value: 'Plainer words' } });
     fireEvent.click(within(margin).getByRole('button', { name: 'Save a version' }));
+    await waitFor(() => expect(newest()).toBe('Ann|Plainer words'), { timeout: 30000 });
     const first = git('log', '-1', '--format=%h', 'HEAD~1', '--', 'chapters/01-a.md');
     const back = await within(margin).findByRole('button', { name: `Bring back version ${first}` }, { timeout: 30000 });
     fireEvent.change(within(margin).getByLabelText('From'), { target: { value: first } });
@@ -160,10 +161,14 @@ describe('the editorial walk in the editor root', () => {
     expect(diff.textContent).toContain('added: +The sea rises two times a day.');
 
     fireEvent.click(back);
-    await waitFor(() => expect(readFileSync(join(dir, 'chapters', '01-a.md'), 'utf8')).toBe(CHAPTER_A), {
-      timeout: 30000,
-    });
-    expect(newest()).toMatch(new RegExp(`^Ann\\|Bring back 01-a as of ${first} \\(\\d{4}-\\d\\d-\\d\\d\\)$`));
+    // The old text is written first and saved as a version after: wait for both.
+    await waitFor(
+      () => {
+        expect(readFileSync(join(dir, 'chapters', '01-a.md'), 'utf8')).toBe(CHAPTER_A);
+        expect(newest()).toMatch(new RegExp(`^Ann\\|Bring back 01-a as of ${first} \\(\\d{4}-\\d\\d-\\d\\d\\)$`));
+      },
+      { timeout: 30000 },
+    );
     expect(git('status', '--porcelain')).toBe('');
   }, 300000);
 

@@ -328,12 +328,21 @@ TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
   g_reports.clear();
   auto app = make_app();
   std::optional<Json> cut, undone;
+  std::string calls;
   std::thread driver([&] {
     if (g_reports.wait_for([](const Json& r) { return r.contains("ready"); })) {
-      shell_run(activate_action("select-all"));
-      shell_run(activate_action("cut"));
-      cut = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "edit"; }, 20s);
-      shell_run(activate_action("undo"));
+      // Window tests share one display, and another test's window can take the
+      // keyboard focus between two calls; a cut that changed nothing is tried
+      // again, since cutting from an emptied field changes nothing either.
+      for (int attempt = 0; attempt < 4 && !cut; ++attempt) {
+        for (const char* action : {"select-all", "cut"}) {
+          auto [code, out] = shell_run(activate_action(action));
+          calls += std::string(action) + " → " + std::to_string(code) + " " + out + "\n";
+        }
+        cut = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "edit"; }, 10s);
+      }
+      auto [code, out] = shell_run(activate_action("undo"));
+      calls += "undo → " + std::to_string(code) + " " + out + "\n";
       undone = g_reports.wait_for([](const Json& r) { return r.value("event", "") == "edit" && r["value"] == "hello"; },
                                   20s);
     }
@@ -341,9 +350,9 @@ TEST(DesktopMenu, EditItemsWorkOnTheFocusedWebView) {
   });
   app->run();
   driver.join();
-  ASSERT_TRUE(cut.has_value()) << "cutting the selected text changed nothing";
+  ASSERT_TRUE(cut.has_value()) << "cutting the selected text changed nothing; the calls:\n" << calls;
   EXPECT_EQ((*cut)["value"], "");
-  EXPECT_TRUE(undone.has_value()) << "undo did not bring the text back";
+  EXPECT_TRUE(undone.has_value()) << "undo did not bring the text back; the calls:\n" << calls;
 }
 
 TEST(DesktopMenu, AboutShowsTheVersionDataAndTwoCreditLines) {
