@@ -51,3 +51,11 @@ foreach(case figure-save-walk drawing-save-walk)
                    --program $<TARGET_FILE:fennwold>)
   set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_AT_BRIDGE=1")
 endforeach()
+
+# The sample book's figures walked in the real window (figures_e2e.py).
+foreach(case graph-walk)
+  add_test(NAME ReaderWindow.${case}
+           COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/figures_e2e.py ${case}
+                   --program $<TARGET_FILE:fennwold>)
+  set_tests_properties(ReaderWindow.${case} PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_AT_BRIDGE=1")
+endforeach()

@@ -1,6 +1,6 @@
 // A graph or circuit mounted in the page: the rendered markup in a labelled box, drawn again on
-// every update with the keyboard focus kept on the same part, and its toggles switched by a click
-// or by Enter or Space.
+// every update and whenever its host's width changes, with the keyboard focus kept on the same
+// part, and its toggles switched by a click or by Enter or Space.
 import type { Words } from '../../i18n/words';
 import { addStyleSheet } from '../../styles/sheets';
 import { GRAPH_LAYOUT } from './graph-layout';
@@ -60,14 +60,18 @@ export const addGraphStyles = (doc: Document) => addStyleSheet(doc, 'fenn-graph-
 export function createGraphView(host: HTMLElement, options: GraphViewOptions): GraphView {
   const doc = host.ownerDocument;
   addGraphStyles(doc);
-  // Drawn at the room it has (up to 480), so a narrow window keeps its texts readable.
-  const room = host.clientWidth > 0 ? host.clientWidth : GRAPH_LAYOUT.width;
-  const width = Math.min(options.width ?? room, GRAPH_LAYOUT.width);
+  // Drawn at the room it has (up to 480), so a narrow window keeps its texts readable: scaled
+  // down instead, a graph drawn wide shrinks its names below a readable size.
+  const widthFor = (room: number) =>
+    Math.min(options.width ?? (room > 0 ? room : GRAPH_LAYOUT.width), GRAPH_LAYOUT.width);
+  let width = widthFor(host.clientWidth);
   const box = doc.createElement('div');
   box.className = 'fenn-graph';
   host.appendChild(box);
 
+  let shown = options.scene;
   const draw = (scene: GraphScene) => {
+    shown = scene;
     const active = doc.activeElement;
     const key = active && box.contains(active) ? active.getAttribute('data-key') : null;
     box.setAttribute('aria-label', scene.description);
@@ -97,9 +101,20 @@ export function createGraphView(host: HTMLElement, options: GraphViewOptions): G
   box.addEventListener('click', onClick);
   box.addEventListener('keydown', onKey);
   draw(options.scene);
+  const resized =
+    options.width === undefined && typeof ResizeObserver !== 'undefined'
+      ? new ResizeObserver(() => {
+          const now = widthFor(host.clientWidth);
+          if (Math.abs(now - width) < 1) return;
+          width = now;
+          draw(shown);
+        })
+      : undefined;
+  resized?.observe(host);
   return {
     update: draw,
     destroy() {
+      resized?.disconnect();
       box.removeEventListener('click', onClick);
       box.removeEventListener('keydown', onKey);
       box.remove();
