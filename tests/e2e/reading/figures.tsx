@@ -1,6 +1,7 @@
-// The figures test page: the number line and the plane the answer fields draw, in the real
-// window. `figures=drag` times a drag of each figure's marker, pointer move → frame painted, beside
-// a bare SVG circle moved by the same moves; `figures=save` makes the plane's SVG and PNG files as
+// The figures test page: the number line and the plane the answer fields draw, and a function
+// plot of three curves that follow its marker, in the real window. `figures=drag` times a drag of
+// each figure's marker, pointer move → frame painted, beside a bare SVG circle moved by the same
+// moves; `figures=save` makes the plane's SVG and PNG files as
 // a learner's save would, for the test to read back with a second renderer. What it saw goes to
 // `window.__probe`.
 import { DEFAULT_WORDS } from "../../../web/i18n/catalogues";
@@ -16,6 +17,12 @@ import {
   type SceneItem,
 } from "../../../web/reader/figures/plane";
 import { renderTexInto } from "../../../web/reader/answering/plane-marker";
+import { sampleForPlot } from "../../../web/reader/figures/curves";
+import {
+  createPlot,
+  type Plot,
+  type PlotCurve,
+} from "../../../web/reader/figures/plot";
 import type { LinesFigure } from "../../../web/reader/views/figure-model";
 
 // The sample's tortoise line: metres from 0 to 3 in quarters.
@@ -154,6 +161,43 @@ function mountPlane(host: HTMLElement): { plane: Plane; at: () => unknown } {
   return { plane, at: () => at };
 }
 
+const PLOT_Y = { lo: -4, hi: 4 };
+/** Three curves that move with the marker's value a, sampled as the plot samples them. */
+const curvesAt = (a: number): PlotCurve[] =>
+  [
+    (x: number) => a * Math.sin(x),
+    (x: number) => Math.cos(a * x),
+    (x: number) => (x - a) ** 2 / 4 - 2,
+  ].map((f, i) => ({
+    id: `c${i}`,
+    label: `f${i}`,
+    series: i,
+    segments: sampleForPlot(f, -5, 5, PLOT_Y),
+  }));
+
+/** A function plot whose three curves are sampled again and redrawn on every move of its marker. */
+function mountPlot(host: HTMLElement): { plot: Plot; at: () => unknown } {
+  let at: number | undefined;
+  const plot: Plot = createPlot(host, {
+    x: { name: "x", lo: -5, hi: 5 },
+    y: { name: "y", lo: PLOT_Y.lo, hi: PLOT_Y.hi },
+    curves: curvesAt(1),
+    marker: { id: "a", label: "a", value: 1, min: -5, max: 5, step: 0.01 },
+    markerCurve: "c0",
+    words: DEFAULT_WORDS,
+    renderMath: renderTexInto,
+    onChange: (_id, value) => {
+      at = value;
+      plot.update({
+        curves: curvesAt(value),
+        markerY: value * Math.sin(value),
+        markerCurve: "c0",
+      });
+    },
+  });
+  return { plot, at: () => at };
+}
+
 function mountAnchor(host: HTMLElement): SVGCircleElement {
   const ns = "http://www.w3.org/2000/svg";
   const svg = document.createElementNS(ns, "svg");
@@ -193,6 +237,7 @@ async function dragBench(
 ): Promise<unknown> {
   const line = mountLine(box(app, 520));
   const plane = mountPlane(box(app, 520));
+  const plot = mountPlot(box(app, 520));
   const anchor = mountAnchor(box(app, 520));
   await document.fonts.ready;
   await frame();
@@ -203,11 +248,17 @@ async function dragBench(
   const times = {
     line: [] as number[],
     plane: [] as number[],
+    plot: [] as number[],
     anchor: [] as number[],
   };
   const parts = (): { handler: number[]; layout: number[] } | undefined =>
     split ? { handler: [], layout: [] } : undefined;
-  const split3 = { line: parts(), plane: parts(), anchor: parts() };
+  const split3 = {
+    line: parts(),
+    plane: parts(),
+    plot: parts(),
+    anchor: parts(),
+  };
   // Interleaved in rounds, so the machine's load falls on all three alike.
   for (let round = 0; round < 4; round++) {
     times.anchor.push(
@@ -237,6 +288,15 @@ async function dragBench(
         split3.plane,
       )),
     );
+    times.plot.push(
+      ...(await timeDrag(
+        () => plot.plot.svg.querySelector(".fenn-plot-marker")!,
+        runs / 4,
+        sweep(300),
+        () => 0,
+        split3.plot,
+      )),
+    );
   }
   const mean = (xs: readonly number[]) =>
     xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length);
@@ -257,9 +317,11 @@ async function dragBench(
   return {
     line: sum(times.line, "line"),
     plane: sum(times.plane, "plane"),
+    plot: sum(times.plot, "plot"),
     anchor: sum(times.anchor, "anchor"),
     lineAt: line.at(),
     planeAt: plane.at(),
+    plotAt: plot.at(),
   };
 }
 

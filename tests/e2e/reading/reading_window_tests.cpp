@@ -538,7 +538,7 @@ TEST_F(ReadingWindow, DraggingAFigureMarkerPaintsEachMoveInAFrame) {
   auto cases = run_cases({{"figure-drag", query, 1280, 900, false, false}}, 180);
   const auto& p = find(cases, "figure-drag").probe;
   ASSERT_FALSE(p.contains("failed")) << p.dump();
-  for (const char* kind : {"line", "plane", "anchor"}) {
+  for (const char* kind : {"line", "plane", "plot", "anchor"}) {
     const auto& t = p[kind];
     std::printf(
         "drag, pointer move to frame painted, %s: median %.2f ms, 95th percentile %.2f ms, mean %.2f ms (%d moves)\n",
@@ -550,9 +550,11 @@ TEST_F(ReadingWindow, DraggingAFigureMarkerPaintsEachMoveInAFrame) {
   // The drags really moved the markers.
   EXPECT_TRUE(p["lineAt"].is_number()) << p.dump();
   EXPECT_TRUE(p["planeAt"].is_object()) << p.dump();
+  EXPECT_TRUE(p["plotAt"].is_number()) << p.dump();
   // A bound for a hang or a drag that redraws far more than it should, with room for a loaded
   // machine: the README keeps the figures against the 16.7 ms frame.
   const double anchor = p["anchor"]["p95"].get<double>();
   EXPECT_LT(p["line"]["p95"].get<double>(), std::max(100.0, 8 * anchor));
   EXPECT_LT(p["plane"]["p95"].get<double>(), std::max(100.0, 8 * anchor));
+  EXPECT_LT(p["plot"]["p95"].get<double>(), std::max(100.0, 8 * anchor));
 }
