@@ -33,6 +33,7 @@ const std::vector<OpFields>& ops() {
       {"log",
        {{"path", Type::Text, false},
         {"grep", Type::Text, false},
+        {"marks", Type::Text, false},
         {"limit", Type::Count, false},
         {"rev", Type::Text, false},
         {"except", Type::Texts, false}}},

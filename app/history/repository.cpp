@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "history/stored_objects.h"
 
 namespace fenn::history {
 
@@ -196,10 +197,8 @@ struct OidEq {
 // versions is read once.
 class PathInTrees {
  public:
-  PathInTrees(git_repository* repo, const std::string& path) : parts_(split(path)), memo_(parts_.size()) {
-    check(git_repository_odb(&odb_, repo));
-  }
-  ~PathInTrees() { git_odb_free(odb_); }
+  PathInTrees(git_repository* repo, const std::string& path)
+      : parts_(split(path)), memo_(parts_.size()), objects_(repo) {}
   PathInTrees(const PathInTrees&) = delete;
   PathInTrees& operator=(const PathInTrees&) = delete;
 
@@ -235,12 +234,10 @@ class PathInTrees {
 
   // Scans the stored tree `tree` for `name`; false when it has no such entry.
   bool entry(const git_oid& tree, const std::string& name, std::optional<git_oid>& id, bool& is_tree) {
-    git_odb_object* raw = nullptr;
-    check(git_odb_read(&raw, odb_, &tree));
-    Owned<git_odb_object, git_odb_object_free> object(raw);
-    if (git_odb_object_type(raw) != GIT_OBJECT_TREE) throw GitFailure("a version's tree is not a tree");
-    const char* p = static_cast<const char*>(git_odb_object_data(raw));
-    const char* end = p + git_odb_object_size(raw);
+    StoredObject object = objects_.read(tree);
+    if (object.type() != GIT_OBJECT_TREE) throw GitFailure("a version's tree is not a tree");
+    const char* p = object.data();
+    const char* end = p + object.size();
     // Each entry: the mode in octal digits, a space, the name, a NUL and the 20 bytes of the id.
     while (p < end) {
       const char* space = static_cast<const char*>(std::memchr(p, ' ', end - p));
@@ -263,7 +260,7 @@ class PathInTrees {
 
   std::vector<std::string> parts_;
   std::vector<std::unordered_map<git_oid, std::optional<git_oid>, OidHash, OidEq>> memo_;
-  git_odb* odb_ = nullptr;
+  StoredObjects objects_;
 };
 
 std::string mib(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
@@ -615,6 +612,17 @@ bool changed_beyond(git_repository* repo, git_commit* commit, const std::string&
   return true;
 }
 
+// Whether a commit's message holds `text`, as written; a message that is not UTF-8 holds nothing.
+bool message_holds(git_commit* commit, const std::string& text) {
+  const char* message = git_commit_message(commit);
+  std::string_view whole = message && valid_utf8(message) ? std::string_view(message) : std::string_view();
+  return whole.find(text) != std::string_view::npos;
+}
+
+// A log: the commits from `rev` (or HEAD) that changed `path` (outside every `except` path),
+// whose message holds `grep`, up to `limit`. With `marks`, the commits whose message holds it are
+// listed too, each entry saying whether it changed the path and whether it is marked: a chapter's
+// versions and the commits that mark them come from one walk.
 Json log(const fs::path& folder, const GitRequest& request) {
   Opened o = open(folder);
   git_repository* repo = o.repo.get();
@@ -630,10 +638,11 @@ Json log(const fs::path& folder, const GitRequest& request) {
   if (auto p = request.optional_text("path")) path = in_repo(o.prefix, *p);
   auto except = mapped(o.prefix, request.texts("except"));
   auto grep = request.optional_text("grep");
+  auto marks = request.optional_text("marks");
   auto limit = request.optional_count("limit");
   // The newest entry of an unfiltered log is its start: a topological walk would read every
   // commit below it first (the version's short id and date after each save ask just this).
-  if (!path && !grep && limit && *limit <= 1) {
+  if (!path && !grep && !marks && limit && *limit <= 1) {
     Commit commit = lookup_commit(repo, *start);
     return Json::array({commit_info(commit.get())});
   }
@@ -658,20 +667,16 @@ Json log(const fs::path& folder, const GitRequest& request) {
     if (rc == GIT_ITEROVER) break;
     check(rc);
     Commit commit = lookup_commit(repo, id);
-    if (grep) {
-      const char* message = git_commit_message(commit.get());
-      std::string_view whole = message && valid_utf8(message) ? std::string_view(message) : std::string_view();
-      if (whole.find(*grep) == std::string_view::npos) continue;
-    }
+    if (grep && !message_holds(commit.get(), *grep)) continue;
+    bool marked = marks && message_holds(commit.get(), *marks);
+    bool changed = true;
     if (path) {
       auto here = id_in(commit.get());
       unsigned parents = git_commit_parentcount(commit.get());
-      bool listed;
       if (!except.empty()) {
-        listed = changed_beyond(repo, commit.get(), *path, except, limits);
+        changed = changed_beyond(repo, commit.get(), *path, except, limits);
       } else if (parents > 0) {
-        listed = true;
-        for (unsigned i = 0; i < parents && listed; ++i) {
+        for (unsigned i = 0; i < parents && changed; ++i) {
           git_commit* pc = nullptr;
           if (git_commit_parent(&pc, commit.get(), i) < 0) continue;
           Commit parent(pc);
@@ -681,14 +686,19 @@ Json log(const fs::path& folder, const GitRequest& request) {
           } catch (const GitFailure&) {
             continue;  // a parent whose tree cannot be read is passed over
           }
-          if (same(here, there)) listed = false;
+          if (same(here, there)) changed = false;
         }
       } else {
-        listed = here.has_value();
+        changed = here.has_value();
       }
-      if (!listed) continue;
     }
-    out.push_back(commit_info(commit.get()));
+    if (!changed && !marked) continue;
+    Json info = commit_info(commit.get());
+    if (marks) {
+      info["changed"] = changed;
+      info["marked"] = marked;
+    }
+    out.push_back(std::move(info));
     if (limit && out.size() >= *limit) break;
   }
   return out;

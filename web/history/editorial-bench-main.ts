@@ -4,13 +4,13 @@
 //    of the two texts;
 // 2. a chapter's history (its 500 versions in a repository of 5,000, with the approvals and named
 //    versions looked up) through the program's own Git, beside `git log --follow` on the file; and
-//    its two walks alone (the chapter's log, the one that finds approvals and names) beside
+//    its walk alone (the chapter's versions and the commits that mark them, in one walk) beside
 //    `git log` of the file.
 // Arguments: [RUNS] [path of the native git_requests tool].
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { compileChapter } from '../source/chapter';
 import { nodeBookFs } from '../source/node-book-fs';
 import { history } from './history-ops';
@@ -19,7 +19,9 @@ import { unitDiff } from './unit-diff';
 
 const args = process.argv.slice(2);
 const RUNS = Number(args[0] ?? process.env.FENN_BENCH_RUNS ?? 9);
-if (args[1]) process.env.FENN_GIT_REQUESTS = args[1];
+// Run from web/: the developer build's tool unless another is named.
+process.env.FENN_GIT_REQUESTS =
+  args[1] ?? process.env.FENN_GIT_REQUESTS ?? resolve('../build/app/history/git_requests');
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (n: number) => `${n.toFixed(1)} ms`;
 const work = mkdtempSync(join(tmpdir(), 'fenn-editorial-bench-'));
@@ -136,12 +138,13 @@ function historyRepository(): string {
 async function historyBench() {
   const repo = historyRepository();
   const native = nativeGit(repo);
+  const { markedLog } = native.git;
+  if (!markedLog) throw new Error("the program's own Git reads a chapter's versions and marks in one walk");
   const context = { dir: repo, git: native.git, fs: nodeBookFs(repo) };
   const times = {
     ours: [] as number[],
     git: [] as number[],
-    log: [] as number[],
-    marks: [] as number[],
+    walk: [] as number[],
     gitLog: [] as number[],
   };
   let versions = 0;
@@ -167,13 +170,10 @@ async function historyBench() {
       );
       times.git.push(performance.now() - t);
       lines = log.trim().split('\n').length;
-      // The history's two walks on their own, beside git's log of the file without following renames.
+      // The history's walk on its own, beside git's log of the file without following renames.
       t = performance.now();
-      await native.git.log(repo, 'chapters/watched.md');
-      times.log.push(performance.now() - t);
-      t = performance.now();
-      await native.git.log(repo, undefined, { grep: 'Fenn-' });
-      times.marks.push(performance.now() - t);
+      await markedLog(repo, 'chapters/watched.md', 'Fenn-');
+      times.walk.push(performance.now() - t);
       t = performance.now();
       execFileSync('git', ['log', '--format=%H%x00%h%x00%an%x00%aI%x00%s', '--', 'chapters/watched.md'], {
         cwd: repo,
@@ -194,10 +194,7 @@ async function historyBench() {
   console.log(`  anchor, git log --follow:             ${ms(git)}`);
   const gitLog = median(times.gitLog);
   console.log(
-    `  of it, the chapter's own log:         ${ms(median(times.log))}  (${(median(times.log) / gitLog).toFixed(2)}x git log)`,
-  );
-  console.log(
-    `  of it, the walk for approvals and names: ${ms(median(times.marks))}  (${(median(times.marks) / gitLog).toFixed(2)}x git log)`,
+    `  of it, the walk (versions and marks): ${ms(median(times.walk))}  (${(median(times.walk) / gitLog).toFixed(2)}x git log)`,
   );
   console.log(`  git log of the file (no --follow):    ${ms(gitLog)}`);
 }

@@ -30,6 +30,12 @@ export interface LogOptions {
   except?: string[];
 }
 
+/** A path's log and the commits whose message holds a text, each newest first, from one walk. */
+export interface MarkedLog {
+  readonly changed: LogEntry[];
+  readonly marked: LogEntry[];
+}
+
 /** How a commit is made: whether it may record no change at all. */
 export interface CommitOptions {
   allowEmpty?: boolean;
@@ -49,6 +55,11 @@ export interface GitOps {
   resolve(dir: string, rev: string): Promise<string | undefined>;
   changes(dir: string, paths?: string[]): Promise<string[]>;
   log(dir: string, path?: string, options?: LogOptions): Promise<LogEntry[]>;
+  /**
+   * The log of `path` and the commits whose message holds `marks`, read in one walk; a Git without
+   * it is asked for the two logs in turn.
+   */
+  markedLog?(dir: string, path: string, marks: string): Promise<MarkedLog>;
   show(dir: string, rev: string, path: string): Promise<string | undefined>;
   showBytes(dir: string, rev: string, path: string): Promise<Uint8Array | undefined>;
   diff(dir: string, from: string, to: string | undefined, path: string): Promise<string>;

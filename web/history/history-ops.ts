@@ -2,12 +2,12 @@
 // chapter's versions with the approvals and names that mark them, comparing two versions of a
 // chapter, bringing an old one back, and starting a book's history.
 import { parse } from 'yaml';
-import { chapterIdOf, readEditorialBook } from './editorial-book';
+import { type EditorialBook, chapterIdOf, readEditorialBook } from './editorial-book';
 import { type AnyGitOps, type EditorialContext, IDENTITY_HINT } from './editorial-context';
 import { EditorialRefusal } from './editorial-errors';
 import { versioningOf } from './editorial-record';
 import { type SyncState, ensureMergeAttributes, registerMergeDriver, shortOf, syncAfterSave } from './editorial-sync';
-import { GIT_INSTALL_ADVICE, GitError, type LogEntry } from './git-ops';
+import { GIT_INSTALL_ADVICE, GitError, type LogEntry, type MarkedLog } from './git-ops';
 
 /** What marks a version: an approval of the chapter or one of its sections, or a name. */
 export type HistoryMarker =
@@ -69,9 +69,13 @@ export async function needGit(context: EditorialContext, what: string): Promise<
   );
 }
 
-/** The chapter a history operation is about: it must be in the book and have a file. */
-async function historyChapter(context: EditorialContext, name: string): Promise<{ id: string; file: string }> {
-  const { model } = await readEditorialBook(context);
+/** The chapter a history operation is about (it must be in the book and have a file), and the book. */
+async function historyChapter(
+  context: EditorialContext,
+  name: string,
+): Promise<{ id: string; file: string; book: EditorialBook }> {
+  const book = await readEditorialBook(context);
+  const { model } = book;
   const id = chapterIdOf(name);
   const row = model.chapters.find((c) => c.id === id);
   if (!row)
@@ -82,7 +86,7 @@ async function historyChapter(context: EditorialContext, name: string): Promise<
     );
   if (row.file === undefined)
     throw new EditorialRefusal(`${row.id} has no file yet, so it has no history`, 'write the chapter first', 'request');
-  return { id: row.id, file: row.file };
+  return { id: row.id, file: row.file, book };
 }
 
 /** The book's id as book.yml gives it, or undefined. */
@@ -161,13 +165,20 @@ export async function save(context: EditorialContext, message: string, name?: st
 /** A chapter's versions, newest first, with their approval and name markers. */
 export async function history(context: EditorialContext, chapter: string): Promise<ChapterHistory> {
   const git = await needGit(context, 'History');
-  const { id, file } = await historyChapter(context, chapter);
   const dir = context.dir;
-  const log = await git.log(dir, file);
-  // One walk of every commit finds both the approvals and the named versions: each is a commit
-  // whose message holds a trailer of ours, which a walk reading only messages finds for a fraction
-  // of a walk that compares every version's trees.
-  const marking = await git.log(dir, undefined, { grep: 'Fenn-' });
+  // The walk of every version is most of the history's time: it starts while the book is read,
+  // on the file a chapter has unless the book names another.
+  const usual = `chapters/${chapterIdOf(chapter)}.md`;
+  const early = versionsAndMarks(git, dir, usual);
+  early.catch(() => undefined);
+  const { id, file, book } = await historyChapter(context, chapter);
+  const walk = file === usual ? early : versionsAndMarks(git, dir, file);
+  const [{ changed: log, marked: marking }, bookId, inFolder, unsaved] = await Promise.all([
+    walk,
+    readManifestId(context.fs),
+    namedInFolder(context, git),
+    git.changes(dir, [file]).then((changes) => changes.length > 0),
+  ]);
   const holds = (e: LogEntry, text: string) => `${e.subject}\n${e.body}`.includes(text);
   const approvals: LogEntry[] = [];
   for (const e of marking)
@@ -205,7 +216,7 @@ export async function history(context: EditorialContext, chapter: string): Promi
     }
   }
   // Approvals the status file holds, unless their version is marked for the same section already.
-  const { record } = await readEditorialBook(context);
+  const { record } = book;
   const entry = record.status?.find((c) => c.id === id);
   const recorded = [
     ...(entry?.approved ? [{ approval: entry.approved, section: undefined as string | undefined }] : []),
@@ -221,8 +232,6 @@ export async function history(context: EditorialContext, chapter: string): Promi
     mark(at, { kind: 'approved', by: approval.by, at: approval.at.slice(0, 10), ...(section ? { section } : {}) });
   }
   // Named versions of this book: made in its folder, or naming it by id.
-  const bookId = await readManifestId(context.fs);
-  const inFolder = await namedInFolder(context, git);
   for (const named of everyNamed) {
     const ofThisBook =
       inFolder === undefined ||
@@ -234,7 +243,6 @@ export async function history(context: EditorialContext, chapter: string): Promi
     const at = await newestOf(named.hash);
     for (const name of names) mark(at, { kind: 'named', name });
   }
-  const unsaved = (await git.changes(dir, [file])).length > 0;
   return {
     chapter: id,
     file,
@@ -251,6 +259,18 @@ export async function history(context: EditorialContext, chapter: string): Promi
 }
 
 const STATUS_FILE = 'editorial/status.yml';
+
+/**
+ * A chapter file's versions and the commits that may mark them (approvals and named versions hold
+ * a trailer of ours in their message): one walk where the Git can, else two logs.
+ */
+function versionsAndMarks(git: AnyGitOps, dir: string, file: string): Promise<MarkedLog> {
+  if (git.markedLog) return git.markedLog(dir, file, 'Fenn-');
+  return Promise.all([git.log(dir, file), git.log(dir, undefined, { grep: 'Fenn-' })]).then(([changed, marked]) => ({
+    changed,
+    marked,
+  }));
+}
 
 /**
  * Whether a commit changed a file against each of its parents (a first commit: whether it has the

@@ -51,6 +51,17 @@ export function sourceGitOps(channel: HostChannel = hostChannel()): GitOps {
       const entries = (await git(request)) as CommitInfo[];
       return entries.map((entry): LogEntry => ({ ...entry, trailers: parseTrailers(entry.body) }));
     },
+    markedLog: async (_dir, path, marks) => {
+      const entries = (await git({ op: 'log', path, marks })) as (CommitInfo & { changed: boolean; marked: boolean })[];
+      const changed: LogEntry[] = [];
+      const marked: LogEntry[] = [];
+      for (const { changed: isChanged, marked: isMarked, ...info } of entries) {
+        const entry: LogEntry = { ...info, trailers: parseTrailers(info.body) };
+        if (isChanged) changed.push(entry);
+        if (isMarked) marked.push(entry);
+      }
+      return { changed, marked };
+    },
     show: async (_dir, rev, path) => orUndefined((await git({ op: 'show', rev, path })) as string | null),
     showBytes: async (_dir, rev, path) => {
       try {

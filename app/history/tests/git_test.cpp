@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -198,6 +199,37 @@ TEST(GitLog, FiltersLimitsStartsAndExceptions) {
         << rev;
   EXPECT_EQ(failure_of(r.dir, {{"op", "log"}, {"path", "x"}, {"except", {"../y"}}}),
             "../y: a path inside the book folder has no \"..\"");
+}
+
+TEST(GitLog, MarksComeFromTheWalkThatListsThePath) {
+  RootBook r;
+  struct Case {
+    std::string path, marks;
+  } cases[] = {
+      {"chapters/a.md", "Fenn-Approved"},  // the marked commit changed the path too
+      {"notes.md", "Second"},              // one marked commit the path's log leaves out
+      {"chapters/a[1].md", "e"},           // most messages hold it
+      {"nowhere/a.md", "Merge"},           // only the marked commit
+      {"book.yml", "no such words"},       // only the path's log
+  };
+  for (const auto& c : cases) {
+    auto changed = lines(sh(r.dir, "git log --format=%H -- " + quote_arg(c.path)));
+    auto marked = lines(sh(r.dir, "git log --format=%H --topo-order -F --grep=" + quote_arg(c.marks)));
+    auto holds = [](const std::vector<std::string>& list, const std::string& hash) {
+      return std::find(list.begin(), list.end(), hash) != list.end();
+    };
+    std::vector<std::string> expected;
+    for (const auto& hash : lines(sh(r.dir, "git log --format=%H --topo-order")))
+      if (holds(changed, hash) || holds(marked, hash)) expected.push_back(hash);
+    Json log = ask(r.dir, {{"op", "log"}, {"path", c.path}, {"marks", c.marks}});
+    EXPECT_EQ(hashes(log), expected) << c.path;
+    for (const auto& e : log) {
+      EXPECT_EQ(e["changed"], holds(changed, e["hash"])) << c.path << " " << e["subject"];
+      EXPECT_EQ(e["marked"], holds(marked, e["hash"])) << c.path << " " << e["subject"];
+    }
+  }
+  // Without marks the entries are as before, member for member.
+  EXPECT_FALSE(ask(r.dir, {{"op", "log"}, {"path", "notes.md"}})[0].contains("changed"));
 }
 
 TEST(GitAsking, HeadResolveShowAndWorkTree) {

@@ -122,6 +122,9 @@ TEST(GitHostile, AFolderStoredUnderItsOwnNameIsRefusedNotWalkedForever) {
       {{"op", "diff"}, {"from", "HEAD~1"}, {"to", "HEAD"}, {"path", ""}},
       {{"op", "diff"}, {"from", "HEAD"}, {"path", ""}},
       {{"op", "log"}, {"path", ""}, {"except", {"book.yml"}}},
+      // The log of a path reads the folder's stored bytes itself, and checks them the same way.
+      {{"op", "log"}, {"path", "a/f"}},
+      {{"op", "log"}, {"path", "a/f"}, {"marks", "loop"}},
   };
   for (const auto& request : requests) expect_refused(dir, request, "hash mismatch");
   // What does not read the broken folder still answers.
