@@ -13,12 +13,13 @@ import { checkField } from '../reader/figures/field-model';
 import type { PlotParam } from '../reader/figures/plot-model';
 import { showItemChecks } from '../reader/figures/show-checks';
 import { itemExpressions } from '../reader/figures/show-parse';
-import { collectHistories, prepareStepped } from '../reader/math/stepped';
+import { collectHistories, prepareStepped, type ModelItemText } from '../reader/math/stepped';
 import type { ContentNode } from '../reader/package/content';
 import type { CheckContext } from './context';
 import type { ExploreRole } from './explore-expressions';
 import { type ComputedData, dataProblem } from './data-file-rules';
 import { namesRead, plotViewRules } from './plot-view-rules';
+import { graphViewFindings, LINES_VIEW_KINDS, linesViewFindings, type ViewFinding } from './figure-view-checks';
 import { expressionText } from '../reader/expr/parser';
 
 const isRecord = (x: unknown): x is Record<string, unknown> => typeof x === 'object' && x !== null && !Array.isArray(x);
@@ -172,6 +173,12 @@ export function evaluateExplore(
     }
   }
   if (view.kind === 'plot') plotViewRules(context, file, node, { params: params ?? [], logBase });
+  const place = (found: ViewFinding) => {
+    if (found.severity === 'warning')
+      context.warn(found.rule, file, at(found.option), found.message, found.fix, directive);
+    else error(found.rule, found.option, found.message, found.fix);
+  };
+  if (LINES_VIEW_KINDS.has(String(view.kind))) linesViewFindings(node, view, show, scope).forEach(place);
 
   if (!context.brokenBlocks.has(owner)) {
     if (view.kind === 'plane' && isRecord(view.field)) {
@@ -182,6 +189,8 @@ export function evaluateExplore(
       for (const found of checkChart(view, { env: scope, show, params: params ?? [], words: DEFAULT_WORDS }))
         error('chart-view', 'view', `:view: ${found.message}`, found.fix);
     }
+    if (view.kind === 'graph')
+      graphViewFindings(node, view, show, scope, model.model ?? ([] as ModelItemText[])).forEach(place);
   }
 
   // Data calls whose file or column is computed are read at the defaults; one that moves with the

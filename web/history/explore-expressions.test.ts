@@ -367,3 +367,101 @@ describe('the plot view rules', () => {
     expect(await findings(':params: v = 4 in 1..8\n:view: plot(v / t, t in 0..10)')).toEqual([]);
   });
 });
+
+const NODES = 'nodes([[0, 0], [2, 0]]) as [A, B]';
+
+describe('the line and graph views, built as the reader builds them at the defaults', () => {
+  it.each([
+    [
+      'a grid of no rows',
+      ':params: v = 4 in 1..8\n:view: grid(0, 3)',
+      [
+        'lines-view',
+        'error',
+        62,
+        ':view: the number of rows is 0; it must be a whole number from 1 to 64',
+        'write e.g. grid(5, 5)',
+      ],
+    ],
+    [
+      'an item a number line cannot draw',
+      ':params: v = 4 in 1..8\n:view: line(0..10)\n:show: arrow(v)',
+      [
+        'show-item',
+        'error',
+        63,
+        ':show: "arrow" is not an item of a number line',
+        'show marker(a), point(x), jump(a, b) or interval(a, b)',
+      ],
+    ],
+    [
+      'a tape part given as a text',
+      ':params: v = 4 in 1..8\n:view: tape(0..10)\n:show: part("a", 2)',
+      [
+        'show-item',
+        'error',
+        63,
+        ':show: cannot draw "part("a", 2)" on a tape',
+        'show bar(a, b, ...) for a row of parts, and brace(a, b) under it',
+      ],
+    ],
+    [
+      'a point on a line without a value at the start',
+      ':params: v = 4 in 1..8\n:view: line(0..10)\n:show: point(sqrt(v - 10))',
+      ['expr-undefined', 'warning', 63, `:show: the point "sqrt(v - 10)" has no value: ${SQRT}`, UNDEFINED_FIX],
+    ],
+    [
+      'an item that is neither nodes nor edges',
+      `:params: v = 4 in 1..8\n:view: graph\n:show: ${NODES}; arrow(1, 2)`,
+      [
+        'graph-view',
+        'error',
+        63,
+        ':show: "arrow(1, 2)" is not an item of a graph view',
+        'a graph draws nodes(P) as [names] and edges(E [, on [, labels]])',
+      ],
+    ],
+    [
+      'a wire to a node that is not there',
+      `:params: v = 4 in 1..8\n:view: circuit\n:show: ${NODES}; edges([[1, 3]])`,
+      [
+        'graph-view',
+        'error',
+        63,
+        ':show: "edges([[1, 3]])": edge 1 joins node 3, but the nodes are numbered 1 to 2',
+        "number the nodes in the order of nodes(P)'s rows",
+      ],
+    ],
+    [
+      'a node without a position at the start',
+      ':params: v = 4 in 1..8\n:view: graph\n:show: nodes([[0, 0], [sqrt(v - 10), 0]]) as [A, B]; edges([[1, 2]])',
+      [
+        'graph-view',
+        'error',
+        63,
+        ':show: the graph has no value at the parameter defaults',
+        'change the defaults so every node position and edge has a value',
+      ],
+    ],
+  ])('%s', async (_, options, finding) => {
+    expect(await findings(options)).toEqual([finding]);
+  });
+
+  it.each([
+    [
+      'a number line with a point and a marker',
+      ':params: v = 4 in 1..8\n:view: line(0..10)\n:show: point(v / 2); marker(v)',
+    ],
+    ['a grid drawn by a formula', ':params: v = 4 in 1..8\n:view: grid(v, 3, mod(row + col, 2))'],
+    [
+      'a graph whose edges a segmented parameter switches',
+      `:params: p = choose(0, 1)\n:view: graph\n:show: ${NODES}; edges([[1, 2, 4]], (p))`,
+    ],
+    [
+      'a circuit with its wires lit by a model item',
+      `:params: v = 4 in 1..8\n:model: on = 1\n:view: circuit\n:show: ${NODES}; edges([[1, 2]], (on))`,
+    ],
+  ])('passes %s', async (_, options) => {
+    expect(await findings(options)).toEqual([]);
+  });
+});

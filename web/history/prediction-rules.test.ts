@@ -119,6 +119,65 @@ describe('prediction rules', () => {
     expect(await rulesOf(lines)).toEqual(expected);
   });
 
+  /** An explore of a tortoise a quarter metre a second, drawn with the view and show items given. */
+  const tortoise = (view: string, show: string, type = 'position', expect = '7/4') => [
+    '::::{explore} tortoise',
+    ':params: t = 2 in 0..12 step 1',
+    ':model: d = t / 4',
+    `:view: ${view}`,
+    `:show: ${show}`,
+    '',
+    `:::{predict} ${type}`,
+    `:expect: ${expect}`,
+    'Where is the tortoise after 7 seconds?',
+    ':::',
+    '::::',
+  ];
+
+  it.each([
+    ['a point at the start elsewhere on the line', tortoise('line(0..3)', 'point(d) as "tortoise"'), []],
+    [
+      'a point drawn at the predicted place',
+      tortoise('line(0..3)', 'point(d); point(1.76) as "goal"'),
+      [printed(60, '1', 'draws a point at 1.76'), shown(67, 'draws a point at 1.76', '1.75')],
+    ],
+    [
+      "an interval's end within 1 % of the line",
+      tortoise('line(0..3)', 'interval(0, 1.77)'),
+      [printed(60, '1', "draws an interval's end at 1.77"), shown(67, "draws an interval's end at 1.77", '1.75')],
+    ],
+    ['an end 2 % of the line away', tortoise('line(0..3)', 'interval(0, 1.81)'), []],
+    [
+      "a number on a double line's lower line",
+      tortoise('line(0..3, 0..12)', 'point(d); jump(0, 7, bottom) as "seven seconds"', 'number', '7'),
+      [
+        printed(60, '1', "draws a jump's end at 7 on its lower line"),
+        shown(67, "draws a jump's end at 7 on its lower line", '7'),
+      ],
+    ],
+    [
+      'a tape part labelled with the number',
+      tortoise('tape(0..3)', 'bar(d, 1.75)', 'number'),
+      [printed(60, '1', 'labels a part 1.75'), shown(67, 'labels a part 1.75', '1.75')],
+    ],
+    ['a tape part labelled in words', tortoise('tape(0..3)', 'bar(d, 1.75 as "rest")', 'number'), []],
+    [
+      'a labelled point on the plane',
+      tortoise('plane(0..10, 0..10)', 'point((d, 1)); point((1.75, 2)) as "P"', 'position', '(1.75, 2)'),
+      [printed(60, '1', 'draws "P" at (1.75, 2)'), shown(67, 'draws "P" at (1.75, 2)', '(1.75, 2)')],
+    ],
+    [
+      "a polygon's corner on the plane",
+      tortoise('plane(0..10, 0..10)', 'polygon((0, 0), (4, 0), (4, 3))', 'position', '(4, 3.05)'),
+      [
+        printed(60, '1', 'draws a polygon corner at (4, 3)'),
+        shown(67, 'draws a polygon corner at (4, 3)', '(4, 3.05)'),
+      ],
+    ],
+  ])('a figure: %s', async (_, lines, expected) => {
+    expect(await rulesOf(lines)).toEqual(expected);
+  });
+
   it.each([
     [
       't = [1, 2, 30]',

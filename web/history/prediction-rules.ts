@@ -16,6 +16,7 @@ import { unitText } from '../reader/math/display';
 import type { ContentNode } from '../reader/package/content';
 import { childNodes, isNode } from '../reader/package/content';
 import type { CheckContext } from './context';
+import { figureShowing, linesSpan, type RevealTest } from './figure-reveals';
 
 const lineOf = (node: ContentNode): number | undefined => node.position?.start?.line;
 const isRecord = (x: unknown): x is Record<string, unknown> => typeof x === 'object' && x !== null && !Array.isArray(x);
@@ -73,7 +74,7 @@ function answerOf(explore: ContentNode, predict: ContentNode, env: Env): Answer 
   if (expect === undefined || (type !== 'number' && type !== 'position')) return undefined;
   const value = evaluateText(env, expect);
   if (type === 'position') {
-    const span = viewSpan(explore.view);
+    const span = viewSpan(explore.view) ?? linesSpan(explore, env);
     if (span === undefined) return undefined;
     return { kind: 'position', value, tolerance: span / 100 };
   }
@@ -189,6 +190,13 @@ function handleShowing(explore: ContentNode, answer: Answer): string | undefined
   return undefined;
 }
 
+/** The answer as the figure tests compare and write it. */
+const revealTest = (answer: Answer): RevealTest => ({
+  kind: answer.kind,
+  matches: (shown) => matches(shown, answer),
+  say: messageValue,
+});
+
 const attempt = <T>(work: () => T): T | undefined => {
   try {
     return work();
@@ -210,11 +218,14 @@ export function revealedOnScreen(explore: ContentNode, logBase: 'e' | 10 = 'e'):
     const env = states[states.length - 1];
     const answer = answerOf(explore, explore.predict, env);
     if (!answer) return undefined;
-    if (answer.kind === 'position') return readoutShowing(explore, env, answer) ?? handleShowing(explore, answer);
+    const figure = () => attempt(() => figureShowing(explore, env, revealTest(answer)));
+    if (answer.kind === 'position')
+      return readoutShowing(explore, env, answer) ?? figure() ?? handleShowing(explore, answer);
     return (
       readoutShowing(explore, env, answer) ??
-      roleShowing(explore, env, answer) ??
-      (isRecord(explore.iterate) ? tableRowShowing(explore, states, answer) : undefined)
+      figure() ??
+      (isRecord(explore.iterate) ? tableRowShowing(explore, states, answer) : undefined) ??
+      roleShowing(explore, env, answer)
     );
   });
 }
@@ -294,7 +305,7 @@ export function revealedInPrint(
     const how = attempt(() => {
       const env = panel.states[panel.states.length - 1];
       const table = sequence || i === panels.length - 1 ? tableRowShowing(explore, panel.states, answer) : undefined;
-      return readoutShowing(explore, env, answer) ?? table;
+      return readoutShowing(explore, env, answer) ?? figureShowing(explore, env, revealTest(answer)) ?? table;
     });
     if (how) found.push({ panel, how });
   });
