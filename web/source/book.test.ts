@@ -140,19 +140,32 @@ describe('compileBookCached', () => {
     expect(renamed.chapters[1].file).toBe('chapters/02-c.md');
   });
 
-  it('compiles a book with one chapter changed exactly as a cold compile does, sharing nothing with the last', () => {
+  it('compiles a book with one chapter changed exactly as a cold compile does, never writing to the chapters it reuses', () => {
     const chapters = {
       '01-a.md': [...SPEED, ...exercise('e-1')],
-      '02-b.md': ['# B', '', 'See {numref}`Exercise %s <e-1>`.'],
-      '03-c.md': ['# C', '', ...exercise('e-2')],
+      '02-b.md': ['# B', '', 'See {numref}`Exercise %s <e-1>` and {numref}`the formula (%s) <f>`.'],
+      '03-c.md': ['# C', '', '$$ d = v t $$ (f)', '', ...exercise('e-2')],
+      '04-d.md': ['# D', '', 'Nothing here is numbered.'],
     };
-    const first = compileBookCached(input(chapters));
-    // A caller that annotated the last book (against the rules) must not reach the next one.
-    (first.chapters[0].children as unknown as { type: string }[]).push({ type: 'paragraph' });
-    const edited = { ...chapters, '02-b.md': ['# B', '', 'See {numref}`Exercise %s <e-2>` now.'] };
+    // Frozen to its last node: the next compile reuses the unchanged chapters' nodes, so a step
+    // that wrote to them in place would throw here.
+    const first = deepFreeze(compileBookCached(input(chapters)));
+    const refText = (book: CompiledBook) =>
+      find(book.chapters[1].children, 'crossReference').map((r) =>
+        find([r], 'text')
+          .map((t) => t.value)
+          .join(''),
+      );
+    expect(refText(first)).toEqual(['Exercise 1.1', 'the formula (3.1)']);
+    // Chapter B is unchanged and comes from the cache, but the exercise it names is now 1.2.
+    const edited = { ...chapters, '01-a.md': [...SPEED, ...exercise('e-0'), ...exercise('e-1')] };
     const warm = compileBookCached(input(edited));
     expect(warm).toEqual(compileBook(input(edited)));
-    expect(warm.chapters[0]).not.toBe(first.chapters[0]);
+    expect(refText(warm)).toEqual(['Exercise 1.2', 'the formula (3.1)']);
+    // A chapter no step changes is the very chapter of the last compile.
+    expect(warm.chapters[3]).toBe(first.chapters[3]);
+    // And back: the first texts compile as they did, from chapters that were never written to.
+    expect(compileBookCached(input(chapters))).toEqual(compileBook(input(chapters)));
   });
 });
 

@@ -41,17 +41,19 @@ function compileWith(input: CompileInput, chapterOf: ChapterCompiler): CompiledB
   const diagnostics: Diagnostic[] = [];
   const { manifest, lines: manifestLines } = readManifest(input.manifest, diagnostics);
   const { graph, lines: graphLines } = readGraph(input.graph, diagnostics);
-  const chapters: CompiledChapter[] = [];
+  const compiledChapters: CompiledChapter[] = [];
   for (const source of input.chapters) {
     const compiled = chapterOf(source);
-    chapters.push(compiled.chapter);
+    compiledChapters.push(compiled.chapter);
     diagnostics.push(...compiled.diagnostics);
   }
-  bookIdsUnique(chapters, diagnostics);
-  applyAnswerDefaults(chapters, manifest?.answers?.input);
-  applyWorkingDefaults(chapters, manifest?.working);
-  resolveReferences(
-    chapters,
+  bookIdsUnique(compiledChapters, diagnostics);
+  // Each step answers new chapters and leaves the ones it is given alone, so a chapter taken
+  // from the cache below is shared, never copied, and nodes no step touches stay shared.
+  const withAnswers = applyAnswerDefaults(compiledChapters, manifest?.answers?.input);
+  const withWorking = applyWorkingDefaults(withAnswers, manifest?.working);
+  const chapters = resolveReferences(
+    withWorking,
     diagnostics,
     manifest?.front ?? [],
     manifest?.back ?? [],
@@ -68,17 +70,18 @@ let remembered: { key: readonly SourceFile[]; first: number | undefined; book: C
 
 /**
  * Each chapter's own compile as last made, by path: an edit usually changes one chapter, and
- * the others are then taken from here. The book steps after it (defaults, numbering,
- * references) change the chapters in place, so a remembered chapter is handed out as a copy.
+ * the others are then taken from here as they are (the book steps after it make new chapters);
+ * only the findings are copied, since a caller may hand them on and change them.
  */
 const rememberedChapters = new Map<string, { content: string; compiled: ReturnType<typeof compileChapter> }>();
 
 const rememberedChapter: ChapterCompiler = (source) => {
   const hit = rememberedChapters.get(source.path);
-  if (hit && hit.content === source.content) return structuredClone(hit.compiled);
+  if (hit && hit.content === source.content)
+    return { ...hit.compiled, diagnostics: hit.compiled.diagnostics.map((d) => ({ ...d })) };
   const compiled = compileChapter(source.content, source.path);
-  rememberedChapters.set(source.path, { content: source.content, compiled: structuredClone(compiled) });
-  return compiled;
+  rememberedChapters.set(source.path, { content: source.content, compiled });
+  return { ...compiled, diagnostics: compiled.diagnostics.map((d) => ({ ...d })) };
 };
 
 /**

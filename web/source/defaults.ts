@@ -3,16 +3,22 @@
 import type { ContentNode } from '../reader/package/content';
 import { NUMERAL_TYPES, VALUE_INPUT_TYPES, childNodes, isNode } from '../reader/package/content';
 import { chapterKey } from '../reader/package/model';
-import type { CompiledChapter } from './chapter';
+import { ChapterDraft, type ChapterNodes } from './chapter-draft';
 
 /** The answer types a book-wide input mode reaches. */
 const INPUT_REACH: Record<string, readonly string[]> = { numeral: NUMERAL_TYPES, value: VALUE_INPUT_TYPES };
 
-function eachNode(nodes: readonly ContentNode[], visit: (node: ContentNode) => void): void {
+/** Visits every node with the path to it from the top level, into explores' and cells' predictions too. */
+function eachNode(
+  nodes: readonly ContentNode[],
+  visit: (node: ContentNode, path: readonly ContentNode[]) => void,
+  above: readonly ContentNode[] = [],
+): void {
   for (const node of nodes) {
-    visit(node);
-    eachNode(childNodes(node), visit);
-    if (isNode(node.predict)) eachNode([node.predict], visit);
+    const path = [...above, node];
+    visit(node, path);
+    eachNode(childNodes(node), visit, path);
+    if (isNode(node.predict)) eachNode([node.predict], visit, path);
   }
 }
 
@@ -23,21 +29,24 @@ function predictionsOf(node: ContentNode): ContentNode[] {
   return [];
 }
 
-/** Gives every answer, check and number prediction without its own input mode the book's. */
-export function applyAnswerDefaults(chapters: readonly CompiledChapter[], input: string | undefined): void {
+/** The chapters with every answer, check and number prediction without its own input mode given the book's. */
+export function applyAnswerDefaults<C extends ChapterNodes>(chapters: readonly C[], input: string | undefined): C[] {
   const reach = input === undefined ? undefined : INPUT_REACH[input];
-  if (!input || !reach) return;
-  for (const chapter of chapters) {
-    eachNode(chapter.children, (node) => {
+  if (!input || !reach) return [...chapters];
+  return chapters.map((chapter) => {
+    const draft = new ChapterDraft(chapter);
+    eachNode(draft.children, (node, path) => {
       if ((node.type === 'fenn:answer' || node.type === 'fenn:check') && reach.includes(String(node.answerType))) {
-        const options = (node.options ??= {}) as Record<string, unknown>;
-        if (options.input === undefined) options.input = input;
+        const options = (node.options ?? {}) as Record<string, unknown>;
+        if (options.input === undefined) draft.write(path).options = { ...options, input };
       }
       for (const prediction of predictionsOf(node)) {
-        if (prediction.answerType === 'number' && prediction.input === undefined) prediction.input = input;
+        if (prediction.answerType === 'number' && prediction.input === undefined)
+          draft.write([...path, prediction]).input = input;
       }
     });
-  }
+    return draft.result() as C;
+  });
 }
 
 /** The book's working levels: a default and per-chapter levels. */
@@ -49,18 +58,26 @@ export interface WorkingDefaults {
 const isCodeExercise = (node: ContentNode) =>
   node.grader !== undefined || childNodes(node).some((c) => c.type === 'fenn:starter');
 
-/** Gives each chapter's checks, declarative exercises and number predictions without a level the chapter's level. */
-export function applyWorkingDefaults(chapters: readonly CompiledChapter[], working: WorkingDefaults | undefined): void {
-  if (!working) return;
-  for (const chapter of chapters) {
+/** The chapters with each chapter's checks, declarative exercises and number predictions without a level given the chapter's. */
+export function applyWorkingDefaults<C extends ChapterNodes>(
+  chapters: readonly C[],
+  working: WorkingDefaults | undefined,
+): C[] {
+  if (!working) return [...chapters];
+  return chapters.map((chapter) => {
     const level = working.chapters?.[chapterKey(chapter.file)] ?? working.default;
-    if (!level || level === 'plain') continue;
-    for (const node of chapter.children) {
-      if (node.type === 'fenn:check' && node.working === undefined) node.working = level;
-      if (node.type === 'fenn:exercise' && node.working === undefined && !isCodeExercise(node)) node.working = level;
+    if (!level || level === 'plain') return chapter;
+    const draft = new ChapterDraft(chapter);
+    for (const node of draft.children) {
+      const kindTakes =
+        (node.type === 'fenn:check' || (node.type === 'fenn:exercise' && !isCodeExercise(node))) &&
+        node.working === undefined;
+      if (kindTakes) draft.write([node]).working = level;
       for (const prediction of predictionsOf(node)) {
-        if (prediction.answerType === 'number' && prediction.working === undefined) prediction.working = level;
+        if (prediction.answerType === 'number' && prediction.working === undefined)
+          draft.write([node, prediction]).working = level;
       }
     }
-  }
+    return draft.result() as C;
+  });
 }

@@ -6,11 +6,11 @@ import { type ChapterNodes, bookIdsUnique, resolveReferences } from './reference
 
 /** Compiles chapters (file name to lines) and resolves their references. */
 function book(files: Record<string, string[]>, options: { front?: string[]; back?: string[]; first?: number } = {}) {
-  const chapters: ChapterNodes[] = Object.entries(files).map(
+  const compiled: ChapterNodes[] = Object.entries(files).map(
     ([name, lines]) => compileChapter(lines.join('\n'), `chapters/${name}`).chapter,
   );
   const diagnostics: Diagnostic[] = [];
-  resolveReferences(chapters, diagnostics, options.front, options.back, options.first);
+  const chapters = resolveReferences(compiled, diagnostics, options.front, options.back, options.first);
   return { chapters, diagnostics: diagnostics.map((d) => [d.rule, d.file, d.line, d.message, d.fix, d.directive]) };
 }
 

@@ -5,13 +5,10 @@ import type { ContentNode } from '../reader/package/content';
 import { childNodes } from '../reader/package/content';
 import { chapterKey, chapterNumbers } from '../reader/package/model';
 import { type Diagnostic, diagnostic } from '../history/diagnostic';
+import { ChapterDraft, type ChapterNodes } from './chapter-draft';
 import { nearestName } from './split';
 
-/** A chapter as the reference pass sees it. */
-export interface ChapterNodes {
-  readonly file: string;
-  readonly children: ContentNode[];
-}
+export type { ChapterNodes } from './chapter-draft';
 
 /** What a label or block id names. */
 export interface Target {
@@ -104,18 +101,24 @@ function headingText(node: ContentNode): string {
 }
 
 /** Numbers one chapter's figures, formulas and exercises and registers its targets. */
-function numberChapter(chapter: ChapterNodes, chapterNumber: number | undefined, registry: Registry): void {
+function numberChapter(draft: ChapterDraft, file: string, chapterNumber: number | undefined, registry: Registry): void {
   const counters = { formula: 0, figure: 0, exercise: 0 };
-  let pending: { target: Target; node: ContentNode } | undefined;
+  let pending: { target: Target; node: ContentNode; path: readonly ContentNode[] } | undefined;
   const next = (counter: keyof typeof counters) => `${chapterNumber}.${++counters[counter]}`;
 
-  const walk = (nodes: readonly ContentNode[], parentType: string, numberedPlace: boolean): void => {
+  const walk = (
+    nodes: readonly ContentNode[],
+    above: readonly ContentNode[],
+    parentType: string,
+    numberedPlace: boolean,
+  ): void => {
     for (const node of nodes) {
+      const path = [...above, node];
       const line = lineOf(node);
       if (node.type === 'mystTarget' && text(node.label)) {
-        const target: Target = { file: chapter.file, kind: 'section', label: node.label as string };
+        const target: Target = { file, kind: 'section', label: node.label as string };
         registry.register(target.label, target, line);
-        pending = { target, node };
+        pending = { target, node, path };
         continue;
       }
       if (node.type === 'heading' && pending) pending.target.title = headingText(node).trim();
@@ -126,9 +129,14 @@ function numberChapter(chapter: ChapterNodes, chapterNumber: number | undefined,
           (node.type === 'container' && node.kind === 'figure') ||
           (node.type === 'image' && IMAGE_PARENTS.has(parentType)));
       let exploreTarget: Target | undefined;
+      // The number given here, read again below: the write went to the draft, not to this node.
+      let enumerator = typeof node.enumerator === 'string' ? node.enumerator : undefined;
       if (figureLike) {
         const number = chapterNumber !== undefined ? next('figure') : undefined;
-        if (number !== undefined) node.enumerator = number;
+        if (number !== undefined) {
+          draft.write(path).enumerator = number;
+          enumerator = number;
+        }
         const numbered = number !== undefined ? { enumerator: `Figure ${number}`, number } : {};
         if (node.type === 'fenn:explore') {
           if (text(node.id) && pending) {
@@ -139,14 +147,15 @@ function numberChapter(chapter: ChapterNodes, chapterNumber: number | undefined,
           const own = text(node.label) ?? text(node.identifier);
           if (pending) {
             if (own === undefined) {
-              node.label = pending.target.label;
-              node.identifier = pending.target.label;
+              const written = draft.write(path);
+              written.label = pending.target.label;
+              written.identifier = pending.target.label;
             }
-            pending.node.attached = true;
+            draft.write(pending.path).attached = true;
             Object.assign(pending.target, { kind: 'figure', label: own ?? pending.target.label }, numbered);
             if (own !== undefined) registry.register(own, pending.target, line);
           } else if (own !== undefined) {
-            registry.register(own, { file: chapter.file, kind: 'figure', label: own, ...numbered }, line);
+            registry.register(own, { file, kind: 'figure', label: own, ...numbered }, line);
           }
         }
       }
@@ -154,11 +163,11 @@ function numberChapter(chapter: ChapterNodes, chapterNumber: number | undefined,
 
       const display = node.type === 'math' || (node.type === 'fenn:xmath' && node.display === true);
       if (display && text(node.label)) {
-        const target: Target = { file: chapter.file, kind: 'equation', label: node.label as string };
+        const target: Target = { file, kind: 'equation', label: node.label as string };
         if (node.type === 'math' && typeof node.value === 'string') target.tex = node.value;
         if (chapterNumber !== undefined) {
           const number = next('formula');
-          node.enumerator = number;
+          draft.write(path).enumerator = number;
           Object.assign(target, { enumerator: `(${number})`, number });
         }
         registry.register(target.label, target, line);
@@ -167,83 +176,102 @@ function numberChapter(chapter: ChapterNodes, chapterNumber: number | undefined,
       const kind = BLOCK_KINDS[node.type];
       if (kind && text(node.id)) {
         const id = node.id as string;
-        const target: Target = exploreTarget ?? { file: chapter.file, kind, label: id, title: id };
+        const target: Target = exploreTarget ?? { file, kind, label: id, title: id };
         if (kind === 'exercise' && chapterNumber !== undefined) {
           const number = next('exercise');
-          node.enumerator = number;
+          draft.write(path).enumerator = number;
           Object.assign(target, { enumerator: `Exercise ${number}`, number });
         }
-        if (kind === 'explore' && typeof node.enumerator === 'string') {
-          Object.assign(target, { enumerator: `Figure ${node.enumerator}`, number: node.enumerator });
+        if (kind === 'explore' && enumerator !== undefined) {
+          Object.assign(target, { enumerator: `Figure ${enumerator}`, number: enumerator });
         }
         registry.register(id, target, line);
       }
 
       const childrenNumbered = numberedPlace && !UNNUMBERED_INSIDE.has(node.type) && !figureLike;
-      walk(childNodes(node), node.type, childrenNumbered);
+      walk(childNodes(node), path, node.type, childrenNumbered);
     }
   };
-  walk(chapter.children, 'root', true);
+  walk(draft.children, [], 'root', true);
 }
 
 const WRAPPED = /\s*\((?:%s|\{number\})\)/g;
 const LEADING = /^(?:%s|\{number\})[,;:.]?\s*/;
 const ANY = /\s*(?:%s|\{number\})/g;
 
-function textNodes(node: ContentNode): ContentNode[] {
-  return childNodes(node).flatMap((child) => (child.type === 'text' ? [child] : textNodes(child)));
+/** The paths to the text nodes below the last node of `path`. */
+function textPaths(path: readonly ContentNode[]): ContentNode[][] {
+  return childNodes(path[path.length - 1]).flatMap((child) =>
+    child.type === 'text' ? [[...path, child]] : textPaths([...path, child]),
+  );
+}
+
+/** Writes each text node below the reference through `change`; tells whether every text is now blank. */
+function rewriteTexts(draft: ChapterDraft, refPath: readonly ContentNode[], change: (text: string) => string): boolean {
+  let blank = true;
+  for (const path of textPaths(refPath)) {
+    const value = change(String(path[path.length - 1].value));
+    draft.write(path).value = value;
+    if (value.trim() !== '') blank = false;
+  }
+  return blank;
 }
 
 /** Removes the number placeholders of a reference's text; an empty text leaves the reader's default. */
-function removePlaceholders(ref: ContentNode): void {
-  const texts = textNodes(ref);
-  for (const node of texts) {
-    node.value = String(node.value).replace(WRAPPED, '').replace(LEADING, '').replace(ANY, '');
-  }
-  if (texts.every((node) => String(node.value).trim() === '')) ref.children = [];
+function removePlaceholders(draft: ChapterDraft, refPath: readonly ContentNode[]): void {
+  const blank = rewriteTexts(draft, refPath, (t) => t.replace(WRAPPED, '').replace(LEADING, '').replace(ANY, ''));
+  if (blank) draft.write(refPath).children = [];
 }
 
-function fillNumber(ref: ContentNode, number: string): void {
-  for (const node of textNodes(ref))
-    node.value = String(node.value).replaceAll('%s', number).replaceAll('{number}', number);
+function fillNumber(draft: ChapterDraft, refPath: readonly ContentNode[], number: string): void {
+  rewriteTexts(draft, refPath, (t) => t.replaceAll('%s', number).replaceAll('{number}', number));
 }
 
-/** Numbers the book's chapters, registers its targets and resolves every cross reference. */
-export function resolveReferences(
-  chapters: readonly ChapterNodes[],
+/**
+ * The book's chapters numbered, with every cross reference resolved; the chapters given are left
+ * as they were, and nodes the steps did not change are shared with them.
+ */
+export function resolveReferences<C extends ChapterNodes>(
+  chapters: readonly C[],
   diagnostics: Diagnostic[],
   front: readonly string[] = [],
   back: readonly string[] = [],
   firstNumber = 1,
-): void {
+): C[] {
   const numbers = chapterNumbers(
     chapters.map((c) => c.file),
     [...front, ...back],
     firstNumber,
   );
   const registry = new Registry();
-  chapters.forEach((chapter, index) => numberChapter(chapter, numbers[index], registry));
+  const drafts = chapters.map((chapter) => new ChapterDraft(chapter));
+  drafts.forEach((draft, index) => numberChapter(draft, chapters[index].file, numbers[index], registry));
   const frontKeys = new Set(front.map(chapterKey));
   const backKeys = new Set(back.map(chapterKey));
 
-  for (const chapter of chapters) {
+  chapters.forEach((chapter, index) => {
+    const draft = drafts[index];
     const error = (rule: string, line: number | undefined, message: string, fix: string, directive: string) =>
       diagnostics.push(diagnostic({ severity: 'error', rule, file: chapter.file, message, line, directive, fix }));
-    const visit = (nodes: readonly ContentNode[], parentLine: number | undefined): void => {
+    const visit = (nodes: readonly ContentNode[], above: readonly ContentNode[], parentLine: number | undefined) => {
       for (const node of nodes) {
+        const path = [...above, node];
         const line = lineOf(node) ?? parentLine;
-        if (node.type === 'crossReference') resolveOne(node, line, error);
-        visit(childNodes(node), line);
+        if (node.type === 'crossReference') resolveOne(draft, path, line, error);
+        visit(childNodes(node), path, line);
       }
     };
-    visit(chapter.children, undefined);
-  }
+    visit(draft.children, [], undefined);
+  });
+  return drafts.map((draft) => draft.result() as C);
 
   function resolveOne(
-    ref: ContentNode,
+    draft: ChapterDraft,
+    refPath: readonly ContentNode[],
     line: number | undefined,
     error: (rule: string, line: number | undefined, message: string, fix: string, directive: string) => void,
   ): void {
+    const ref = refPath[refPath.length - 1];
     const label = text(ref.label) ?? text(ref.identifier) ?? '';
     const role = typeof ref.kind === 'string' && ref.kind !== '' ? ref.kind : 'ref';
     const isNumref = role === 'numref';
@@ -274,9 +302,9 @@ export function resolveReferences(
     const target = entry.target;
     const chapterId = chapterKey(target.file);
     const words = KIND_WORDS[target.kind];
-    ref.target = target;
+    draft.write(refPath).target = target;
     if (frontKeys.has(chapterId)) {
-      if (isNumref) removePlaceholders(ref);
+      if (isNumref) removePlaceholders(draft, refPath);
       error(
         'front-ref',
         line,
@@ -287,7 +315,7 @@ export function resolveReferences(
       return;
     }
     if (backKeys.has(chapterId) && !(target.kind === 'section' && role === 'ref')) {
-      if (isNumref) removePlaceholders(ref);
+      if (isNumref) removePlaceholders(draft, refPath);
       error(
         'back-ref',
         line,
@@ -299,10 +327,10 @@ export function resolveReferences(
     }
     if (!isNumref) return;
     if (target.number !== undefined) {
-      fillNumber(ref, target.number);
+      fillNumber(draft, refPath, target.number);
       return;
     }
-    removePlaceholders(ref);
+    removePlaceholders(draft, refPath);
     const title = target.kind === 'section' && target.title ? ` "${target.title}"` : '';
     error(
       'ref-no-number',
