@@ -25,7 +25,7 @@ describe('the kept image', () => {
 });
 
 describe('boots', () => {
-  test('the boot that finds no image starts the long way while one is made; a session boot meanwhile does too, a grading boot waits for it; the next launch gets it', async () => {
+  test('boots that find no image wait for the one being made, which is made once and kept for the next launch', async () => {
     const idb = new IDBFactory();
     let asked = 0;
     let finish!: (bytes: Uint8Array) => void;
@@ -34,16 +34,16 @@ describe('boots', () => {
       return new Promise<Uint8Array>((resolve) => (finish = resolve));
     };
     const keeper = createSnapshotKeeper({ storage: indexedDbSnapshotStorage(() => idb), key: KEY, make });
-    expect(await keeper.forBoot()).toBeUndefined();
-    expect(await keeper.forBoot()).toBeUndefined();
-    const waiting = keeper.forBoot({ waitForMaking: true });
+    const boots = [keeper.forBoot(), keeper.forBoot(), keeper.forBoot()];
+    let answered = 0;
+    for (const boot of boots) void boot.then(() => (answered += 1));
     await tick();
-    expect(asked).toBe(1);
+    expect([asked, answered]).toEqual([1, 0]);
     finish(image(5));
-    const given = await waiting;
-    expect(listed(given)).toEqual(listed(image(5)));
-    keeper.booted(given, 'image');
-    await tick();
+    const given = await Promise.all(boots);
+    expect(given.map(listed)).toEqual([listed(image(5)), listed(image(5)), listed(image(5))]);
+    keeper.booted(given[0], 'image');
+    await keeper.settled();
     const next = createSnapshotKeeper({ storage: indexedDbSnapshotStorage(() => idb), key: KEY, make });
     expect(listed(await next.forBoot())).toEqual(listed(image(5)));
     expect(asked).toBe(1);
@@ -65,29 +65,31 @@ describe('boots', () => {
     const refused = await keeper.forBoot();
     expect(listed(refused)).toEqual(listed(image(7)));
     keeper.booted(refused, 'image refused: Snapshot build id mismatch');
-    expect(await keeper.forBoot()).toBeUndefined();
-    await tick();
-    expect(asked).toBe(1);
     expect(listed(await keeper.forBoot())).toEqual(listed(image(8)));
+    expect(asked).toBe(1);
+    await keeper.settled();
     expect(listed(await storage.read(KEY))).toEqual(listed(image(8)));
   });
 
-  test('a failed making is asked for again by the next boot; a refusal after a worker started from the image keeps it', async () => {
+  test('after a failed making boots start the long way beside the next one; a refusal after a worker started from the image keeps it', async () => {
     let asked = 0;
+    let finish!: (bytes: Uint8Array) => void;
     const keeper = createSnapshotKeeper({
       storage: indexedDbSnapshotStorage(() => new IDBFactory()),
       key: KEY,
       make: async () => {
         asked += 1;
         if (asked === 1) throw new Error('no memory');
-        return image(9);
+        return new Promise<Uint8Array>((resolve) => (finish = resolve));
       },
     });
+    // The first making fails: the boot that waited for it starts the long way.
     expect(await keeper.forBoot()).toBeUndefined();
-    await tick();
-    // The failed making is asked for again by a boot that then starts the long way.
+    // The next boot asks for another image but does not wait for it.
     expect(await keeper.forBoot()).toBeUndefined();
-    await tick();
+    expect(asked).toBe(2);
+    finish(image(9));
+    await keeper.settled();
     const given = await keeper.forBoot();
     expect(listed(given)).toEqual(listed(image(9)));
     keeper.booted(given, 'image');
@@ -102,6 +104,7 @@ describe('boots', () => {
       key: KEY,
       make: () => new Promise(() => {}),
       readBoundMs: 30,
+      makeBoundMs: 30,
     });
     expect(await never.forBoot()).toBeUndefined();
     const without = createSnapshotKeeper({
@@ -109,12 +112,10 @@ describe('boots', () => {
       key: KEY,
       make: async () => image(1),
     });
-    expect(await without.forBoot()).toBeUndefined();
-    await tick();
     expect(listed(await without.forBoot())).toEqual(listed(image(1)));
   });
 
-  test('an image made ahead, once a book with code is shown, is waited for by a grading boot, for no longer than the bound', async () => {
+  test('an image made ahead, once a book with code is shown, is waited for by a boot, for no longer than the bound', async () => {
     const storage = () => indexedDbSnapshotStorage(() => new IDBFactory());
     let finish!: (bytes: Uint8Array) => void;
     const ahead = createSnapshotKeeper({
@@ -123,7 +124,7 @@ describe('boots', () => {
       make: () => new Promise<Uint8Array>((resolve) => (finish = resolve)),
     });
     await ahead.prepare();
-    const boot = ahead.forBoot({ waitForMaking: true });
+    const boot = ahead.forBoot();
     await tick();
     finish(image(4));
     expect(listed(await boot)).toEqual(listed(image(4)));
@@ -140,7 +141,7 @@ describe('boots', () => {
     });
     await stuck.prepare();
     const started = performance.now();
-    expect(await stuck.forBoot({ waitForMaking: true })).toBeUndefined();
+    expect(await stuck.forBoot()).toBeUndefined();
     expect(performance.now() - started).toBeGreaterThanOrEqual(35);
     expect(made).toBe(1);
   });

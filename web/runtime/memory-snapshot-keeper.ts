@@ -1,10 +1,10 @@
 // The page's hold on its memory image of a started interpreter: read once from where it is kept,
 // handed to every boot, made in a worker of its own when there is none, kept for the next launch,
 // and thrown away when a worker refuses it. The image is begun ahead, once a book with code is
-// shown. A session's boot never waits for an image being made (the learner's cell waits on it; it
-// starts the long way beside the making); a grading worker's boot (mostly the spare, booted ahead)
-// waits for it, since restoring it costs far less than one more interpreter started beside the one
-// making it.
+// shown. Every boot waits for an image being made rather than start another interpreter beside
+// it: two starts at once share the machine, so each takes about as long as both in turn, while
+// restoring the image costs a fraction of one; on a loaded machine three starts side by side
+// (the learner's session, an explore's model and the making) took a minute each.
 import type { SnapshotStorage } from './memory-snapshot-store';
 
 /** The page's image: loaded ahead, given to boots. */
@@ -14,10 +14,13 @@ export interface MemorySnapshots {
   /** Reads the kept image and, when there is none, starts making one; resolves once read. */
   prepare(): Promise<void>;
   /**
-   * The image for the next boot, if there is one; waits for the read no longer than the keeper's
-   * bound, and with `waitForMaking` for an image being made (grading workers).
+   * The image for the next boot, if there is one: waits for the read, and for an image being made
+   * (begun here when there is none), each no longer than the keeper's bounds. Once a making has
+   * failed in this page, boots no longer wait for the next one.
    */
-  forBoot(options?: { readonly waitForMaking?: boolean }): Promise<Uint8Array | undefined>;
+  forBoot(): Promise<Uint8Array | undefined>;
+  /** Resolves once no image is being made and the last one made is written where it is kept. */
+  settled(): Promise<void>;
   /** What a boot given `image` said of its start (`ready.start`): an image refused is thrown away. */
   booted(image: Uint8Array | undefined, start: string | undefined): void;
 }
@@ -37,8 +40,8 @@ export interface SnapshotKeeperOptions {
 
 /**
  * How long a boot waits for an image being made, by default: as long as the making itself may take.
- * The making began before the boot and does the same work a fresh start would, so it ends first
- * unless it fails, and then the boot starts the long way.
+ * The making does the work a fresh start would, so it ends no later than a start begun beside it
+ * unless it fails or hangs, and then the boot starts the long way.
  */
 export const MAKE_BOUND_MS = 60_000;
 
@@ -49,6 +52,8 @@ export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnap
   // True once a worker started from the image: a refusal after that is the worker's, not the image's.
   let proven = false;
   let making: Promise<void> | null = null;
+  let makingFailed = false;
+  let writing: Promise<void> = Promise.resolve();
   let loading: Promise<void> | null = null;
 
   const load = () => {
@@ -80,11 +85,12 @@ export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnap
         image = bytes;
         proven = false;
         const copy = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
-        storage.write(key, copy.buffer as ArrayBuffer).catch(() => {});
+        writing = storage.write(key, copy.buffer as ArrayBuffer).catch(() => {});
       },
       () => {
-        // The next boot without an image asks again.
+        // The next boot without an image asks again, but starts the long way beside that making.
         making = null;
+        makingFailed = true;
       },
     );
   };
@@ -95,11 +101,17 @@ export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnap
       await load();
       if (!image) make();
     },
-    async forBoot(boot) {
+    async forBoot() {
       await bounded(load(), options.readBoundMs ?? 5000);
-      if (!image && making && boot?.waitForMaking) await bounded(making, options.makeBoundMs ?? MAKE_BOUND_MS);
-      if (!image) make();
+      if (image) return image;
+      const waits = !makingFailed;
+      make();
+      if (waits && making) await bounded(making, options.makeBoundMs ?? MAKE_BOUND_MS);
       return image ?? undefined;
+    },
+    async settled() {
+      while (making) await making;
+      await writing;
     },
     booted(given, start) {
       if (!given || given !== image) return;

@@ -167,6 +167,7 @@ describe('warming', () => {
           prepare: async () => void prepared++,
           forBoot: async () => undefined,
           booted: () => {},
+          settled: async () => {},
         },
       },
     );
@@ -187,7 +188,13 @@ describe('a boot held back for its image', () => {
       { mirror: true, words, prewarm: false },
       {
         ...env,
-        memorySnapshots: { load: async () => {}, prepare: async () => {}, forBoot: () => made, booted: () => {} },
+        memorySnapshots: {
+          load: async () => {},
+          prepare: async () => {},
+          forBoot: () => made,
+          booted: () => {},
+          settled: async () => {},
+        },
       },
     );
     const booted = runtime.boot();

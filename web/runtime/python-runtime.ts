@@ -69,17 +69,12 @@ export function createWebPythonRuntime(options: WebRuntimeOptions): PythonRuntim
   const host: WorkerHost = {
     sharedMemory: globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function',
     ...(options.indexURL !== undefined ? { indexURL: options.indexURL } : {}),
-    spawn: (role) => webHandle(options.createWorker(role), role, options.preload, options.memorySnapshots),
+    spawn: (role) => webHandle(options.createWorker(role), options.preload, options.memorySnapshots),
   };
   return createPythonRuntime(host, options);
 }
 
-function webHandle(
-  worker: WorkerLike,
-  role: WorkerRole,
-  preload?: () => Promise<Preloaded>,
-  snapshots?: MemorySnapshots,
-): WorkerHandle {
+function webHandle(worker: WorkerLike, preload?: () => Promise<Preloaded>, snapshots?: MemorySnapshots): WorkerHandle {
   let onExit: (reason: string) => void = () => {};
   let image: Uint8Array | undefined;
   // A boot waits for the page's preloaded files and image; what is posted after it keeps its order.
@@ -92,7 +87,7 @@ function webHandle(
       if (message.type === 'boot' && (preload || snapshots)) {
         sending = Promise.all([
           preload ? preload().catch(() => undefined) : undefined,
-          snapshots ? snapshots.forBoot({ waitForMaking: role === 'grading' }).catch(() => undefined) : undefined,
+          snapshots ? snapshots.forBoot().catch(() => undefined) : undefined,
         ]).then(([preloaded, given]) => {
           image = given;
           const files = given ? { ...preloaded, snapshot: given } : preloaded;

@@ -46,6 +46,8 @@ function fakePage(options: { requests?: string[]; calls?: string[]; root?: Recor
         entries.filter((e) => e.name === name && (!type || e.entryType === type)),
     },
     setInterval: (fn: () => void, ms: number) => setInterval(fn, ms),
+    setTimeout: (fn: () => void, ms: number) => setTimeout(fn, ms),
+    clearTimeout: (id: ReturnType<typeof setTimeout>) => clearTimeout(id),
     clearInterval: (id: ReturnType<typeof setInterval>) => clearInterval(id),
     localStorage: {
       getItem: (k: string) => storage.get(k) ?? null,
@@ -208,6 +210,25 @@ describe('runSelfTest', () => {
     );
   });
 
+  it("lets the page's work finish before the reload, and reloads when that work fails", async () => {
+    let finish!: () => void;
+    const work = vi.fn(() => new Promise<void>((resolve) => (finish = resolve)));
+    const { ctx, reload, stash } = context(fakePage(), { beforeReload: work });
+    const run = runSelfTest(ctx);
+    await vi.waitFor(() => expect(work).toHaveBeenCalledOnce());
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(reload).not.toHaveBeenCalled();
+    expect(stash()).toBeNull();
+    finish();
+    expect(await run).toBeUndefined();
+    expect(reload).toHaveBeenCalledOnce();
+    expect(stash()).not.toBeNull();
+
+    const failing = context(fakePage(), { beforeReload: () => Promise.reject(new Error('no room')) });
+    expect(await runSelfTest(failing.ctx)).toBeUndefined();
+    expect(failing.reload).toHaveBeenCalledOnce();
+  });
+
   it('reports at once, without a reload, when a fatal shell check fails', async () => {
     const page = fakePage();
     const failing: Check = {
@@ -215,9 +236,14 @@ describe('runSelfTest', () => {
       fatal: true,
       run: async () => Promise.reject(new SelfTestFailure('x.fenn is not a zip archive')),
     };
-    const { ctx, reload, stash } = context(page, { shellChecks: [ok('launch', true), failing, ok('fs-scope')] });
+    const work = vi.fn(async () => {});
+    const { ctx, reload, stash } = context(page, {
+      shellChecks: [ok('launch', true), failing, ok('fs-scope')],
+      beforeReload: work,
+    });
     const report = (await runSelfTest(ctx))!;
     expect(reload).not.toHaveBeenCalled();
+    expect(work).not.toHaveBeenCalled();
     expect(stash()).toBeNull();
     expect(report.ok).toBe(false);
     expect(report.summary.reloaded).toBe(false);

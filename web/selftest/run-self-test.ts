@@ -21,6 +21,21 @@ import { runChecks, type CheckProgress } from './run-checks';
 import { settleReader, watchTimings } from './timings';
 import type { ViolationRecord } from './violations';
 
+/** How long the first pass waits for the page's work before it reloads. */
+export const RELOAD_WAIT_MS = 60_000;
+
+/** Resolves when `work` ends, or after `ms`, whichever comes first; never rejects. */
+function within(win: Window, work: Promise<unknown>, ms: number): Promise<void> {
+  return new Promise<void>((resolve) => {
+    const timer = win.setTimeout(resolve, ms);
+    const done = () => {
+      win.clearTimeout(timer);
+      resolve();
+    };
+    work.then(done, done);
+  });
+}
+
 /** What the page gives the self-test: its window, the launch, the shell checks and the native side's commands. */
 export interface SelfTestContext {
   win: Window;
@@ -36,6 +51,12 @@ export interface SelfTestContext {
   stash(value: unknown): Promise<void>;
   unstash(): Promise<unknown>;
   reload(): void;
+  /**
+   * Work of the page the first pass lets finish before it reloads (Python's start-up image being
+   * made, which the second pass then restores instead of making again); waited for at most
+   * `RELOAD_WAIT_MS`, and its failure is not the self-test's.
+   */
+  beforeReload?(): Promise<void>;
   /** The time limit of a Python step (60 s by default). */
   pythonMs?: number;
   /** The page's policy violations so far. */
@@ -206,10 +227,12 @@ export async function runSelfTest(
       timings,
       async () => (await runChecks([...context.shellChecks, ...checks.firstPass], null, progress)).checks,
     );
+    const reloading = results.length > 0 && results.every((r) => r.ok);
+    if (reloading && context.beforeReload) await within(win, context.beforeReload(), RELOAD_WAIT_MS);
     const network = current();
     const hostCalls = hostCallRecords(win.performance);
     facts.hostCalls = hostCalls;
-    if (results.length > 0 && results.every((r) => r.ok)) {
+    if (reloading) {
       const stash: SelfTestStash = { version: 1, checks: results, timings, facts, network };
       await context.stash(stash);
       progress({ check: 'reload', phase: 'start' });

@@ -37,6 +37,8 @@ export interface SelfTestStart {
   pythonInPage: boolean;
   /** Whether the page has the review mode. */
   reviewMode: boolean;
+  /** Work the first pass lets finish before it reloads the page. */
+  beforeReload?: () => Promise<void>;
 }
 
 type Storage = Pick<globalThis.Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -101,6 +103,7 @@ export async function startSelfTest(start: SelfTestStart): Promise<void> {
         readerScreen: start.readerScreen,
         pythonInPage: start.pythonInPage,
         reviewMode: start.reviewMode,
+        ...(start.beforeReload ? { beforeReload: start.beforeReload } : {}),
         timings,
       },
       (event) => commands.selfTestProgress(progressEvent(event)),

@@ -202,6 +202,9 @@ async function boot(): Promise<void> {
         readerScreen: true,
         pythonInPage: true,
         reviewMode: true,
+        // Python's start-up image begun in the first pass is kept before the reload, so the
+        // second pass's workers restore it instead of starting the interpreter again.
+        beforeReload: async () => (await import('../runtime/page-workers')).pageMemorySnapshots().settled(),
       }),
     0,
   );
