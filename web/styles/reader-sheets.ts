@@ -199,11 +199,13 @@ const FIELDS_CSS = `/* The structured answer fields: matrix grid and brackets, t
 }
 `;
 
-const EXPLORE_CSS = `/* Explores: the figure's width, the panel of controls and readouts, the locked state before a
-   prediction is committed, the commit button and the reset button. */
+const EXPLORE_CSS = `/* Explores: the figure's width, the panel of draws, controls and readouts, the locked state before
+   a prediction is committed, the commit button and the reset button. */
 .fenn-block--explore .fenn-plane { display: block; max-width: 27rem; margin-inline: auto; }
 .fenn-block--explore .fenn-plot { display: block; max-width: 36rem; margin-inline: auto; }
 .fenn-explore-panel { display: flex; flex-wrap: wrap; gap: 1rem 1.5rem; align-items: flex-start; margin-top: 1rem; font-family: var(--fenn-font-ui); }
+.fenn-explore-draws { flex: 1 0 100%; display: flex; flex-wrap: wrap; align-items: center; gap: .5rem 1rem; }
+.fenn-explore-draw { font-variant-numeric: tabular-nums; }
 .fenn-explore-controls { flex: 1 1 15rem; min-width: 0; margin: 0; padding: 0; border: 0; display: grid; gap: .75rem; transition: opacity var(--fenn-duration) var(--fenn-ease); }
 .fenn-explore-controls > legend { padding: 0; margin-bottom: .5rem; font: 600 .75rem var(--fenn-font-ui); text-transform: uppercase; letter-spacing: .08em; color: var(--fenn-ink-muted); }
 .fenn-explore-controls:disabled > :not(legend):not(.fenn-explore-locked) { opacity: .55; }

@@ -11,11 +11,12 @@ from contextlib import contextmanager
 import shutil
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from reader_e2e import CHAPTER, CODE_CHAPTER, SHELF_READY, Env, close_window  # noqa: E402
-from webdriver import KEY  # noqa: E402
+from webdriver import KEY, WebDriverError  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from cases import Cases, check  # noqa: E402
@@ -247,6 +248,87 @@ def explore_line_walk(env):
         check(marker_at(d) == "1.25", f"the marker stands at {marker_at(d)!r} after a restart")
 
 
+DICE = "#explore-dice-race"
+DICE_COUNT = f"return document.querySelector('{DICE} .fenn-explore-draw')?.textContent"
+# The race as the learner sees it: the table's squares after each roll, then the readouts.
+DICE_RACE = (
+    f"return [...document.querySelectorAll('{DICE} .fenn-steps-table tbody tr, {DICE} .fenn-readout dd')]"
+    ".map((e) => e.textContent.trim()).join(' | ')"
+)
+DICE_SAID = f"return (document.querySelector('{DICE} .fenn-visually-hidden[aria-live=polite]')?.textContent ?? '')"
+DICE_AGAIN = f"{DICE} .fenn-explore-draws button:first-child"
+DICE_BACK = f"{DICE} .fenn-explore-draws .fenn-btn--quiet"
+
+
+def dice_window(env):
+    """The program started afresh on the dice race, once its table shows."""
+    d = env.start()
+    d.window_size(1280, 900)
+    open_chapter(d, "Average speed")
+    d.wait_for(f"return document.querySelectorAll('{DICE} .fenn-steps-table tbody tr').length === 6", what="the race")
+    d.run(f"document.querySelector('{DICE}').scrollIntoView({{block: 'start'}})")
+    return d
+
+
+def click_placed(d, css):
+    """A real click on the element's point, tried again when the page moved it between the look and
+    the click: blocks below the fold take their real height as they scroll into view."""
+    for attempt in range(20):
+        try:
+            d.click_at(css)
+            return
+        except WebDriverError as e:
+            if attempt == 19 or not ("out of bounds" in str(e) or "not interactable" in str(e)):
+                raise
+            time.sleep(0.5)
+
+
+def race_at(d, count):
+    """The race shown once the count reads `count` ("Draw 2")."""
+    d.wait_for(DICE_COUNT + f" === {count!r}", what=count)
+    return d.run(DICE_RACE)
+
+
+@case
+def explore_draws_walk(env):
+    """Roll the dice race again by mouse and by keyboard, find the third race and its count after a
+    restart, then go back to the first race, which is the one kept from then on."""
+    d = dice_window(env)
+    try:
+        check(d.run(DICE_COUNT) == "Draw 1", f"the count at the start reads {d.run(DICE_COUNT)!r}")
+        first = d.run(DICE_RACE)
+        check(d.run(f"return document.querySelector('{DICE_BACK}')") is None, "a way back on draw 1")
+
+        click_placed(d, DICE_AGAIN)
+        second = race_at(d, "Draw 2")
+        d.run(f"document.querySelector('{DICE_AGAIN}').focus()")
+        d.keys(KEY["Enter"])
+        third = race_at(d, "Draw 3")
+        check(len({first, second, third}) == 3, f"the races repeat: {first!r}, {second!r}, {third!r}")
+        d.wait_for(DICE_SAID + ".includes('Draw 3')", what="the new race said")
+        said = d.run(DICE_SAID)
+        check("Draw 3, new random draws" in said, f"the live region says {said!r}")
+        shots(env, d, "explore-draws", DICE)
+    finally:
+        close_window(d, env)
+
+    d = dice_window(env)
+    try:
+        kept = d.wait_for(DICE_COUNT + " === 'Draw 3'", what="the kept draw", quiet=True)
+        check(kept, f"the count after a restart reads {d.run(DICE_COUNT)!r}")
+        check(d.run(DICE_RACE) == third, f"the race after a restart is {d.run(DICE_RACE)!r}, not {third!r}")
+        # By keys: the reader may still be bringing back where the learner was, which moves the page.
+        d.run(f"document.querySelector('{DICE_BACK}').focus()")
+        d.keys(KEY["Enter"])
+        check(race_at(d, "Draw 1") == first, f"back to draw 1 shows {d.run(DICE_RACE)!r}, not {first!r}")
+        focused = d.run("return document.activeElement?.textContent")
+        check(focused == "Draw again", f"the focus is on {focused!r} after going back")
+        kept = d.run("return localStorage.getItem('fennwold:draws')")
+        check(kept is None or "dice-race" not in kept, f"the first draw is still stored as another: {kept!r}")
+    finally:
+        close_window(d, env)
+
+
 RACE = "#explore-race-model"
 RACE_READOUTS = f"return [...document.querySelectorAll('{RACE} .fenn-readout dd')].map((d) => d.textContent.trim())"
 RACE_SAID = f"return (document.querySelector('{RACE} .fenn-visually-hidden[aria-live=polite]')?.textContent ?? '')"
@@ -261,11 +343,15 @@ def race_window(env):
     d.window_size(1280, 900)
     open_chapter(d, CODE_CHAPTER)
     d.run(f"document.querySelector('{RACE}').scrollIntoView({{block: 'start'}})")
-    d.wait_for(
-        f"return document.querySelectorAll('{RACE} .fenn-readout').length === 2",
+    # The model's first values, or the status that says Python could not give them.
+    shown = d.wait_for(
+        f"const r = document.querySelector('{RACE}');"
+        "if (r?.querySelectorAll('.fenn-readout').length === 2) return 'values';"
+        "return r?.querySelector('[data-python-model=failed]')?.textContent ?? null",
         seconds=PYTHON_START_S,
         what="the race model's first values from Python",
     )
+    check(shown == "values", f"the race model shows {shown!r}")
     return d
 
 

@@ -33,7 +33,7 @@ foreach(case PageBack.AfterTheProgramTerminatesItsProcessTheChapterIsShownAgain
 endforeach()
 
 # The sample book's explores walked in the real window (explore_e2e.py, a case file of its own).
-foreach(case explore-plot-walk explore-line-walk cell-chart-walk python-explore-walk)
+foreach(case explore-plot-walk explore-line-walk explore-draws-walk cell-chart-walk python-explore-walk)
   add_test(NAME ReaderWindow.${case}
            COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/explore_e2e.py ${case}
                    --program $<TARGET_FILE:fennwold>)
