@@ -18,6 +18,7 @@ import { ReaderSession } from '../session';
 import { BOOK_ID, bookArgs, CHAPTER_TWO, DeferredGrader, TestClock } from '../session/testing/book';
 import { CellRunner } from './cell-runner';
 import { CodeField, keyHint, type CodeFieldHandle } from './code-field';
+import { CodeDraftsContext, memoryCodeDrafts } from './code-drafts';
 import type { CodeSession } from './code-session';
 import { forgetCodeEditor, loadCodeEditor } from './editor-load';
 import type { CodeEditorModule } from './editor-types';
@@ -215,13 +216,15 @@ describe('the code exercise card over the reader session', () => {
     });
     const driven = drivenRuntime();
     const view = render(
-      <RuntimesContext.Provider value={{ runtimes: { python: driven.runtime } }}>
-        <RenderContext.Provider value={env}>
-          <ReviewRunContext.Provider value={run ?? null}>
-            <ExerciseBlock node={nodeOf('c1')} session={env.session} />
-          </ReviewRunContext.Provider>
-        </RenderContext.Provider>
-      </RuntimesContext.Provider>,
+      <CodeDraftsContext.Provider value={memoryCodeDrafts()}>
+        <RuntimesContext.Provider value={{ runtimes: { python: driven.runtime } }}>
+          <RenderContext.Provider value={env}>
+            <ReviewRunContext.Provider value={run ?? null}>
+              <ExerciseBlock node={nodeOf('c1')} session={env.session} />
+            </ReviewRunContext.Provider>
+          </RenderContext.Provider>
+        </RuntimesContext.Provider>
+      </CodeDraftsContext.Provider>,
     );
     return { grader, store, view, session: acting };
   }
@@ -313,5 +316,82 @@ describe('the code exercise card over the reader session', () => {
     );
     expect(sent).toEqual([['c1', 'def count(xs):\n    pass\n']]);
     expect(grader.requests).toEqual([]);
+  });
+});
+
+describe('code typed and not checked, when the card is drawn again', () => {
+  const node = CHAPTER_TWO.children.find((n) => (n as ContentNode).id === 'c1') as ContentNode;
+  const typed = 'def count(xs):\n    return len(xs)\n';
+
+  /** The card under a key, so that changing the key mounts it afresh, as a screen mounted again does. */
+  async function cardOver() {
+    const grader = new DeferredGrader();
+    const clock = new TestClock();
+    const session = await ReaderSession.open(bookArgs(new MemoryStore(), clock, { python: grader }));
+    const drafts = memoryCodeDrafts();
+    const tree = (key: number, ready: boolean) => {
+      const env = withEnv(DEFAULT_RENDER_ENV, {
+        session: {
+          session: ready ? session : null,
+          backend: ready ? 'memory' : 'pending',
+          now: clock.read,
+          inApp: true,
+        },
+        book: { ...DEFAULT_RENDER_ENV.book, id: BOOK_ID },
+      });
+      return (
+        <CodeDraftsContext.Provider value={drafts}>
+          <RuntimesContext.Provider value={{ runtimes: { python: drivenRuntime().runtime } }}>
+            <RenderContext.Provider value={env}>
+              <ExerciseBlock key={key} node={node} session={env.session} />
+            </RenderContext.Provider>
+          </RuntimesContext.Provider>
+        </CodeDraftsContext.Provider>
+      );
+    };
+    const view = render(tree(0, true));
+    const editorText = () => view.container.querySelector('[data-kind="code"] .cm-content')?.textContent;
+    const type = async (text: string) => {
+      await waitFor(() => expect(view.container.querySelector('[data-kind="code"] .cm-editor')).not.toBeNull());
+      const editor = EditorView.findFromDOM(
+        view.container.querySelector('[data-kind="code"] .cm-editor') as HTMLElement,
+      )!;
+      act(() => editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } }));
+    };
+    const check = async () => {
+      await act(async () => void fireEvent.click(view.container.querySelector('[data-action="check"]')!));
+      await waitFor(() => expect(grader.requests.length).toBeGreaterThan(0));
+      return grader.requests.at(-1)!.source;
+    };
+    return { view, tree, type, check, editorText, grader };
+  }
+
+  // Mounted again with the session at hand (the card alone), or before the session is back (the
+  // whole screen mounted again), the editor shows what was typed and Check sends it.
+  it.each([
+    ['with the session at hand', true],
+    ['before the session is back', false],
+  ])('%s, it keeps the typed code, and Check sends it', async (_name, ready) => {
+    const { view, tree, type, check, editorText } = await cardOver();
+    await type(typed);
+    view.rerender(tree(1, ready));
+    if (!ready) view.rerender(tree(1, true));
+    await waitFor(() => expect(editorText()).toBe('def count(xs):    return len(xs)'));
+    expect(await check()).toBe(typed);
+  });
+
+  it('after a check the code checked comes back, and code typed after it wins over it', async () => {
+    const { view, tree, type, check, editorText, grader } = await cardOver();
+    await type(typed);
+    expect(await check()).toBe(typed);
+    await act(async () => grader.finish('fail', 'Not yet.'));
+    await waitFor(() =>
+      expect(view.container.querySelector('[data-kind="code"]')!.getAttribute('data-checks')).toBe('1'),
+    );
+    view.rerender(tree(1, true));
+    await waitFor(() => expect(editorText()).toBe('def count(xs):    return len(xs)'));
+    await type('def count(xs):\n    return 2\n');
+    view.rerender(tree(2, true));
+    await waitFor(() => expect(editorText()).toBe('def count(xs):    return 2'));
   });
 });

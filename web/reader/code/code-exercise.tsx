@@ -38,6 +38,7 @@ import { HintsBlock, type ShownHint } from '../render/hints';
 import { NodeList } from '../render/nodes';
 import { exerciseErrorText } from '../render/texts';
 import { CodeField, modifierWord, type CodeFieldHandle } from './code-field';
+import { CodeDraftsContext } from './code-drafts';
 import { codeRetries, RetryStorageContext } from './code-retries';
 import type { CodeExerciseView, CodeSession } from './code-session';
 import { GraderViewer } from './grader-viewer';
@@ -81,6 +82,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
   const bookId = env.book.id;
   const retryStorage = useContext(RetryStorageContext);
   const retries = useMemo(() => codeRetries(retryStorage), [retryStorage]);
+  const drafts = useContext(CodeDraftsContext);
   const key = modifierWord(words);
 
   const [retry, setRetry] = useState(false);
@@ -109,8 +111,18 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     review: review && ex ? { passed: review.item.passed } : undefined,
   });
   const starter = code?.starter ?? starterNodeCode(node);
+  // Code typed and not yet checked outlives the card: a card drawn again starts from it. A review
+  // run starts from the starting code every time.
+  const draftOf = (variant: number) => (review ? undefined : drafts.get(bookId, id, variant));
+  const keepDraft = (text: string) => {
+    if (!review && ex) drafts.put(bookId, id, { variant: ex.variant, text });
+  };
   const initial = useRef<string | undefined>(undefined);
-  initial.current ??= review ? starter : (code?.lastSource ?? starter);
+  if (initial.current === undefined) {
+    const draft = ex ? draftOf(ex.variant) : undefined;
+    if (draft !== undefined) edited.current = true;
+    initial.current = review ? starter : (draft ?? code?.lastSource ?? starter);
+  }
 
   // The code part's first arrival puts the learner's last code (or, in retry mode, the starting code) in the editor.
   const arrived = useRef(false);
@@ -120,6 +132,12 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     if (!arrived.current) {
       arrived.current = true;
       knownStarter.current = code.starter;
+      const draft = draftOf(ex.variant);
+      if (draft !== undefined && !edited.current) {
+        edited.current = true;
+        field.current?.setValue(draft, { undoable: false });
+      }
+      if (edited.current) setStale(true);
       if (ex.lastStatus === 'pass' && retries.marked(bookId, id, ex.variant)) {
         setRetry(true);
         if (!edited.current) field.current?.setValue(code.starter, { undoable: false });
@@ -130,6 +148,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     }
     if (knownStarter.current !== undefined && code.starter !== knownStarter.current) {
       knownStarter.current = code.starter;
+      drafts.drop(bookId, id);
       field.current?.setValue(code.starter, { undoable: true });
       const back =
         code.earlierSource === undefined
@@ -203,7 +222,10 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     setLocal(result.recorded ? undefined : result.verdict);
     setStale(false);
     edited.current = false;
-    if (result.recorded && !review) retries.clear(bookId, id);
+    if (result.recorded && !review) {
+      retries.clear(bookId, id);
+      drafts.drop(bookId, id, source);
+    }
     if (result.output) setShown({ run: result.output as ShownRun, kind: 'check', source });
     if (result.notRecorded === 'superseded') {
       say(result.verdict.message ?? '');
@@ -234,6 +256,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
 
   const put = (source: string, said: string) => {
     field.current?.setValue(source, { undoable: true });
+    keepDraft(source);
     edited.current = true;
     setStale(true);
     say(said);
@@ -280,6 +303,7 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
     setShown(undefined);
     setLocal(undefined);
     field.current?.setValue(starter, { undoable: true });
+    keepDraft(starter);
     say(words.t('code.writeAgain'));
     later(() => field.current?.focus());
   };
@@ -346,8 +370,9 @@ export function CodeExerciseCard({ node, session: ctx }: NodeProps) {
               readOnly={state !== 'open'}
               onRun={() => void check()}
               runLabel={words.t('code.checksYourCode')}
-              onChange={() => {
+              onChange={(text) => {
                 edited.current = true;
+                keepDraft(text);
                 setStale(true);
               }}
               handle={field}
