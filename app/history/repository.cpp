@@ -613,11 +613,80 @@ bool changed_beyond(git_repository* repo, git_commit* commit, const std::string&
 }
 
 // Whether a commit's message holds `text`, as written; a message that is not UTF-8 holds nothing.
-bool message_holds(git_commit* commit, const std::string& text) {
-  const char* message = git_commit_message(commit);
-  std::string_view whole = message && valid_utf8(message) ? std::string_view(message) : std::string_view();
-  return whole.find(text) != std::string_view::npos;
+bool holds(std::string_view message, const std::string& text) {
+  return valid_utf8(message) && message.find(text) != std::string_view::npos;
 }
+
+// What a walk needs of a commit: its tree, its parents and its message.
+struct WalkedCommit {
+  git_oid tree;
+  std::vector<git_oid> parents;
+  std::string message;
+};
+
+// The commits of one walk, each read once from its stored bytes: the library's walk has just read
+// them into the repository's cache, so a second read costs neither inflating nor hashing, where
+// building the library's commit objects for thousands of commits the walk passes over did.
+class WalkedCommits {
+ public:
+  explicit WalkedCommits(git_repository* repo) { check(git_repository_odb(&odb_, repo)); }
+  ~WalkedCommits() { git_odb_free(odb_); }
+  WalkedCommits(const WalkedCommits&) = delete;
+  WalkedCommits& operator=(const WalkedCommits&) = delete;
+
+  // The commit `id`; throws GitFailure when it cannot be read as a commit.
+  const WalkedCommit& at(const git_oid& id) {
+    auto known = commits_.find(id);
+    if (known != commits_.end()) return known->second;
+    git_odb_object* raw = nullptr;
+    check(git_odb_read(&raw, odb_, &id));
+    Owned<git_odb_object, git_odb_object_free> object(raw);
+    if (git_odb_object_type(raw) != GIT_OBJECT_COMMIT) throw GitFailure("a version is not a commit");
+    std::string_view text(static_cast<const char*>(git_odb_object_data(raw)), git_odb_object_size(raw));
+    return commits_.emplace(id, parse(text)).first->second;
+  }
+
+ private:
+  // The header lines, "tree <id>" first and a "parent <id>" for each parent, up to the first empty
+  // line; the message after it, up to a NUL as the library reads it.
+  static WalkedCommit parse(std::string_view text) {
+    WalkedCommit out{};
+    auto id_after = [&](std::string_view line, std::string_view key, git_oid& id) {
+      if (line.size() != key.size() + GIT_OID_HEXSZ || line.substr(0, key.size()) != key) return false;
+      return git_oid_fromstrn(&id, line.data() + key.size(), GIT_OID_HEXSZ) == 0;
+    };
+    std::size_t at = 0;
+    bool tree = false;
+    bool parents = true;  // the parents follow the tree, before any other line
+    for (;;) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string_view::npos) {
+        at = text.size();
+        break;
+      }
+      std::string_view line = text.substr(at, end - at);
+      at = end + 1;
+      if (line.empty()) break;
+      git_oid id;
+      if (!tree) {
+        if (!id_after(line, "tree ", id)) throw GitFailure("a version's commit cannot be read");
+        out.tree = id;
+        tree = true;
+      } else if (parents && id_after(line, "parent ", id)) {
+        out.parents.push_back(id);
+      } else {
+        parents = false;
+      }
+    }
+    if (!tree) throw GitFailure("a version's commit cannot be read");
+    std::string_view message = text.substr(at);
+    out.message = std::string(message.substr(0, message.find('\0')));
+    return out;
+  }
+
+  git_odb* odb_ = nullptr;
+  std::unordered_map<git_oid, WalkedCommit, OidHash, OidEq> commits_;
+};
 
 // A log: the commits from `rev` (or HEAD) that changed `path` (outside every `except` path),
 // whose message holds `grep`, up to `limit`. With `marks`, the commits whose message holds it are
@@ -658,7 +727,7 @@ Json log(const fs::path& folder, const GitRequest& request) {
   std::optional<PathInTrees> in_trees;
   if (path) in_trees.emplace(repo, *path);
   TreeLimits limits(repo);
-  auto id_in = [&](git_commit* c) -> std::optional<git_oid> { return in_trees->at(*git_commit_tree_id(c)); };
+  WalkedCommits walked(repo);
 
   Json out = Json::array();
   git_oid id;
@@ -666,34 +735,32 @@ Json log(const fs::path& folder, const GitRequest& request) {
     int rc = git_revwalk_next(&id, walk.get());
     if (rc == GIT_ITEROVER) break;
     check(rc);
-    Commit commit = lookup_commit(repo, id);
-    if (grep && !message_holds(commit.get(), *grep)) continue;
-    bool marked = marks && message_holds(commit.get(), *marks);
+    const WalkedCommit& commit = walked.at(id);
+    if (grep && !holds(commit.message, *grep)) continue;
+    bool marked = marks && holds(commit.message, *marks);
     bool changed = true;
     if (path) {
-      auto here = id_in(commit.get());
-      unsigned parents = git_commit_parentcount(commit.get());
       if (!except.empty()) {
-        changed = changed_beyond(repo, commit.get(), *path, except, limits);
-      } else if (parents > 0) {
-        for (unsigned i = 0; i < parents && changed; ++i) {
-          git_commit* pc = nullptr;
-          if (git_commit_parent(&pc, commit.get(), i) < 0) continue;
-          Commit parent(pc);
+        Commit full = lookup_commit(repo, id);
+        changed = changed_beyond(repo, full.get(), *path, except, limits);
+      } else if (!commit.parents.empty()) {
+        auto here = in_trees->at(commit.tree);
+        for (std::size_t i = 0; i < commit.parents.size() && changed; ++i) {
           std::optional<git_oid> there;
           try {
-            there = id_in(parent.get());
+            there = in_trees->at(walked.at(commit.parents[i]).tree);
           } catch (const GitFailure&) {
             continue;  // a parent whose tree cannot be read is passed over
           }
           if (same(here, there)) changed = false;
         }
       } else {
-        changed = here.has_value();
+        changed = in_trees->at(commit.tree).has_value();
       }
     }
     if (!changed && !marked) continue;
-    Json info = commit_info(commit.get());
+    Commit full = lookup_commit(repo, id);
+    Json info = commit_info(full.get());
     if (marks) {
       info["changed"] = changed;
       info["marked"] = marked;

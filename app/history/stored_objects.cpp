@@ -78,7 +78,8 @@ StoredObject StoredObjects::read(const git_oid& id) {
   git_odb_object* raw = nullptr;
   if (git_odb_read(&raw, odb_, &id) < 0) fail_library();
   std::shared_ptr<void> owner(raw, [](void* p) { git_odb_object_free(static_cast<git_odb_object*>(p)); });
-  return StoredObject(git_odb_object_type(raw), static_cast<const char*>(git_odb_object_data(raw)), git_odb_object_size(raw), std::move(owner));
+  return StoredObject(git_odb_object_type(raw), static_cast<const char*>(git_odb_object_data(raw)),
+                      git_odb_object_size(raw), std::move(owner));
 }
 
 }  // namespace fenn::history
