@@ -2,9 +2,11 @@
 """Measures the author's window in the real WebKitGTK window under Xvfb, driven by WebKitWebDriver,
 on a generated book source folder of 50 chapters (one of 300 blocks, one of 8,000 lines):
 
-- opening: the window's navigation start to the first chapter painted, beside the anchor measured
-  in the same page, the first compile of the same folder (`compileBook`), and the read of its files
-  over the window's commands with that compile;
+- opening: the window's navigation start to the first chapter painted, part by part (the page's
+  script starting the folder's read, `source_info` answered, every file read, the editor's code
+  loaded, the chapters compiled in the workers, the book compiled in the page over them); beside
+  the anchor measured in the same window right after, the same folder compiled whole and cold in
+  the page (`compileBook`, on the page's address with "compile-anchor");
 - keystroke to live page: a character typed into the 300-block chapter until the live page beside
   it shows it and the next frame is painted, beside the anchor in the same page, that chapter
   compiled alone and drawn whole (the edit layer's first page, which the page measures as
@@ -16,7 +18,7 @@ on a generated book source folder of 50 chapters (one of 300 blocks, one of 8,00
   key (the page's thread, its workers and the engine's painting threads), which load does not.
 
 Usage: dbus-run-session -- python3 scripts/bench-editor.py [--program build/app/fennwold] [--runs 3]
-       [--keys 60] [--keep FOLDER]
+       [--keys 60] [--open-only] [--keep FOLDER]
 Prints one line per measure (median and 95th percentile in milliseconds).
 """
 import argparse
@@ -240,7 +242,7 @@ def type_keys(d, env, chapter, keys):
     return d.run("return window.__typing"), cpu
 
 
-def one_window(env, folder, keys, out):
+def one_window(env, folder, keys, out, open_only=False):
     d = env.start("--source", folder)
     try:
         handle = None
@@ -257,17 +259,32 @@ def one_window(env, folder, keys, out):
         d.window_size(1400, 900)
         d.cmd("POST", "/timeouts", {"script": 600000})
         opened = d.wait_for(
-            """const p = performance.getEntriesByName('fennwold:chapter-painted')[0];
+            """const at = (name, end) => { const m = performance.getEntriesByName('fennwold:' + name)[0];
+                                         return m && m.startTime + (end ? m.duration : 0); };
+               const p = at('chapter-painted');
                const c = performance.getEntriesByName('fennwold:source-compiled')[0];
-               const r = performance.getEntriesByName('fennwold:source-read')[0];
-               return p && c && r && { painted: p.startTime, compile: c.duration, read: r.duration };""",
+               return p && c && { painted: p, boot: at('source-info'), code: at('editor-code'),
+                                  info: at('source-info', true), files: at('source-files', true),
+                                  chapters: at('source-chapters', true), compiled: at('source-compiled', true),
+                                  pageCompile: c.duration };""",
             seconds=180,
             what="the first chapter painted",
         )
         print(f"opened: {opened}", flush=True)
-        out["open"].append(opened["painted"])
-        out["compile"].append(opened["compile"])
-        out["read"].append(opened["read"])
+        for key in ("painted", "boot", "code", "info", "files", "chapters", "compiled", "pageCompile"):
+            out["open_" + key].append(opened[key])
+        # The anchor: the same page at an address that asks for the folder compiled cold in the page.
+        url = d.run("return location.href").split("#")[0]
+        d.cmd("POST", "/url", {"url": url + "&compile-anchor"}, timeout=300)
+        anchor = d.wait_for(
+            "const m = performance.getEntriesByName('fennwold:compile-anchor')[0]; return m && m.duration;",
+            seconds=300,
+            what="the anchor compile",
+        )
+        print(f"anchor: {anchor}", flush=True)
+        out["compile"].append(anchor)
+        if open_only:
+            return
 
         # Keystroke → live page, in the 300-block chapter; the anchor is the layer's first page, the
         # chapter compiled alone and drawn whole, measured by the page itself.
@@ -311,6 +328,7 @@ def main():
     parser.add_argument("--program", type=Path, default=ROOT / "build" / "app" / "fennwold")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--keys", type=int, default=60)
+    parser.add_argument("--open-only", action="store_true", help="measure the opening alone")
     parser.add_argument("--keep", type=Path, help="leave the generated book in this folder")
     args = parser.parse_args()
     work = Path(tempfile.mkdtemp(prefix="fenn-bench-editor-"))
@@ -322,9 +340,15 @@ def main():
     out = {
         k: []
         for k in (
-            "open",
+            "open_painted",
+            "open_boot",
+            "open_code",
+            "open_info",
+            "open_files",
+            "open_chapters",
+            "open_compiled",
+            "open_pageCompile",
             "compile",
-            "read",
             "live",
             "live_shown",
             "live_anchor",
@@ -336,10 +360,9 @@ def main():
     }
     try:
         for run in range(args.runs):
-            one_window(env, folder, args.keys, out)
+            one_window(env, folder, args.keys, out, args.open_only)
             print(
-                f"run {run + 1}: opened {out['open'][-1]:.0f} ms, first compile {out['compile'][-1]:.0f} ms, "
-                f"read and compile {out['read'][-1]:.0f} ms",
+                f"run {run + 1}: opened {out['open_painted'][-1]:.0f} ms, anchor compile {out['compile'][-1]:.0f} ms",
                 flush=True,
             )
     finally:
@@ -347,10 +370,25 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     compile_median = statistics.median(out["compile"])
     live_anchor = [total - 250 for total in out["live"]]
-    print(f"open a 50-chapter book until its first chapter is painted: {stats(out['open'])}")
-    print(f"anchor: compileBook on the same folder, in the page: {stats(out['compile'])}")
-    print(f"the folder read over the window's commands and compiled: {stats(out['read'])}")
-    print(f"ratio of the medians, opening / compileBook: {statistics.median(out['open']) / compile_median:.2f}")
+    print(f"open a 50-chapter book until its first chapter is painted: {stats(out['open_painted'])}")
+    print(f"anchor: compileBook on the same folder, cold, in the page: {stats(out['compile'])}")
+    print(f"ratio of the medians, opening / compileBook: {statistics.median(out['open_painted']) / compile_median:.2f}")
+    print("the opening's parts, from the page's navigation (ms):")
+    for key, what in (
+        ("open_boot", "the page's script starts the source read"),
+        ("open_info", "source_info answered"),
+        ("open_files", "every file the preview needs read"),
+        ("open_code", "the editor's code loaded"),
+        ("open_chapters", "the chapters compiled in the workers"),
+        ("open_compiled", "the book compiled in the page over them"),
+        ("open_painted", "the first chapter painted"),
+    ):
+        values = [v for v in out[key] if v is not None]
+        if values:
+            print(f"  {what}: {stats(values)}")
+    print(f"the page's own compile over the workers' chapters: {stats(out['open_pageCompile'])}")
+    if args.open_only:
+        return
     print(f"keystroke → live page painted (300 blocks): {stats(out['live'])}")
     print(f"the same less the 250 ms quiet wait before the render: {stats(live_anchor)}")
     print(f"keystroke → live page shows the text: {stats(out['live_shown'])}")

@@ -6,7 +6,7 @@ import { h, render } from 'preact';
 import type { Diagnostic } from '../history/diagnostic';
 import { previewCheck, selfTestRun } from '../history/check-runs';
 import { base64Decode } from '../reader/package/encoding';
-import { measureOnce, type PreviewBook, previewRead } from '../source/preview-read';
+import { type PreviewBook, previewRead } from '../source/preview-read';
 import { type EditorBackend, editorBackend } from './backend';
 import { mountEditorRoot } from './editor-root';
 import { EditorRenderBoundary, type RenderBoundaryProps } from './render-boundary';
@@ -14,6 +14,7 @@ import { createPreview, type PreviewController } from './preview';
 import type { DiagnosticsRead, FullCheckReport, PreviewServer } from './preview-server';
 import type { PreviewState } from './preview-state';
 import { type SourceHost, sourceHost } from './source-host';
+import type { SourceStart } from './source-start';
 import type { PreviewClock } from './preview-clock';
 
 /** What the page's boot gets from the editor window. */
@@ -37,9 +38,6 @@ interface FirstRead {
   readonly stale: readonly string[];
   readonly checked: boolean;
 }
-
-/** The measure of the first read of the folder: its files over the window's commands, and the compile. */
-export const SOURCE_READ = 'fennwold:source-read';
 
 /** The print notice of the window: the typesetter runs in the command-line tool only. */
 export const WINDOW_NO_PRINT =
@@ -135,14 +133,19 @@ export function ProblemArticle({ name, diagnostics }: { name: string; diagnostic
   );
 }
 
-/** Opens the editor window's page; fails when the folder cannot be read at all. */
-export async function openSourceEditor(): Promise<SourceEditor> {
-  const host = await sourceHost();
+/**
+ * Opens the editor window's page over what the page asked for before this code loaded (`start`), or
+ * asks for it now; fails when the folder cannot be read at all.
+ */
+export async function openSourceEditor(start?: SourceStart): Promise<SourceEditor> {
+  const host = await sourceHost(start ? { info: start.info } : {});
   document.documentElement.setAttribute('data-source-editor', 'on');
   document.title = `${host.name} — Editor`;
-  const started = performance.now();
-  const first = await previewRead(host.root, undefined, { fs: host.fs, check: false });
-  measureOnce(SOURCE_READ, started);
+  const first = await previewRead(host.root, undefined, {
+    fs: host.fs,
+    check: false,
+    ...(start ? { files: start.files, known: start.known } : {}),
+  });
   const name = shownName(host, first.diagnostics);
   document.title = `${name} — Editor`;
   const backend = editorBackend(host, reloadPage);

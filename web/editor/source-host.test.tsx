@@ -32,6 +32,14 @@ describe('the source host', () => {
     await expect(siblings[0].writeText('book.yml', 'x')).rejects.toThrow('read only');
   });
 
+  it('binds to the folder the page asked for before, without asking again', async () => {
+    const channel = fakeChannel({ source_info: () => INFO });
+    const host = await sourceHost({ channel, info: Promise.resolve({ ...INFO, root: '/books/early' }) });
+    expect(host.root).toBe('/books/early');
+    expect(host.fs.dir).toBe('/books/early');
+    expect(channel.calls.map((c) => c.command)).not.toContain('source_info');
+  });
+
   it('hears a batch sent before the watch command answered', async () => {
     const channel = fakeChannel({ source_info: () => INFO });
     channel.answers.set('source_watch', () => {

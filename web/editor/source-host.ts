@@ -4,7 +4,7 @@
 import type { GitOps } from '../history/git-ops';
 import { sourceGitOps } from '../history/source-git-ops';
 import { hostChannel, type HostChannel } from '../shell/host/channel';
-import { createSourceCommands, type SourceCommands } from '../shell/host/source-commands';
+import { createSourceCommands, type SourceCommands, type SourceInfo } from '../shell/host/source-commands';
 import { type BookFs, hostBookFs } from '../source/book-fs';
 
 /** The editor window's binding to its folder and the program. */
@@ -34,13 +34,15 @@ export interface SourceHostOptions {
   channel?: HostChannel;
   commands?: SourceCommands;
   git?: GitOps;
+  /** The answer of `source_info` when the page asked for it already. */
+  info?: Promise<SourceInfo>;
 }
 
 /** Asks the program which folder this window works on and binds everything to it. */
 export async function sourceHost(options: SourceHostOptions = {}): Promise<SourceHost> {
   const channel = options.channel ?? hostChannel();
   const commands = options.commands ?? createSourceCommands(() => channel);
-  const info = await commands.sourceInfo();
+  const info = await (options.info ?? commands.sourceInfo());
   const root = info.root;
   return {
     root,

@@ -15,15 +15,19 @@ import { firstListing } from '../library/first-listing';
 import { warmPackageDb } from '../library/package-db';
 import { chooseShelf, normaliseHostItem } from '../library/shelf';
 import { AppRoot } from './app-root';
-import { loadFaces, TEXT_FACES } from './chapter-faces';
+import { FORMULA_FACES, loadFaces, TEXT_FACES } from './chapter-faces';
 import { beforeFirstFrame, loadFirstFaces } from './first-frame';
 import { installBridge } from './bridge';
+import { startSource } from '../editor/source-start';
 import { checkHost } from './host/contract';
 import { hostCommands, type LaunchInfo, type LibraryItem } from './host/commands';
 import { hostName, libraryItems, pageHost } from './host/hosts';
 import { installFlushHook } from './pending-saves';
 import type { OpenSession } from './session-status';
 import { pageStorage } from './use-settings';
+
+/** The mark set when the editor window's code had loaded (the opening benchmark reads it). */
+const EDITOR_CODE = 'fennwold:editor-code';
 
 // Before anything else, so no refusal of the page's own start goes unrecorded.
 const violations = collectViolations(window);
@@ -132,18 +136,29 @@ async function mountReader(info: LaunchInfo | undefined, query: URLSearchParams,
 /**
  * The book source window: the editor reads and compiles its folder, the app root shows the book
  * on the preview's store and clock, and the editor mounts its own parts around it. The editor's
- * code loads only here, so the reader's start-up does not carry it.
+ * code loads only here, so the reader's start-up carries no more of it than its first reads.
  */
 async function mountSourceWindow(): Promise<void> {
-  installBridge();
+  const channel = installBridge();
   const app = document.getElementById('app');
   if (!app) return;
+  // The folder is read and its chapters compiled in workers while the editor's code, the reader
+  // screen and the chapter's faces load.
+  const start = startSource(channel);
+  loadFaces(document, TEXT_FACES);
+  // The formula faces' rules come with the reader screen's style sheet.
+  void import('./reader-screen').then(
+    () => loadFaces(document, FORMULA_FACES),
+    () => undefined,
+  );
+  void import('../reader/session').catch(() => undefined);
   try {
     const [{ openSourceEditor }, { bookFromDev }] = await Promise.all([
       import('../editor/open-source-editor'),
       import('../reader/package/open'),
     ]);
-    const editor = await openSourceEditor();
+    performance.mark(EDITOR_CODE);
+    const editor = await openSourceEditor(start);
     if (!editor.book) {
       editor.showProblem(app);
       return;
@@ -153,6 +168,9 @@ async function mountSourceWindow(): Promise<void> {
     const openSession = sessionOpener(progressCacheOf(editor.state.profile));
     render(h(AppRoot, { embedded, records, openSession, preview: editor.preview }), app);
     editor.mount();
+    if (new URLSearchParams(location.search).has('compile-anchor')) {
+      void import('../editor/compile-anchor').then(({ measureCompileAnchor }) => measureCompileAnchor(editor.host));
+    }
   } catch (e) {
     console.error('Fennwold: the book source could not be opened', e);
     app.textContent = `The book source could not be opened: ${e instanceof Error ? e.message : String(e)}`;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ContentNode } from '../reader/package/content';
 import { type CompileInput, type CompiledBook, compileBook, compileBookCached } from './book';
+import { compileChapter } from './chapter';
 import { checkPlacement } from './placement';
 import { readManifest } from './manifest';
 import type { Diagnostic } from '../history/diagnostic';
@@ -121,6 +122,35 @@ describe('compileBook', () => {
 });
 
 describe('compileBookCached', () => {
+  it('takes over chapters compiled elsewhere from the same texts and parses only the rest', () => {
+    const chapters = {
+      '01-a.md': [...SPEED, 'Taken over.', ...exercise('e-7')],
+      '02-b.md': ['# B', '', 'See {numref}`Exercise %s <e-7>`, taken over too.'],
+      '03-c.md': ['# C', '', 'Parsed here.'],
+    };
+    const book = input(chapters);
+    const elsewhere = (i: number) => ({
+      path: book.chapters[i].path,
+      content: book.chapters[i].content,
+      compiled: compileChapter(book.chapters[i].content, book.chapters[i].path),
+    });
+    expect(compileBookCached(book, [elsewhere(0), elsewhere(1)])).toEqual(compileBook(book));
+
+    // A chapter compiled elsewhere stands for its text without being parsed again; one compiled
+    // from another text is not taken for this one.
+    const marked = input({ ...chapters, '03-c.md': ['# C', '', 'Parsed here, again.'] });
+    const stand = compileChapter('# Compiled elsewhere', marked.chapters[0].path);
+    const stale = compileChapter('# An older text', marked.chapters[2].path);
+    const got = compileBookCached(marked, [
+      { path: marked.chapters[0].path, content: marked.chapters[0].content, compiled: stand },
+      { path: marked.chapters[2].path, content: '# C\n\nAn older text.', compiled: stale },
+    ]);
+    const headings = got.chapters.map((c) => JSON.stringify(c.children[0]));
+    expect(headings[0]).toContain('Compiled elsewhere');
+    expect(headings[2]).toContain('"C"');
+    expect(got.chapters[2]).toEqual(compileBook(marked).chapters[2]);
+  });
+
   it('hands every caller the same frozen book until a text or a name changes', () => {
     const chapters = { '01-a.md': [...SPEED, ...exercise('e-1')], '02-b.md': ['# B', '', 'Text.'] };
     const first = deepFreeze(compileBookCached(input(chapters)));

@@ -84,12 +84,24 @@ const rememberedChapter: ChapterCompiler = (source) => {
   return { ...compiled, diagnostics: compiled.diagnostics.map((d) => ({ ...d })) };
 };
 
+/** One chapter's own compile made elsewhere (another thread), with the path and text it was made from. */
+export interface ChapterCompile {
+  readonly path: string;
+  readonly content: string;
+  readonly compiled: ReturnType<typeof compileChapter>;
+}
+
 /**
  * Compiles a book, or hands back the very object of the last call when every path and
  * text is the same; chapters whose text did not change since their last compile are not
- * parsed again. The result is shared: callers must not change it.
+ * parsed again. `known` are chapters compiled elsewhere from the same texts: they are taken
+ * over (the caller must not keep them) and not parsed here. The result is shared: callers must
+ * not change it.
  */
-export function compileBookCached(input: CompileInput): CompiledBook {
+export function compileBookCached(input: CompileInput, known: readonly ChapterCompile[] = []): CompiledBook {
+  for (const chapter of known) {
+    rememberedChapters.set(chapter.path, { content: chapter.content, compiled: chapter.compiled });
+  }
   const key = keyOf(input).map(({ path, content }) => ({ path, content }));
   if (
     remembered &&

@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { ContentNode } from '../reader/package/content';
 import { bookFromDev } from '../reader/package/open';
 import type { Manifest, Graph, Chapter } from '../reader/package/book';
+import { compileChapter } from './chapter';
+import { readPreviewFiles } from './preview-files';
 import { previewRead } from './preview-read';
 import { pruneGraph, pruneToConcepts } from './prune';
 import { memoryBookFs } from './testing';
@@ -151,5 +153,39 @@ describe('previewRead', () => {
       stale: [],
       checked: false,
     });
+  });
+});
+
+describe('previewRead over files read before', () => {
+  /** A folder whose every read fails: what was read before must be all the read uses. */
+  function unreadable() {
+    const fs = folder();
+    const refuse = async () => {
+      throw new Error('read again');
+    };
+    return { ...fs, readText: refuse, readBytes: refuse, list: refuse, kind: refuse };
+  }
+
+  it('compiles the files read before, with chapters compiled elsewhere taken over, as a read of its own would', async () => {
+    const fs = folder();
+    const files = readPreviewFiles('/book', fs);
+    const path = 'chapters/01-speed.md';
+    const known = Promise.resolve([{ path, content: CHAPTER, compiled: compileChapter(CHAPTER, path) }]);
+    const early = await previewRead('/book', undefined, { check: false, fs: unreadable(), files, known });
+    expect(early).toEqual(await previewRead('/book', undefined, { check: false, fs }));
+    expect(early.book?.assets['assets/cover.png']).toBe('iVBORw==');
+  });
+
+  it('compiles every chapter itself when the chapters compiled elsewhere did not come', async () => {
+    const files = readPreviewFiles('/book', folder());
+    const known = Promise.reject(new Error('the workers stopped'));
+    const read = await previewRead('/book', undefined, { check: false, fs: unreadable(), files, known });
+    expect(read.book?.chapters[0].children.find((n) => n.type === 'fenn:exercise')?.concepts).toEqual(['speed']);
+  });
+
+  it('turns a failed early read into the one diagnostic', async () => {
+    const files = Promise.reject(new Error('permission denied'));
+    const read = await previewRead('/book', undefined, { check: false, fs: unreadable(), files });
+    expect(read.diagnostics[0].message).toBe('the book folder could not be read: permission denied');
   });
 });

@@ -2,26 +2,19 @@
 // kept while the current ones do not read, the assets, data and graders carried, and the
 // content trimmed so the reader's rules hold.
 import { type Diagnostic, diagnostic, errorsFirst } from '../history/diagnostic';
-import { base64Encode } from '../reader/package/encoding';
-import { compileBookCached, compileInputOf } from './book';
-import { byCodeUnits, readBookFolder } from './book-folder';
+import { type ChapterCompile, compileBookCached, compileInputOf } from './book';
 import type { BookFs } from './book-fs';
 import type { CompiledChapter } from './chapter';
 import type { SourceGraph } from './graph-file';
 import type { SourceManifest } from './manifest';
+import { type PreviewExtras, type PreviewFiles, readPreviewExtras, readPreviewFiles } from './preview-files';
 import { pruneGraph, pruneToConcepts } from './prune';
 
 /** A book the preview can open. */
-export interface PreviewBook {
+export interface PreviewBook extends PreviewExtras {
   readonly manifest: SourceManifest;
   readonly graph: SourceGraph;
   readonly chapters: readonly CompiledChapter[];
-  /** Path under graders/ to Python source. */
-  readonly graders: Readonly<Record<string, string>>;
-  /** Path starting assets/ to base64 bytes. */
-  readonly assets: Readonly<Record<string, string>>;
-  /** Path under data/ (without "data/") to base64 bytes. */
-  readonly data: Readonly<Record<string, string>>;
 }
 
 /** The preview book, or none, with the findings and the files whose last good version stands in. */
@@ -36,6 +29,10 @@ export interface PreviewRead {
 export interface PreviewOptions {
   readonly check?: boolean;
   readonly fs: BookFs;
+  /** The folder's files when they were read already (unchecked reads only). */
+  readonly files?: Promise<PreviewFiles>;
+  /** Chapters compiled elsewhere from those files, taken over by the compile (unchecked reads only). */
+  readonly known?: Promise<readonly ChapterCompile[]>;
   /** Runs the quick preview check; required when `check` is true. */
   readonly previewCheck?: (
     dir: string,
@@ -46,50 +43,7 @@ export interface PreviewOptions {
   }>;
 }
 
-/** Every file under a folder, depth first in code-unit order, hidden names and __pycache__ passed over. */
-export async function walkFiles(
-  fs: BookFs,
-  folder: string,
-  keep: (name: string) => boolean = () => true,
-): Promise<string[]> {
-  const out: string[] = [];
-  const visit = async (path: string) => {
-    let entries;
-    try {
-      entries = await fs.list(path);
-    } catch {
-      return;
-    }
-    for (const entry of [...(entries ?? [])].sort((a, b) => byCodeUnits(a.name, b.name))) {
-      if (entry.name.startsWith('.') || entry.name === '__pycache__') continue;
-      const child = `${path}/${entry.name}`;
-      const kind = entry.kind === 'link' ? entry.target : entry.kind;
-      if (kind === 'dir') await visit(child);
-      else if (kind === 'file' && keep(entry.name)) out.push(child);
-    }
-  };
-  await visit(folder);
-  return out;
-}
-
-async function readAll(
-  fs: BookFs,
-  paths: readonly string[],
-  key: (path: string) => string,
-): Promise<Record<string, string>> {
-  const out: Record<string, string> = {};
-  for (const path of paths) {
-    try {
-      const bytes = await fs.readBytes(path);
-      if (bytes !== undefined) out[key(path)] = base64Encode(bytes);
-    } catch {
-      // A file that cannot be read is left out of the preview.
-    }
-  }
-  return out;
-}
-
-/** The measure of the first compile of the folder for the preview (the editor's opening benchmark reads it). */
+/** The measure of the first compile of the folder in the page, over the chapters compiled off it (the opening benchmark reads it). */
 export const SOURCE_COMPILED = 'fennwold:source-compiled';
 
 /** Records a measure from `start` to now, once per page, where the page has performance measures. */
@@ -112,19 +66,24 @@ export async function previewRead(
   const fs = options.fs;
   let compiled: { chapters: readonly CompiledChapter[]; manifest?: SourceManifest; graph?: SourceGraph };
   let diagnostics: Diagnostic[];
+  let extras: Promise<PreviewExtras>;
   try {
     if (checked) {
       if (!options.previewCheck) throw new Error('the preview check is not available here');
       const run = await options.previewCheck(dir, fs);
       compiled = run.book;
       diagnostics = [...run.diagnostics];
+      extras = readPreviewExtras(fs);
     } else {
-      const folder = await readBookFolder(dir, fs);
+      const files = await (options.files ?? readPreviewFiles(dir, fs));
+      // Chapters another thread could not compile are compiled here.
+      const known = options.known ? await options.known.catch(() => []) : [];
       const started = performance.now();
-      const book = compileBookCached(compileInputOf(folder));
+      const book = compileBookCached(compileInputOf(files.folder), known);
       measureOnce(SOURCE_COMPILED, started);
       compiled = book;
       diagnostics = errorsFirst(book.diagnostics);
+      extras = Promise.resolve(files.extras);
     }
   } catch (e) {
     const message = e instanceof Error ? e.message : String(e);
@@ -154,17 +113,7 @@ export async function previewRead(
     stale.push('graph.yml');
   }
   if (!manifest || !graph) return { diagnostics, stale, checked };
-  const assets = await readAll(fs, await walkFiles(fs, 'assets'), (p) => p);
-  const data = await readAll(fs, await walkFiles(fs, 'data'), (p) => p.slice('data/'.length));
-  const graders: Record<string, string> = {};
-  for (const path of (await walkFiles(fs, 'graders', (name) => name.endsWith('.py'))).sort(byCodeUnits)) {
-    try {
-      const text = await fs.readText(path);
-      if (text !== undefined) graders[path] = text;
-    } catch {
-      // An unreadable grader is left out; the checks report it.
-    }
-  }
+  const { assets, data, graders } = await extras;
   const prunedGraph = pruneGraph(graph);
   return {
     book: {

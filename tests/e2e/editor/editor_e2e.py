@@ -49,6 +49,23 @@ def editor_window(d, seconds=90):
     raise Failure("the editor window did not open")
 
 
+def editor_ready(d, width=1600):
+    """Switches to the editor window, sizes it and waits until the editor root is up."""
+    editor_window(d)
+    d.window_size(width, 900)
+    d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+
+
+def show_chapter2(d):
+    """Follows chapter 2's link in the outline and waits until the page shows it."""
+    d.click("[data-ed-chapter='02-average-speed'] a")
+    d.wait_for(
+        "return location.hash.includes('average-speed')"
+        " && document.querySelector('#main article.fenn-chapter h1')?.textContent.includes('Average speed')",
+        what="chapter 2 shown",
+    )
+
+
 def learner_rows(env):
     """The learner's progress rows in the default profile (none when it has no database)."""
     db = env.profile_db()
@@ -106,8 +123,7 @@ def author_walk(env):
         env.shot(d, "editor-book-wide-light")
         # Chapter 2 from the outline, then its text.
         d.click(".fenn-ed-toggle")
-        d.click("[data-ed-chapter='02-average-speed'] a")
-        d.wait_for("return location.hash.includes('average-speed')", what="chapter 2")
+        show_chapter2(d)
         d.click(".fenn-ed-dock .fenn-ed-primary")
         d.wait_for("return document.querySelector('.fenn-ed-edit .cm-content')", what="the source editor")
         d.wait_for("return document.querySelector('[data-live-page] article.fenn-chapter')", what="the live page")
@@ -394,11 +410,8 @@ def editorial_walk(env):
     repo = Repo(src)
     d = env.start("--source", src)
     try:
-        editor_window(d)
-        d.window_size(1600, 900)
-        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
-        d.click("[data-ed-chapter='02-average-speed'] a")
-        d.wait_for("return location.hash.includes('average-speed')", what="chapter 2")
+        editor_ready(d)
+        show_chapter2(d)
         d.wait_for(
             "return document.querySelectorAll('#fenn-ed-margin [data-ed-thread]').length === 2",
             what="the sample's threads",
@@ -642,17 +655,14 @@ def editorial_sync(env):
     desk = Repo(remote)
     d = env.start("--source", src)
     try:
-        editor_window(d)
-        d.window_size(1600, 900)
-        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
+        editor_ready(d)
         sync = "document.querySelector('.fenn-ed-sync')"
         d.wait_for(f"return {sync}?.dataset.sync === 'no-network'", what="the sync line")
         check(d.run(f"return {sync}.textContent") == NO_NETWORK, d.run(f"return {sync}.textContent"))
         check(d.run(f"return {sync}.querySelector('button')") is None, "a Sync button this git cannot answer")
         shots(env, d, "editorial-sync", after=lambda w: w < 1480 and open_over(d, "Outline", "outline"))
         # A named version saved in the window, then pushed from a terminal as the sentence says.
-        d.click("[data-ed-chapter='02-average-speed'] a")
-        d.wait_for("return location.hash.includes('average-speed')", what="chapter 2")
+        show_chapter2(d)
         if d.run("return innerWidth") < 1180:
             open_over(d, "Comments and history", "margin")
         press(d, "History", "#fenn-ed-margin")
@@ -725,7 +735,7 @@ FRAME_WORK = """const done = arguments[arguments.length - 1]; const frames = arg
     window.scrollBy(0, 24); raf(step);
   } catch (e) { window.requestAnimationFrame = raf; done({ error: String(e) }); } };
   raf(step);
-  setTimeout(() => done({ error: `only ${perFrame.length} frames in 60 s` }), 60000);"""
+  setTimeout(() => done({ error: `only ${perFrame.length} frames in 150 s` }), 150000);"""
 
 
 def median(values):
@@ -751,11 +761,8 @@ def marks_bench(env):
     )
     d = env.start("--source", src)
     try:
-        editor_window(d)
-        d.window_size(1600, 900)
-        d.wait_for("return document.querySelector('.fenn-ed[data-editor-ready]')", seconds=90, what="the editor root")
-        d.click("[data-ed-chapter='02-average-speed'] a")
-        d.wait_for("return location.hash.includes('average-speed')", what="chapter 2")
+        editor_ready(d)
+        show_chapter2(d)
         d.run(
             """[...document.querySelectorAll('label, [role=radio], button')].find(
               (e) => e.textContent.trim() === 'Scroll').click()"""
@@ -777,7 +784,9 @@ def marks_bench(env):
                 comments.unlink()
                 d.wait_for("return document.querySelectorAll('#fenn-ed-margin [data-ed-thread]').length === 0 || null")
                 d.wait_for("return document.querySelectorAll('.fenn-ed-mark').length === 0 || null", what="no marks")
-            runs = [d.run_async(FRAME_WORK, 40, timeout=120) for _ in range(3)]
+            # Frames crawl on a loaded machine: the script's own limit, not the session's 30 s, ends a hung run.
+            d.cmd("POST", "/timeouts", {"script": 200000})
+            runs = [d.run_async(FRAME_WORK, 40, timeout=260) for _ in range(3)]
             check(all("error" not in r for r in runs), str([r.get("error") for r in runs]))
             work = [w for r in runs for w in r["perFrame"]]
             gaps = [g for r in runs for g in r["gaps"]]
