@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """The sample book's figures as a learner meets them in the real window under Xvfb: the graph of
 the ways to school switched by mouse and keyboard, with what the explore says and how the graph
-lays out in a wide and a narrow window.
+lays out in a wide and a narrow window; and the plot of the learner's own scratch rows, its
+marker, slider and range, kept in the learner's database over a restart.
 
 Usage: figures_e2e.py CASE --program PATH [--screenshots DIR]
 Run it inside a session bus of its own (dbus-run-session), as CTest does.
 """
+import json
+import sqlite3
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from explore_e2e import open_chapter  # noqa: E402
-from reader_e2e import close_window, run_suite  # noqa: E402
+from explore_e2e import GLANCE, open_chapter  # noqa: E402
+from reader_e2e import STORE_SETTLED, card_of, close_window, run_suite, show_exercise  # noqa: E402
 from webdriver import KEY  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
@@ -60,25 +63,45 @@ def pointer(d, *moves):
     d.cmd("DELETE", "/actions")
 
 
-def press_toggle(d, css):
-    """A click on a toggle of a drawn figure: the mouse is moved onto it until the page finds it
-    under the pointer, then pressed and let go at that point. Under load the driver can place a
-    move by a scroll position the page has already left, and a press and release on different
-    shapes makes no click; a move alone changes nothing, so it may be made again."""
-    target = f"{css} .fenn-graph-line, {css} .fenn-graph-shape"
-    d.centre(target)
+def pointer_over(d, css, hover=None):
+    """Moves the mouse onto the element until the page finds it (or `hover`) under the pointer, and
+    answers that point. Under load the driver can place a move by a scroll position the page has
+    already left, so a press there would fall on another shape; a move alone changes nothing, so it
+    may be made again."""
+    d.centre(css)
     at = (
         "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
         "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]"
     )
     for _ in range(10):
-        x, y = d.run(at, target)
-        move = {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y}
-        pointer(d, move)
-        if d.wait_for(f"return document.querySelector('{css}')?.matches(':hover')", seconds=5, quiet=True):
-            pointer(d, move, {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0})
-            return
+        x, y = d.run(at, css)
+        pointer(d, {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y})
+        if d.wait_for(f"return document.querySelector('{hover or css}')?.matches(':hover')", seconds=5, quiet=True):
+            return x, y
     raise Failure(f"the mouse did not come over {css}")
+
+
+def press_toggle(d, css):
+    """A click on a toggle of a drawn figure, pressed and let go where the page found the pointer
+    over it (a press and a release on different shapes make no click)."""
+    x, y = pointer_over(d, f"{css} .fenn-graph-line, {css} .fenn-graph-shape", css)
+    move = {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y}
+    pointer(d, move, {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0})
+
+
+def drag_from(d, css, dx):
+    """A mouse drag of the element along x by `dx`, pressed where the page found the pointer over it."""
+    x, y = pointer_over(d, css)
+    steps = [
+        {"type": "pointerMove", "duration": 30, "origin": "viewport", "x": x + dx * i // 6, "y": y} for i in range(1, 7)
+    ]
+    pointer(
+        d,
+        {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
+        {"type": "pointerDown", "button": 0},
+        *steps,
+        {"type": "pointerUp", "button": 0},
+    )
 
 
 def graph_shots(env, d, name):
@@ -172,6 +195,154 @@ def graph_walk(env):
         d.keys(KEY["Enter"])
         d.wait_for(MINUTES + " === '22'", what="both ways walked again")
         graph_shots(env, d, "graph-walk")
+    finally:
+        close_window(d, env)
+
+
+WALKER = card_of("walker-point")
+PLOT_PANEL = f"{WALKER} [data-working-plot]"
+MARKER = f"{PLOT_PANEL} .fenn-plot-marker"
+ROWS = f"return [...document.querySelectorAll('{WALKER} .fenn-work-input')].map((i) => i.value)"
+PLOT_PRESSED = (
+    f"return [...document.querySelectorAll('{WALKER} .fenn-work-plot')]"
+    ".map((b) => b.getAttribute('aria-pressed')).join(' ')"
+)
+# The plot as the panel shows it: the marker's place, the range, the slider, the curves drawn and
+# the plotted rows' values at the marker.
+READING = f"""const p = document.querySelector('{PLOT_PANEL}');
+const field = (end) => p.querySelector('[id$=-plot-' + end + ']')?.value;
+return p && {{at: field('at'), from: field('from'), to: field('to'), a: field('slider-a'),
+  curves: p.querySelectorAll('.fenn-work-plot-figure .fenn-plot-curve').length,
+  values: [...p.querySelectorAll('.fenn-work-curve-value')].map((v) => v.getAttribute('data-value'))}}"""
+WALK_ROWS = ["0.5t", "t^2/8", "g(t) = a*t"]
+
+
+def number(text):
+    return float(text.replace("\u2212", "-").replace(",", "."))
+
+
+def settled_reading(d, what, also="true"):
+    """The panel's reading once the marker field and every row's value agree with each other (the
+    values follow the marker a render later), and `also` holds of it (`r`)."""
+    agree = (
+        READING.replace("return p && {", "const r = p && {")
+        + """;
+if (!r || r.values.length !== 3 || r.values.includes('') || r.at === '') return null;
+const t = +r.at.replace('\u2212', '-'), a = +r.a;
+const near = (v, w) => Math.abs(+v - w) <= 1e-4 * Math.max(1, Math.abs(w));
+return near(r.values[0], 0.5 * t) && near(r.values[1], t * t / 8) && near(r.values[2], a * t) && ("""
+        + also
+        + ") && r;"
+    )
+    return d.wait_for(agree, what=what)
+
+
+def open_walker(d):
+    d.window_size(1280, 900)
+    open_chapter(d, GLANCE)
+    d.wait_for(STORE_SETTLED + " === 'sqlite-native'", what="the learner's database")
+    show_exercise(d, "walker-point")
+
+
+def saved_plot(env):
+    """The walker's scratch work as the learner's database holds it: its lines and its plot."""
+    with sqlite3.connect(f"file:{env.profile_db()}?mode=ro", uri=True) as con:
+        found = con.execute("SELECT lines, plot FROM working WHERE exercise_id = 'walker-point'").fetchall()
+    check(len(found) == 1, f"the database holds {len(found)} working records of the walker")
+    lines, plot = found[0]
+    return json.loads(lines), json.loads(plot) if plot else None
+
+
+@case
+def row_plot_walk(env):
+    """Three scratch rows plotted, the marker moved by keys and by mouse, a slider changed and the
+    range edited; the database holds the plot, and after a restart it is there as it was left."""
+    d = env.start()
+    try:
+        open_walker(d)
+        d.click(f"{WALKER} .fenn-work-toggle")
+        # The saved work is read once as the panel opens, which draws its rows again.
+        d.wait_for(
+            f"return document.querySelector('{WALKER} .fenn-work[data-loaded=true] .fenn-work-input')",
+            what="the scratch paper loaded",
+        )
+        d.click(f"{WALKER} .fenn-work-input")
+        d.keys(*WALK_ROWS[0])
+        for row in WALK_ROWS[1:]:
+            d.keys(KEY["Enter"])
+            d.keys(*row)
+        check(d.run(ROWS) == WALK_ROWS, f"the rows read {d.run(ROWS)}")
+        d.wait_for(
+            f"return document.querySelectorAll('{WALKER} .fenn-work-plot').length === 3", what="three Plot buttons"
+        )
+        for i in range(3):
+            d.run(f"document.querySelectorAll('{WALKER} .fenn-work-plot')[{i}].setAttribute('data-walk', 'plot-{i}')")
+            d.click(f"{WALKER} [data-walk=plot-{i}]")
+            d.wait_for(
+                f"return document.querySelector('{WALKER} [data-walk=plot-{i}]').getAttribute('aria-pressed') === 'true'",
+                what=f"row {i + 1} plotted",
+            )
+        start = settled_reading(d, "the three rows plotted", "r.curves === 3")
+        check(
+            (start["at"], start["from"], start["to"], start["a"]) == ("0", "-10", "10", "1"),
+            f"the plot starts at {start}",
+        )
+
+        # The keyboard on the marker: each Right is one step along t.
+        d.run(f"document.querySelector('{MARKER}').focus()")
+        d.keys(KEY["Right"], KEY["Right"])
+        keyed = settled_reading(d, "the marker moved by keys", "Math.abs(+r.at - 0.2) < 1e-9")
+        # The mouse: the marker dragged to the right.
+        drag_from(d, MARKER, 120)
+        dragged = settled_reading(d, "the marker dragged", f"+r.at > {number(keyed['at'])} + 1")
+        # The slider of a, by its keys: End puts it at its top.
+        d.run(f"document.querySelector('{PLOT_PANEL} [id$=-plot-slider-a]').focus()")
+        d.keys(KEY["End"])
+        slid = settled_reading(d, "the slider at its end", "r.a === '5'")
+        check(slid["at"] == dragged["at"], f"the slider moved the marker from {dragged['at']} to {slid['at']}")
+        # The range typed into its fields: from 0 to 8.
+        for end, value in (("from", "0"), ("to", "8")):
+            field = f"{PLOT_PANEL} [id$=-plot-{end}]"
+            d.click(field)
+            d.run(f"document.querySelector('{field}').select()")
+            d.keys(*value, KEY["Enter"])
+            d.wait_for(
+                f"return document.querySelector('{field}').value === '{value}'", what=f"the range's {end} at {value}"
+            )
+        left = settled_reading(d, "the new range", "r.from === '0' && r.to === '8' && +r.at <= 8")
+    finally:
+        close_window(d, env)
+
+    # The close waited for the save: the database holds the rows and the plot as they were left.
+    lines, plot = saved_plot(env)
+    check(lines == WALK_ROWS, f"the database holds the lines {lines}")
+    check(plot is not None, "the database holds no plot")
+    check(
+        plot["rows"] == [{"line": i, "series": i} for i in range(3)]
+        and (plot["lo"], plot["hi"], plot["ranged"], plot["sliders"]) == (0, 8, True, {"a": 5})
+        and abs(plot["x"] - number(left["at"])) < 1e-9,
+        f"the database holds the plot {plot}",
+    )
+
+    d = env.start()
+    try:
+        open_walker(d)
+        back = settled_reading(d, "the plot after the restart", "r.curves === 3")
+        check(back == left, f"the plot came back as {back}, not {left}")
+        check(d.run(PLOT_PRESSED) == "true true true", f"the Plot buttons read {d.run(PLOT_PRESSED)}")
+        check(d.run(ROWS) == WALK_ROWS, f"the rows came back as {d.run(ROWS)}")
+        for scheme in ("light", "dark"):
+            d.run(f"document.documentElement.setAttribute('data-theme', '{scheme}')")
+            for width, size in ((1280, "wide"), (420, "narrow")):
+                d.window_size(width, 900)
+                d.wait_for(f"return innerWidth <= {width} && innerWidth > {width} - 40", what="the window size")
+                d.run(f"document.querySelector('{PLOT_PANEL}').scrollIntoView({{block: 'start'}})")
+                past = d.run(
+                    f"return document.querySelector('{PLOT_PANEL}').getBoundingClientRect().right"
+                    " - document.documentElement.clientWidth"
+                )
+                check(past <= 0, f"the plot reaches {past} px past the {size} window")
+                env.shot(d, f"row-plot-walk-{size}-{scheme}")
     finally:
         close_window(d, env)
 

@@ -53,7 +53,7 @@ foreach(case figure-save-walk drawing-save-walk)
 endforeach()
 
 # The sample book's figures walked in the real window (figures_e2e.py).
-foreach(case graph-walk)
+foreach(case graph-walk row-plot-walk)
   add_test(NAME ReaderWindow.${case}
            COMMAND dbus-run-session -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/figures_e2e.py ${case}
                    --program $<TARGET_FILE:fennwold>)
