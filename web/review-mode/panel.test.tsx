@@ -437,14 +437,14 @@ describe('a chapter with many threads', () => {
     const drawn = () => panel().querySelectorAll('[data-rv-thread]').length;
     // A busy page runs the panel's effects on preact's timer, before any frame.
     await act(() => new Promise((resolve) => setTimeout(resolve, 150)));
-    expect(frames.length).toBeGreaterThan(0);
+    await waitFor(() => expect(frames.length).toBeGreaterThan(0));
     // The frame itself: the panel paints as it was drawn.
     await act(() => {
       for (const f of frames.splice(0)) f(0);
     });
     expect(drawn()).toBe(8);
     // The next batch comes once that frame is painted.
-    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
-    expect(drawn()).toBe(56);
+    // No further frame is given, so the count stops there however slow the machine is.
+    await waitFor(() => expect(drawn()).toBe(56), { timeout: 10000 });
   });
 });
