@@ -101,3 +101,69 @@ describe('the editor runs', () => {
     ]);
   });
 });
+
+describe('the quick check after edits', () => {
+  // Each run reuses what the last one found for chapters and blocks that did not change; a
+  // finding must come and go with the text that causes it, in the chapter that changed and not
+  // in the one beside it.
+  const second = (extra: string) =>
+    [
+      '# Second',
+      '',
+      'Drag the slider to see the speed change.',
+      '',
+      '::::{exercise} sprinter',
+      ':concepts: speed',
+      ':vars: d = randint(50, 60)',
+      ':variants: 3',
+      '',
+      'A sprinter covers {x}`d` m in 10 s. What is her speed? See {numref}`Exercise %s <runner>`.',
+      '',
+      ':::{answer} number',
+      ':id: v',
+      ':expect: d/10 * (1 m/s)',
+      ':::',
+      '',
+      ':::{solution}',
+      'Divide.',
+      ':::',
+      '::::',
+      '',
+      extra,
+    ].join('\n');
+  const run = async (extra: string, first = SOUND_BOOK['chapters/01-speed.md']) => {
+    const files = { ...SOUND_BOOK, 'chapters/01-speed.md': first, 'chapters/02-second.md': second(extra) };
+    const result = await previewCheck('/book', { fs: memoryBookFs(files) });
+    return result.diagnostics.map((d) => [d.rule, d.file, d.line, d.message]);
+  };
+
+  it('reports what each version of the text holds, as a first check of it would', async () => {
+    const screen = [
+      'print-screen-words',
+      'chapters/02-second.md',
+      3,
+      'the text says "Drag", which a reader of the printed book cannot do',
+    ];
+    const base = await run('');
+    expect(base).toEqual([screen]);
+    const broken = await run('The formula $\\color{red}{x}$ is red.');
+    // The quick check lists errors first.
+    expect(broken).toEqual([
+      [
+        'print-math',
+        'chapters/02-second.md',
+        22,
+        'the formula $\\color{red}{x}$ cannot be set: \\color is not supported in print math',
+      ],
+      screen,
+    ]);
+    expect(await run('')).toEqual(base);
+    // The first chapter gains an exercise before "runner": the second chapter's reference now
+    // names Exercise 1.2, and its own text is the same as before.
+    const moved = SOUND_BOOK['chapters/01-speed.md'].replace(
+      '::::{exercise} runner',
+      '::::{exercise} jogger\n:concepts: speed\n\nJog.\n\n:::{answer} number\n:id: v\n:expect: 1\n:::\n\n:::{solution}\nOne.\n:::\n::::\n\n::::{exercise} runner',
+    );
+    expect(await run('', moved)).toEqual(base);
+  });
+});

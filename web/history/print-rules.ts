@@ -6,6 +6,7 @@ import { childNodes, isNode } from '../reader/package/content';
 import { chapterKey } from '../reader/package/model';
 import type { SourceManifest } from '../source/manifest';
 import type { CheckContext } from './context';
+import type { DiagnosticInput } from './diagnostic';
 import { tryTexToTypst } from './tex-to-typst';
 
 /** The content kinds that have a print form. */
@@ -147,14 +148,56 @@ function memberNodes(node: ContentNode): ContentNode[] {
   return out;
 }
 
+/** Where the print rules report: the check context, or a list kept for the next run. */
+type Sink = Pick<CheckContext, 'error' | 'warn'>;
+
+/**
+ * The print findings of each top-level node by the node, with the chapter's file, language and
+ * reprint setting they were found under. Compiled nodes are never changed, and an edit leaves
+ * most of them the very objects of the last compile, so they are not walked again.
+ */
+const foundBefore = new WeakMap<
+  ContentNode,
+  { readonly setting: string; readonly found: readonly DiagnosticInput[] }
+>();
+
 /** The print rules: print forms, print mathematics and screen words. */
 export function printRules(context: CheckContext): void {
   const manifest = context.book.manifest as SourceManifest | undefined;
   const language = languageOf(manifest?.language);
   const reprinted = new Set((manifest?.reprint ?? []).map(chapterKey));
-
-  // Print forms.
   for (const chapter of context.book.chapters) {
+    const reprint = reprinted.has(chapterKey(chapter.file));
+    const setting = `${chapter.file}\n${language}\n${reprint}`;
+    for (const node of chapter.children) {
+      if (!isNode(node)) continue;
+      let known = foundBefore.get(node);
+      if (known?.setting !== setting) {
+        const found: DiagnosticInput[] = [];
+        const record =
+          (severity: 'error' | 'warning') =>
+          (rule: string, file: string, line: number | undefined, message: string, fix?: string, directive?: string) =>
+            found.push({ severity, rule, file, message, line, fix, directive });
+        nodePrintRules({ error: record('error'), warn: record('warning') }, chapter.file, [node], language, reprint);
+        known = { setting, found };
+        foundBefore.set(node, known);
+      }
+      for (const finding of known.found) context.report(finding);
+    }
+  }
+}
+
+/** The print rules over some top-level nodes of one chapter. */
+function nodePrintRules(
+  context: Sink,
+  file: string,
+  nodes: readonly ContentNode[],
+  language: string,
+  reprint: boolean,
+): void {
+  const chapter = { file, children: nodes };
+  // Print forms.
+  {
     const visit = (nodes: readonly ContentNode[]) => {
       for (const node of nodes) {
         if (!isNode(node)) continue;
@@ -190,7 +233,7 @@ export function printRules(context: CheckContext): void {
   }
 
   // Print mathematics.
-  for (const chapter of context.book.chapters) {
+  {
     const seen = new Set<ContentNode>();
     const visit = (node: ContentNode, parentLine: number | undefined, block: ContentNode | undefined) => {
       if (seen.has(node)) return;
@@ -218,8 +261,7 @@ export function printRules(context: CheckContext): void {
   }
 
   // Screen words.
-  for (const chapter of context.book.chapters) {
-    const reprint = reprinted.has(chapterKey(chapter.file));
+  {
     const check = (nodes: readonly ContentNode[], prose: boolean) => {
       for (const node of nodes) {
         if (!isNode(node) || node.type === 'fenn:wrong' || node.type === 'fenn:hint') continue;

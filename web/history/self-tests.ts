@@ -165,9 +165,25 @@ export function reportFindings(
 const TRIED = new Map<string, readonly SelfTestFinding[]>();
 const TRIED_LIMIT = 5_000;
 
+/**
+ * Each block's JSON text by the block: compiled nodes are never changed, and an edit leaves most
+ * of them the very objects of the last compile, so each is written out once.
+ */
+const blockTexts = new WeakMap<ContentNode, string>();
+
+function blockText(block: ContentNode): string {
+  let text = blockTexts.get(block);
+  if (text === undefined) blockTexts.set(block, (text = JSON.stringify(block)));
+  return text;
+}
+
 /** The findings of one block's self-test, from the table when the same block was tried before. */
-function triedBefore(key: readonly unknown[], run: () => readonly SelfTestFinding[]): readonly SelfTestFinding[] {
-  const text = JSON.stringify(key);
+function triedBefore(
+  block: ContentNode,
+  key: readonly unknown[],
+  run: () => readonly SelfTestFinding[],
+): readonly SelfTestFinding[] {
+  const text = `${JSON.stringify(key)}\n${blockText(block)}`;
   const known = TRIED.get(text);
   if (known) return known;
   const found = Object.freeze([...run()]);
@@ -296,7 +312,7 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
       if (context.answersOf(node).length === 0) continue;
       counts.exercises++;
       counts.variants += variantsOf(node);
-      const findings = triedBefore(['exercise', node, checkOptions, data], () =>
+      const findings = triedBefore(node, ['exercise', checkOptions, data], () =>
         authorChecksOfExercise(node, checkOptions),
       );
       reportFindings(
@@ -327,7 +343,7 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
   for (const { node, file } of context.checks) {
     if (!usable('check', node, file)) continue;
     counts.checks++;
-    const findings = triedBefore(['check', node, checkOptions, data], () => authorChecksOfCheck(node, checkOptions));
+    const findings = triedBefore(node, ['check', checkOptions, data], () => authorChecksOfCheck(node, checkOptions));
     reportFindings(
       context,
       {
@@ -363,7 +379,7 @@ export async function selfTests(context: CheckContext, options: SelfTestOptions)
     reportFindings(
       context,
       { file, directive, variants: 1, line, answerLines: { predict: line } },
-      triedBefore(['prediction', explore, checkOptions, data], () => authorChecksOfPrediction(explore, checkOptions)),
+      triedBefore(explore, ['prediction', checkOptions, data], () => authorChecksOfPrediction(explore, checkOptions)),
     );
   };
   // A prediction on an explore whose model is Python is checked against the model's values at the

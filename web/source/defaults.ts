@@ -8,6 +8,23 @@ import { ChapterDraft, type ChapterNodes } from './chapter-draft';
 /** The answer types a book-wide input mode reaches. */
 const INPUT_REACH: Record<string, readonly string[]> = { numeral: NUMERAL_TYPES, value: VALUE_INPUT_TYPES };
 
+/**
+ * Each step's result by the chapter it was given and the setting it applied. Compiled chapters
+ * are never changed, so an unchanged chapter of the next compile gets the same result back, and
+ * the steps after it see the same chapter again.
+ */
+const appliedBefore = new WeakMap<ChapterNodes, Map<string, ChapterNodes>>();
+
+function applied<C extends ChapterNodes>(chapter: C, setting: string, apply: () => C): C {
+  let bySetting = appliedBefore.get(chapter);
+  const known = bySetting?.get(setting);
+  if (known) return known as C;
+  const result = apply();
+  if (!bySetting) appliedBefore.set(chapter, (bySetting = new Map()));
+  bySetting.set(setting, result);
+  return result;
+}
+
 /** Visits every node with the path to it from the top level, into explores' and cells' predictions too. */
 function eachNode(
   nodes: readonly ContentNode[],
@@ -33,20 +50,22 @@ function predictionsOf(node: ContentNode): ContentNode[] {
 export function applyAnswerDefaults<C extends ChapterNodes>(chapters: readonly C[], input: string | undefined): C[] {
   const reach = input === undefined ? undefined : INPUT_REACH[input];
   if (!input || !reach) return [...chapters];
-  return chapters.map((chapter) => {
-    const draft = new ChapterDraft(chapter);
-    eachNode(draft.children, (node, path) => {
-      if ((node.type === 'fenn:answer' || node.type === 'fenn:check') && reach.includes(String(node.answerType))) {
-        const options = (node.options ?? {}) as Record<string, unknown>;
-        if (options.input === undefined) draft.write(path).options = { ...options, input };
-      }
-      for (const prediction of predictionsOf(node)) {
-        if (prediction.answerType === 'number' && prediction.input === undefined)
-          draft.write([...path, prediction]).input = input;
-      }
-    });
-    return draft.result() as C;
-  });
+  return chapters.map((chapter) =>
+    applied(chapter, `input ${input}`, () => {
+      const draft = new ChapterDraft(chapter);
+      eachNode(draft.children, (node, path) => {
+        if ((node.type === 'fenn:answer' || node.type === 'fenn:check') && reach.includes(String(node.answerType))) {
+          const options = (node.options ?? {}) as Record<string, unknown>;
+          if (options.input === undefined) draft.write(path).options = { ...options, input };
+        }
+        for (const prediction of predictionsOf(node)) {
+          if (prediction.answerType === 'number' && prediction.input === undefined)
+            draft.write([...path, prediction]).input = input;
+        }
+      });
+      return draft.result() as C;
+    }),
+  );
 }
 
 /** The book's working levels: a default and per-chapter levels. */
@@ -67,17 +86,19 @@ export function applyWorkingDefaults<C extends ChapterNodes>(
   return chapters.map((chapter) => {
     const level = working.chapters?.[chapterKey(chapter.file)] ?? working.default;
     if (!level || level === 'plain') return chapter;
-    const draft = new ChapterDraft(chapter);
-    for (const node of draft.children) {
-      const kindTakes =
-        (node.type === 'fenn:check' || (node.type === 'fenn:exercise' && !isCodeExercise(node))) &&
-        node.working === undefined;
-      if (kindTakes) draft.write([node]).working = level;
-      for (const prediction of predictionsOf(node)) {
-        if (prediction.answerType === 'number' && prediction.working === undefined)
-          draft.write([node, prediction]).working = level;
+    return applied(chapter, `working ${level}`, () => {
+      const draft = new ChapterDraft(chapter);
+      for (const node of draft.children) {
+        const kindTakes =
+          (node.type === 'fenn:check' || (node.type === 'fenn:exercise' && !isCodeExercise(node))) &&
+          node.working === undefined;
+        if (kindTakes) draft.write([node]).working = level;
+        for (const prediction of predictionsOf(node)) {
+          if (prediction.answerType === 'number' && prediction.working === undefined)
+            draft.write([node, prediction]).working = level;
+        }
       }
-    }
-    return draft.result() as C;
+      return draft.result() as C;
+    });
   });
 }

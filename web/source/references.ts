@@ -100,8 +100,74 @@ function headingText(node: ContentNode): string {
   return childNodes(node).map(headingText).join('');
 }
 
+/** One label a chapter registers, with what it names and where. */
+interface Registration {
+  readonly label: string;
+  readonly target: Target;
+  readonly line?: number;
+}
+
+/** A chapter numbered: the new chapter and the labels it registers, in order. */
+interface Numbered {
+  readonly chapter: ChapterNodes;
+  readonly registrations: readonly Registration[];
+}
+
+/**
+ * Each chapter's numbering by the chapter it was made from and its number. A chapter is never
+ * changed once compiled, and its numbering depends on nothing else, so an unchanged chapter of
+ * the next compile (the very object the compiler's cache hands back) is numbered once.
+ */
+const numberedBefore = new WeakMap<ChapterNodes, Map<number | undefined, Numbered>>();
+
+function numberedChapter(chapter: ChapterNodes, chapterNumber: number | undefined): Numbered {
+  let byNumber = numberedBefore.get(chapter);
+  const known = byNumber?.get(chapterNumber);
+  if (known) return known;
+  const draft = new ChapterDraft(chapter);
+  const registrations: Registration[] = [];
+  numberChapter(draft, chapter.file, chapterNumber, (label, target, line) =>
+    registrations.push({ label, target, ...(line !== undefined ? { line } : {}) }),
+  );
+  const result = { chapter: draft.result(), registrations };
+  if (!byNumber) numberedBefore.set(chapter, (byNumber = new Map()));
+  byNumber.set(chapterNumber, result);
+  return result;
+}
+
+/** A cross reference of a chapter: the path to it from the top level and its line (or its parent's). */
+interface ReferencePlace {
+  readonly path: readonly ContentNode[];
+  readonly line?: number;
+}
+
+/** The cross references of each numbered chapter's top level; a numbered chapter is kept, so it is walked once. */
+const referencesBefore = new WeakMap<readonly ContentNode[], readonly ReferencePlace[]>();
+
+function referencesOf(top: readonly ContentNode[]): readonly ReferencePlace[] {
+  const known = referencesBefore.get(top);
+  if (known) return known;
+  const found: ReferencePlace[] = [];
+  const visit = (nodes: readonly ContentNode[], above: readonly ContentNode[], parentLine: number | undefined) => {
+    for (const node of nodes) {
+      const path = [...above, node];
+      const line = lineOf(node) ?? parentLine;
+      if (node.type === 'crossReference') found.push({ path, ...(line !== undefined ? { line } : {}) });
+      visit(childNodes(node), path, line);
+    }
+  };
+  visit(top, [], undefined);
+  referencesBefore.set(top, found);
+  return found;
+}
+
 /** Numbers one chapter's figures, formulas and exercises and registers its targets. */
-function numberChapter(draft: ChapterDraft, file: string, chapterNumber: number | undefined, registry: Registry): void {
+function numberChapter(
+  draft: ChapterDraft,
+  file: string,
+  chapterNumber: number | undefined,
+  register: (label: string, target: Target, line: number | undefined) => void,
+): void {
   const counters = { formula: 0, figure: 0, exercise: 0 };
   let pending: { target: Target; node: ContentNode; path: readonly ContentNode[] } | undefined;
   const next = (counter: keyof typeof counters) => `${chapterNumber}.${++counters[counter]}`;
@@ -117,7 +183,7 @@ function numberChapter(draft: ChapterDraft, file: string, chapterNumber: number 
       const line = lineOf(node);
       if (node.type === 'mystTarget' && text(node.label)) {
         const target: Target = { file, kind: 'section', label: node.label as string };
-        registry.register(target.label, target, line);
+        register(target.label, target, line);
         pending = { target, node, path };
         continue;
       }
@@ -153,9 +219,9 @@ function numberChapter(draft: ChapterDraft, file: string, chapterNumber: number 
             }
             draft.write(pending.path).attached = true;
             Object.assign(pending.target, { kind: 'figure', label: own ?? pending.target.label }, numbered);
-            if (own !== undefined) registry.register(own, pending.target, line);
+            if (own !== undefined) register(own, pending.target, line);
           } else if (own !== undefined) {
-            registry.register(own, { file, kind: 'figure', label: own, ...numbered }, line);
+            register(own, { file, kind: 'figure', label: own, ...numbered }, line);
           }
         }
       }
@@ -170,7 +236,7 @@ function numberChapter(draft: ChapterDraft, file: string, chapterNumber: number 
           draft.write(path).enumerator = number;
           Object.assign(target, { enumerator: `(${number})`, number });
         }
-        registry.register(target.label, target, line);
+        register(target.label, target, line);
       }
 
       const kind = BLOCK_KINDS[node.type];
@@ -185,7 +251,7 @@ function numberChapter(draft: ChapterDraft, file: string, chapterNumber: number 
         if (kind === 'explore' && enumerator !== undefined) {
           Object.assign(target, { enumerator: `Figure ${enumerator}`, number: enumerator });
         }
-        registry.register(id, target, line);
+        register(id, target, line);
       }
 
       const childrenNumbered = numberedPlace && !UNNUMBERED_INSIDE.has(node.type) && !figureLike;
@@ -244,8 +310,13 @@ export function resolveReferences<C extends ChapterNodes>(
     firstNumber,
   );
   const registry = new Registry();
-  const drafts = chapters.map((chapter) => new ChapterDraft(chapter));
-  drafts.forEach((draft, index) => numberChapter(draft, chapters[index].file, numbers[index], registry));
+  const drafts = chapters.map((chapter, index) => {
+    const { chapter: done, registrations } = numberedChapter(chapter, numbers[index]);
+    // Targets are complete once their chapter is numbered, so registering them afterwards, in
+    // the order the walk found them, finds the same clashes.
+    for (const { label, target, line } of registrations) registry.register(label, target, line);
+    return new ChapterDraft(done);
+  });
   const frontKeys = new Set(front.map(chapterKey));
   const backKeys = new Set(back.map(chapterKey));
 
@@ -253,15 +324,7 @@ export function resolveReferences<C extends ChapterNodes>(
     const draft = drafts[index];
     const error = (rule: string, line: number | undefined, message: string, fix: string, directive: string) =>
       diagnostics.push(diagnostic({ severity: 'error', rule, file: chapter.file, message, line, directive, fix }));
-    const visit = (nodes: readonly ContentNode[], above: readonly ContentNode[], parentLine: number | undefined) => {
-      for (const node of nodes) {
-        const path = [...above, node];
-        const line = lineOf(node) ?? parentLine;
-        if (node.type === 'crossReference') resolveOne(draft, path, line, error);
-        visit(childNodes(node), path, line);
-      }
-    };
-    visit(draft.children, [], undefined);
+    for (const { path, line } of referencesOf(draft.children)) resolveOne(draft, path, line, error);
   });
   return drafts.map((draft) => draft.result() as C);
 
@@ -348,30 +411,44 @@ const ID_BLOCKS = new Set(['fenn:exercise', 'fenn:explore', 'fenn:gate', 'fenn:c
 export function bookIdsUnique(chapters: readonly ChapterNodes[], diagnostics: Diagnostic[]): void {
   const first = new Map<string, string>();
   for (const chapter of chapters) {
-    const visit = (nodes: readonly ContentNode[]): void => {
-      for (const node of nodes) {
-        const id = node.id;
-        if (ID_BLOCKS.has(node.type) && typeof id === 'string' && id !== '') {
-          const line = lineOf(node);
-          const place = first.get(id);
-          if (place === undefined) first.set(id, `${chapter.file}:${line ?? '?'}`);
-          else {
-            diagnostics.push(
-              diagnostic({
-                severity: 'error',
-                rule: 'id-duplicate',
-                file: chapter.file,
-                message: `id "${id}" is already used at ${place}`,
-                line,
-                fix: 'ids are unique within a book and never reused; pick a new one',
-              }),
-            );
-          }
-        }
-        visit(childNodes(node));
-        if (node.type === 'fenn:cell' && Array.isArray(node.predicts)) visit(node.predicts as ContentNode[]);
+    for (const { id, line } of blockIdsOf(chapter.children)) {
+      const place = first.get(id);
+      if (place === undefined) first.set(id, `${chapter.file}:${line ?? '?'}`);
+      else {
+        diagnostics.push(
+          diagnostic({
+            severity: 'error',
+            rule: 'id-duplicate',
+            file: chapter.file,
+            message: `id "${id}" is already used at ${place}`,
+            line,
+            fix: 'ids are unique within a book and never reused; pick a new one',
+          }),
+        );
       }
-    };
-    visit(chapter.children);
+    }
   }
+}
+
+/** The block ids of each chapter's top level, in document order; a compiled chapter never changes, so it is walked once. */
+const blockIdsBefore = new WeakMap<readonly ContentNode[], readonly { id: string; line?: number }[]>();
+
+function blockIdsOf(top: readonly ContentNode[]): readonly { id: string; line?: number }[] {
+  const known = blockIdsBefore.get(top);
+  if (known) return known;
+  const found: { id: string; line?: number }[] = [];
+  const visit = (nodes: readonly ContentNode[]): void => {
+    for (const node of nodes) {
+      const id = node.id;
+      if (ID_BLOCKS.has(node.type) && typeof id === 'string' && id !== '') {
+        const line = lineOf(node);
+        found.push({ id, ...(line !== undefined ? { line } : {}) });
+      }
+      visit(childNodes(node));
+      if (node.type === 'fenn:cell' && Array.isArray(node.predicts)) visit(node.predicts as ContentNode[]);
+    }
+  };
+  visit(top);
+  blockIdsBefore.set(top, found);
+  return found;
 }
