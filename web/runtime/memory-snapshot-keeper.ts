@@ -39,11 +39,13 @@ export interface SnapshotKeeperOptions {
 }
 
 /**
- * How long a boot waits for an image being made, by default: as long as the making itself may take.
- * The making does the work a fresh start would, so it ends no later than a start begun beside it
- * unless it fails or hangs, and then the boot starts the long way.
+ * How long the making of an image may take, and how long a boot waits for it by default. The making
+ * does the work a fresh start would, so it ends no later than a start begun beside it unless it
+ * fails or hangs, and then the boot starts the long way. It is no learner's worker: it gets three
+ * times a boot's minute, since a making cut off on a busy machine left every later boot of the page
+ * to start the long way and run past its own minute too.
  */
-export const MAKE_BOUND_MS = 60_000;
+export const MAKE_BOUND_MS = 180_000;
 
 /** A keeper over `options.storage`. */
 export function createSnapshotKeeper(options: SnapshotKeeperOptions): MemorySnapshots {

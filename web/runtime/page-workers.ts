@@ -1,9 +1,9 @@
 // The page's Python workers: module workers on the built worker script, each counted in the
 // page's one registry, and the address the Pyodide files are served from.
 import { createWorkerRegistry, type WorkerRegistry } from './worker-registry';
-import { createSnapshotKeeper, type MemorySnapshots } from './memory-snapshot-keeper';
+import { createSnapshotKeeper, MAKE_BOUND_MS, type MemorySnapshots } from './memory-snapshot-keeper';
 import { indexedDbSnapshotStorage } from './memory-snapshot-store';
-import { DEFAULT_LIMITS, RUNTIME_PROFILE } from './profile';
+import { RUNTIME_PROFILE } from './profile';
 import { makePythonSnapshot } from './python-snapshot';
 import { preloadRuntime } from './runtime-preload';
 import type { Preloaded, WorkerRole } from './worker-messages';
@@ -67,7 +67,7 @@ export function pageMemorySnapshots(): MemorySnapshots {
         handle: imageWorker(),
         indexURL: pyodideIndexURL(),
         preloaded: await preloadPageRuntime(),
-        timeoutMs: DEFAULT_LIMITS.bootTimeoutMs,
+        timeoutMs: MAKE_BOUND_MS,
       }),
   });
   return snapshots;
