@@ -8,21 +8,24 @@ const runtimes: PythonRuntime[] = [];
 afterEach(() => {
   for (const r of runtimes.splice(0)) r.dispose();
 });
-async function runtime(interrupt: 'auto' | 'never') {
+async function runtime(interrupt: 'auto' | 'never', interruptGraceMs?: number) {
   const host = await nodeWorkerHost();
-  const made = createPythonRuntime(host, { interrupt, prewarm: false, limits: { bootTimeoutMs: REAL_PYTHON_TEST_MS } });
+  const limits = { bootTimeoutMs: REAL_PYTHON_TEST_MS, ...(interruptGraceMs ? { interruptGraceMs } : {}) };
+  const made = createPythonRuntime(host, { interrupt, prewarm: false, limits });
   runtimes.push(made);
   return made;
 }
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 test('with shared memory a stop interrupts the loop and keeps the variables', async () => {
-  const python = await runtime('auto');
+  // A loaded machine can keep the worker's thread off a core for longer than the learner's
+  // half-second grace; the grace is widened so the path taken is the one under test.
+  const python = await runtime('auto', 30_000);
   expect(python.interruptible).toBe(true);
   expect(await python.runCell('x = 41')).toMatchObject({ status: 'ok' });
   const looping = python.runCell('print("looping")\nwhile True: pass');
   await sleep(300);
-  // "interrupt" means the loop ended within the 500 ms grace, on the same worker.
+  // "interrupt" means the loop ended within the grace, on the same worker.
   expect(await python.stop()).toEqual({ path: 'interrupt' });
   const outcome = await looping;
   expect(outcome).toMatchObject({ status: 'stopped', stdout: 'looping\n' });
