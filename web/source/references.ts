@@ -8,6 +8,7 @@ import { type Diagnostic, diagnostic } from '../history/diagnostic';
 import { ChapterDraft, type ChapterNodes } from './chapter-draft';
 import { nearestName } from './split';
 
+/** A chapter's nodes as the numbering and reference steps read them, for callers of this module. */
 export type { ChapterNodes } from './chapter-draft';
 
 /** What a label or block id names. */
